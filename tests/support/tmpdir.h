@@ -1,0 +1,22 @@
+// Temporary directories and whole-file helpers for the tests.
+#ifndef TESTS_TMPDIR_H
+#define TESTS_TMPDIR_H
+
+#include <string>
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+struct tmpdir {
+    std::string dir;
+    tmpdir();
+    ~tmpdir();
+    tmpdir(const tmpdir &) = delete;
+    tmpdir &operator=(const tmpdir &) = delete;
+    std::string operator/(const std::string &name) const { return dir + "/" + name; }
+};
+
+void put_file(const std::string &hostpath, const std::string &bytes);
+std::string get_file(const std::string &hostpath);   // "" when missing
+bool host_exists(const std::string &hostpath);
+
+#endif

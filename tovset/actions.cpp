@@ -1,0 +1,37 @@
+// What one run does with its answers: the loader file, the eleven copies,
+// then the AUTOEXEC.BAT and ACAD.LSP edits the user agreed to.
+#include <stdio.h>
+
+#include "../filework/filework.h"
+#include "frame.h"
+#include "install.h"
+
+namespace {
+
+const char *const product[] = {
+    "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC",
+    "TOVIK.HLP", "TOVIK.HLX", "TK.INI", "CT.INI",
+    "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
+};
+
+}  // namespace
+
+void install_files(answers *a)
+{
+    makelisp();
+    for (const char *f : product)
+        copyfile(path, f);
+
+    if (a->modauto == 'Y') {
+        for (char *p = path; *p; p++)
+            if (*p >= 'a' && *p <= 'z')
+                *p = (char)(*p - 'a' + 'A');
+        snprintf(a->buf, 81, "SET RUVCAD=%s", path);
+        addline(1, a->apath, a->buf);
+    }
+    if (a->autolsp == 'Y') {
+        snprintf(a->buf, 81, "(load (strcat (getenv %cRUVCAD%c)%c/tovik.lsp%c)) ; loads TOVIK",
+                 '"', '"', '"', '"');
+        addline(0, a->lpath, a->buf);
+    }
+}

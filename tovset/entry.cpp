@@ -1,0 +1,12 @@
+// The installer's process entry: take the terminal and the drive table
+// from the host, then run. Arguments are ignored.
+#include "../screen/console.h"
+#include "../screen/drives.h"
+#include "frame.h"
+
+int main()
+{
+    con_open();
+    drv_from_env();
+    tovset_main();
+}

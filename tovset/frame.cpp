@@ -1,0 +1,73 @@
+// Title screen, fatal exit, memory failure and cancel.
+#include "frame.h"
+
+#include <string.h>
+
+#include "../screen/console.h"
+#include "../screen/heap.h"
+#include "../screen/keyboard.h"
+#include "../screen/textscr.h"
+
+using namespace scr;
+
+char *drive, *path, *ctname, *tkname, *bl1, *bl;
+char er_msg[200];
+
+void set_colors(short text, long back)
+{
+    _settextcolor(text);
+    _setbkcolor(back);
+}
+
+void start_screen()
+{
+    char *undl = (char *)take(81);
+    if (!undl)
+        mem_err();
+    memset(undl, ' ', 80);
+    undl[80] = 0;
+
+    _setbkcolor(1);
+    _clearscreen(_GCLEARSCREEN);
+
+    set_colors(TITLE_FG, TITLE_BG);
+    _settextposition(1, 1);
+    _outtext(undl);
+    _settextposition(2, 1);
+    _outtext(undl);
+    _settextposition(1, 1);
+    _outtext("TOVIK Installation  Ver. ");
+    _outtext("2.0");
+    _outtext(" (C) 1995 RUV CAD Software");
+
+    set_colors(STATUS_FG, STATUS_BG);
+    _settextposition(25, 1);
+    _outtext("Press CTRL-C if you wish to cancel TOVIK Installation.");
+
+    _settextposition(3, 1);
+    give(undl);
+}
+
+void er_exit(const char *erm)
+{
+    set_colors(FIELD_FG, FIELD_BG);
+    _outtext("\n\n");
+    _outtext(erm);
+    _outtext("\nPress a key to return to system...");
+    kbd_key();
+    set_colors(RESTORED_FG, RESTORED_BG);
+    _setvideomode(_DEFAULTMODE);
+    con_end(0);
+}
+
+void mem_err()
+{
+    er_exit("Memory allocation error.");
+}
+
+void inst_cancel()
+{
+    set_colors(RESTORED_FG, RESTORED_BG);
+    _clearscreen(_GCLEARSCREEN);
+    er_exit("TOVIK Installation cancelled, type TOVSET to restart.");
+}

@@ -1,0 +1,17 @@
+// The question sequence and the installation actions, and what passes
+// from the one to the other.
+#ifndef TOVSET_INSTALL_H
+#define TOVSET_INSTALL_H
+
+struct answers {
+    char *apath;   // 81: full path of AUTOEXEC.BAT
+    char *lpath;   // 81: full path of ACAD.LSP
+    char *buf;     // 81: formatting buffer
+    int modauto;   // 'Y' or 'N'
+    int autolsp;   // 'Y' or 'N'
+};
+
+void ask_questions(answers *a);
+void install_files(answers *a);
+
+#endif
