@@ -14,3 +14,6 @@ int dmkdir(const char *) { return -1; }
 int dremove(const char *) { return -1; }
 int dsame(const char *, const char *) { return 0; }
 void dcloseall() {}
+long dcopy(dfile *, dfile *, long) { return 0; }
+void dfault_read(const char *, long) {}
+void dfault_write(const char *, long) {}

@@ -27,6 +27,18 @@ int dmkdir(const char *path);       // 0 or -1
 int dremove(const char *path);      // 0 or -1
 int dsame(const char *a, const char *b);  // 1 if both name one existing file
 
+// Move up to n bytes from `from` to `to`, both binary, as a loop of dgetc
+// and dputc would, in whatever way is fastest; n < 0 means up to the end of
+// `from`. Returns the bytes written; fewer than n when `from` ended early
+// or a read or write failed (derror on each stream tells which).
+long dcopy(dfile *to, dfile *from, long n);
+
 void dcloseall();                   // close every open stream (end of a run)
+
+// Test hooks: make reads or writes of streams whose DOS path contains
+// `name` (without regard to case) fail, as a bad sector or a full disk
+// would, once `after` more bytes have gone through; nullptr turns it off.
+void dfault_read(const char *name, long after);
+void dfault_write(const char *name, long after);
 
 #endif
