@@ -1,1 +1,148 @@
-// STUB
+// The line inserter: one line put first or last into a text file, its
+// other copies dropped, through the work file tovik.tmp on the installation
+// disk. The user's file is only emptied once the work file holds the whole
+// new content safely on the disk.
+#include <stdio.h>
+#include <string.h>
+
+#include "../screen/dosfile.h"
+#include "../screen/heap.h"
+#include "../screen/keyboard.h"
+#include "../screen/textscr.h"
+#include "../tovset/frame.h"
+#include "filework.h"
+
+using namespace scr;
+
+namespace {
+
+const char work[] = "tovik.tmp";
+const int LINE_BUF = 501;    // a line read, or the write-protect reply
+const int LINE_READ = 500;   // one read takes at most 499 characters
+
+enum { PASS_OK, PASS_READ, PASS_WRITE };
+
+// Copy the lines of `from` to `to`, each ended by one newline, leaving out
+// every line equal to `drop` (nothing left out when drop is nullptr). A
+// line longer than one read arrives in pieces, which go out as they came;
+// only a line read whole is compared, since the line put in is always
+// shorter than one read.
+int copy_lines(dfile *from, dfile *to, const char *drop, char *buf)
+{
+    size_t dn = drop ? strlen(drop) : 0;
+    int mid = 0;    // what was written last has not ended its line
+    while (dgets(buf, LINE_READ, from)) {
+        size_t n = strlen(buf);
+        int nl = n > 0 && buf[n - 1] == '\n';
+        // A piece without a newline that did not fill the read is the
+        // file's last line.
+        int whole = !mid && (nl || n < (size_t)LINE_READ - 1);
+        if (drop && whole && n - nl == dn && !memcmp(buf, drop, dn)) {
+            mid = 0;
+            continue;
+        }
+        if (dputs(buf, to) < 0)
+            return PASS_WRITE;
+        mid = !nl;
+    }
+    if (derror(from))
+        return PASS_READ;
+    if (mid && dputc('\n', to) < 0)
+        return PASS_WRITE;
+    return PASS_OK;
+}
+
+// The message is in er_msg.
+[[noreturn]] void quit(char *buf)
+{
+    give(buf);
+    er_exit(er_msg);
+}
+
+}  // namespace
+
+void addline(short locat, const char *fname, const char *string)
+{
+    char *buf = (char *)take(LINE_BUF);
+    if (!buf)
+        mem_err();
+
+    _outtext("\nModifying ");
+    _outtext(fname);
+    _outtext("...");
+
+    dfile *fp = dopen(fname, "r");
+    if (!fp) {
+        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for reading, TOVSET cancelled.",
+                 fname);
+        quit(buf);
+    }
+
+    dfile *fpw;
+    while (!(fpw = dopen(work, "w"))) {
+        _outtext("\nPlease remove write protect tab from installation disk.");
+        _outtext("\nPress <ENTER> when ready.");
+        kbd_line(buf, LINE_BUF);
+    }
+
+    // First pass, into the work file. Any failure here leaves the user's
+    // file as it was and takes the incomplete work file away.
+    int r = PASS_OK;
+    if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
+        r = PASS_WRITE;
+    if (r == PASS_OK)
+        r = copy_lines(fp, fpw, string, buf);
+    // The second pass gives the last line its newline.
+    if (r == PASS_OK && locat == 0 && dputs(string, fpw) < 0)
+        r = PASS_WRITE;
+    // On the disk before the user's file is emptied, so that even a power
+    // cut during the rewrite leaves the whole new content behind.
+    if (r == PASS_OK && dsync(fpw) != 0)
+        r = PASS_WRITE;
+    dclose(fp);
+    if (dclose(fpw) != 0 && r == PASS_OK)
+        r = PASS_WRITE;
+    if (r != PASS_OK) {
+        dremove(work);
+        if (r == PASS_READ)
+            snprintf(er_msg, sizeof er_msg, "Error - cannot read %s, TOVSET cancelled.", fname);
+        else
+            snprintf(er_msg, sizeof er_msg, "Error - cannot write TOVIK.TMP, TOVSET cancelled.");
+        quit(buf);
+    }
+
+    fp = dopen(work, "r");
+    if (!fp) {
+        give(buf);
+        er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.");
+    }
+    fpw = dopen(fname, "w");
+    if (!fpw) {
+        dclose(fp);
+        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for writing, TOVSET cancelled.",
+                 fname);
+        quit(buf);
+    }
+
+    // Second pass, back over the user's file. From here on the work file
+    // is the only whole copy: it is kept whenever this fails.
+    r = copy_lines(fp, fpw, nullptr, buf);
+    dclose(fp);
+    if (dclose(fpw) != 0 && r == PASS_OK)
+        r = PASS_WRITE;
+    if (r != PASS_OK) {
+        if (r == PASS_READ)
+            snprintf(er_msg, sizeof er_msg,
+                     "Error - cannot read TOVIK.TMP, TOVSET cancelled.\n"
+                     "The new content is in TOVIK.TMP.");
+        else
+            snprintf(er_msg, sizeof er_msg,
+                     "Error - cannot write %s, TOVSET cancelled.\n"
+                     "The new content is in TOVIK.TMP.", fname);
+        quit(buf);
+    }
+
+    dremove(work);
+    give(buf);
+    _outtext("Completed.");
+}

@@ -1,5 +1,75 @@
-// STUB
+// The file copier: one file of the installation disk into the install
+// directory, byte for byte, with its progress row.
+#include <stdio.h>
+
+#include "../screen/dosfile.h"
+#include "../screen/heap.h"
+#include "../screen/textscr.h"
+#include "../tovset/frame.h"
 #include "filework.h"
-void copyfile(const char *, const char *) {}
-void makelisp() {}
-void addline(short, const char *, const char *) {}
+#include "fullname.h"
+
+using namespace scr;
+
+void copyfile(const char *fpath, const char *fnme)
+{
+    char *buf = full_name(fpath, fnme);
+
+    _outtext("\nCopying ");
+    _outtext(fnme);
+    _outtext(" to ");
+    _outtext(buf);
+    _outtext("...");
+
+    // Installing into the disk's own directory: opening the destination
+    // would empty the very file about to be read. It is already there.
+    if (dsame(fnme, buf)) {
+        _outtext("Completed.");
+        give(buf);
+        return;
+    }
+
+    // The destination first, so that a full or protected target is found
+    // before anything is read.
+    dfile *lsp = dopen(buf, "wb");
+    if (!lsp) {
+        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for writing, TOVSET cancelled.",
+                 buf);
+        give(buf);
+        er_exit(er_msg);
+    }
+    dfile *inf = dopen(fnme, "rb");
+    if (!inf) {
+        dclose(lsp);    // stays behind empty
+        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for reading, TOVSET cancelled.",
+                 fnme);
+        give(buf);
+        er_exit(er_msg);
+    }
+
+    // Exactly the source's length, as it was when opened. A length that
+    // cannot be taken (not a plain file) is copied up to the source's end
+    // rather than reported as done with nothing copied.
+    long flgth = dlength(inf);
+    long cntr = dcopy(lsp, inf, flgth < 0 ? -1 : flgth);
+
+    int wbad = derror(lsp);
+    // Short with the destination sound: the source failed or ended early,
+    // and no byte that was not read has been written.
+    int rbad = derror(inf) || (flgth >= 0 && cntr < flgth && !wbad);
+    if (dclose(lsp) != 0)
+        wbad = 1;
+    dclose(inf);
+
+    if (wbad || rbad) {
+        if (wbad)
+            snprintf(er_msg, sizeof er_msg, "Error - cannot write %s, TOVSET cancelled.", buf);
+        else
+            snprintf(er_msg, sizeof er_msg, "Error - cannot read %s, TOVSET cancelled.", fnme);
+        give(buf);
+        er_exit(er_msg);
+    }
+
+    _outtext("Completed.");
+    give(buf);
+}

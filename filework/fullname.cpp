@@ -1,0 +1,26 @@
+// Joining a directory and a file name.
+#include "fullname.h"
+
+#include <string.h>
+
+#include "../screen/heap.h"
+#include "../tovset/frame.h"
+
+char *full_name(const char *dir, const char *name)
+{
+    size_t dn = strlen(dir), nn = strlen(name);
+    int sep = !(dn > 0 && (dir[dn - 1] == '\\' || dir[dn - 1] == '/'));
+    size_t size = dn + sep + nn + 1;
+    // The usual buffer of a name; a longer install directory, which the
+    // directory prompt accepts up to 80 characters, still gets its files.
+    if (size < 81)
+        size = 81;
+    char *buf = (char *)take(size);
+    if (!buf)
+        mem_err();
+    memcpy(buf, dir, dn);
+    if (sep)
+        buf[dn] = '\\';
+    memcpy(buf + dn + sep, name, nn + 1);
+    return buf;
+}

@@ -1,0 +1,224 @@
+// The file copier: its progress row, the copies byte for byte, the same
+// file left alone, and every way a copy can fail.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "../../filework/filework.h"
+#include "../../screen/heap.h"
+#include "world.h"
+
+namespace {
+
+std::string pattern(size_t n)
+{
+    std::string s(n, 0);
+    for (size_t i = 0; i < n; i++)
+        s[i] = (char)(i * 131 + i / 256);
+    return s;
+}
+
+const char *dir_arg;
+const char *name_arg;
+void run_copy() { copyfile(dir_arg, name_arg); }
+
+int copy(const char *dir, const char *name)
+{
+    dir_arg = dir;
+    name_arg = name;
+    return hl_run(run_copy);
+}
+
+}  // namespace
+
+TEST(copyfile, copies_every_byte_and_completes_the_row)
+{
+    struct {
+        const char *name;
+        std::string bytes;
+        std::string before;    // an existing destination, "" for none
+    } cases[] = {
+        {"TOVSET.EXE", "line\r\nline\r\n\r\r\n\n\x1a tail\x1a", ""},
+        {"TK.INI", "", ""},
+        {"TOVIK.HLP", pattern(200 * 1024 + 17), ""},
+        {"CT.INI", "short\r\n", pattern(100000)},
+        {"TOVIK.DCL", "", "old contents"},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        world w;
+        put_file(w.disk + "/" + k.name, k.bytes);
+        if (!k.before.empty())
+            put_file(w.inst + "/" + k.name, k.before);
+
+        EXPECT_EQ(copy("C:\\RUVCAD", k.name), HL_RETURNED);
+        std::string row = std::string("Copying ") + k.name + " to C:\\RUVCAD\\" + k.name +
+                          "...Completed.";
+        EXPECT_EQ(wrow(1), "");
+        EXPECT_EQ(wrow(2), row);
+        EXPECT_TRUE(prompt_coloured(2));
+        EXPECT_EQ(hl_row(), 4);
+        EXPECT_EQ(hl_col(), 4 + (int)row.size());
+        EXPECT_TRUE(get_file(w.inst + "/" + k.name) == k.bytes);
+        EXPECT_TRUE(get_file(w.disk + "/" + k.name) == k.bytes);
+        EXPECT_EQ(heap_live(), 0);
+    }
+}
+
+TEST(copyfile, names_up_to_and_beyond_eighty_characters_are_whole)
+{
+    // 67 + 1 + 12 is the longest name of the old buffer; a longer install
+    // directory, which the directory prompt lets through, still works.
+    for (size_t dirlen : {67u, 80u}) {
+        SCOPED_TRACE(dirlen);
+        world w;
+        std::string sub(dirlen - 3, 'D');
+        mkdir((w.c + "/" + sub).c_str(), 0755);
+        put_file(w.disk + "/RUV_LOGO.SLD", "slide");
+        std::string dir = "C:\\" + sub;
+
+        EXPECT_EQ(copy(dir.c_str(), "RUV_LOGO.SLD"), HL_RETURNED);
+        EXPECT_EQ(wrows(2, 4), "Copying RUV_LOGO.SLD to " + dir + "\\RUV_LOGO.SLD...Completed.");
+        EXPECT_EQ(get_file(w.c + "/" + sub + "/RUV_LOGO.SLD"), "slide");
+    }
+}
+
+TEST(copyfile, a_file_onto_itself_is_left_as_it_is)
+{
+    // The install directory is the disk's own directory: by its name, and
+    // through a link under another name.
+    struct {
+        const char *dir;
+        const char *shown;
+    } cases[] = {
+        {"A:\\", "A:\\TOVSET.EXE"},
+        {"C:\\RUVCAD", "C:\\RUVCAD\\TOVSET.EXE"},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.dir);
+        world w;
+        rmdir(w.inst.c_str());
+        ASSERT_EQ(symlink(w.disk.c_str(), w.inst.c_str()), 0);
+        std::string bytes = pattern(5000);
+        put_file(w.disk + "/TOVSET.EXE", bytes);
+
+        EXPECT_EQ(copy(k.dir, "TOVSET.EXE"), HL_RETURNED);
+        EXPECT_EQ(wrow(2), std::string("Copying TOVSET.EXE to ") + k.shown + "...Completed.");
+        EXPECT_TRUE(get_file(w.disk + "/TOVSET.EXE") == bytes);
+    }
+}
+
+TEST(copyfile, missing_source_leaves_an_empty_destination_and_earlier_copies)
+{
+    world w;
+    put_file(w.disk + "/TOVSET.EXE", "program");
+    EXPECT_EQ(copy("C:\\RUVCAD", "TOVSET.EXE"), HL_RETURNED);
+    hl_keys("x");
+    EXPECT_EQ(copy("C:\\RUVCAD", "TK.INI"), 0);
+
+    EXPECT_EQ(wrow(2), "Copying TOVSET.EXE to C:\\RUVCAD\\TOVSET.EXE...Completed.");
+    EXPECT_EQ(wrow(3), "Copying TK.INI to C:\\RUVCAD\\TK.INI...");
+    EXPECT_EQ(wrow(5), "Error - cannot open TK.INI for reading, TOVSET cancelled.");
+    EXPECT_EQ(wrow(6), "Press a key to return to system...");
+    EXPECT_TRUE(host_exists(w.inst + "/TK.INI"));
+    EXPECT_EQ(get_file(w.inst + "/TK.INI"), "");
+    EXPECT_EQ(get_file(w.inst + "/TOVSET.EXE"), "program");
+}
+
+TEST(copyfile, destination_that_cannot_be_made_is_named_in_full)
+{
+    // A directory where the file should go; a link into a directory that
+    // is not there.
+    for (int dangling : {0, 1}) {
+        SCOPED_TRACE(dangling);
+        world w;
+        put_file(w.disk + "/TOVIK.DOC", "doc");
+        std::string dest = w.inst + "/TOVIK.DOC";
+        if (dangling) {
+            ASSERT_EQ(symlink((w.t / "gone/TOVIK.DOC").c_str(), dest.c_str()), 0);
+        } else {
+            mkdir(dest.c_str(), 0755);
+        }
+        hl_keys("x");
+
+        EXPECT_EQ(copy("C:\\RUVCAD", "TOVIK.DOC"), 0);
+        EXPECT_EQ(wrow(2), "Copying TOVIK.DOC to C:\\RUVCAD\\TOVIK.DOC...");
+        EXPECT_EQ(wrow(4),
+                  "Error - cannot open C:\\RUVCAD\\TOVIK.DOC for writing, TOVSET cancelled.");
+        EXPECT_EQ(get_file(w.disk + "/TOVIK.DOC"), "doc");
+    }
+}
+
+TEST(copyfile, read_only_install_directory_is_refused_before_the_source_is_read)
+{
+    world w;
+    put_file(w.disk + "/TOVIK.DOC", "doc");
+    put_file(w.inst + "/TOVIK.DOC", "older doc");
+    int r = on_readonly(w.inst, [&] {
+        hl_keys("x");
+        EXPECT_EQ(copy("C:\\RUVCAD", "TOVIK.DOC"), 0);
+        EXPECT_EQ(wrow(4),
+                  "Error - cannot open C:\\RUVCAD\\TOVIK.DOC for writing, TOVSET cancelled.");
+    });
+    if (r < 0)
+        GTEST_SKIP() << "no read-only medium to be had";
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(get_file(w.inst + "/TOVIK.DOC"), "older doc");
+}
+
+TEST(copyfile, failed_writes_are_never_reported_as_done)
+{
+    // A full disk for real, and a write that fails part of the way.
+    for (int real : {1, 0}) {
+        SCOPED_TRACE(real);
+        world w;
+        put_file(w.disk + "/TOVIK.HLX", pattern(300000));
+        if (real) {
+            ASSERT_EQ(symlink("/dev/full", (w.inst + "/TOVIK.HLX").c_str()), 0);
+        } else {
+            dfault_write("RUVCAD\\TOVIK.HLX", 70000);
+        }
+        hl_keys("x");
+
+        EXPECT_EQ(copy("C:\\RUVCAD", "TOVIK.HLX"), 0);
+        EXPECT_EQ(wrow(2), "Copying TOVIK.HLX to C:\\RUVCAD\\TOVIK.HLX...");
+        EXPECT_EQ(wrow(4), "Error - cannot write C:\\RUVCAD\\TOVIK.HLX, TOVSET cancelled.");
+        if (!real) {
+            EXPECT_EQ(get_file(w.inst + "/TOVIK.HLX").size(), 70000u);
+        }
+    }
+}
+
+TEST(copyfile, a_source_that_fails_to_read_writes_nothing_unread)
+{
+    world w;
+    std::string bytes = pattern(300000);
+    put_file(w.disk + "/LISTING.TXT", bytes);
+    dfault_read("LISTING.TXT", 100000);
+    hl_keys("x");
+
+    EXPECT_EQ(copy("C:\\RUVCAD", "LISTING.TXT"), 0);
+    EXPECT_EQ(wrow(4), "Error - cannot read LISTING.TXT, TOVSET cancelled.");
+    std::string got = get_file(w.inst + "/LISTING.TXT");
+    EXPECT_LE(got.size(), 100000u);
+    EXPECT_TRUE(got == bytes.substr(0, got.size()));
+}
+
+TEST(copyfile, a_source_without_a_length_is_copied_to_its_end)
+{
+    // A pipe has no length to take; what comes through it is the file.
+    world w;
+    std::string fifo = w.disk + "/CATALOG.TXT";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string bytes = pattern(150000);
+    std::thread writer([&] { put_file(fifo, bytes); });
+
+    int st = copy("C:\\RUVCAD", "CATALOG.TXT");
+    writer.join();
+    EXPECT_EQ(st, HL_RETURNED);
+    EXPECT_EQ(wrow(2), "Copying CATALOG.TXT to C:\\RUVCAD\\CATALOG.TXT...Completed.");
+    EXPECT_TRUE(get_file(w.inst + "/CATALOG.TXT") == bytes);
+}
