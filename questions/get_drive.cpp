@@ -1,1 +1,41 @@
-// STUB
+// The drive-letter question: one letter, taken when its root exists.
+#include "questions.h"
+
+#include "../screen/dosfile.h"
+#include "../screen/heap.h"
+#include "../screen/textscr.h"
+#include "prompt.h"
+
+using namespace scr;
+
+short get_drive(char *drive, const char *prompt, const char *def)
+{
+    char *q = prm_question(prompt, def);
+    char *root = prm_take(4);
+    root[0] = '?';
+    root[1] = ':';
+    root[2] = '\\';
+    root[3] = 0;
+    short r = _gettextposition().row;
+    _rccoord p;
+    char c;
+    for (;;) {
+        p = prm_ask((short)(r + 1), q, 1);
+        c = (char)inkey(KEY_LETTER, (short)(unsigned char)def[0], 27);
+        prm_wipe((short)(r + 2), 4);
+        if (c > 'Z')
+            c = (char)(c - 32);
+        root[0] = c;
+        if (dexists(root))
+            break;
+        prm_warn((short)(r + 2), 4, "Invalid drive letter selected, try again.");
+    }
+    char shown[2] = {c, 0};
+    prm_show(p.row, p.col, shown);
+    drive[0] = c;
+    drive[1] = 0;
+    _settextposition(r, 1);
+    give(root);
+    give(q);
+    return 0;
+}

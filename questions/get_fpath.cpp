@@ -1,1 +1,88 @@
-// STUB
+// The file-location question: the directory of a known file, which is
+// offered to be made, empty, when it is not there.
+#include "questions.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "../screen/dosfile.h"
+#include "../screen/heap.h"
+#include "../screen/keyboard.h"
+#include "../screen/textscr.h"
+#include "prompt.h"
+
+using namespace scr;
+
+namespace {
+
+enum { TEXT_BUF = 81, PATH_MAX80 = 80 };
+
+const char not_found[] = " not found, create it ? ";
+const char retry[] = "Invalid path entered, please try again.";
+
+// The full path: the answer or the default, a backslash unless it already
+// ends in one or in a colon, and the file name. 0 when it would pass 80
+// characters; it is refused then rather than cut.
+int full_path(char *tpath, const char *def, const char *fname)
+{
+    const char *dir = tpath[0] ? tpath : def;
+    size_t len = strlen(dir);
+    int sep = len == 0 || (dir[len - 1] != '\\' && dir[len - 1] != ':');
+    if (len + sep + strlen(fname) > PATH_MAX80)
+        return 0;
+    if (dir == def)
+        memcpy(tpath, def, len + 1);
+    if (sep)
+        tpath[len++] = '\\';
+    memcpy(tpath + len, fname, strlen(fname) + 1);
+    return 1;
+}
+
+}  // namespace
+
+short get_fpath(char *retpath, const char *prompt, const char *def,
+                const char *fname)
+{
+    // buf holds the question line, and later the create question for a
+    // path of up to 80 characters.
+    size_t qn = strlen(prompt) + strlen(def) + sizeof " <> ? ";
+    if (qn < PATH_MAX80 + sizeof not_found)
+        qn = PATH_MAX80 + sizeof not_found;
+    char *buf = prm_take(qn);
+    char *tpath = prm_take(TEXT_BUF);
+    short r = _gettextposition().row;
+    _rccoord tpos;
+    for (;;) {
+        snprintf(buf, qn, "%s <%s> ? ", prompt, def);
+        tpos = prm_ask((short)(r + 1), buf, 25);
+        kbd_line(tpath, TEXT_BUF);
+        prm_wipe((short)(r + 2), 1);
+
+        if (!full_path(tpath, def, fname)) {
+            prm_warn((short)(r + 2), 1, retry);
+            continue;
+        }
+        if (dexists(tpath))
+            break;
+
+        _settextposition((short)(r + 2), 1);
+        snprintf(buf, qn, "%s%s", tpath, not_found);
+        short yn = get_yesno(buf, 'N');
+        prm_wipe((short)(r + 1), 1);
+        if (yn == 'Y') {
+            dfile *fp = dopen(tpath, "w");
+            if (fp) {
+                dclose(fp);
+                break;
+            }
+            prm_warn((short)(r + 2), 1, retry);
+        }
+    }
+    prm_wipe(tpos.row, tpos.col);
+    prm_show(tpos.row, tpos.col, tpath);
+    _settextposition((short)(r + 2), 1);
+    memcpy(retpath, tpath, strlen(tpath) + 1);
+    give(tpath);
+    give(buf);
+    return 0;
+}

@@ -1,1 +1,60 @@
-// STUB
+// The command-name question: letters and digits, in the case typed.
+#include "questions.h"
+
+#include <string.h>
+
+#include "../screen/heap.h"
+#include "../screen/keyboard.h"
+#include "../screen/textscr.h"
+#include "prompt.h"
+
+using namespace scr;
+
+namespace {
+
+enum { NAME_MAX = 80 };
+
+int valid_name(const char *s)
+{
+    if (!*s)
+        return 0;
+    for (; *s; s++) {
+        char c = *s;
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+short get_string(char *nme, const char *prompt, const char *def)
+{
+    char *q = prm_question(prompt, def);
+    char *ans = prm_take(NAME_MAX + 1);
+    short r = _gettextposition().row;
+    _rccoord p;
+    for (;;) {
+        p = prm_ask((short)(r + 1), q, 8);
+        kbd_line(ans, NAME_MAX + 1);
+        prm_wipe((short)(r + 2), 4);
+        int ok = 1;
+        if (!ans[0]) {
+            // A default too long for the answer is refused, not cut.
+            if (strlen(def) <= NAME_MAX)
+                memcpy(ans, def, strlen(def) + 1);
+            else
+                ok = 0;
+        }
+        if (ok && valid_name(ans))
+            break;
+        prm_warn((short)(r + 2), 4, "Invalid command name.");
+    }
+    prm_wipe(p.row, p.col);
+    prm_show(p.row, p.col, ans);
+    memcpy(nme, ans, strlen(ans) + 1);
+    _settextposition((short)(r + 1), 1);
+    give(ans);
+    give(q);
+    return 0;
+}

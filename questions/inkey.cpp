@@ -1,8 +1,35 @@
-// STUB
+// The key reader of the single-key questions: a letter, or Y or N.
 #include "questions.h"
-short inkey(short, short def, short) { return def; }
-short get_drive(char *, const char *, const char *) { return 0; }
-short get_string(char *, const char *, const char *) { return 0; }
-short get_yesno(const char *, char def) { return def; }
-short get_path(const char *, char *, const char *) { return 0; }
-short get_fpath(char *, const char *, const char *, const char *) { return 0; }
+
+#include "../screen/keyboard.h"
+#include "../tovset/frame.h"
+
+short inkey(short mode, short def, short esc)
+{
+    for (;;) {
+        short c = (short)kbd_key();
+        if (c == 13)
+            c = def;   // Enter is judged as the default answer
+        int ok = 0;
+        if (mode == KEY_LETTER) {
+            ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        } else if (mode == KEY_YESNO) {
+            if (c == 'Y' || c == 'y') {
+                c = 'Y';
+                ok = 1;
+            }
+            if (c == 'N' || c == 'n') {
+                c = 'N';
+                ok = 1;
+            }
+        }
+        // Checked after the mapping, so the cancel key is whatever it
+        // becomes; Escape is never an answer and always cancels.
+        if (c == esc)
+            inst_cancel();
+        if (ok)
+            return c;
+        // Anything else is dropped without a sign; a cursor or function
+        // key's lead 0 and its scan code are judged as two keys.
+    }
+}

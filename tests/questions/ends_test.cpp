@@ -1,0 +1,79 @@
+// How a prompt ends besides an answer: a failed take from the heap, and
+// the end of the input.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../questions/questions.h"
+#include "../../screen/headless.h"
+#include "../../screen/heap.h"
+#include "fixture.h"
+
+#include <string.h>
+
+namespace {
+
+char answer[81];
+
+void ask_drive() { get_drive(answer, "Enter the drive letter you wish to install TOVIK to", "C"); }
+void ask_string() { get_string(answer, "Name entered to access Change Text", "CT"); }
+void ask_yesno() { get_yesno("Should I modify your ACAD.LSP file to load TOVIK automatically", 'Y'); }
+void ask_path() { get_path("C", answer, "\\RUVCAD"); }
+void ask_fpath() { get_fpath(answer, "Where is AUTOEXEC.BAT located", "C:\\", "AUTOEXEC.BAT"); }
+
+}  // namespace
+
+TEST(prompts, a_failed_take_ends_with_the_memory_message)
+{
+    const struct { const char *name; void (*ask)(); } prompts[] = {
+        {"get_drive", ask_drive}, {"get_string", ask_string}, {"get_yesno", ask_yesno},
+        {"get_path", ask_path}, {"get_fpath", ask_fpath},
+    };
+    for (auto &p : prompts) {
+        SCOPED_TRACE(p.name);
+        drives w;
+        put_file(w.c + "/AUTOEXEC.BAT", "");
+        // The defaults, then one key for the fatal message.
+        const char *keys = "\r" "k";
+        stage(1);
+        long before = heap_takes();
+        hl_keys(keys);
+        ASSERT_EQ(hl_run(p.ask), HL_RETURNED);
+        long takes = heap_takes() - before;
+        ASSERT_GT(takes, 0);
+        for (long n = 1; n <= takes; n++) {
+            SCOPED_TRACE(n);
+            stage(1);
+            hl_keys(keys);
+            heap_fail_at(n);
+            EXPECT_EQ(hl_run(p.ask), 0);
+            EXPECT_EQ(hl_text(5, 4, 24), "Memory allocation error.");
+            EXPECT_EQ(hl_keys_left(), 1);   // no answer was read
+        }
+    }
+}
+
+// The first read at the end of input gives an empty line, so the default
+// is taken; any read after that ends the run as a break would, so no
+// prompt asks again for ever on a closed input.
+TEST(prompts, the_end_of_input_takes_the_default_once)
+{
+    const struct { const char *name; void (*ask)(); int status; const char *want; } cases[] = {
+        {"get_string", ask_string, HL_RETURNED, "CT"},
+        {"get_path", ask_path, HL_RETURNED, "C:\\RUVCAD"},
+        {"get_fpath, found", ask_fpath, HL_RETURNED, "C:\\AUTOEXEC.BAT"},
+        {"get_fpath, create question", ask_fpath, 130, ""},
+        {"get_drive", ask_drive, 130, ""},
+        {"get_yesno", ask_yesno, 130, ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        drives w;
+        if (strcmp(c.name, "get_fpath, create question") != 0)
+            put_file(w.c + "/AUTOEXEC.BAT", "");
+        answer[0] = 0;
+        stage(1);
+        EXPECT_EQ(hl_run(c.ask), c.status);
+        EXPECT_STREQ(answer, c.want);
+    }
+}

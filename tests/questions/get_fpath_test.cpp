@@ -1,0 +1,265 @@
+// The file-location question: the full path from the answer or the
+// default, the create question, the empty file made on Yes, the retry
+// message, and the screen each way leaves.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "../../questions/questions.h"
+#include "../../screen/headless.h"
+#include "../../screen/heap.h"
+#include "../../screen/textscr.h"
+#include "fixture.h"
+
+using namespace scr;
+
+namespace {
+
+const char auto_q[] = "Where is AUTOEXEC.BAT located";
+const char lsp_q[] = "Where is ACAD.LSP located\n";
+const char lsp_def[] = "C:\\ACADR13\\COMMON\\SUPPORT";
+const std::string retry = "Invalid path entered, please try again.";
+
+// Buffers at their exact sizes on the heap, so that a write past an end
+// is caught.
+char *g_ret, *g_def;
+const char *g_prompt, *g_fname;
+short result;
+
+struct args {
+    args(const char *prompt, const char *def, const char *fname)
+    {
+        g_ret = (char *)calloc(81, 1);
+        g_def = strdup(def);
+        g_prompt = prompt;
+        g_fname = fname;
+    }
+    ~args()
+    {
+        free(g_ret);
+        free(g_def);
+    }
+};
+
+void ask_fpath() { result = get_fpath(g_ret, g_prompt, g_def, g_fname); }
+
+std::string rep(char c, size_t n) { return std::string(n, c); }
+
+// AUTOEXEC.BAT in the root of C: and in C:\DOS, ACAD.LSP where the
+// program looks for it first.
+void put_text_files(const drives &w)
+{
+    put_file(w.c + "/AUTOEXEC.BAT", "@ECHO OFF\r\n");
+    mkdir((w.c + "/DOS").c_str(), 0755);
+    put_file(w.c + "/DOS/AUTOEXEC.BAT", "");
+    mkdir((w.c + "/ACADR13").c_str(), 0755);
+    mkdir((w.c + "/ACADR13/COMMON").c_str(), 0755);
+    mkdir((w.c + "/ACADR13/COMMON/SUPPORT").c_str(), 0755);
+    put_file(w.c + "/ACADR13/COMMON/SUPPORT/ACAD.LSP", "");
+}
+
+}  // namespace
+
+TEST(get_fpath, a_file_found_at_once_follows_the_question)
+{
+    const struct { std::string typed, want; } cases[] = {
+        {"", "C:\\AUTOEXEC.BAT"},
+        {"C:", "C:AUTOEXEC.BAT"},
+        {"C:\\DOS", "C:\\DOS\\AUTOEXEC.BAT"},
+        {"C:\\DOS\\", "C:\\DOS\\AUTOEXEC.BAT"},
+        {"\\DOS", "\\DOS\\AUTOEXEC.BAT"},
+        {"c:\\dos", "c:\\dos\\AUTOEXEC.BAT"},
+    };
+    const std::string q = std::string(auto_q) + " <C:\\> ? ";
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        drives w;
+        put_text_files(w);
+        args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+        stage(14);
+        type_line(c.typed);
+        ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(g_ret, c.want);
+        EXPECT_STREQ(g_def, "C:\\");
+
+        const shot &s = before_key(1);
+        EXPECT_EQ(s.lines[15] + " ", q);
+        EXPECT_EQ(s.colours[15], rep('p', q.size()) + rep('f', 25) + rep('p', 76 - q.size() - 25));
+        EXPECT_EQ(s.row, 15);
+        EXPECT_EQ(s.col, (int)q.size() + 1);
+
+        EXPECT_EQ(wline(15), q + c.want);
+        EXPECT_EQ(wcolours(15, 1, 76), rep('p', 76));
+        for (int r = 16; r <= 18; r++)
+            EXPECT_EQ(wline(r), "") << r;
+        EXPECT_EQ(wrow(), 16);
+        EXPECT_EQ(wcol(), 1);
+        EXPECT_EQ(_gettextcolor(), 7);
+        EXPECT_EQ(_getbkcolor(), 1);
+        EXPECT_EQ(scrolls(), 0);
+        EXPECT_EQ(heap_live(), 0);
+        EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), "@ECHO OFF\r\n");
+    }
+}
+
+TEST(get_fpath, a_question_ending_in_a_newline_puts_the_field_on_the_message_row)
+{
+    drives w;
+    put_text_files(w);
+    args a(lsp_q, lsp_def, "ACAD.LSP");
+    stage(5);
+    type_line("C:\\NODIR");
+    hl_keys("y");
+    type_line("");
+    ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+    const std::string line2 = std::string(" <") + lsp_def + "> ? ";
+    const shot &s = before_key(1);
+    EXPECT_EQ(s.lines[6], "Where is ACAD.LSP located");
+    EXPECT_EQ(s.lines[7] + " ", line2);
+    EXPECT_EQ(s.colours[7].substr(line2.size(), 26), rep('f', 25) + "p");
+    EXPECT_EQ(s.row, 7);
+    EXPECT_EQ(s.col, 32);
+    // The retry message on that row is overwritten by the question line.
+    const shot &t = before_key(11);
+    EXPECT_EQ(t.lines[6], "Where is ACAD.LSP located");
+    EXPECT_EQ(t.lines[7] + " ", line2);
+    EXPECT_EQ(t.colours[7].substr(0, 57), rep('p', 31) + rep('f', 25) + "p");
+    EXPECT_STREQ(g_ret, "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP");
+    EXPECT_EQ(wline(6), "Where is ACAD.LSP located");
+    // The wipe after the read took the default and the field with it; the
+    // path stands at the field's column.
+    EXPECT_EQ(wline(7), rep(' ', line2.size()) + g_ret);
+    EXPECT_EQ(wrow(), 7);
+    EXPECT_EQ(wcol(), 1);
+}
+
+// Asked low in the window, as the ACAD.LSP location is, each wipe that
+// passes the last row scrolls the window while the prompt keeps the rows
+// it noted.
+TEST(get_fpath, asked_low_in_the_window_it_keeps_its_noted_rows)
+{
+    drives w;
+    put_text_files(w);
+    args a(lsp_q, lsp_def, "ACAD.LSP");
+    stage(17);
+    type_line("");
+    ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+    EXPECT_EQ(before_key(1).lines[18], "Where is ACAD.LSP located");
+    EXPECT_EQ(scrolls(), 2);
+    EXPECT_EQ(wline(16), "Where is ACAD.LSP located");
+    EXPECT_EQ(wline(17), "");
+    EXPECT_EQ(wline(18), "");
+    EXPECT_EQ(wline(19), rep(' ', 31) + "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP");
+    EXPECT_EQ(wrow(), 19);
+    EXPECT_EQ(wcol(), 1);
+}
+
+TEST(get_fpath, no_asks_again_and_yes_makes_an_empty_file)
+{
+    drives w;
+    args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+    stage(1);
+    type_line("");
+    hl_keys("n");
+    type_line("");
+    hl_keys("y");
+    ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+    const std::string q = std::string(auto_q) + " <C:\\> ? ";
+    const std::string create = "C:\\AUTOEXEC.BAT not found, create it ?  <N> ? ";
+
+    // The create question under the message row, two question marks in it.
+    const shot &s = before_key(2);
+    EXPECT_EQ(s.lines[3], "");
+    EXPECT_EQ(s.lines[4] + " ", create);
+    EXPECT_EQ(s.colours[4].substr(create.size(), 2), "fp");
+    EXPECT_EQ(s.row, 4);
+    EXPECT_EQ(s.col, (int)create.size() + 1);
+    // No: the question again at once, an empty field, no message.
+    const shot &t = before_key(3);
+    EXPECT_EQ(t.lines[2] + " ", q);
+    EXPECT_EQ(t.colours[2].substr(q.size(), 25), rep('f', 25));
+    EXPECT_EQ(t.lines[3], "");
+    EXPECT_EQ(t.lines[4], "");
+
+    // Yes: the file made empty; only the path stands, where the field began.
+    EXPECT_TRUE(host_exists(w.c + "/AUTOEXEC.BAT"));
+    EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), "");
+    EXPECT_STREQ(g_ret, "C:\\AUTOEXEC.BAT");
+    EXPECT_EQ(wline(2), rep(' ', q.size()) + "C:\\AUTOEXEC.BAT");
+    for (int r = 3; r <= 6; r++)
+        EXPECT_EQ(wline(r), "") << r;
+    EXPECT_EQ(wcolours(2, 1, 76), rep('p', 76));
+    EXPECT_EQ(wrow(), 3);
+    EXPECT_EQ(wcol(), 1);
+    EXPECT_EQ(heap_live(), 0);
+}
+
+TEST(get_fpath, a_file_that_cannot_be_made_or_used_gets_the_retry_message)
+{
+    const struct {
+        const char *name;
+        std::string typed, keys;    // the line, then single keys
+    } cases[] = {
+        {"yes in a missing directory", "C:\\NODIR", "y"},
+        {"81 characters", "C:\\" + rep('x', 65), ""},
+        {"more than 80 keys", rep('x', 85), ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        drives w;
+        put_text_files(w);
+        args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+        stage(1);
+        type_line(c.typed);
+        hl_keys(c.keys.c_str());
+        type_line("");
+        ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+        const std::string q = std::string(auto_q) + " <C:\\> ?";
+        const shot &s = before_key((int)(c.typed.size() + 1 + c.keys.size() + 1));
+        EXPECT_EQ(s.lines[3], retry);
+        EXPECT_EQ(s.colours[3].substr(0, retry.size() + 1), rep('w', retry.size()) + "p");
+        EXPECT_EQ(s.lines[2], q);
+        EXPECT_EQ(s.colours[2].substr(q.size() + 1, 25), rep('f', 25));
+        EXPECT_EQ(s.lines[4], "");   // the over-long ones got no create question
+        EXPECT_FALSE(host_exists(w.c + "/NODIR"));
+        EXPECT_STREQ(g_ret, "C:\\AUTOEXEC.BAT");
+        EXPECT_EQ(wline(3), "");
+    }
+}
+
+// The longest full path, 80 characters, gets its create question whole.
+TEST(get_fpath, an_80_character_path_is_offered_whole)
+{
+    drives w;
+    const std::string dir = rep('L', 64);
+    mkdir((w.c + "/" + dir).c_str(), 0755);
+    args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+    stage(1);
+    type_line("C:\\" + dir);
+    hl_keys("y");
+    ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+    const std::string full = "C:\\" + dir + "\\AUTOEXEC.BAT";
+    ASSERT_EQ(full.size(), 80u);
+    const shot &s = before_key((int)dir.size() + 5);
+    EXPECT_EQ(s.lines[4] + s.lines[5] + " ", full + " not found, create it ?  <N> ? ");
+    EXPECT_EQ(g_ret, full);
+    EXPECT_TRUE(host_exists(w.c + "/" + dir + "/AUTOEXEC.BAT"));
+}
+
+TEST(get_fpath, escape_at_the_create_question_cancels)
+{
+    drives w;
+    args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+    stage(1);
+    type_line("");
+    hl_keys("\x1b" "k");
+    EXPECT_EQ(hl_run(ask_fpath), 0);
+    EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
+    EXPECT_FALSE(host_exists(w.c + "/AUTOEXEC.BAT"));
+    EXPECT_STREQ(g_ret, "");
+}

@@ -1,0 +1,74 @@
+// The key reader: which codes each mode takes, Enter as the default, the
+// two codes of a cursor key judged one by one, and Escape cancelling.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../../questions/questions.h"
+#include "../../screen/headless.h"
+#include "fixture.h"
+
+namespace {
+
+short g_mode, g_def, g_got;
+
+void read_key() { g_got = inkey(g_mode, g_def, 27); }
+
+}  // namespace
+
+TEST(inkey, accepts_by_mode_and_drops_the_rest_silently)
+{
+    const struct {
+        const char *name;
+        short mode, def;
+        std::vector<int> keys;
+        short want;
+    } cases[] = {
+        {"Enter is the letter default", KEY_LETTER, 'C', {13}, 'C'},
+        {"a letter keeps its case", KEY_LETTER, 'C', {'d'}, 'd'},
+        {"digit, space, minus, Backspace, Tab, high codes refused",
+         KEY_LETTER, 'C', {'5', ' ', '-', 8, 9, 128, 200, 255, 'x'}, 'x'},
+        {"cursor up's second code is H", KEY_LETTER, 'C', {0, 72}, 'H'},
+        {"F1's second code is no letter", KEY_LETTER, 'C', {0, 59, 'k'}, 'k'},
+        {"Enter is No", KEY_YESNO, 'N', {13}, 'N'},
+        {"Enter is Yes", KEY_YESNO, 'Y', {13}, 'Y'},
+        {"y", KEY_YESNO, 'N', {'y'}, 'Y'},
+        {"Y", KEY_YESNO, 'N', {'Y'}, 'Y'},
+        {"n", KEY_YESNO, 'Y', {'n'}, 'N'},
+        {"x and 1 refused", KEY_YESNO, 'N', {'x', '1', 'a', 0, 72, 'N'}, 'N'},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        stage(1);
+        std::vector<std::string> before;
+        for (int r = 1; r <= 25; r++)
+            before.push_back(hl_text(r));
+        for (int k : c.keys)
+            hl_key(k);
+        g_mode = c.mode;
+        g_def = c.def;
+        ASSERT_EQ(hl_run(read_key), HL_RETURNED);
+        EXPECT_EQ(g_got, c.want);
+        EXPECT_EQ(hl_keys_left(), 0);   // every refused key was read and dropped
+        for (int r = 1; r <= 25; r++)
+            EXPECT_EQ(hl_text(r), before[r - 1]) << "screen row " << r;
+        EXPECT_EQ(wrow(), 1);
+        EXPECT_EQ(wcol(), 1);
+    }
+}
+
+TEST(inkey, escape_cancels_in_either_mode)
+{
+    for (short mode : {KEY_LETTER, KEY_YESNO}) {
+        SCOPED_TRACE(mode);
+        stage(1);
+        hl_keys("5-\x1b" "k");   // the k is the cancel screen's key
+        g_mode = mode;
+        g_def = mode == KEY_LETTER ? 'C' : 'Y';
+        g_got = -1;
+        EXPECT_EQ(hl_run(read_key), 0);
+        EXPECT_EQ(g_got, -1);
+        EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
+        EXPECT_EQ(hl_keys_left(), 0);
+    }
+}
