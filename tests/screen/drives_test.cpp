@@ -84,20 +84,20 @@ TEST(drives, without_variables_c_is_the_host_root_and_current)
 TEST(drives, variables_map_drives_and_the_deepest_root_is_current)
 {
     tmpdir t;
-    const char *dirs[] = {"c", "c/disk", "c/disk/work", nullptr};
+    const char *dirs[] = {"c", "c/disk", "c/disk/job", nullptr};
     make_dirs(t, dirs);
     std::string c = t / "c", a = t / "c/disk/";
     const char *vars[] = {"TOVSET_DRIVE_C", c.c_str(), "TOVSET_DRIVE_A", a.c_str(),
                           "TOVSET_DRIVE_E", "relative/dir", nullptr};
-    env_run e((t / "c/disk/work").c_str(), vars);
+    env_run e((t / "c/disk/job").c_str(), vars);
 
     EXPECT_EQ(drv_current(), 'A');
-    EXPECT_STREQ(drv_dir('A'), "\\work");
+    EXPECT_STREQ(drv_dir('A'), "\\job");
     EXPECT_STREQ(drv_dir('C'), "\\");
     EXPECT_STREQ(drv_root('A'), (t / "c/disk").c_str());   // trailing / gone
     EXPECT_FALSE(drv_mapped('E'));
     EXPECT_EQ(host_of("C:x"), t / "c/x");
-    EXPECT_EQ(host_of("x"), t / "c/disk/work/x");
+    EXPECT_EQ(host_of("x"), t / "c/disk/job/x");
 }
 
 TEST(drives, start_outside_every_root_becomes_a_drive_of_its_own)
