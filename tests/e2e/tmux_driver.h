@@ -1,0 +1,96 @@
+// End-to-end tests in a real terminal: a detached tmux session of a given
+// size on a server of its own, running one command under a small shell
+// that notes the terminal's modes before and after, the command's pid and
+// its exit status, and that stops and goes on with it as a shell with job
+// control does. The pane is read back as a grid of cells with their
+// characters and their colours in the PC palette.
+#ifndef TESTS_E2E_TMUX_DRIVER_H
+#define TESTS_E2E_TMUX_DRIVER_H
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tmpdir.h"
+
+// PC colours, as the program names them; DEFAULT is the terminal's own.
+enum {
+    PC_BLACK = 0, PC_BLUE = 1, PC_RED = 4, PC_GREY = 7, PC_YELLOW = 14,
+    PC_DEFAULT = -1, PC_OTHER = -2,
+};
+
+struct pane_cell {
+    std::string ch;     // the character, in UTF-8
+    int fg, bg;         // PC colours (bright text 8-15), PC_DEFAULT, PC_OTHER
+};
+
+struct pane {
+    int rows = 0, cols = 0;
+    std::vector<pane_cell> cells;   // row major
+};
+
+// Rows and columns count from 1, as on the program's screen.
+const pane_cell &pane_at(const pane &p, int row, int col);
+std::string pane_text(const pane &p, int row, int col = 1, int n = -1);
+bool pane_has(const pane &p, const std::string &text);   // on any one row
+std::string pane_dump(const pane &p);                    // for failure messages
+
+// What `tmux capture-pane -p -e -N` gave, as cells.
+pane parse_capture(const std::string &out, int rows, int cols);
+
+struct e2e_run {
+    std::string prog;                   // the command to run
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string cwd;                    // empty: a fresh directory of the session
+    std::string input;                  // empty: the terminal; else a file for stdin
+    int cols = 80, rows = 25;
+};
+
+struct e2e_session {
+    tmpdir dir;                 // socket, configuration, notes of the shell
+    std::string sock;
+    std::string sockdir;        // set when the socket could not go into dir
+    std::string work;           // the command's working directory
+    int rows = 0, cols = 0;
+    bool up = false;
+    e2e_session() = default;
+    e2e_session(const e2e_session &) = delete;
+    e2e_session &operator=(const e2e_session &) = delete;
+    ~e2e_session();             // ends the server and everything in it
+};
+
+extern const int e2e_wait_ms;   // the bound of every wait
+
+// Start the command in a new pane; false (with the reason on stderr) when
+// tmux would not.
+bool e2e_start(e2e_session *s, const e2e_run &r);
+
+void e2e_keys(e2e_session *s, const std::vector<std::string> &keys);   // tmux key names
+void e2e_type(e2e_session *s, const std::string &text);                 // literally
+void e2e_resize(e2e_session *s, int cols, int rows);
+void e2e_resume(e2e_session *s);        // let a stopped command go on (fg)
+
+pane e2e_capture(e2e_session *s);
+std::string e2e_format(e2e_session *s, const std::string &fmt);   // display -p
+int e2e_pid(e2e_session *s);            // the command's pid, 0 until known
+
+// Bounded waits; each gives the last capture.
+bool e2e_wait(e2e_session *s, const std::function<bool(const pane &)> &ok, pane *last);
+bool e2e_wait_text(e2e_session *s, const std::string &text, pane *last);
+bool e2e_wait_exit(e2e_session *s, int *status);   // shell status: 128+n for signal n
+bool e2e_wait_stopped(e2e_session *s);
+
+// `stty -g` in the pane before the command, after it, and while stopped.
+std::string e2e_stty(e2e_session *s, const char *when);
+
+// The first line the shell writes before the command starts: the shell's
+// screen, to be seen again once the command gives the terminal back.
+extern const char e2e_shell_line[];
+
+// Run a command outside any terminal, with stdin on /dev/null: its
+// exit status (as the shell gives it), with its standard output and error.
+int run_plain(const std::vector<std::string> &argv, std::string *out, std::string *err);
+
+#endif
