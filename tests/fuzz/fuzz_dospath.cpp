@@ -1,0 +1,200 @@
+// DOS path resolution on any path: the host path always lies under the
+// drive's root, names "." and ".." never reach the host, each name is the
+// one the DOS rules give (matched on the disk without regard to case, an
+// exact match first), and the result never passes the buffer it is given.
+//
+// Input: a byte choosing the drives, the start directory and the buffer
+// size, then the DOS path.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "../../screen/drives.h"
+#include "../../screen/hostfs.h"
+#include "fuzz_dir.h"
+
+namespace {
+
+std::string c_root, d_root;
+
+[[noreturn]] void fail(const char *what, const std::string &dos, const char *host)
+{
+    fprintf(stderr, "%s\n dos:  %s\n host: %s\n", what, dos.c_str(), host ? host : "");
+    abort();
+}
+
+bool letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool sep(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool same_name(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = (char)(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = (char)(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The names of a DOS path after "." and "..", and the longest the name
+// list grew on the way (as "\a\b" with its terminator).
+void add_names(std::vector<std::string> *names, size_t *most, const std::string &p)
+{
+    size_t i = 0;
+    while (i < p.size()) {
+        while (i < p.size() && sep(p[i]))
+            i++;
+        size_t e = i;
+        while (e < p.size() && !sep(p[e]))
+            e++;
+        std::string n = p.substr(i, e - i);
+        if (n == "..") {
+            if (!names->empty())
+                names->pop_back();
+        } else if (!n.empty() && n != ".") {
+            names->push_back(n);
+            size_t len = 1;
+            for (const std::string &k : *names)
+                len += 1 + k.size();
+            if (len > *most)
+                *most = len;
+        }
+        i = e;
+    }
+}
+
+bool exists(const std::string &p)
+{
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+}
+
+// The entry of dir that stands for name: the exact one, else the first
+// in byte order that matches without regard to case, else name itself.
+std::string on_disk(const std::string &dir, const std::string &name)
+{
+    if (exists(dir + "/" + name))
+        return name;
+    std::string best;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (struct dirent *e = readdir(d))
+            if (same_name(e->d_name, name) && (best.empty() || best > e->d_name))
+                best = e->d_name;
+        closedir(d);
+    }
+    return best.empty() ? name : best;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    c_root = fuzz_dir() / "c";
+    d_root = fuzz_dir() / "d";
+    // Names that differ only in case, to be told apart by the matching.
+    for (const char *d : {"", "/Dir", "/dir", "/Dir/Sub", "/Dir/Sub/DEEP"})
+        mkdir((c_root + d).c_str(), 0755);
+    put_file(c_root + "/FILE.TXT", "");
+    put_file(c_root + "/file.txt", "");
+    put_file(c_root + "/Dir/Sub/Mixed.Lsp", "");
+    mkdir(d_root.c_str(), 0755);
+    mkdir((d_root + "/A").c_str(), 0755);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    int how = data[0];
+    drv_clear();
+    drv_map('C', c_root.c_str());
+    if (how & 1)
+        drv_map('D', d_root.c_str());
+    // Started in C:'s root, deep in it, or in D:.
+    std::string start = (how & 6) == 0 ? c_root : (how & 6) == 2 ? c_root + "/Dir/Sub"
+                        : (how & 1) ? d_root + "/A" : c_root + "/dir";
+    drv_start(start.c_str());
+    // Mostly the usual buffer; sometimes one far too small.
+    size_t n = (how & 0x80) ? 1 + data[1] % 96 : HOST_PATH;
+    std::string dos((const char *)data + 2, strnlen((const char *)data + 2, size - 2));
+
+    char *host = (char *)malloc(n);
+    int r = dos_host(dos.c_str(), host, n);
+
+    // What the DOS rules make of it.
+    const char *p = dos.c_str();
+    char drv = drv_current();
+    if (letter(p[0]) && p[1] == ':') {
+        drv = p[0];
+        p += 2;
+    }
+    const char *root = drv_root(drv);
+    std::vector<std::string> names;
+    size_t most = 1;
+    if (root && !sep(*p))
+        add_names(&names, &most, drv_dir(drv));
+    add_names(&names, &most, p);
+    size_t want_len = root ? strlen(root) : 0;
+    for (const std::string &k : names)
+        want_len += 1 + k.size();
+
+    if (r != 0) {
+        bool may_fail = dos.empty() || !root || most > HOST_PATH || want_len + 1 > n;
+        if (!may_fail)
+            fail("refused a path that resolves and fits", dos, nullptr);
+        free(host);
+        return 0;
+    }
+    if (!root || dos.empty())
+        fail("resolved a path on no drive", dos, host);
+    std::string h(host);
+    free(host);
+    if (h.size() + 1 > n)
+        fail("longer than its buffer", dos, h.c_str());
+    std::string rt(root);
+    if (h.compare(0, rt.size(), rt) != 0 || (h.size() > rt.size() && h[rt.size()] != '/'))
+        fail("outside the drive's root", dos, h.c_str());
+
+    // Name by name below the root.
+    std::string at = rt;
+    size_t i = rt.size(), k = 0;
+    while (i < h.size()) {
+        size_t e = h.find('/', i + 1);
+        if (e == std::string::npos)
+            e = h.size();
+        std::string got = h.substr(i + 1, e - i - 1);
+        if (got.empty() || got == "." || got == "..")
+            fail("an empty, . or .. name reached the host", dos, h.c_str());
+        if (k >= names.size())
+            fail("more names than the DOS path has", dos, h.c_str());
+        if (got != on_disk(at, names[k]))
+            fail("not the name that the DOS path and the disk give", dos, h.c_str());
+        at += "/" + got;
+        i = e;
+        k++;
+    }
+    if (k != names.size())
+        fail("fewer names than the DOS path has", dos, h.c_str());
+    return 0;
+}

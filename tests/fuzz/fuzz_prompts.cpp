@@ -1,0 +1,271 @@
+// The prompts under any script of keys and lines, from any call row: a
+// prompt that returns has a valid answer in a buffer of exactly its size
+// and has given its work texts back; whatever the end, the screen outside
+// the text window and the rows above the call row are as they were
+// (moved up by the window's scrolls), and so are the rows below the
+// prompt's own when nothing scrolled.
+//
+// Input: the prompt, the call row, the drives and files there, then the
+// key codes, one a byte; the end of the script is the end of input.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../../questions/questions.h"
+#include "../../screen/dosfile.h"
+#include "../../screen/drives.h"
+#include "../../screen/headless.h"
+#include "../../screen/heap.h"
+#include "../../screen/textscr.h"
+#include "../../tovset/frame.h"
+#include "fuzz_dir.h"
+
+using namespace scr;
+
+namespace {
+
+enum {
+    P_DRIVE, P_CT, P_TK, P_AUTOEXEC_YN, P_ACAD_YN, P_PATH, P_AUTOEXEC_AT, P_ACAD_AT, PROMPTS
+};
+
+struct prompt_kind {
+    int single_key;   // reads single keys, so Escape may cancel it
+    int span;         // the lowest row it writes, below the call row
+    int back;         // the row it returns to, below the call row
+};
+
+const prompt_kind kinds[PROMPTS] = {
+    {1, 5, 0}, {0, 5, 1}, {0, 5, 1}, {1, 6, 1}, {1, 5, 1}, {0, 6, 2}, {1, 7, 2}, {1, 7, 2},
+};
+
+int which;
+char *answer;        // exactly the size the prompt is given
+size_t answer_size;
+short yn;
+char dflt[81];
+char drv_letter[3];
+
+void run_prompt()
+{
+    switch (which) {
+    case P_DRIVE:
+        get_drive(answer, "Enter the drive letter you wish to install TOVIK to", "C");
+        break;
+    case P_CT:
+        get_string(answer, "Name entered to access Change Text", "CT");
+        break;
+    case P_TK:
+        get_string(answer, "Name entered to access Change Property", "TK");
+        break;
+    case P_AUTOEXEC_YN:
+        yn = get_yesno("\nand add it to your AUTOEXEC.BAT file", 'Y');
+        break;
+    case P_ACAD_YN:
+        yn = get_yesno("Should I modify your ACAD.LSP file to load TOVIK automatically", 'Y');
+        break;
+    case P_PATH:
+        get_path(drv_letter, answer, "\\RUVCAD");
+        break;
+    case P_AUTOEXEC_AT:
+        snprintf(dflt, sizeof dflt, "%s:\\", drv_letter);
+        get_fpath(answer, "Where is AUTOEXEC.BAT located", dflt, "AUTOEXEC.BAT");
+        break;
+    case P_ACAD_AT:
+        snprintf(dflt, sizeof dflt, "%s:\\ACADR13\\COMMON\\SUPPORT", drv_letter);
+        get_fpath(answer, "Where is ACAD.LSP located\n", dflt, "ACAD.LSP");
+        break;
+    }
+}
+
+[[noreturn]] void fail(const char *what, int a = 0, int b = 0)
+{
+    fprintf(stderr, "prompt %d: %s (%d, %d)\n", which, what, a, b);
+    abort();
+}
+
+std::string c_dir, d_dir, disk_dir;
+char blanks[241], blanks1[81];
+cell before[ROWS][COLS];
+
+bool alnum(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool ends_with(const char *s, const char *tail)
+{
+    size_t n = strlen(s), k = strlen(tail);
+    return n >= k && strcmp(s + n - k, tail) == 0;
+}
+
+void check_answer()
+{
+    switch (which) {
+    case P_DRIVE: {
+        char root[4] = {answer[0], ':', '\\', 0};
+        if (answer[0] < 'A' || answer[0] > 'Z' || answer[1] != 0 || !dexists(root))
+            fail("not an upper-case letter of a drive", answer[0], answer[1]);
+        break;
+    }
+    case P_CT:
+    case P_TK: {
+        size_t n = strlen(answer);
+        if (n < 1 || n > 80)
+            fail("a command name of a wrong length", (int)n);
+        for (size_t i = 0; i < n; i++)
+            if (!alnum(answer[i]))
+                fail("a command name with a character other than letters and digits", (int)i);
+        break;
+    }
+    case P_AUTOEXEC_YN:
+    case P_ACAD_YN:
+        if (yn != 'Y' && yn != 'N')
+            fail("a yes/no answer other than Y or N", yn);
+        break;
+    case P_PATH:
+        if (answer[0] != drv_letter[0] || answer[1] != ':' || strlen(answer) > 63 ||
+            !dexists(answer))
+            fail("an install directory that is not there", (int)strlen(answer));
+        break;
+    case P_AUTOEXEC_AT:
+    case P_ACAD_AT:
+        if (strlen(answer) > 80 ||
+            !ends_with(answer, which == P_AUTOEXEC_AT ? "AUTOEXEC.BAT" : "ACAD.LSP") ||
+            !dexists(answer))
+            fail("a file path that is not there", (int)strlen(answer));
+        break;
+    }
+}
+
+// The window, screen rows 3 to 23 and columns 4 to 79, with a row of its
+// own letter and colours on each row; the last one stops a cell short so
+// that it does not scroll.
+void fill_window()
+{
+    for (int j = 1; j <= 21; j++) {
+        set_colors((short)(j % 16), j % 8);
+        _settextposition((short)j, 1);
+        char row[77];
+        memset(row, 'a' + j - 1, 76);
+        row[j == 21 ? 75 : 76] = 0;
+        _outtext(row);
+    }
+}
+
+void make_world(int flags)
+{
+    std::error_code ec;
+    for (const std::string &d : {c_dir, d_dir, disk_dir}) {
+        std::filesystem::remove_all(d, ec);
+        mkdir(d.c_str(), 0755);
+    }
+    std::string sup = c_dir + "/ACADR13/COMMON/SUPPORT";
+    std::filesystem::create_directories(sup, ec);
+    if (flags & 1)
+        put_file(c_dir + "/AUTOEXEC.BAT", "@ECHO OFF\r\n");
+    if (flags & 2)
+        put_file(sup + "/ACAD.LSP", "(princ)\r\n");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    c_dir = fuzz_dir() / "c";
+    d_dir = fuzz_dir() / "d";
+    disk_dir = fuzz_dir() / "disk";
+    memset(blanks, ' ', 240);
+    memset(blanks1, ' ', 80);
+    bl = blanks;
+    bl1 = blanks1;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    which = data[0] % PROMPTS;
+    int r = 1 + data[1] % 21;
+    int flags = data[2];
+    const prompt_kind &kind = kinds[which];
+
+    make_world(flags);
+    drv_clear();
+    drv_map('C', c_dir.c_str());
+    if (flags & 4)
+        drv_map('D', d_dir.c_str());
+    drv_start(disk_dir.c_str());
+    snprintf(drv_letter, sizeof drv_letter, "%c", (flags & 12) == 12 ? 'D' : 'C');
+
+    hl_reset();
+    start_screen();
+    _settextwindow(3, 4, 23, 79);
+    fill_window();
+    set_colors(PROMPT_FG, PROMPT_BG);
+    _settextposition((short)r, 1);
+    memcpy(before, scr_cells(), sizeof before);
+    long scrolls0 = scr_scrolls();
+    for (size_t i = 3; i < size; i++)
+        hl_key(data[i]);
+
+    answer_size = which == P_DRIVE ? 3 : 81;
+    answer = new char[answer_size];
+    memset(answer, 0x55, answer_size);
+    int status = hl_run(run_prompt);
+
+    bool cancelled = hl_text(5, 4, 53) == "TOVIK Installation cancelled, type TOVSET to restart.";
+    if (status == HL_RETURNED) {
+        check_answer();
+        if (heap_live() != 0)
+            fail("work texts not given back", (int)heap_live());
+        if (_gettextcolor() != PROMPT_FG || _getbkcolor() != PROMPT_BG)
+            fail("returned without the prompt colours");
+        int back = r + kind.back < 21 ? r + kind.back : 21;
+        if (_gettextposition().row != back || _gettextposition().col != 1)
+            fail("returned to another position", _gettextposition().row, _gettextposition().col);
+    } else if (cancelled) {
+        // Escape, then a key or the end of input at the message: the screen
+        // is cleared and the caller's buffer not written.
+        if (!kind.single_key || (status != 0 && status != 130))
+            fail("a cancel where there is none", status);
+        for (size_t i = 0; i < answer_size; i++)
+            if ((unsigned char)answer[i] != 0x55)
+                fail("the answer buffer written on a cancel", (int)i);
+        delete[] answer;
+        return 0;
+    } else if (status != 130) {
+        fail("ended otherwise than by an answer, a cancel or the end of input", status);
+    }
+    delete[] answer;
+
+    const cell *now = scr_cells();
+    auto same = [&](int row, int col, int from_row) {
+        const cell &a = now[(row - 1) * COLS + col - 1], &b = before[from_row - 1][col - 1];
+        return a.ch == b.ch && a.attr == b.attr;
+    };
+    for (int row = 1; row <= ROWS; row++)
+        for (int col = 1; col <= COLS; col++)
+            if ((row < 3 || row > 23 || col < 4 || col > 79) && !same(row, col, row))
+                fail("a cell outside the window changed", row, col);
+    long s = scr_scrolls() - scrolls0;
+    for (int j = 1; j <= 21; j++) {
+        long src = j + s;
+        // Called on the last row, a prompt's rows below it are the last
+        // row itself, and the call row is written over.
+        bool above = src < r || (src == r && r < 21);
+        bool below = src <= 21 && src > r + kind.span && s == 0;
+        if (!above && !below)
+            continue;
+        for (int col = 4; col <= 79; col++)
+            if (!same(j + 2, col, (int)src + 2))
+                fail(src <= r ? "a row above the call row changed" : "a row below the prompt changed",
+                     j, col);
+    }
+    return 0;
+}

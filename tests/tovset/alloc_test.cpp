@@ -1,0 +1,209 @@
+// Every heap allocation of a whole run made to fail in turn, from the
+// first until the run no longer takes that many blocks: each run ends
+// through the memory failure with status 0, holds no file open, and leaves
+// every file it writes either as it was or complete.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "../../screen/drives.h"
+#include "../../screen/headless.h"
+#include "../../screen/heap.h"
+#include "../../tovset/frame.h"
+#include "tmpdir.h"
+
+namespace {
+
+const char *const product[] = {
+    "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC", "TOVIK.HLP", "TOVIK.HLX",
+    "TK.INI", "CT.INI", "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
+};
+
+const std::string autoexec = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
+const std::string acadlsp = "(setvar \"CMDECHO\" 0)\r\n(princ)";
+const char missing[] = "\x01(missing)";   // a content no file has
+
+// The run buffers that tovset_main holds until the program ends.
+const long RUN_BUFFERS = 9;
+
+std::string product_bytes(const char *name)
+{
+    std::string s = std::string(name) + "\r\n\x1a\n";
+    for (int i = 0; i < 200; i++)
+        s += (char)(i * 13);
+    return s;
+}
+
+std::string content(const std::string &hostpath)
+{
+    return host_exists(hostpath) ? get_file(hostpath) : missing;
+}
+
+struct world {
+    tmpdir t;
+    std::string c = t / "C", disk = t / "disk";
+    std::string bat = c + "/AUTOEXEC.BAT", lsp = c + "/ACADR13/COMMON/SUPPORT/ACAD.LSP";
+    std::string inst = c + "/RUVCAD", work = disk + "/tovik.tmp";
+    explicit world(bool text_files)
+    {
+        for (const std::string &dir : {c, disk, c + "/ACADR13", c + "/ACADR13/COMMON",
+                                       c + "/ACADR13/COMMON/SUPPORT"})
+            mkdir(dir.c_str(), 0755);
+        if (text_files) {
+            put_file(bat, autoexec);
+            put_file(lsp, acadlsp);
+        }
+        for (const char *f : product)
+            put_file(disk + "/" + f, product_bytes(f));
+    }
+};
+
+int open_fds()
+{
+    int n = 0;
+    DIR *d = opendir("/proc/self/fd");
+    if (!d)
+        return -1;
+    while (readdir(d))
+        n++;
+    closedir(d);
+    return n;
+}
+
+// One run from the entry; fail_at 0 fails nothing.
+int run(world &w, const char *keys, long fail_at)
+{
+    hl_reset();
+    drv_clear();
+    drv_map('C', w.c.c_str());
+    drv_start(w.disk.c_str());
+    hl_keys(keys);
+    heap_fail_at(fail_at);
+    return hl_run(tovset_main);
+}
+
+// The whole screen, row by row, for finding a text wherever it stands:
+// before the text window is set a message goes to the whole screen.
+int screen_find(const std::string &text, int *col = nullptr)
+{
+    for (int r = 1; r <= 25; r++) {
+        size_t at = hl_text(r).find(text);
+        if (at != std::string::npos) {
+            if (col)
+                *col = (int)at + 1;
+            return r;
+        }
+    }
+    return 0;
+}
+
+// What a file holds after the run, judged by its progress row: with
+// "Completed." shown it holds the new content, else still the old.
+void expect_old_or_new(const std::string &row, const std::string &got, const std::string &old,
+                       const std::string &now, const char *what)
+{
+    if (screen_find(row + "...Completed.")) {
+        EXPECT_EQ(got, now) << what << " reported done";
+    } else {
+        EXPECT_EQ(got, old) << what << " not reported done";
+    }
+}
+
+}  // namespace
+
+TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
+{
+    const struct {
+        const char *name, *keys;
+        bool text_files;   // present, or made empty on request
+    } cases[] = {
+        {"every default", "\r\r\r\r\r\r\r\r\r", true},
+        {"both text files made on request", "\r\r\r\r\r\ry\r\ry\r", false},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+
+        // A run without a failure: the files as they end up, and how many
+        // blocks it takes.
+        std::string bat_new, lsp_new, loader_new;
+        long takes;
+        {
+            world w(c.text_files);
+            ASSERT_EQ(run(w, c.keys, 0), 0);
+            ASSERT_GT(screen_find("Installation complete"), 0);
+            // Everything else was given back on the way.
+            EXPECT_EQ(heap_live(), RUN_BUFFERS);
+            takes = heap_takes();
+            bat_new = get_file(w.bat);
+            lsp_new = get_file(w.lsp);
+            loader_new = get_file(w.inst + "/TOVIK.LSP");
+            ASSERT_FALSE(loader_new.empty());
+        }
+        const std::string bat_old = c.text_files ? autoexec : missing;
+        const std::string lsp_old = c.text_files ? acadlsp : missing;
+        // Made on request, a text file is empty until its edit is done.
+        auto before_edit = [&](const std::string &got, const std::string &old) {
+            return got == old || (!c.text_files && got.empty());
+        };
+
+        int fds = open_fds();
+        long n = 1;
+        for (;; n++) {
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            ASSERT_LE(n, takes + 1) << "the run takes more blocks when one fails";
+            world w(c.text_files);
+            int status = run(w, c.keys, n);
+            if (heap_takes() < n) {
+                // Past the last allocation: the run went through.
+                EXPECT_EQ(status, 0);
+                EXPECT_GT(screen_find("Installation complete"), 0);
+                hl_reset();
+                break;
+            }
+
+            EXPECT_EQ(status, 0);
+            int col = 0;
+            int r = screen_find("Memory allocation error.", &col);
+            ASSERT_GT(r, 0);
+            EXPECT_EQ(hl_text(r + 1, col, 34), "Press a key to return to system...");
+            EXPECT_EQ(hl_fg(r, col), 14);
+            EXPECT_EQ(hl_bg(r, col), 4);
+            EXPECT_EQ(screen_find("Installation complete"), 0);
+            EXPECT_EQ(hl_restores(), 1);
+            EXPECT_EQ(open_fds(), fds) << "a file left open";
+
+            // No file half-written.
+            expect_old_or_new("Building C:\\RUVCAD\\TOVIK.LSP", content(w.inst + "/TOVIK.LSP"),
+                              missing, loader_new, "TOVIK.LSP");
+            for (const char *f : product)
+                expect_old_or_new(std::string("Copying ") + f + " to C:\\RUVCAD\\" + f,
+                                  content(w.inst + "/" + f), missing, product_bytes(f), f);
+            std::string bat = content(w.bat), lsp = content(w.lsp);
+            if (screen_find("Modifying C:\\AUTOEXEC.BAT...Completed.")) {
+                EXPECT_EQ(bat, bat_new);
+            } else {
+                EXPECT_TRUE(before_edit(bat, bat_old)) << "AUTOEXEC.BAT: " << bat;
+            }
+            if (screen_find("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.")) {
+                EXPECT_EQ(lsp, lsp_new);
+            } else {
+                EXPECT_TRUE(before_edit(lsp, lsp_old)) << "ACAD.LSP: " << lsp;
+            }
+            if (!screen_find("The new content is in TOVIK.TMP.")) {
+                EXPECT_FALSE(host_exists(w.work));
+            }
+
+            // What the run held when it ended is all on the heap's list.
+            hl_reset();
+            EXPECT_EQ(heap_live(), 0);
+        }
+        // Every allocation of the run that went through was tried.
+        EXPECT_EQ(n - 1, takes);
+        printf("[ alloc    ] %s: %ld allocation points, %ld runs\n", c.name, takes, n);
+    }
+}
