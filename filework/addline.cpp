@@ -17,39 +17,17 @@ using namespace scr;
 namespace {
 
 const char work[] = "tovik.tmp";
-const int LINE_BUF = 501;    // a line read, or the write-protect reply
-const int LINE_READ = 500;   // one read takes at most 499 characters
+const int LINE_BUF = 501;    // the write-protect reply
 
 enum { PASS_OK, PASS_READ, PASS_WRITE };
 
 // Copy the lines of `from` to `to`, each ended by one newline, leaving out
-// every line equal to `drop` (nothing left out when drop is nullptr). A
-// line longer than one read arrives in pieces, which go out as they came;
-// only a line read whole is compared, since the line put in is always
-// shorter than one read.
-int copy_lines(dfile *from, dfile *to, const char *drop, char *buf)
+// every line equal to `drop` (nothing left out when drop is nullptr).
+int copy_lines(dfile *from, dfile *to, const char *drop)
 {
-    size_t dn = drop ? strlen(drop) : 0;
-    int mid = 0;    // what was written last has not ended its line
-    while (dgets(buf, LINE_READ, from)) {
-        size_t n = strlen(buf);
-        int nl = n > 0 && buf[n - 1] == '\n';
-        // A piece without a newline that did not fill the read is the
-        // file's last line.
-        int whole = !mid && (nl || n < (size_t)LINE_READ - 1);
-        if (drop && whole && n - nl == dn && !memcmp(buf, drop, dn)) {
-            mid = 0;
-            continue;
-        }
-        if (dputs(buf, to) < 0)
-            return PASS_WRITE;
-        mid = !nl;
-    }
-    if (derror(from))
-        return PASS_READ;
-    if (mid && dputc('\n', to) < 0)
-        return PASS_WRITE;
-    return PASS_OK;
+    if (dcopy_lines(to, from, drop, drop ? (long)strlen(drop) : 0) == 0)
+        return PASS_OK;
+    return derror(from) ? PASS_READ : PASS_WRITE;
 }
 
 // The message is in er_msg.
@@ -85,15 +63,20 @@ void addline(short locat, const char *fname, const char *string)
         kbd_line(buf, LINE_BUF);
     }
 
+    // The work file is synced before the user's file is emptied: handed to
+    // the disk as it is written, it leaves the sync little to wait for.
+    dwriteback(fpw);
+
     // First pass, into the work file. Any failure here leaves the user's
     // file as it was and takes the incomplete work file away.
     int r = PASS_OK;
     if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
         r = PASS_WRITE;
     if (r == PASS_OK)
-        r = copy_lines(fp, fpw, string, buf);
-    // The second pass gives the last line its newline.
-    if (r == PASS_OK && locat == 0 && dputs(string, fpw) < 0)
+        r = copy_lines(fp, fpw, string);
+    // With its newline here too: should the rewrite fail, the work file
+    // the user is sent to holds the new content to the last byte.
+    if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
         r = PASS_WRITE;
     // On the disk before the user's file is emptied, so that even a power
     // cut during the rewrite leaves the whole new content behind.
@@ -125,8 +108,11 @@ void addline(short locat, const char *fname, const char *string)
     }
 
     // Second pass, back over the user's file. From here on the work file
-    // is the only whole copy: it is kept whenever this fails.
-    r = copy_lines(fp, fpw, nullptr, buf);
+    // is the only whole copy: it is kept whenever this fails. A file
+    // system may put a file emptied and written again on the disk at its
+    // close (ext4 does); written through, it is on its way by then.
+    dwriteback(fpw);
+    r = copy_lines(fp, fpw, nullptr);
     dclose(fp);
     if (dclose(fpw) != 0 && r == PASS_OK)
         r = PASS_WRITE;

@@ -23,6 +23,8 @@ struct dfile {
     long pos, len;    // reading: buf[pos..len) not yet delivered (as on the
                       // disk; text is translated as it is delivered)
                       // writing: buf[0..len) waits to be written
+    int early;        // hand what is written to the disk as it goes
+    long out, sent;   // bytes written to the host; of them handed to the disk
     char *name;       // the DOS path it was opened by
     dfile *prev, *next;
 };
@@ -34,6 +36,10 @@ namespace {
 // scanned (twice this measured half as fast on a rewrite).
 const long BIG_BUF = 128 * 1024;
 const long SMALL_BUF = 4096;      // when the big one cannot be had
+// A stream written through is handed to the disk in steps of this size:
+// big enough that the disk gets long runs, small enough that most of the
+// file is on its way by the time it is closed or synced.
+const long EARLY_STEP = 8L << 20;
 
 dfile *open_list = nullptr;
 
@@ -118,6 +124,13 @@ long raw_write(dfile *f, const char *p, long n)
         if (w == allow)
             errno = ENOSPC;     // as a full disk would answer
         f->err = 1;
+    }
+    if (w > 0) {
+        f->out += w;
+        if (f->early && f->out - f->sent >= EARLY_STEP) {
+            host_writeback(f->h, f->sent, f->out - f->sent);
+            f->sent = f->out;
+        }
     }
     return w;
 }
@@ -433,6 +446,14 @@ int dsync(dfile *f)
     return r;
 }
 
+int dwriteback(dfile *f)
+{
+    if (!f || !f->wr || host_writeback(f->h, 0, 0) < 0)
+        return -1;
+    f->early = 1;
+    return 0;
+}
+
 long dcopy(dfile *to, dfile *from, long n)
 {
     if (!to || !from || !to->wr || from->wr || n == 0)
@@ -503,6 +524,93 @@ long dcopy(dfile *to, dfile *from, long n)
             break;
     }
     return done;
+}
+
+namespace {
+
+// Out to the host: a block of some size straight from where it is, after
+// what waits in the buffer; a small one into the buffer. 0 or -1.
+int put_block(dfile *to, const char *p, long n)
+{
+    if (n < to->cap / 4)
+        return put(to, p, n);
+    if (flush(to) < 0)
+        return -1;
+    return raw_write(to, p, n) == n ? 0 : -1;
+}
+
+}  // namespace
+
+int dcopy_lines(dfile *to, dfile *from, const char *drop, long n)
+{
+    if (!to || !from || !to->wr || from->wr || !to->text || !from->text || n < 0 ||
+        n >= SMALL_BUF - 96) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (!drop)
+        n = -1;     // no line has that length
+
+    // The bytes are taken as they lie in the read buffer. A line that ends
+    // in CR LF goes out as it came, so runs of such lines leave in one
+    // block; only a dropped line, a line feed alone and a last line without
+    // its end break a run. A line longer than the buffer is longer than
+    // `drop` and leaves in pieces.
+    int mid = 0;    // the start of the current line has gone out
+    for (;;) {
+        char *b = from->buf;
+        long p = from->pos, e = from->len;
+        long run = p;       // b[run..p) goes out as it is
+        for (;;) {
+            const char *nl = (const char *)memchr(b + p, '\n', (size_t)(e - p));
+            if (!nl)
+                break;
+            long i = nl - b;
+            int cr = i > p && b[i - 1] == '\r';
+            if (!mid && i - cr - p == n && !memcmp(b + p, drop, (size_t)n)) {
+                if (put_block(to, b + run, p - run) < 0)
+                    return -1;
+                run = i + 1;
+            } else if (!cr) {
+                if (put_block(to, b + run, i - run) < 0 || put(to, "\r\n", 2) < 0)
+                    return -1;
+                run = i + 1;
+            }
+            mid = 0;
+            p = i + 1;
+        }
+        if (put_block(to, b + run, p - run) < 0)
+            return -1;
+        from->pos = p;
+
+        if (e - p == from->cap) {
+            // One line fills the buffer: out with it, but a CR last waits
+            // for what follows, which may make it a line end.
+            long k = b[e - 1] == '\r' ? e - 1 : e;
+            if (put_block(to, b, k) < 0)
+                return -1;
+            from->pos = k;
+            mid = 1;
+        }
+        if (refill(from))
+            continue;
+        if (from->err)
+            return -1;
+
+        // The end: what is left is the last line, without a line end.
+        p = from->pos;
+        e = from->len;
+        if (e > p) {
+            if (mid || e - p != n || memcmp(b + p, drop, (size_t)n)) {
+                if (put_block(to, b + p, e - p) < 0 || put(to, "\r\n", 2) < 0)
+                    return -1;
+            }
+        } else if (mid && put(to, "\r\n", 2) < 0) {
+            return -1;
+        }
+        from->pos = e;
+        return 0;
+    }
 }
 
 void dfault_read(const char *name, long after)

@@ -47,6 +47,22 @@ int dsame(const char *a, const char *b);
 // or write failed (derror on each stream tells which).
 long dcopy(dfile *to, dfile *from, long n);
 
+// Copy the lines of text stream `from` to text stream `to`, as a loop of
+// dgets and dputs would with a line buffer of any size: each line goes
+// out ended by one newline (a last line without one gets it), lines of any
+// length pass whole, and every line whose text is the n characters at
+// `drop` (n < 4000; none when drop is nullptr) is left out. 0, or -1 when
+// a read or a write failed (derror on each stream tells which) or the
+// streams are not both text.
+int dcopy_lines(dfile *to, dfile *from, const char *drop, long n);
+
+// From now on hand what is written to `f` to the disk as it goes, without
+// waiting for it: a later dsync, or the flush a file system may make at the
+// close of a rewritten file, then has little left to wait for, and the
+// disk works while the program does. 0, or -1 (nothing changes) where the
+// host cannot.
+int dwriteback(dfile *f);
+
 void dcloseall();                   // close every open stream (end of a run)
 
 // Test hooks: make reads or writes of streams whose DOS path, as given to

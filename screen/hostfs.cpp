@@ -265,6 +265,11 @@ int host_sync(int h)
     return fsync(h) == 0 ? 0 : -1;
 }
 
+int host_writeback(int h, long from, long n)
+{
+    return sync_file_range(h, from, n, SYNC_FILE_RANGE_WRITE) == 0 ? 0 : -1;
+}
+
 long host_size(int h)
 {
     struct stat st;

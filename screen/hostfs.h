@@ -41,6 +41,10 @@ long host_read(int h, void *buf, long n);          // bytes, 0 at the end, -1
 long host_write(int h, const void *buf, long n);
 int host_close(int h);                  // 0 or -1
 int host_sync(int h);                   // 0 or -1
+// Start putting bytes from..from+n of the file (n 0: to its end) on the
+// disk without waiting for them. 0, or -1 where the host cannot (nothing
+// is lost: a sync does it all then).
+int host_writeback(int h, long from, long n);
 long host_size(int h);                  // a regular file's size, or -1
 int host_plain(int h);                  // 1 for a regular file
 // Let the kernel move up to n bytes between two plain files at their

@@ -7,6 +7,9 @@
 #ifndef TOVSET_BIN
 #error "TOVSET_BIN: the installer to test, set by the build"
 #endif
+#ifndef TOVSET_DEMO
+#error "TOVSET_DEMO: the demo disk and drive of the repository, set by the build"
+#endif
 
 const char drive_question[] = "Enter the drive letter you wish to install TOVIK to <C> ? ";
 
@@ -30,7 +33,12 @@ bool at_drive_question(const pane &p)
 
 bool start_at_drive_question(e2e_session *s, pane *p)
 {
-    if (!e2e_start(s, installer_run(s)))
+    return start_at_drive_question(s, installer_run(s), p);
+}
+
+bool start_at_drive_question(e2e_session *s, const e2e_run &r, pane *p)
+{
+    if (!e2e_start(s, r))
         return false;
     bool ok = e2e_wait(s, at_drive_question, p);
     if (!ok)
@@ -48,4 +56,70 @@ void expect_given_back(e2e_session *s, bool resized)
     pane p = e2e_capture(s);
     EXPECT_EQ(pane_text(p, 1, 1, (int)strlen(e2e_shell_line)), e2e_shell_line)
         << "the shell's screen:\n" << pane_dump(p);
+}
+
+const std::vector<std::string> product_files = {
+    "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC", "TOVIK.HLP", "TOVIK.HLX",
+    "TK.INI", "CT.INI", "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
+};
+
+void put_demo(e2e_session *s, e2e_run *r, const std::string &d)
+{
+    const std::string demo = TOVSET_DEMO;
+    std::string out, err;
+    const std::vector<std::vector<std::string>> copies = {
+        {"cp", "-R", demo + "/disk/.", r->cwd},
+        {"cp", TOVSET_BIN, r->cwd + "/TOVSET.EXE"},
+        {"cp", "-R", demo + "/C/.", s->dir / "C"},
+    };
+    for (const auto &argv : copies)
+        ASSERT_EQ(run_plain(argv, &out, &err), 0) << argv[0] << " " << argv[2] << ": " << err;
+    if (!d.empty()) {
+        mkdir(d.c_str(), 0755);
+        ASSERT_EQ(run_plain({"cp", "-R", demo + "/C/.", d}, &out, &err), 0) << err;
+        r->env.push_back({"TOVSET_DRIVE_D", d});
+    }
+}
+
+std::string win_text(const pane &p, int row)
+{
+    std::string t = pane_text(p, row + 2, 4, 76);
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
+    return t;
+}
+
+int win_find(const pane &p, const std::string &text)
+{
+    for (int r = 1; r <= 21; r++)
+        if (win_text(p, r).find(text) != std::string::npos)
+            return r;
+    return 0;
+}
+
+bool wait_win_row(e2e_session *s, int row, const std::string &text, pane *last)
+{
+    return wait_win_at(s, row, 1, text, last);
+}
+
+bool wait_win_at(e2e_session *s, int row, int col, const std::string &text, pane *last)
+{
+    pane p;
+    bool ok = e2e_wait(s, [&](const pane &q) {
+        return pane_text(q, row + 2, col + 3, 77 - col).compare(0, text.size(), text) == 0;
+    }, &p);
+    if (!ok)
+        ADD_FAILURE() << "window row " << row << " never showed \"" << text << "\" from column " << col
+                      << "; the screen:\n" << pane_dump(p);
+    if (last)
+        *last = p;
+    return ok;
+}
+
+int wait_status(e2e_session *s)
+{
+    int status = -1;
+    if (!e2e_wait_exit(s, &status))
+        return -1;
+    return status;
 }

@@ -5,6 +5,7 @@
 #define TESTS_E2E_INSTALLER_H
 
 #include <string>
+#include <vector>
 
 #include "tmux_driver.h"
 
@@ -17,12 +18,36 @@ enum { DRIVE_ROW = 4, DRIVE_FIELD_COL = 62 };
 // or the drive before e2e_start.
 e2e_run installer_run(e2e_session *s, int cols = 80, int rows = 25);
 
+// The eleven product files, in the order they are copied.
+extern const std::vector<std::string> product_files;
+
+// The demo installation disk and the demo drive C: under the run's disk
+// and drive C:, with the installer under test as TOVSET.EXE on the disk.
+// A second drive, copied from the demo C: too, when d is given: mapped
+// as drive D: of the run.
+void put_demo(e2e_session *s, e2e_run *r, const std::string &d = "");
+
 // The drive question stands on the screen.
 bool at_drive_question(const pane &p);
 
 // Start the installer and wait for the drive question; false, with the
 // screen in the test's log, when it does not come.
 bool start_at_drive_question(e2e_session *s, pane *p);
+bool start_at_drive_question(e2e_session *s, const e2e_run &r, pane *p);
+
+// Row n of the text window (screen row n + 2, columns 4 to 79), without
+// its trailing blanks; the window row that holds text, or 0.
+std::string win_text(const pane &p, int row);
+int win_find(const pane &p, const std::string &text);
+
+// Wait until window row n begins with text (or holds it from column col);
+// false, with the screen in the test's log, when it does not.
+bool wait_win_row(e2e_session *s, int row, const std::string &text, pane *last);
+bool wait_win_at(e2e_session *s, int row, int col, const std::string &text, pane *last);   // from column col
+
+// The installer's exit status once it has ended (128 + n for signal n),
+// or -1 when it does not end within the bound of every wait.
+int wait_status(e2e_session *s);
 
 // The terminal as the shell had it: the same modes, the shell's screen
 // (not the alternate one) with its line, the cursor shown. tmux itself

@@ -419,6 +419,14 @@ void e2e_type(e2e_session *s, const std::string &text)
     tmux(s, {"send-keys", "-t", session_name, "-l", text});
 }
 
+void e2e_paste(e2e_session *s, const std::string &bytes)
+{
+    std::string f = s->dir / "paste";
+    put_file(f, bytes);
+    tmux(s, {"load-buffer", "-b", "e2e", f});
+    tmux(s, {"paste-buffer", "-d", "-b", "e2e", "-t", session_name});
+}
+
 void e2e_resize(e2e_session *s, int cols, int rows)
 {
     tmux(s, {"resize-window", "-t", session_name, "-x", std::to_string(cols), "-y",

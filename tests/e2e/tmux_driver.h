@@ -69,6 +69,9 @@ bool e2e_start(e2e_session *s, const e2e_run &r);
 
 void e2e_keys(e2e_session *s, const std::vector<std::string> &keys);   // tmux key names
 void e2e_type(e2e_session *s, const std::string &text);                 // literally
+// A paste, as a terminal delivers one: the bytes as they are, in one go,
+// with each line feed sent as a carriage return.
+void e2e_paste(e2e_session *s, const std::string &bytes);
 void e2e_resize(e2e_session *s, int cols, int rows);
 void e2e_resume(e2e_session *s);        // let a stopped command go on (fg)
 

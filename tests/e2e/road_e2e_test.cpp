@@ -1,0 +1,350 @@
+// Whole runs of the installer in a real terminal, on the demo disk and
+// drive: every question on its row in its colours, the progress rows and
+// the completion message, the files written, the status and the terminal
+// given back.
+#include <gtest/gtest.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "installer.h"
+
+namespace {
+
+const char setline[] = "SET RUVCAD=C:\\RUVCAD";
+const char loadline[] = "(load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK";
+const char complete[] = "Installation complete, press any key to return to system.";
+const char lsp_rel[] = "/ACADR13/COMMON/SUPPORT/ACAD.LSP";
+
+// A question as it waits: its text from column 1 of its window row, and
+// its answer field, which follows the text unless the text ends in a
+// newline (then the rest of the question stands on the next row).
+struct question {
+    int row;
+    std::string text;
+    int width;
+    std::string rest = "";
+};
+
+const question every_question[] = {
+    {2, "Enter the drive letter you wish to install TOVIK to <C> ? ", 1},
+    {3, "Enter the path for TOVIK <\\RUVCAD> ? ", 26},
+    {4, "Name entered to access Change Text <CT> ? ", 8},
+    {5, "Name entered to access Change Property <TK> ? ", 8},
+    {14, "and add it to your AUTOEXEC.BAT file <Y> ? ", 1},
+    {15, "Where is AUTOEXEC.BAT located <C:\\> ? ", 25},
+    {17, "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? ", 1},
+    {18, "Where is ACAD.LSP located", 25, " <C:\\ACADR13\\COMMON\\SUPPORT> ? "},
+};
+
+// Screen coordinates of window row and column.
+int srow(int row) { return row + 2; }
+int scol(int col) { return col + 3; }
+
+void expect_colours(const pane &p, int row, int col, int n, int fg, int bg, const char *what)
+{
+    for (int c = col; c < col + n; c++) {
+        SCOPED_TRACE(std::string(what) + " at window row " + std::to_string(row) + ", column " +
+                     std::to_string(c));
+        EXPECT_EQ(pane_at(p, srow(row), scol(c)).fg, fg);
+        EXPECT_EQ(pane_at(p, srow(row), scol(c)).bg, bg);
+    }
+}
+
+// Wait for the question with the cursor on the first cell of its field;
+// its text white on blue, its empty field yellow on red.
+void expect_question(e2e_session *s, const question &q, pane *p)
+{
+    SCOPED_TRACE(q.text);
+    int frow = q.row, fcol = (int)q.text.size() + 1;
+    if (!q.rest.empty()) {
+        frow = q.row + 1;
+        fcol = (int)q.rest.size() + 1;
+    }
+    const std::string cursor = std::to_string(scol(fcol) - 1) + "," + std::to_string(srow(frow) - 1);
+    std::string at;
+    bool asked = e2e_wait(s, [&](const pane &c) {
+        if (pane_text(c, srow(q.row), scol(1), (int)q.text.size()) != q.text)
+            return false;
+        at = e2e_format(s, "#{cursor_x},#{cursor_y}");
+        return at == cursor;
+    }, p);
+    ASSERT_TRUE(asked) << "the cursor at " << at << ", not on the field at " << cursor << "; the screen:\n"
+                       << pane_dump(*p);
+    if (!q.rest.empty()) {
+        EXPECT_EQ(win_text(*p, q.row + 1), q.rest.substr(0, q.rest.size() - 1));
+    }
+    expect_colours(*p, q.row, 1, (int)q.text.size(), 7, PC_BLUE, "question");
+    EXPECT_EQ(pane_text(*p, srow(frow), scol(fcol), q.width), std::string((size_t)q.width, ' '));
+    expect_colours(*p, frow, fcol, q.width, PC_YELLOW, PC_RED, "answer field");
+    expect_colours(*p, frow, fcol + q.width, 1, 7, PC_BLUE, "after the field");
+}
+
+// The window rows that end the run, from the bottom up: the completion
+// message in white on blue, a blank row, then the progress rows given.
+void expect_last_rows(const pane &p, const std::vector<std::string> &progress)
+{
+    int r = win_find(p, complete);
+    ASSERT_GT(r, 0) << pane_dump(p);
+    EXPECT_EQ(win_text(p, r), complete);
+    expect_colours(p, r, 1, (int)strlen(complete), 7, PC_BLUE, "completion message");
+    EXPECT_EQ(win_text(p, r - 1), "") << pane_dump(p);
+    for (size_t i = 0; i < progress.size(); i++)
+        EXPECT_EQ(win_text(p, r - 2 - (int)(progress.size() - 1 - i)), progress[i]) << pane_dump(p);
+}
+
+void press_key_and_expect_0(e2e_session *s)
+{
+    e2e_keys(s, {"Space"});
+    EXPECT_EQ(wait_status(s), 0);
+    expect_given_back(s);
+}
+
+std::string copy_row(const std::string &dir, const std::string &f)
+{
+    return "Copying " + f + " to " + dir + "\\" + f + "...Completed.";
+}
+
+struct demo {
+    e2e_session s;
+    e2e_run r;
+    std::string c, disk, d;
+    std::string autoexec, acadlsp;   // as the demo drive has them
+    explicit demo(bool with_d = false)
+    {
+        r = installer_run(&s);
+        c = s.dir / "C";
+        disk = r.cwd;
+        if (with_d)
+            d = s.dir / "D";
+        put_demo(&s, &r, d);
+        autoexec = get_file(c + "/AUTOEXEC.BAT");
+        acadlsp = get_file(c + lsp_rel);
+    }
+};
+
+}  // namespace
+
+// Enter at every question: the road of the dialogue, then the files.
+TEST(e2e_road, every_default)
+{
+    demo w;
+    ASSERT_FALSE(w.autoexec.empty());
+    pane p;
+    ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
+    for (const question &q : every_question) {
+        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, q, &p));
+        if (q.row == 14) {
+            // The explanation and the proposal, above the first yes/no question.
+            EXPECT_EQ(win_text(p, 6), "");
+            EXPECT_EQ(win_text(p, 7), "In order for TOVIK to work properly, TOVIK must be located");
+            EXPECT_EQ(win_text(p, 8), "on your SET ACAD=path, in the current directory or in a path");
+            EXPECT_EQ(win_text(p, 9), "specified by SET RUVCAD=. Shall I set the RUVCAD environment");
+            EXPECT_EQ(win_text(p, 10), "variable RUVCAD to:");
+            EXPECT_EQ(win_text(p, 11), "");
+            EXPECT_EQ(win_text(p, 12), "    SET RUVCAD=C:\\RUVCAD");
+            EXPECT_EQ(win_text(p, 13), "");
+            expect_colours(p, 12, 1, 24, 7, PC_BLUE, "proposal");
+        }
+        e2e_keys(&w.s, {"Enter"});
+    }
+
+    // Each question with its answer, in prompt colours, as the last waits.
+    const char *answered[] = {
+        "", "Enter the drive letter you wish to install TOVIK to <C> ? C",
+        "Enter the path for TOVIK <\\RUVCAD> ? \\RUVCAD",
+        "Name entered to access Change Text <CT> ? CT",
+        "Name entered to access Change Property <TK> ? TK",
+    };
+    for (int r = 1; r <= 5; r++)
+        EXPECT_EQ(win_text(p, r), answered[r - 1]) << "window row " << r;
+    EXPECT_EQ(win_text(p, 14), "and add it to your AUTOEXEC.BAT file <Y> ? Y");
+    EXPECT_EQ(win_text(p, 15), "Where is AUTOEXEC.BAT located <C:\\> ? C:\\AUTOEXEC.BAT");
+    EXPECT_EQ(win_text(p, 17), "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? Y");
+    expect_colours(p, 2, 59, 1, 7, PC_BLUE, "drive answer");
+    expect_colours(p, 15, 39, 15, 7, PC_BLUE, "location answer");
+
+    ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
+    std::vector<std::string> progress;
+    for (size_t i = 6; i < product_files.size(); i++)
+        progress.push_back(copy_row("C:\\RUVCAD", product_files[i]));
+    progress.push_back("Modifying C:\\AUTOEXEC.BAT...Completed.");
+    progress.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
+    expect_last_rows(p, progress);
+    // Only the window scrolled: the title, row 24 and the status row stay.
+    EXPECT_EQ(pane_text(p, 1, 1, 18), "TOVIK Installation");
+    EXPECT_EQ(pane_text(p, 24), std::string(80, ' '));
+    EXPECT_EQ(pane_text(p, 25, 1, 12), "Press CTRL-C");
+    press_key_and_expect_0(&w.s);
+
+    const std::string dir = w.c + "/RUVCAD";
+    const std::string lsp = get_file(dir + "/TOVIK.LSP");
+    EXPECT_EQ(lsp.compare(0, 12, ";;_TOVIK.LSP"), 0) << lsp;
+    EXPECT_NE(lsp.find("(defun C:CT( / fn)"), std::string::npos);
+    EXPECT_NE(lsp.find("(defun C:TK( / fn)"), std::string::npos);
+    for (const std::string &f : product_files) {
+        EXPECT_EQ(get_file(dir + "/" + f), get_file(w.disk + "/" + f)) << f << " copied exactly";
+    }
+    EXPECT_GT(get_file(dir + "/TOVSET.EXE").size(), 10000u) << "the installer itself";
+    EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), std::string(setline) + "\r\n" + w.autoexec);
+    EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp + "\r\n" + loadline + "\r\n");
+    EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+    EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
+
+    // Again over the first run: every line still once.
+    e2e_session again;
+    ASSERT_TRUE(start_at_drive_question(&again, w.r, &p));
+    for (const question &q : every_question) {
+        ASSERT_TRUE(wait_win_row(&again, q.row, q.text, &p));
+        e2e_keys(&again, {"Enter"});
+    }
+    ASSERT_TRUE(e2e_wait_text(&again, complete, &p)) << pane_dump(p);
+    press_key_and_expect_0(&again);
+    EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), std::string(setline) + "\r\n" + w.autoexec);
+    EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp + "\r\n" + loadline + "\r\n");
+}
+
+// A letter with no drive behind it, then drive D, an install directory in
+// lower case, and no edit of ACAD.LSP.
+TEST(e2e_road, drive_d_and_a_directory_in_lower_case)
+{
+    demo w(true);
+    pane p;
+    ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
+    e2e_keys(&w.s, {"q"});
+    const std::string retry = "Invalid drive letter selected, try again.";
+    ASSERT_TRUE(wait_win_row(&w.s, 3, "   " + retry, &p));
+    expect_colours(p, 3, 4, (int)retry.size(), PC_YELLOW, PC_BLUE, "retry message");
+    // Asked again while the message stays, with an empty field.
+    ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, every_question[0], &p));
+    EXPECT_EQ(win_text(p, 3), "   " + retry);
+
+    e2e_keys(&w.s, {"d"});
+    ASSERT_TRUE(wait_win_row(&w.s, 3, every_question[1].text, &p));
+    EXPECT_EQ(win_text(p, 2), every_question[0].text + "D");
+    EXPECT_EQ(win_find(p, retry), 0) << "the message is gone:\n" << pane_dump(p);
+    e2e_type(&w.s, "ruvdemo");
+    e2e_keys(&w.s, {"Enter"});
+    ASSERT_TRUE(wait_win_row(&w.s, 4, every_question[2].text, &p));
+    EXPECT_EQ(win_text(p, 3), "Enter the path for TOVIK <\\RUVCAD> ? \\ruvdemo");
+    e2e_keys(&w.s, {"Enter"});
+    ASSERT_TRUE(wait_win_row(&w.s, 5, every_question[3].text, &p));
+    e2e_keys(&w.s, {"Enter"});
+    ASSERT_TRUE(wait_win_row(&w.s, 14, every_question[4].text, &p));
+    EXPECT_EQ(win_text(p, 12), "    SET RUVCAD=D:\\ruvdemo");
+    e2e_keys(&w.s, {"y"});
+    ASSERT_TRUE(wait_win_row(&w.s, 15, "Where is AUTOEXEC.BAT located <D:\\> ? ", &p));
+    e2e_keys(&w.s, {"Enter"});
+    ASSERT_TRUE(wait_win_row(&w.s, 17, every_question[6].text, &p));
+    e2e_keys(&w.s, {"n"});
+
+    ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
+    expect_last_rows(p, {copy_row("D:\\ruvdemo", "LISTING.TXT"), copy_row("D:\\ruvdemo", "CATALOG.TXT"),
+                         "Modifying D:\\AUTOEXEC.BAT...Completed."});
+    EXPECT_GT(win_find(p, "Building D:\\ruvdemo\\TOVIK.LSP...Completed."), 0) << pane_dump(p);
+    press_key_and_expect_0(&w.s);
+
+    EXPECT_TRUE(host_exists(w.d + "/ruvdemo/TOVIK.LSP"));
+    EXPECT_EQ(get_file(w.d + "/ruvdemo/CATALOG.TXT"), get_file(w.disk + "/CATALOG.TXT"));
+    EXPECT_EQ(get_file(w.d + "/AUTOEXEC.BAT"), "SET RUVCAD=D:\\RUVDEMO\r\n" + w.autoexec);
+    EXPECT_EQ(get_file(w.d + lsp_rel), w.acadlsp);
+    EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
+    EXPECT_FALSE(host_exists(w.c + "/ruvdemo"));
+}
+
+// N to the AUTOEXEC.BAT question: the ACAD.LSP question right below it,
+// and that file alone changed; N to both: no location asked, and the
+// completion follows the last copy.
+TEST(e2e_road, no_to_the_autoexec_edit_or_to_both)
+{
+    const struct {
+        const char *name;
+        bool lsp;
+    } cases[] = {{"N to AUTOEXEC.BAT", true}, {"N to both", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        demo w;
+        pane p;
+        ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
+        for (int i = 0; i < 4; i++) {
+            ASSERT_TRUE(wait_win_row(&w.s, every_question[i].row, every_question[i].text, &p));
+            e2e_keys(&w.s, {"Enter"});
+        }
+        ASSERT_TRUE(wait_win_row(&w.s, 14, every_question[4].text, &p));
+        e2e_keys(&w.s, {"n"});
+        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, {15, every_question[6].text, 1}, &p));
+        EXPECT_EQ(win_text(p, 14), "and add it to your AUTOEXEC.BAT file <Y> ? N");
+        e2e_keys(&w.s, {c.lsp ? "y" : "n"});
+        if (c.lsp) {
+            ASSERT_TRUE(wait_win_row(&w.s, 16, "Where is ACAD.LSP located", &p));
+            e2e_keys(&w.s, {"Enter"});
+        }
+        ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
+        std::vector<std::string> last = {copy_row("C:\\RUVCAD", "CATALOG.TXT")};
+        if (c.lsp)
+            last.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
+        expect_last_rows(p, last);
+        EXPECT_EQ(win_find(p, "Modifying C:\\AUTOEXEC.BAT"), 0);
+        press_key_and_expect_0(&w.s);
+
+        EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
+        EXPECT_EQ(get_file(w.c + lsp_rel), c.lsp ? w.acadlsp + "\r\n" + loadline + "\r\n" : w.acadlsp);
+        EXPECT_EQ(get_file(w.c + "/RUVCAD/CATALOG.TXT"), get_file(w.disk + "/CATALOG.TXT"));
+    }
+}
+
+// Escape at either yes/no question cancels: the black screen with the
+// message, status 0 after a key, nothing installed, the terminal back.
+TEST(e2e_road, escape_at_a_yes_no_question_cancels)
+{
+    for (int at : {4, 6}) {
+        SCOPED_TRACE(every_question[at].text);
+        demo w;
+        pane p;
+        ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
+        for (int i = 0; i < at; i++) {
+            ASSERT_TRUE(wait_win_row(&w.s, every_question[i].row, every_question[i].text, &p));
+            e2e_keys(&w.s, {"Enter"});
+        }
+        ASSERT_TRUE(wait_win_row(&w.s, every_question[at].row, every_question[at].text, &p));
+        e2e_keys(&w.s, {"Escape"});
+        ASSERT_TRUE(wait_win_row(&w.s, 3, "TOVIK Installation cancelled, type TOVSET to restart.", &p));
+        EXPECT_EQ(win_text(p, 4), "Press a key to return to system...");
+        EXPECT_EQ(pane_at(p, 1, 1).bg, PC_BLACK);
+        press_key_and_expect_0(&w.s);
+        EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
+        EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp);
+        EXPECT_FALSE(host_exists(w.c + "/RUVCAD/TOVIK.LSP"));
+    }
+}
+
+// A product file missing from the disk: the fatal message under its copy
+// row, status 0 after a key, the files before it in place, no edit made.
+TEST(e2e_road, a_product_file_missing)
+{
+    demo w;
+    ASSERT_EQ(unlink((w.disk + "/TK.INI").c_str()), 0);
+    pane p;
+    ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
+    for (const question &q : every_question) {
+        ASSERT_TRUE(wait_win_row(&w.s, q.row, q.text, &p));
+        e2e_keys(&w.s, {"Enter"});
+    }
+    const std::string msg = "Error - cannot open TK.INI for reading, TOVSET cancelled.";
+    ASSERT_TRUE(e2e_wait_text(&w.s, "Press a key to return to system...", &p)) << pane_dump(p);
+    int r = win_find(p, msg);
+    ASSERT_GT(r, 0) << pane_dump(p);
+    EXPECT_EQ(win_text(p, r - 2), "Copying TK.INI to C:\\RUVCAD\\TK.INI...");
+    EXPECT_EQ(win_text(p, r - 1), "");
+    EXPECT_EQ(win_text(p, r), msg);
+    EXPECT_EQ(win_text(p, r + 1), "Press a key to return to system...");
+    expect_colours(p, r, 1, (int)msg.size(), PC_YELLOW, PC_RED, "fatal message");
+    EXPECT_EQ(win_find(p, complete), 0);
+    press_key_and_expect_0(&w.s);
+
+    EXPECT_EQ(get_file(w.c + "/RUVCAD/TOVIK.HLX"), get_file(w.disk + "/TOVIK.HLX"));
+    EXPECT_TRUE(host_exists(w.c + "/RUVCAD/TK.INI"));
+    EXPECT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), "");
+    EXPECT_FALSE(host_exists(w.c + "/RUVCAD/CT.INI"));
+    EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
+    EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp);
+}
