@@ -2,7 +2,6 @@
 // other copies dropped, through the work file tovik.tmp on the installation
 // disk. The user's file is only emptied once the work file holds the whole
 // new content safely on the disk.
-#include <stdio.h>
 #include <string.h>
 
 #include "../screen/dosfile.h"
@@ -10,6 +9,7 @@
 #include "../screen/keyboard.h"
 #include "../screen/textscr.h"
 #include "../tovset/frame.h"
+#include "fail.h"
 #include "filework.h"
 
 using namespace scr;
@@ -30,13 +30,6 @@ int copy_lines(dfile *from, dfile *to, const char *drop)
     return derror(from) ? PASS_READ : PASS_WRITE;
 }
 
-// The message is in er_msg.
-[[noreturn]] void quit(char *buf)
-{
-    give(buf);
-    er_exit(er_msg);
-}
-
 }  // namespace
 
 void addline(short locat, const char *fname, const char *string)
@@ -50,11 +43,8 @@ void addline(short locat, const char *fname, const char *string)
     _outtext("...");
 
     dfile *fp = dopen(fname, "r");
-    if (!fp) {
-        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for reading, TOVSET cancelled.",
-                 fname);
-        quit(buf);
-    }
+    if (!fp)
+        file_fail(CANNOT_OPEN_READ, fname, buf);
 
     dfile *fpw;
     while (!(fpw = dopen(work, "w"))) {
@@ -88,10 +78,8 @@ void addline(short locat, const char *fname, const char *string)
     if (r != PASS_OK) {
         dremove(work);
         if (r == PASS_READ)
-            snprintf(er_msg, sizeof er_msg, "Error - cannot read %s, TOVSET cancelled.", fname);
-        else
-            snprintf(er_msg, sizeof er_msg, "Error - cannot write TOVIK.TMP, TOVSET cancelled.");
-        quit(buf);
+            file_fail(CANNOT_READ, fname, buf);
+        file_fail(CANNOT_WRITE, "TOVIK.TMP", buf);
     }
 
     fp = dopen(work, "r");
@@ -102,9 +90,7 @@ void addline(short locat, const char *fname, const char *string)
     fpw = dopen(fname, "w");
     if (!fpw) {
         dclose(fp);
-        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for writing, TOVSET cancelled.",
-                 fname);
-        quit(buf);
+        file_fail(CANNOT_OPEN_WRITE, fname, buf);
     }
 
     // Second pass, back over the user's file. From here on the work file
@@ -116,17 +102,10 @@ void addline(short locat, const char *fname, const char *string)
     dclose(fp);
     if (dclose(fpw) != 0 && r == PASS_OK)
         r = PASS_WRITE;
-    if (r != PASS_OK) {
-        if (r == PASS_READ)
-            snprintf(er_msg, sizeof er_msg,
-                     "Error - cannot read TOVIK.TMP, TOVSET cancelled.\n"
-                     "The new content is in TOVIK.TMP.");
-        else
-            snprintf(er_msg, sizeof er_msg,
-                     "Error - cannot write %s, TOVSET cancelled.\n"
-                     "The new content is in TOVIK.TMP.", fname);
-        quit(buf);
-    }
+    if (r == PASS_READ)
+        file_fail(CANNOT_READ, "TOVIK.TMP", buf, 1);
+    if (r != PASS_OK)
+        file_fail(CANNOT_WRITE, fname, buf, 1);
 
     dremove(work);
     give(buf);

@@ -1,11 +1,11 @@
 // The file copier: one file of the installation disk into the install
 // directory, byte for byte, with its progress row.
-#include <stdio.h>
 
 #include "../screen/dosfile.h"
 #include "../screen/heap.h"
 #include "../screen/textscr.h"
 #include "../tovset/frame.h"
+#include "fail.h"
 #include "filework.h"
 #include "fullname.h"
 
@@ -32,19 +32,12 @@ void copyfile(const char *fpath, const char *fnme)
     // The destination first, so that a full or protected target is found
     // before anything is read.
     dfile *lsp = dopen(buf, "wb");
-    if (!lsp) {
-        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for writing, TOVSET cancelled.",
-                 buf);
-        give(buf);
-        er_exit(er_msg);
-    }
+    if (!lsp)
+        file_fail(CANNOT_OPEN_WRITE, buf, buf);
     dfile *inf = dopen(fnme, "rb");
     if (!inf) {
         dclose(lsp);    // stays behind empty
-        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for reading, TOVSET cancelled.",
-                 fnme);
-        give(buf);
-        er_exit(er_msg);
+        file_fail(CANNOT_OPEN_READ, fnme, buf);
     }
 
     // Exactly the source's length, as it was when opened. A length that
@@ -61,14 +54,10 @@ void copyfile(const char *fpath, const char *fnme)
         wbad = 1;
     dclose(inf);
 
-    if (wbad || rbad) {
-        if (wbad)
-            snprintf(er_msg, sizeof er_msg, "Error - cannot write %s, TOVSET cancelled.", buf);
-        else
-            snprintf(er_msg, sizeof er_msg, "Error - cannot read %s, TOVSET cancelled.", fnme);
-        give(buf);
-        er_exit(er_msg);
-    }
+    if (wbad)
+        file_fail(CANNOT_WRITE, buf, buf);
+    if (rbad)
+        file_fail(CANNOT_READ, fnme, buf);
 
     _outtext("Completed.");
     give(buf);

@@ -1,12 +1,12 @@
 // The loader file generator: TOVIK.LSP in the install directory, the small
 // AutoLISP program that defines the two commands under the names the user
 // chose and loads the main program when one of them is first used.
-#include <stdio.h>
 
 #include "../screen/dosfile.h"
 #include "../screen/heap.h"
 #include "../screen/textscr.h"
 #include "../tovset/frame.h"
+#include "fail.h"
 #include "filework.h"
 #include "fullname.h"
 
@@ -62,12 +62,8 @@ void makelisp()
     _outtext("...");
 
     dfile *fpo = dopen(buf, "w");
-    if (!fpo) {
-        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for writing, TOVSET cancelled.",
-                 buf);
-        give(buf);
-        er_exit(er_msg);
-    }
+    if (!fpo)
+        file_fail(CANNOT_OPEN_WRITE, buf, buf);
 
     dputs(";;_TOVIK.LSP  TOVIK 2.0 (C) 1995 RUV CAD Software", fpo);
     dputs("\n;;RUV CAD Software, Mill Street 7, 4020 Lindenfeld\n", fpo);
@@ -80,11 +76,8 @@ void makelisp()
     int bad = derror(fpo);
     if (dclose(fpo) != 0)
         bad = 1;
-    if (bad) {
-        snprintf(er_msg, sizeof er_msg, "Error - cannot write %s, TOVSET cancelled.", buf);
-        give(buf);
-        er_exit(er_msg);
-    }
+    if (bad)
+        file_fail(CANNOT_WRITE, buf, buf);
 
     _outtext("Completed.");
     give(buf);

@@ -9,6 +9,7 @@
 
 #include "../../screen/dosfile.h"
 #include "../../screen/drives.h"
+#include "same_bytes.h"
 #include "tmpdir.h"
 
 namespace {
@@ -71,17 +72,6 @@ int run(const std::string &raw, const char *drop, size_t dn, std::string *out)
     dclose(in);
     *out = get_file(tmp_path("OUT.TXT"));
     return r;
-}
-
-testing::AssertionResult same(const std::string &got, const std::string &want)
-{
-    if (got == want)
-        return testing::AssertionSuccess();
-    size_t i = 0;
-    while (i < got.size() && i < want.size() && got[i] == want[i])
-        i++;
-    return testing::AssertionFailure() << got.size() << " bytes where " << want.size()
-                                       << " were expected, first difference at " << i;
 }
 
 unsigned seed_of = 1;

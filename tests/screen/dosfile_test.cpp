@@ -11,6 +11,7 @@
 
 #include "../../screen/dosfile.h"
 #include "../../screen/drives.h"
+#include "same_bytes.h"
 #include "tmpdir.h"
 
 namespace {
@@ -73,19 +74,6 @@ std::string read_gets(const char *dos, int n)
         s += buf.c_str();
     EXPECT_EQ(dclose(f), 0);
     return s;
-}
-
-// Two byte strings alike; when not, where they part (a dump of megabytes
-// would say nothing).
-testing::AssertionResult same(const std::string &got, const std::string &want)
-{
-    if (got == want)
-        return testing::AssertionSuccess();
-    size_t i = 0;
-    while (i < got.size() && i < want.size() && got[i] == want[i])
-        i++;
-    return testing::AssertionFailure() << got.size() << " bytes where " << want.size()
-                                       << " were expected, first difference at " << i;
 }
 
 // Bytes that look like nothing in particular, with CR, LF and Ctrl-Z

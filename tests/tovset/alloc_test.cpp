@@ -15,52 +15,25 @@
 #include "../../screen/headless.h"
 #include "../../screen/heap.h"
 #include "../../tovset/frame.h"
-#include "tmpdir.h"
+#include "install_world.h"
 
 namespace {
 
-const char *const product[] = {
-    "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC", "TOVIK.HLP", "TOVIK.HLX",
-    "TK.INI", "CT.INI", "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
-};
-
-const std::string autoexec = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
-const std::string acadlsp = "(setvar \"CMDECHO\" 0)\r\n(princ)";
 const char missing[] = "\x01(missing)";   // a content no file has
 
 // The run buffers that tovset_main holds until the program ends.
 const long RUN_BUFFERS = 9;
-
-std::string product_bytes(const char *name)
-{
-    std::string s = std::string(name) + "\r\n\x1a\n";
-    for (int i = 0; i < 200; i++)
-        s += (char)(i * 13);
-    return s;
-}
 
 std::string content(const std::string &hostpath)
 {
     return host_exists(hostpath) ? get_file(hostpath) : missing;
 }
 
-struct world {
-    tmpdir t;
-    std::string c = t / "C", disk = t / "disk";
-    std::string bat = c + "/AUTOEXEC.BAT", lsp = c + "/ACADR13/COMMON/SUPPORT/ACAD.LSP";
+// Where the default run puts and changes its files.
+struct world : install_world {
+    std::string bat = install_world::bat(c), lsp = install_world::lsp(c);
     std::string inst = c + "/RUVCAD", work = disk + "/tovik.tmp";
-    explicit world(bool text_files)
-    {
-        for (const std::string &dir : {c, disk, c + "/ACADR13", c + "/ACADR13/COMMON",
-                                       c + "/ACADR13/COMMON/SUPPORT"})
-            mkdir(dir.c_str(), 0755);
-        if (text_files) {
-            put_file(bat, autoexec);
-            put_file(lsp, acadlsp);
-        }
-        for (const char *f : product)
-            put_file(disk + "/" + f, product_bytes(f));
-    }
+    explicit world(bool text_files) : install_world(text_files) {}
 };
 
 int open_fds()
@@ -78,11 +51,7 @@ int open_fds()
 // One run from the entry; fail_at 0 fails nothing.
 int run(world &w, const char *keys, long fail_at)
 {
-    hl_reset();
-    drv_clear();
-    drv_map('C', w.c.c_str());
-    drv_start(w.disk.c_str());
-    hl_keys(keys);
+    start_world(w, keys);
     heap_fail_at(fail_at);
     return hl_run(tovset_main);
 }
@@ -144,8 +113,8 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
             loader_new = get_file(w.inst + "/TOVIK.LSP");
             ASSERT_FALSE(loader_new.empty());
         }
-        const std::string bat_old = c.text_files ? autoexec : missing;
-        const std::string lsp_old = c.text_files ? acadlsp : missing;
+        const std::string bat_old = c.text_files ? old_autoexec : missing;
+        const std::string lsp_old = c.text_files ? old_acadlsp : missing;
         // Made on request, a text file is empty until its edit is done.
         auto before_edit = [&](const std::string &got, const std::string &old) {
             return got == old || (!c.text_files && got.empty());
@@ -180,7 +149,7 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
             // No file half-written.
             expect_old_or_new("Building C:\\RUVCAD\\TOVIK.LSP", content(w.inst + "/TOVIK.LSP"),
                               missing, loader_new, "TOVIK.LSP");
-            for (const char *f : product)
+            for (const char *f : product_files)
                 expect_old_or_new(std::string("Copying ") + f + " to C:\\RUVCAD\\" + f,
                                   content(w.inst + "/" + f), missing, product_bytes(f), f);
             std::string bat = content(w.bat), lsp = content(w.lsp);

@@ -11,17 +11,12 @@
 #include "../../screen/drives.h"
 #include "../../screen/headless.h"
 #include "../../tovset/frame.h"
-#include "tmpdir.h"
+#include "install_world.h"
 
 namespace {
 
-const char *const product[] = {
-    "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC", "TOVIK.HLP", "TOVIK.HLX",
-    "TK.INI", "CT.INI", "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
-};
-
-const std::string autoexec = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
-const std::string acadlsp = "(setvar \"CMDECHO\" 0)\r\n(princ)";
+const std::string &autoexec = old_autoexec;
+const std::string &acadlsp = old_acadlsp;
 const std::string setline = "SET RUVCAD=C:\\RUVCAD";
 const std::string loadline = "(load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK";
 
@@ -36,47 +31,9 @@ void snap(int)
     shots.push_back(rows);
 }
 
-// Contents of every product file: each distinct, with the bytes a text
-// translation would change.
-std::string product_bytes(const char *name)
+int run(install_world &w, const std::string &keys)
 {
-    std::string s = std::string(name) + "\r\n\x1a\n\r\r\n";
-    for (int i = 0; i < 300; i++)
-        s += (char)(i * 7);
-    return s;
-}
-
-struct world {
-    tmpdir t;
-    std::string c, d, disk;
-    world()
-    {
-        c = t / "C";
-        d = t / "D";
-        disk = t / "disk";
-        for (const std::string &dir : {c, d, disk})
-            mkdir(dir.c_str(), 0755);
-        for (const std::string &root : {c, d}) {
-            put_file(root + "/AUTOEXEC.BAT", autoexec);
-            mkdir((root + "/ACADR13").c_str(), 0755);
-            mkdir((root + "/ACADR13/COMMON").c_str(), 0755);
-            mkdir((root + "/ACADR13/COMMON/SUPPORT").c_str(), 0755);
-            put_file(root + "/ACADR13/COMMON/SUPPORT/ACAD.LSP", acadlsp);
-        }
-        for (const char *f : product)
-            put_file(disk + "/" + f, product_bytes(f));
-    }
-    std::string lsp(const std::string &root) { return get_file(root + "/ACADR13/COMMON/SUPPORT/ACAD.LSP"); }
-};
-
-int run(world &w, const std::string &keys)
-{
-    hl_reset();
-    drv_clear();
-    drv_map('C', w.c.c_str());
-    drv_map('D', w.d.c_str());
-    drv_start(w.disk.c_str());   // the disk is held by no drive: it is A:
-    hl_keys(keys.c_str());
+    start_world(w, keys.c_str());
     shots.clear();
     hl_onkey(snap);
     return hl_run(tovset_main);
@@ -109,7 +66,7 @@ int find_row(const std::string &text)
 
 TEST(run, every_default)
 {
-    world w;
+    install_world w;
     // drive, directory, two names, yes, location, yes, location, last key
     ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
     ASSERT_EQ(shots.size(), 9u);
@@ -143,7 +100,7 @@ TEST(run, every_default)
         "Installing files...",
         "Building C:\\RUVCAD\\TOVIK.LSP...Completed.",
     };
-    for (const char *f : product)
+    for (const char *f : product_files)
         want.push_back(std::string("Copying ") + f + " to C:\\RUVCAD\\" + f + "...Completed.");
     want.push_back("Modifying C:\\AUTOEXEC.BAT...Completed.");
     want.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
@@ -157,26 +114,26 @@ TEST(run, every_default)
 
     // The files.
     EXPECT_TRUE(host_exists(w.c + "/RUVCAD/TOVIK.LSP"));
-    for (const char *f : product)
+    for (const char *f : product_files)
         EXPECT_EQ(get_file(w.c + "/RUVCAD/" + f), product_bytes(f)) << f;
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), setline + "\r\n" + autoexec);
-    EXPECT_EQ(w.lsp(w.c), acadlsp + "\r\n" + loadline + "\r\n");
+    EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp + "\r\n" + loadline + "\r\n");
     EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
     EXPECT_EQ(hl_restores(), 1);
 }
 
 TEST(run, a_second_run_keeps_each_line_once)
 {
-    world w;
+    install_world w;
     ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
     ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), setline + "\r\n" + autoexec);
-    EXPECT_EQ(w.lsp(w.c), acadlsp + "\r\n" + loadline + "\r\n");
+    EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp + "\r\n" + loadline + "\r\n");
 }
 
 TEST(run, drive_d_moves_the_defaults)
 {
-    world w;
+    install_world w;
     ASSERT_EQ(run(w, "d\r\r\r\r\r\r\r\r"), 0);
     const auto &q = shots[7];
     EXPECT_EQ(wrow(q, 2), "Enter the drive letter you wish to install TOVIK to <C> ? D");
@@ -184,7 +141,7 @@ TEST(run, drive_d_moves_the_defaults)
     EXPECT_EQ(wrow(q, 15), "Where is AUTOEXEC.BAT located <D:\\> ? D:\\AUTOEXEC.BAT");
     EXPECT_EQ(wrow(q, 19), " <D:\\ACADR13\\COMMON\\SUPPORT> ?");
     EXPECT_EQ(get_file(w.d + "/AUTOEXEC.BAT"), "SET RUVCAD=D:\\RUVCAD\r\n" + autoexec);
-    EXPECT_EQ(w.lsp(w.d), acadlsp + "\r\n" + loadline + "\r\n");
+    EXPECT_EQ(get_file(w.lsp(w.d)), acadlsp + "\r\n" + loadline + "\r\n");
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), autoexec);
     EXPECT_TRUE(host_exists(w.d + "/RUVCAD/TOVIK.LSP"));
 }
@@ -198,10 +155,10 @@ TEST(run, no_to_either_or_both_edits)
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
-        world w;
+        install_world w;
         ASSERT_EQ(run(w, c.keys), 0);
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT") != autoexec, c.autoexec_changed);
-        EXPECT_EQ(w.lsp(w.c) != acadlsp, c.lsp_changed);
+        EXPECT_EQ(get_file(w.lsp(w.c)) != acadlsp, c.lsp_changed);
         // The screen just before the ACAD.LSP answer was read.
         const auto &q = shots[c.autoexec_changed ? 6 : 5];
         EXPECT_EQ(wrow(q, c.lsp_question_row),
@@ -217,7 +174,7 @@ TEST(run, no_to_either_or_both_edits)
 
 TEST(run, install_directory_in_lower_case)
 {
-    world w;
+    install_world w;
     ASSERT_EQ(run(w, "\rruvdemo\r\r\r\r\r\r\r\r"), 0);
     EXPECT_EQ(wrow(shots[shots.size() - 2], 12), "    SET RUVCAD=C:\\ruvdemo");
     EXPECT_GT(find_row("Building C:\\ruvdemo\\TOVIK.LSP...Completed."), 0);
@@ -235,20 +192,20 @@ TEST(run, escape_at_each_single_key_question_cancels)
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
-        world w;
+        install_world w;
         ASSERT_EQ(run(w, c.keys), 0);
         EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
         EXPECT_EQ(hl_text(6, 4, 34), "Press a key to return to system...");
         EXPECT_EQ(hl_keys_left(), 0);
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), autoexec);
-        EXPECT_EQ(w.lsp(w.c), acadlsp);
+        EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp);
         EXPECT_FALSE(host_exists(w.c + "/RUVCAD/TOVIK.LSP"));
     }
 }
 
 TEST(run, a_product_file_missing_from_the_disk)
 {
-    world w;
+    install_world w;
     unlink((w.disk + "/TK.INI").c_str());
     ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
     int r = find_row("Copying TK.INI to C:\\RUVCAD\\TK.INI...");
@@ -263,5 +220,5 @@ TEST(run, a_product_file_missing_from_the_disk)
     EXPECT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), "");
     EXPECT_FALSE(host_exists(w.c + "/RUVCAD/CT.INI"));
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), autoexec);
-    EXPECT_EQ(w.lsp(w.c), acadlsp);
+    EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp);
 }

@@ -1,0 +1,31 @@
+#include "fail.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "../screen/heap.h"
+#include "../tovset/frame.h"
+
+void file_fail(int what, const char *name, void *held, int in_tmp)
+{
+    switch (what) {
+    case CANNOT_OPEN_READ:
+        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for reading, TOVSET cancelled.", name);
+        break;
+    case CANNOT_OPEN_WRITE:
+        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for writing, TOVSET cancelled.", name);
+        break;
+    case CANNOT_READ:
+        snprintf(er_msg, sizeof er_msg, "Error - cannot read %s, TOVSET cancelled.", name);
+        break;
+    default:
+        snprintf(er_msg, sizeof er_msg, "Error - cannot write %s, TOVSET cancelled.", name);
+        break;
+    }
+    if (in_tmp) {
+        size_t n = strlen(er_msg);
+        snprintf(er_msg + n, sizeof er_msg - n, "\nThe new content is in TOVIK.TMP.");
+    }
+    give(held);
+    er_exit(er_msg);
+}

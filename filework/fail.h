@@ -1,0 +1,18 @@
+// The fatal end of a file step: one message naming the file, of the form
+// every file error has.
+#ifndef FILEWORK_FAIL_H
+#define FILEWORK_FAIL_H
+
+enum {
+    CANNOT_OPEN_READ,    // "Error - cannot open %s for reading, TOVSET cancelled."
+    CANNOT_OPEN_WRITE,   // "Error - cannot open %s for writing, TOVSET cancelled."
+    CANNOT_READ,         // "Error - cannot read %s, TOVSET cancelled."
+    CANNOT_WRITE,        // "Error - cannot write %s, TOVSET cancelled."
+};
+
+// Format the message with `name` into er_msg, on a second row "The new
+// content is in TOVIK.TMP." when `in_tmp`, give `held` back (it may hold
+// the name) and end the run through er_exit.
+[[noreturn]] void file_fail(int what, const char *name, void *held, int in_tmp = 0);
+
+#endif

@@ -1,0 +1,52 @@
+#include "install_world.h"
+
+#include <sys/stat.h>
+
+#include "../../screen/drives.h"
+#include "../../screen/headless.h"
+
+const char *const product_files[PRODUCT_FILES] = {
+    "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC", "TOVIK.HLP", "TOVIK.HLX",
+    "TK.INI", "CT.INI", "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
+};
+
+const std::string old_autoexec = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
+const std::string old_acadlsp = "(setvar \"CMDECHO\" 0)\r\n(princ)";
+
+std::string product_bytes(const char *name)
+{
+    std::string s = std::string(name) + "\r\n\x1a\n\r\r\n";
+    for (int i = 0; i < 300; i++)
+        s += (char)(i * 7);
+    return s;
+}
+
+install_world::install_world(bool text_files)
+{
+    c = t / "C";
+    d = t / "D";
+    disk = t / "disk";
+    for (const std::string &dir : {c, d, disk})
+        mkdir(dir.c_str(), 0755);
+    for (const std::string &root : {c, d}) {
+        mkdir((root + "/ACADR13").c_str(), 0755);
+        mkdir((root + "/ACADR13/COMMON").c_str(), 0755);
+        mkdir((root + "/ACADR13/COMMON/SUPPORT").c_str(), 0755);
+        if (text_files) {
+            put_file(bat(root), old_autoexec);
+            put_file(lsp(root), old_acadlsp);
+        }
+    }
+    for (const char *f : product_files)
+        put_file(disk + "/" + f, product_bytes(f));
+}
+
+void start_world(const install_world &w, const char *keys)
+{
+    hl_reset();
+    drv_clear();
+    drv_map('C', w.c.c_str());
+    drv_map('D', w.d.c_str());
+    drv_start(w.disk.c_str());
+    hl_keys(keys);
+}

@@ -1,0 +1,36 @@
+// A world for whole runs of the installer on the headless console: an
+// installation disk with the eleven product files, a drive C: (and D:) with
+// AUTOEXEC.BAT and ACAD.LSP where the defaults look for them.
+#ifndef TESTS_INSTALL_WORLD_H
+#define TESTS_INSTALL_WORLD_H
+
+#include <string>
+
+#include "tmpdir.h"
+
+enum { PRODUCT_FILES = 11 };
+extern const char *const product_files[PRODUCT_FILES];
+
+// Each product file distinct, and holding every byte a text translation
+// would change (CR, LF, Ctrl-Z).
+std::string product_bytes(const char *name);
+
+extern const std::string old_autoexec;   // two CR LF lines
+extern const std::string old_acadlsp;    // its last line without a line end
+
+struct install_world {
+    tmpdir t;
+    std::string c, d, disk;    // host directories of C:, D: and the disk
+    explicit install_world(bool text_files = true);
+    std::string bat(const std::string &root) const { return root + "/AUTOEXEC.BAT"; }
+    std::string lsp(const std::string &root) const
+    {
+        return root + "/ACADR13/COMMON/SUPPORT/ACAD.LSP";
+    }
+};
+
+// A fresh console with these keys waiting, C: and D: mapped and the disk
+// (held by no drive, so A:) current. The caller then runs tovset_main.
+void start_world(const install_world &w, const char *keys);
+
+#endif
