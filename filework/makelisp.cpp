@@ -1,5 +1,5 @@
 // The loader file generator: TOVIK.LSP in the install directory, the small
-// AutoLISP program that defines the two commands under the names the user
+// LISP program that defines the two commands under the names the user
 // chose and loads the main program when one of them is first used.
 
 #include "../screen/dosfile.h"
@@ -31,8 +31,9 @@ void put_command(dfile *fpo, const char *name, int ic)
     dputs("))(princ))", fpo);
 }
 
-// toviklocfile: the directory in RUVCAD first, then AutoCAD's own search.
-// Each backslash is one character of an AutoLISP string escape.
+// toviklocfile: the directory in RUVCAD first, then the CAD program's own
+// search path.
+// Each backslash is one character of a LISP string escape.
 void put_locator(dfile *fpo)
 {
     dputs(R"lsp((defun toviklocfile ( fnm / rslt tmp)(setq rslt nil)(if (setq tmp (getenv "RUVCAD")))lsp",
