@@ -2,6 +2,7 @@
 // cursor, the retry message, the defaults, and where each leaves the text
 // position.
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -42,7 +43,7 @@ const char *g_prompt;
 char g_def;
 
 struct answer_buf {
-    answer_buf(size_t n, const char *init) { answer = (char *)calloc(n, 1); strcpy(answer, init); }
+    answer_buf(size_t n, const char *init) { answer = (char *)calloc(n, 1); snprintf(answer, n, "%s", init); }
     ~answer_buf() { free(answer); answer = nullptr; }
 };
 
