@@ -20,6 +20,7 @@
 #include "../../screen/textscr.h"
 #include "../../tovset/frame.h"
 #include "fuzz_dir.h"
+#include "blanks.h"
 
 namespace {
 
@@ -71,7 +72,6 @@ std::string model(const std::string &old, int first, const std::string &s)
 }
 
 std::string c_dir, disk_dir;
-char blanks[241], blanks1[81];
 
 }  // namespace
 
@@ -81,10 +81,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     disk_dir = fuzz_dir() / "disk";
     mkdir(c_dir.c_str(), 0755);
     mkdir(disk_dir.c_str(), 0755);
-    memset(blanks, ' ', 240);
-    memset(blanks1, ' ', 80);
-    bl = blanks;
-    bl1 = blanks1;
+    set_blanks();
     return 0;
 }
 

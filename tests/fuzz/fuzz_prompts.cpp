@@ -24,6 +24,7 @@
 #include "../../screen/textscr.h"
 #include "../../tovset/frame.h"
 #include "fuzz_dir.h"
+#include "blanks.h"
 
 using namespace scr;
 
@@ -89,7 +90,6 @@ void run_prompt()
 }
 
 std::string c_dir, d_dir, disk_dir;
-char blanks[241], blanks1[81];
 cell before[ROWS][COLS];
 
 bool alnum(char c)
@@ -179,10 +179,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     c_dir = fuzz_dir() / "c";
     d_dir = fuzz_dir() / "d";
     disk_dir = fuzz_dir() / "disk";
-    memset(blanks, ' ', 240);
-    memset(blanks1, ' ', 80);
-    bl = blanks;
-    bl1 = blanks1;
+    set_blanks();
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "blanks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@ using namespace scr;
 
 namespace {
 
-char blanks240[241];
-char blanks80[81];
 std::vector<shot> shots;
 long scrolls0;
 
@@ -49,10 +48,7 @@ void record(int)
 void stage(int row)
 {
     hl_reset();
-    memset(blanks240, ' ', 240);
-    memset(blanks80, ' ', 80);
-    bl = blanks240;
-    bl1 = blanks80;
+    set_blanks();
     start_screen();
     _settextwindow(3, 4, 23, 79);
     set_colors(PROMPT_FG, PROMPT_BG);

@@ -10,32 +10,12 @@
 #include "../../screen/dosfile.h"
 #include "../../screen/drives.h"
 #include "same_bytes.h"
+#include "disk_fixture.h"
 #include "tmpdir.h"
 
 namespace {
 
-std::string here;     // the host directory of the disk in use
-
-std::string tmp_path(const std::string &name) { return here + "/" + name; }
-
-// A temporary directory as drive C:, current and at its root; /dev as D:.
-struct disk {
-    tmpdir t;
-    disk()
-    {
-        here = t.dir;
-        drv_clear();
-        EXPECT_EQ(drv_map('C', t.dir.c_str()), 0);
-        EXPECT_EQ(drv_map('D', "/dev"), 0);
-        EXPECT_EQ(drv_start(t.dir.c_str()), 0);
-    }
-    ~disk()
-    {
-        dcloseall();
-        dfault_read(nullptr, 0);
-        dfault_write(nullptr, 0);
-    }
-};
+std::string tmp_path(const std::string &name) { return disk_here + "/" + name; }
 
 // The text as read: CR LF is one newline, a Ctrl-Z ends it. Its lines,
 // those equal to drop left out, each written with CR LF.

@@ -12,28 +12,10 @@
 #include "../../screen/dosfile.h"
 #include "../../screen/drives.h"
 #include "same_bytes.h"
+#include "disk_fixture.h"
 #include "tmpdir.h"
 
 namespace {
-
-// A temporary directory as drive C:, current and at its root; /dev as D:.
-struct disk {
-    tmpdir t;
-    disk()
-    {
-        drv_clear();
-        EXPECT_EQ(drv_map('C', t.dir.c_str()), 0);
-        EXPECT_EQ(drv_map('D', "/dev"), 0);
-        EXPECT_EQ(drv_start(t.dir.c_str()), 0);
-    }
-    ~disk()
-    {
-        dcloseall();
-        dfault_read(nullptr, 0);
-        dfault_write(nullptr, 0);
-    }
-    std::string operator/(const std::string &name) const { return t / name; }
-};
 
 // What reading as text must give, one byte at a time, for comparison.
 std::string text_of(const std::string &raw)
