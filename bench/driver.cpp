@@ -24,12 +24,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "../filework/filework.h"
-#include "../screen/drives.h"
-#include "../screen/headless.h"
-#include "../screen/textscr.h"
-#include "../tovset/frame.h"
-#include "sys_timer.h"
+#include "filework/filework.h"
+#include "platform/files/drives.h"
+#include "platform/headless/headless.h"
+#include "platform/screen/textscr.h"
+#include "tovset/frame.h"
+#include "bench/sys_timer.h"
 
 namespace {
 

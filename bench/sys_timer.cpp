@@ -2,7 +2,7 @@
 // a function wins over the shared library's for every call in it, so the
 // file layer, linked in statically, comes here; the system calls themselves
 // are made directly, leaving nothing else changed.
-#include "sys_timer.h"
+#include "bench/sys_timer.h"
 
 #include <sys/syscall.h>
 #include <time.h>

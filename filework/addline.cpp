@@ -4,13 +4,13 @@
 // new content safely on the disk.
 #include <string.h>
 
-#include "../screen/dosfile.h"
-#include "../screen/heap.h"
-#include "../screen/keyboard.h"
-#include "../screen/textscr.h"
-#include "../tovset/frame.h"
-#include "fail.h"
-#include "filework.h"
+#include "platform/files/dosfile.h"
+#include "platform/files/heap.h"
+#include "platform/keys/keyboard.h"
+#include "platform/screen/textscr.h"
+#include "tovset/frame.h"
+#include "filework/fail.h"
+#include "filework/filework.h"
 
 using namespace scr;
 

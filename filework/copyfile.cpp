@@ -1,13 +1,13 @@
 // The file copier: one file of the installation disk into the install
 // directory, byte for byte, with its progress row.
 
-#include "../screen/dosfile.h"
-#include "../screen/heap.h"
-#include "../screen/textscr.h"
-#include "../tovset/frame.h"
-#include "fail.h"
-#include "filework.h"
-#include "fullname.h"
+#include "platform/files/dosfile.h"
+#include "platform/files/heap.h"
+#include "platform/screen/textscr.h"
+#include "tovset/frame.h"
+#include "filework/fail.h"
+#include "filework/filework.h"
+#include "filework/fullname.h"
 
 using namespace scr;
 

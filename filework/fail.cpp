@@ -1,10 +1,10 @@
-#include "fail.h"
+#include "filework/fail.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "../screen/heap.h"
-#include "../tovset/frame.h"
+#include "platform/files/heap.h"
+#include "tovset/frame.h"
 
 void file_fail(int what, const char *name, void *held, int in_tmp)
 {

@@ -1,10 +1,10 @@
 // Joining a directory and a file name.
-#include "fullname.h"
+#include "filework/fullname.h"
 
 #include <string.h>
 
-#include "../screen/heap.h"
-#include "../tovset/frame.h"
+#include "platform/files/heap.h"
+#include "tovset/frame.h"
 
 char *full_name(const char *dir, const char *name)
 {

@@ -2,13 +2,13 @@
 // LISP program that defines the two commands under the names the user
 // chose and loads the main program when one of them is first used.
 
-#include "../screen/dosfile.h"
-#include "../screen/heap.h"
-#include "../screen/textscr.h"
-#include "../tovset/frame.h"
-#include "fail.h"
-#include "filework.h"
-#include "fullname.h"
+#include "platform/files/dosfile.h"
+#include "platform/files/heap.h"
+#include "platform/screen/textscr.h"
+#include "tovset/frame.h"
+#include "filework/fail.h"
+#include "filework/filework.h"
+#include "filework/fullname.h"
 
 using namespace scr;
 

@@ -1,10 +1,10 @@
 // The drive-letter question: one letter, taken when its root exists.
-#include "questions.h"
+#include "questions/questions.h"
 
-#include "../screen/dosfile.h"
-#include "../screen/heap.h"
-#include "../screen/textscr.h"
-#include "prompt.h"
+#include "platform/files/dosfile.h"
+#include "platform/files/heap.h"
+#include "platform/screen/textscr.h"
+#include "questions/prompt.h"
 
 using namespace scr;
 

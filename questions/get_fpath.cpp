@@ -1,15 +1,15 @@
 // The file-location question: the directory of a known file, which is
 // offered to be made, empty, when it is not there.
-#include "questions.h"
+#include "questions/questions.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "../screen/dosfile.h"
-#include "../screen/heap.h"
-#include "../screen/keyboard.h"
-#include "../screen/textscr.h"
-#include "prompt.h"
+#include "platform/files/dosfile.h"
+#include "platform/files/heap.h"
+#include "platform/keys/keyboard.h"
+#include "platform/screen/textscr.h"
+#include "questions/prompt.h"
 
 using namespace scr;
 

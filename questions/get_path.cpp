@@ -1,15 +1,15 @@
 // The install-directory question: a directory on the chosen drive, made
 // level by level when it is missing.
-#include "questions.h"
+#include "questions/questions.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "../screen/dosfile.h"
-#include "../screen/heap.h"
-#include "../screen/keyboard.h"
-#include "../screen/textscr.h"
-#include "prompt.h"
+#include "platform/files/dosfile.h"
+#include "platform/files/heap.h"
+#include "platform/keys/keyboard.h"
+#include "platform/screen/textscr.h"
+#include "questions/prompt.h"
 
 using namespace scr;
 

@@ -1,12 +1,12 @@
 // The command-name question: letters and digits, in the case typed.
-#include "questions.h"
+#include "questions/questions.h"
 
 #include <string.h>
 
-#include "../screen/heap.h"
-#include "../screen/keyboard.h"
-#include "../screen/textscr.h"
-#include "prompt.h"
+#include "platform/files/heap.h"
+#include "platform/keys/keyboard.h"
+#include "platform/screen/textscr.h"
+#include "questions/prompt.h"
 
 using namespace scr;
 

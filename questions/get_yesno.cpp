@@ -1,12 +1,12 @@
 // The yes/no question: Y or N, Enter for the default, Escape to cancel.
-#include "questions.h"
+#include "questions/questions.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "../screen/heap.h"
-#include "../screen/textscr.h"
-#include "prompt.h"
+#include "platform/files/heap.h"
+#include "platform/screen/textscr.h"
+#include "questions/prompt.h"
 
 using namespace scr;
 

@@ -1,8 +1,8 @@
 // The key reader of the single-key questions: a letter, or Y or N.
-#include "questions.h"
+#include "questions/questions.h"
 
-#include "../screen/keyboard.h"
-#include "../tovset/frame.h"
+#include "platform/keys/keyboard.h"
+#include "tovset/frame.h"
 
 short inkey(short mode, short def, short esc)
 {

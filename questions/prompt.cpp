@@ -1,11 +1,11 @@
 // The shared prompt layout: question row, answer field, message row.
-#include "prompt.h"
+#include "questions/prompt.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "../screen/heap.h"
-#include "../tovset/frame.h"
+#include "platform/files/heap.h"
+#include "tovset/frame.h"
 
 using namespace scr;
 

@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "../screen/textscr.h"
+#include "platform/screen/textscr.h"
 
 // A work text of n bytes from the heap; a failed take ends the run.
 char *prm_take(size_t n);

@@ -2,9 +2,9 @@
 // then the AUTOEXEC.BAT and ACAD.LSP edits the user agreed to.
 #include <stdio.h>
 
-#include "../filework/filework.h"
-#include "frame.h"
-#include "install.h"
+#include "filework/filework.h"
+#include "tovset/frame.h"
+#include "tovset/install.h"
 
 namespace {
 

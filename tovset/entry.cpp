@@ -1,8 +1,8 @@
 // The installer's process entry: take the terminal and the drive table
 // from the host, then run. Arguments are ignored.
-#include "../screen/console.h"
-#include "../screen/drives.h"
-#include "frame.h"
+#include "platform/screen/console.h"
+#include "platform/files/drives.h"
+#include "tovset/frame.h"
 
 int main()
 {

@@ -1,12 +1,12 @@
 // Title screen, fatal exit, memory failure and cancel.
-#include "frame.h"
+#include "tovset/frame.h"
 
 #include <string.h>
 
-#include "../screen/console.h"
-#include "../screen/heap.h"
-#include "../screen/keyboard.h"
-#include "../screen/textscr.h"
+#include "platform/screen/console.h"
+#include "platform/files/heap.h"
+#include "platform/keys/keyboard.h"
+#include "platform/screen/textscr.h"
 
 using namespace scr;
 

@@ -2,12 +2,12 @@
 // questions, the installation, the completion message.
 #include <string.h>
 
-#include "../screen/console.h"
-#include "../screen/heap.h"
-#include "../screen/keyboard.h"
-#include "../screen/textscr.h"
-#include "frame.h"
-#include "install.h"
+#include "platform/screen/console.h"
+#include "platform/files/heap.h"
+#include "platform/keys/keyboard.h"
+#include "platform/screen/textscr.h"
+#include "tovset/frame.h"
+#include "tovset/install.h"
 
 using namespace scr;
 

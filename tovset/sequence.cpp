@@ -1,10 +1,10 @@
 // The questions of one run, in their fixed order, with their defaults.
 #include <stdio.h>
 
-#include "../questions/questions.h"
-#include "../screen/textscr.h"
-#include "frame.h"
-#include "install.h"
+#include "questions/questions.h"
+#include "platform/screen/textscr.h"
+#include "tovset/frame.h"
+#include "tovset/install.h"
 
 using namespace scr;
 

@@ -9,7 +9,7 @@
 
 #include <set>
 
-#include "installer.h"
+#include "tests/e2e/installer.h"
 
 namespace {
 

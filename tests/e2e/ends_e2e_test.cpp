@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "installer.h"
+#include "tests/e2e/installer.h"
 
 TEST(e2e_ends, ctrl_c_ends_at_once_with_130)
 {

@@ -7,7 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "installer.h"
+#include "tests/e2e/installer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "installer.h"
+#include "tests/e2e/installer.h"
 
 extern const char fault_complete[];      // the completion message
 extern const char fault_press_key[];     // under every fatal message

@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "faults.h"
+#include "tests/e2e/faults.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "faults.h"
+#include "tests/e2e/faults.h"
 
 namespace fs = std::filesystem;
 

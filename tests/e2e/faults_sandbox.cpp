@@ -1,4 +1,4 @@
-#include "faults.h"
+#include "tests/e2e/faults.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>

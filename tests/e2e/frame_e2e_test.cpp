@@ -2,7 +2,7 @@
 // colours, and the cancel end.
 #include <gtest/gtest.h>
 
-#include "installer.h"
+#include "tests/e2e/installer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "installer.h"
+#include "tests/e2e/installer.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tmux_driver.h"
+#include "tests/e2e/tmux_driver.h"
 
 // The first question, on screen row 4 from column 4, and its answer field.
 extern const char drive_question[];

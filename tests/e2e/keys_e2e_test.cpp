@@ -1,7 +1,7 @@
 // Keys as the terminal sends them reach the questions as PC key codes.
 #include <gtest/gtest.h>
 
-#include "installer.h"
+#include "tests/e2e/installer.h"
 
 // Cursor up is 0 and 72; the letter question takes the 72 as an H, and
 // there is no drive H: here. Alt-A before it (0 and 30) is refused, and is

@@ -1,7 +1,7 @@
 // Reading tmux's capture into cells: the harness's own check, without tmux.
 #include <gtest/gtest.h>
 
-#include "tmux_driver.h"
+#include "tests/e2e/tmux_driver.h"
 
 TEST(e2e_pane, capture_becomes_cells_in_pc_colours)
 {

@@ -2,7 +2,7 @@
 // larger one, and the screen as soon as it is large enough.
 #include <gtest/gtest.h>
 
-#include "installer.h"
+#include "tests/e2e/installer.h"
 
 namespace {
 

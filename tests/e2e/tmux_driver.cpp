@@ -1,4 +1,4 @@
-#include "tmux_driver.h"
+#include "tests/e2e/tmux_driver.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tmpdir.h"
+#include "tests/support/tmpdir.h"
 
 // PC colours, as the program names them; DEFAULT is the terminal's own.
 enum {

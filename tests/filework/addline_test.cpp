@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "../../filework/filework.h"
-#include "../../screen/heap.h"
-#include "world.h"
+#include "filework/filework.h"
+#include "platform/files/heap.h"
+#include "tests/filework/world.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../../filework/filework.h"
-#include "../../screen/heap.h"
-#include "world.h"
+#include "filework/filework.h"
+#include "platform/files/heap.h"
+#include "tests/filework/world.h"
 
 namespace {
 

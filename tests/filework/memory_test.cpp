@@ -2,9 +2,9 @@
 // memory failure before anything is shown or touched.
 #include <gtest/gtest.h>
 
-#include "../../filework/filework.h"
-#include "../../screen/heap.h"
-#include "world.h"
+#include "filework/filework.h"
+#include "platform/files/heap.h"
+#include "tests/filework/world.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <functional>
 #include <string>
 
-#include "../../screen/dosfile.h"
-#include "../../screen/drives.h"
-#include "../../screen/headless.h"
-#include "../../screen/textscr.h"
-#include "../../tovset/frame.h"
-#include "tmpdir.h"
+#include "platform/files/dosfile.h"
+#include "platform/files/drives.h"
+#include "platform/headless/headless.h"
+#include "platform/screen/textscr.h"
+#include "tovset/frame.h"
+#include "tests/support/tmpdir.h"
 
 struct world {
     tmpdir t;

@@ -13,14 +13,14 @@
 
 #include <string>
 
-#include "../../filework/filework.h"
-#include "../../screen/drives.h"
-#include "../../screen/headless.h"
-#include "../../screen/heap.h"
-#include "../../screen/textscr.h"
-#include "../../tovset/frame.h"
-#include "fuzz_dir.h"
-#include "blanks.h"
+#include "filework/filework.h"
+#include "platform/files/drives.h"
+#include "platform/headless/headless.h"
+#include "platform/files/heap.h"
+#include "platform/screen/textscr.h"
+#include "tovset/frame.h"
+#include "tests/fuzz/fuzz_dir.h"
+#include "tests/support/blanks.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "tmpdir.h"
+#include "tests/support/tmpdir.h"
 
 inline const tmpdir &fuzz_dir()
 {

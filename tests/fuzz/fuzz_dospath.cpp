@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "../../screen/drives.h"
-#include "../../screen/hostfs.h"
-#include "fuzz_dir.h"
+#include "platform/files/drives.h"
+#include "platform/files/hostfs.h"
+#include "tests/fuzz/fuzz_dir.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "../../screen/keydec.h"
+#include "platform/keys/keydec.h"
 
 namespace {
 

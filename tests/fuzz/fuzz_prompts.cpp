@@ -16,15 +16,15 @@
 #include <filesystem>
 #include <string>
 
-#include "../../questions/questions.h"
-#include "../../screen/dosfile.h"
-#include "../../screen/drives.h"
-#include "../../screen/headless.h"
-#include "../../screen/heap.h"
-#include "../../screen/textscr.h"
-#include "../../tovset/frame.h"
-#include "fuzz_dir.h"
-#include "blanks.h"
+#include "questions/questions.h"
+#include "platform/files/dosfile.h"
+#include "platform/files/drives.h"
+#include "platform/headless/headless.h"
+#include "platform/files/heap.h"
+#include "platform/screen/textscr.h"
+#include "tovset/frame.h"
+#include "tests/fuzz/fuzz_dir.h"
+#include "tests/support/blanks.h"
 
 using namespace scr;
 

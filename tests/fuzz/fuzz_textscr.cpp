@@ -10,8 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "../../screen/headless.h"
-#include "../../screen/textscr.h"
+#include "platform/headless/headless.h"
+#include "platform/screen/textscr.h"
 
 using namespace scr;
 

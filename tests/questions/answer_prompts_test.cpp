@@ -9,12 +9,12 @@
 
 #include <string>
 
-#include "../../questions/questions.h"
-#include "../../screen/headless.h"
-#include "../../screen/heap.h"
-#include "../../screen/textscr.h"
-#include "../../tovset/frame.h"
-#include "fixture.h"
+#include "questions/questions.h"
+#include "platform/headless/headless.h"
+#include "platform/files/heap.h"
+#include "platform/screen/textscr.h"
+#include "tovset/frame.h"
+#include "tests/questions/fixture.h"
 
 using namespace scr;
 

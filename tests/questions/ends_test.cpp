@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "../../questions/questions.h"
-#include "../../screen/headless.h"
-#include "../../screen/heap.h"
-#include "fixture.h"
+#include "questions/questions.h"
+#include "platform/headless/headless.h"
+#include "platform/files/heap.h"
+#include "tests/questions/fixture.h"
 
 #include <string.h>
 

@@ -1,15 +1,15 @@
-#include "fixture.h"
-#include "blanks.h"
+#include "tests/questions/fixture.h"
+#include "tests/support/blanks.h"
 
 #include <gtest/gtest.h>
 
 #include <string.h>
 #include <sys/stat.h>
 
-#include "../../screen/drives.h"
-#include "../../screen/headless.h"
-#include "../../screen/textscr.h"
-#include "../../tovset/frame.h"
+#include "platform/files/drives.h"
+#include "platform/headless/headless.h"
+#include "platform/screen/textscr.h"
+#include "tovset/frame.h"
 
 using namespace scr;
 

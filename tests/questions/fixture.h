@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tmpdir.h"
+#include "tests/support/tmpdir.h"
 
 // A fresh screen with the window set, prompt colours in force and the text
 // position at window row `row`, column 1. Shots are recorded from here on.

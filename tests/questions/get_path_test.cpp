@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "../../questions/questions.h"
-#include "../../screen/headless.h"
-#include "../../screen/heap.h"
-#include "../../screen/textscr.h"
-#include "fixture.h"
+#include "questions/questions.h"
+#include "platform/headless/headless.h"
+#include "platform/files/heap.h"
+#include "platform/screen/textscr.h"
+#include "tests/questions/fixture.h"
 
 using namespace scr;
 

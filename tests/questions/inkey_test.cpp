@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "../../questions/questions.h"
-#include "../../screen/headless.h"
-#include "fixture.h"
+#include "questions/questions.h"
+#include "platform/headless/headless.h"
+#include "tests/questions/fixture.h"
 
 namespace {
 

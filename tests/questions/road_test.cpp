@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "../../screen/headless.h"
-#include "../../tovset/frame.h"
-#include "../../tovset/install.h"
-#include "fixture.h"
+#include "platform/headless/headless.h"
+#include "tovset/frame.h"
+#include "tovset/install.h"
+#include "tests/questions/fixture.h"
 
 namespace {
 

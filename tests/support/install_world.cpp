@@ -1,9 +1,9 @@
-#include "install_world.h"
+#include "tests/support/install_world.h"
 
 #include <sys/stat.h>
 
-#include "../../screen/drives.h"
-#include "../../screen/headless.h"
+#include "platform/files/drives.h"
+#include "platform/headless/headless.h"
 
 const char *const product_files[PRODUCT_FILES] = {
     "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC", "TOVIK.HLP", "TOVIK.HLX",

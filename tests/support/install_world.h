@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tmpdir.h"
+#include "tests/support/tmpdir.h"
 
 enum { PRODUCT_FILES = 11 };
 extern const char *const product_files[PRODUCT_FILES];

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "../../screen/drives.h"
-#include "../../screen/headless.h"
-#include "../../screen/heap.h"
-#include "../../tovset/frame.h"
-#include "install_world.h"
+#include "platform/files/drives.h"
+#include "platform/headless/headless.h"
+#include "platform/files/heap.h"
+#include "tovset/frame.h"
+#include "tests/support/install_world.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
-#include "../../screen/headless.h"
-#include "../../screen/heap.h"
-#include "../../screen/textscr.h"
-#include "../../tovset/frame.h"
+#include "platform/headless/headless.h"
+#include "platform/files/heap.h"
+#include "platform/screen/textscr.h"
+#include "tovset/frame.h"
 
 using namespace scr;
 

@@ -1,0 +1,624 @@
+// The layer's own buffered streams. stdio would do for the modes, but its
+// buffer size cannot be chosen (glibc keeps 4 KiB whatever setvbuf says),
+// and the installer moves files of any size: large blocks keep the number
+// of system calls low, and text is scanned a block at a time.
+#include "platform/files/dosfile.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/files/drives.h"
+#include "platform/files/hostfs.h"
+
+struct dfile {
+    int h;            // host handle
+    int wr;           // open for writing (else for reading)
+    int text;         // CR LF and Ctrl-Z translated
+    int err;          // a read or write failed; the stream stays failed
+    int eof;          // the end, or a Ctrl-Z, was reached: nothing more is read
+    int rfault, wfault;   // the test hooks apply to this stream
+    char *buf;
+    long cap;
+    long pos, len;    // reading: buf[pos..len) not yet delivered (as on the
+                      // disk; text is translated as it is delivered)
+                      // writing: buf[0..len) waits to be written
+    int early;        // hand what is written to the disk as it goes
+    long out, sent;   // bytes written to the host; of them handed to the disk
+    char *name;       // the DOS path it was opened by
+    dfile *prev, *next;
+};
+
+namespace {
+
+// Big enough that a copy or a rewrite costs few system calls, small enough
+// that a block just read is still in the processor's cache when it is
+// scanned (twice this measured half as fast on a rewrite).
+const long BIG_BUF = 128 * 1024;
+const long SMALL_BUF = 4096;      // when the big one cannot be had
+// A stream written through is handed to the disk in steps of this size:
+// big enough that the disk gets long runs, small enough that most of the
+// file is on its way by the time it is closed or synced.
+const long EARLY_STEP = 8L << 20;
+
+dfile *open_list = nullptr;
+
+char *fault_rname = nullptr, *fault_wname = nullptr;
+long fault_rleft = 0, fault_wleft = 0;
+
+const char CTRL_Z = 0x1a;
+
+// ---- the test hooks ----
+
+int contains_nocase(const char *s, const char *part)
+{
+    size_t k = strlen(part);
+    for (; *s; s++) {
+        size_t i = 0;
+        for (; i < k; i++) {
+            unsigned char a = (unsigned char)s[i], b = (unsigned char)part[i];
+            if (!a)
+                return 0;
+            if (a >= 'A' && a <= 'Z')
+                a = (unsigned char)(a - 'A' + 'a');
+            if (b >= 'A' && b <= 'Z')
+                b = (unsigned char)(b - 'A' + 'a');
+            if (a != b)
+                break;
+        }
+        if (i == k)
+            return 1;
+    }
+    return k == 0;
+}
+
+void mark_faults(dfile *f)
+{
+    f->rfault = fault_rname && contains_nocase(f->name, fault_rname);
+    f->wfault = fault_wname && contains_nocase(f->name, fault_wname);
+}
+
+void set_fault(char **name, long *left, const char *to, long after)
+{
+    free(*name);
+    *name = nullptr;
+    if (to) {
+        size_t k = strlen(to) + 1;
+        *name = (char *)malloc(k);
+        if (*name)
+            memcpy(*name, to, k);
+    }
+    *left = after < 0 ? 0 : after;
+    for (dfile *f = open_list; f; f = f->next)
+        mark_faults(f);
+}
+
+// ---- raw blocks, where the hooks act ----
+
+long raw_read(dfile *f, char *p, long n)
+{
+    if (f->rfault) {
+        if (fault_rleft <= 0) {
+            errno = EIO;
+            return -1;
+        }
+        if (n > fault_rleft)
+            n = fault_rleft;
+    }
+    long r = host_read(f->h, p, n);
+    if (r > 0 && f->rfault)
+        fault_rleft -= r;
+    return r;
+}
+
+// Bytes written; fewer than n marks the stream failed.
+long raw_write(dfile *f, const char *p, long n)
+{
+    long allow = n;
+    if (f->wfault && allow > fault_wleft)
+        allow = fault_wleft;
+    long w = host_write(f->h, p, allow);
+    if (f->wfault)
+        fault_wleft -= w;
+    if (w < allow || allow < n) {
+        if (w == allow)
+            errno = ENOSPC;     // as a full disk would answer
+        f->err = 1;
+    }
+    if (w > 0) {
+        f->out += w;
+        if (f->early && f->out - f->sent >= EARLY_STEP) {
+            host_writeback(f->h, f->sent, f->out - f->sent);
+            f->sent = f->out;
+        }
+    }
+    return w;
+}
+
+int flush(dfile *f)
+{
+    if (!f->wr)
+        return 0;
+    if (f->len > 0 && !f->err)
+        raw_write(f, f->buf, f->len);
+    f->len = 0;
+    return f->err ? -1 : 0;
+}
+
+// Bytes into the write buffer, untranslated. 0 or -1.
+int put(dfile *f, const char *p, long n)
+{
+    if (!f->wr || f->err)
+        return -1;
+    while (n > 0) {
+        if (f->len == 0 && n >= f->cap) {
+            // a block as big as the buffer goes out directly
+            return raw_write(f, p, n) == n ? 0 : -1;
+        }
+        long k = f->cap - f->len;
+        if (k > n)
+            k = n;
+        memcpy(f->buf + f->len, p, (size_t)k);
+        f->len += k;
+        p += k;
+        n -= k;
+        if (f->len == f->cap && flush(f) < 0)
+            return -1;
+    }
+    return 0;
+}
+
+// Text: each newline goes out as CR LF.
+int put_text(dfile *f, const char *p, long n)
+{
+    if (!f->text)
+        return put(f, p, n);
+    while (n > 0) {
+        const char *nl = (const char *)memchr(p, '\n', (size_t)n);
+        long k = nl ? nl - p : n;
+        if (put(f, p, k) < 0)
+            return -1;
+        if (!nl)
+            break;
+        if (put(f, "\r\n", 2) < 0)
+            return -1;
+        p += k + 1;
+        n -= k + 1;
+    }
+    return 0;
+}
+
+// Read more after what is not yet delivered, which moves to the front. In
+// text mode the new bytes end at a Ctrl-Z, and nothing is read after it.
+// 1 when something was added, 0 at the end or after a failure.
+int refill(dfile *f)
+{
+    if (f->eof || f->err)
+        return 0;
+    long keep = f->len - f->pos;
+    if (keep > 0 && f->pos > 0)
+        memmove(f->buf, f->buf + f->pos, (size_t)keep);
+    f->pos = 0;
+    f->len = keep;
+    if (keep >= f->cap)
+        return 0;
+    long r = raw_read(f, f->buf + keep, f->cap - keep);
+    if (r < 0) {
+        f->err = 1;
+        return 0;
+    }
+    if (r == 0) {
+        f->eof = 1;
+        return 0;
+    }
+    if (f->text) {
+        const char *z = (const char *)memchr(f->buf + keep, CTRL_Z, (size_t)r);
+        if (z) {
+            r = z - (f->buf + keep);
+            f->eof = 1;
+        }
+    }
+    f->len = keep + r;
+    return r > 0;
+}
+
+// Make at least two bytes available where the file has them: a CR is one
+// newline with the LF after it, and that LF may still be on the disk.
+// The bytes available.
+long avail2(dfile *f)
+{
+    while (f->len - f->pos < 2 && refill(f)) {
+    }
+    return f->len - f->pos;
+}
+
+void unlink_stream(dfile *f)
+{
+    if (f->prev)
+        f->prev->next = f->next;
+    else
+        open_list = f->next;
+    if (f->next)
+        f->next->prev = f->prev;
+}
+
+}  // namespace
+
+dfile *dopen(const char *path, const char *mode)
+{
+    if (!path || !mode || (mode[0] != 'r' && mode[0] != 'w') ||
+        (mode[1] && ((mode[1] != 'b' && mode[1] != 't') || mode[2]))) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    char host[HOST_PATH];
+    if (dos_host(path, host, sizeof host) < 0)
+        return nullptr;
+
+    dfile *f = (dfile *)calloc(1, sizeof *f);
+    size_t k = strlen(path) + 1;
+    char *name = (char *)malloc(k);
+    long cap = BIG_BUF;
+    char *buf = (char *)malloc((size_t)cap);
+    if (!buf) {
+        cap = SMALL_BUF;
+        buf = (char *)malloc((size_t)cap);
+    }
+    if (!f || !name || !buf) {
+        free(f);
+        free(name);
+        free(buf);
+        errno = ENOMEM;
+        return nullptr;
+    }
+    f->wr = mode[0] == 'w';
+    f->text = mode[1] != 'b';
+    f->h = f->wr ? host_open_write(host) : host_open_read(host);
+    if (f->h < 0) {
+        int e = errno;
+        free(f);
+        free(name);
+        free(buf);
+        errno = e;
+        return nullptr;
+    }
+    memcpy(name, path, k);
+    f->name = name;
+    f->buf = buf;
+    f->cap = cap;
+    mark_faults(f);
+    f->next = open_list;
+    if (open_list)
+        open_list->prev = f;
+    open_list = f;
+    return f;
+}
+
+int dclose(dfile *f)
+{
+    if (!f)
+        return -1;
+    int r = flush(f);
+    if (f->wr && f->err)
+        r = -1;
+    if (host_close(f->h) < 0)
+        r = -1;
+    unlink_stream(f);
+    free(f->buf);
+    free(f->name);
+    free(f);
+    return r;
+}
+
+void dcloseall()
+{
+    while (open_list)
+        dclose(open_list);
+}
+
+int dgetc(dfile *f)
+{
+    if (!f || f->wr)
+        return -1;
+    long k = f->len - f->pos;
+    if (k < 2 && f->text)
+        k = avail2(f);
+    else if (k < 1 && refill(f))
+        k = f->len - f->pos;
+    if (k < 1)
+        return -1;
+    const char *p = f->buf + f->pos;
+    if (f->text && p[0] == '\r' && k >= 2 && p[1] == '\n') {
+        f->pos += 2;
+        return '\n';
+    }
+    f->pos++;
+    return (unsigned char)p[0];
+}
+
+int dputc(int c, dfile *f)
+{
+    if (!f)
+        return -1;
+    char ch = (char)c;
+    if (put_text(f, &ch, 1) < 0)
+        return -1;
+    return (unsigned char)ch;
+}
+
+int dputs(const char *s, dfile *f)
+{
+    if (!f || !s)
+        return -1;
+    return put_text(f, s, (long)strlen(s)) < 0 ? -1 : 0;
+}
+
+int dwrite(const char *p, long n, dfile *f)
+{
+    if (!f || !p || n < 0)
+        return -1;
+    return put_text(f, p, n) < 0 ? -1 : 0;
+}
+
+long dgetln(char *buf, int n, dfile *f)
+{
+    if (!f || f->wr || !buf || n <= 0)
+        return -1;
+    long got = 0, max = n - 1;
+    int err0 = f->err;
+    while (got < max) {
+        long avail = f->len - f->pos;
+        if (f->text && avail < 2)
+            avail = avail2(f);
+        else if (avail < 1 && refill(f))
+            avail = f->len - f->pos;
+        if (avail < 1)
+            break;
+        const char *src = f->buf + f->pos;
+        long room = max - got;
+        long lim = avail < room ? avail : room;
+        // One byte past the room: the LF of a CR LF that ends there fits,
+        // since the pair is one character.
+        long scan = avail < lim + 1 ? avail : lim + 1;
+        const char *nl = (const char *)memchr(src, '\n', (size_t)scan);
+        if (nl) {
+            long i = nl - src;
+            if (f->text && i > 0 && src[i - 1] == '\r') {
+                memcpy(buf + got, src, (size_t)(i - 1));
+                buf[got + i - 1] = '\n';
+                got += i;
+                f->pos += i + 1;
+                break;
+            }
+            if (i < lim) {
+                memcpy(buf + got, src, (size_t)(i + 1));
+                got += i + 1;
+                f->pos += i + 1;
+                break;
+            }
+            // the LF itself does not fit: fill the room
+        }
+        long take = lim;
+        if (f->text && take == avail && src[take - 1] == '\r' && !f->eof) {
+            // A CR last in the buffer waits for what follows it.
+            // Alone (avail2 could not add to it) without the end reached,
+            // it means the read failed.
+            if (--take == 0)
+                break;
+        }
+        memcpy(buf + got, src, (size_t)take);
+        got += take;
+        f->pos += take;
+    }
+    // A read that failed on the way gives no line, not a part of one.
+    if ((got == 0 && max > 0) || (f->err && !err0))
+        return -1;
+    buf[got] = 0;
+    return got;
+}
+
+char *dgets(char *buf, int n, dfile *f)
+{
+    return dgetln(buf, n, f) < 0 ? nullptr : buf;
+}
+
+long dlength(dfile *f)
+{
+    if (!f)
+        return -1;
+    if (f->wr)
+        flush(f);
+    return host_size(f->h);
+}
+
+int derror(dfile *f)
+{
+    return f && f->err;
+}
+
+int dsync(dfile *f)
+{
+    if (!f)
+        return -1;
+    int r = flush(f);
+    if (host_sync(f->h) < 0)
+        r = -1;
+    return r;
+}
+
+int dwriteback(dfile *f)
+{
+    if (!f || !f->wr || host_writeback(f->h, 0, 0) < 0)
+        return -1;
+    f->early = 1;
+    return 0;
+}
+
+long dcopy(dfile *to, dfile *from, long n)
+{
+    if (!to || !from || !to->wr || from->wr || n == 0)
+        return 0;
+    long done = 0;
+    if (to->text || from->text) {
+        // not a copy of bytes: let the translation do its work
+        while (n < 0 || done < n) {
+            int c = dgetc(from);
+            if (c < 0 || dputc(c, to) < 0)
+                break;
+            done++;
+        }
+        return done;
+    }
+
+    // From here every byte goes straight to the host, so the count
+    // returned is the count that reached the file.
+    if (flush(to) < 0)
+        return 0;
+    long k = from->len - from->pos;
+    if (n >= 0 && k > n)
+        k = n;
+    if (k > 0) {
+        long w = raw_write(to, from->buf + from->pos, k);
+        from->pos += k;
+        done += w;
+        if (w < k)
+            return done;
+    }
+
+    if (!from->eof && !from->err && !from->rfault && !to->wfault &&
+        host_plain(from->h) && host_plain(to->h)) {
+        long moved = 0;
+        while (n < 0 || done < n) {
+            long want = n < 0 || n - done > (1L << 30) ? (1L << 30) : n - done;
+            long c = host_kcopy(to->h, from->h, want);
+            if (c <= 0) {
+                // 0 after some bytes is the end; 0 at once may be a file
+                // the kernel will not copy (some report a size of 0), and
+                // an error may be a refusal: the blocks below tell which.
+                if (c == 0 && moved > 0)
+                    from->eof = 1;
+                break;
+            }
+            moved += c;
+            done += c;
+        }
+    }
+
+    // The read blocks go through the destination's buffer, empty here.
+    while (!from->eof && !from->err && (n < 0 || done < n)) {
+        long want = to->cap;
+        if (n >= 0 && n - done < want)
+            want = n - done;
+        long r = raw_read(from, to->buf, want);
+        if (r < 0) {
+            from->err = 1;
+            break;
+        }
+        if (r == 0) {
+            from->eof = 1;
+            break;
+        }
+        long w = raw_write(to, to->buf, r);
+        done += w;
+        if (w < r)
+            break;
+    }
+    return done;
+}
+
+namespace {
+
+// Out to the host: a block of some size straight from where it is, after
+// what waits in the buffer; a small one into the buffer. 0 or -1.
+int put_block(dfile *to, const char *p, long n)
+{
+    if (n < to->cap / 4)
+        return put(to, p, n);
+    if (flush(to) < 0)
+        return -1;
+    return raw_write(to, p, n) == n ? 0 : -1;
+}
+
+}  // namespace
+
+int dcopy_lines(dfile *to, dfile *from, const char *drop, long n)
+{
+    if (!to || !from || !to->wr || from->wr || !to->text || !from->text || n < 0 ||
+        n >= SMALL_BUF - 96) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (!drop)
+        n = -1;     // no line has that length
+
+    // The bytes are taken as they lie in the read buffer. A line that ends
+    // in CR LF goes out as it came, so runs of such lines leave in one
+    // block; only a dropped line, a line feed alone and a last line without
+    // its end break a run. A line longer than the buffer is longer than
+    // `drop` and leaves in pieces.
+    int mid = 0;    // the start of the current line has gone out
+    for (;;) {
+        char *b = from->buf;
+        long p = from->pos, e = from->len;
+        long run = p;       // b[run..p) goes out as it is
+        for (;;) {
+            const char *nl = (const char *)memchr(b + p, '\n', (size_t)(e - p));
+            if (!nl)
+                break;
+            long i = nl - b;
+            int cr = i > p && b[i - 1] == '\r';
+            if (!mid && i - cr - p == n && !memcmp(b + p, drop, (size_t)n)) {
+                if (put_block(to, b + run, p - run) < 0)
+                    return -1;
+                run = i + 1;
+            } else if (!cr) {
+                if (put_block(to, b + run, i - run) < 0 || put(to, "\r\n", 2) < 0)
+                    return -1;
+                run = i + 1;
+            }
+            mid = 0;
+            p = i + 1;
+        }
+        if (put_block(to, b + run, p - run) < 0)
+            return -1;
+        from->pos = p;
+
+        if (e - p == from->cap) {
+            // One line fills the buffer: out with it, but a CR last waits
+            // for what follows, which may make it a line end.
+            long k = b[e - 1] == '\r' ? e - 1 : e;
+            if (put_block(to, b, k) < 0)
+                return -1;
+            from->pos = k;
+            mid = 1;
+        }
+        if (refill(from))
+            continue;
+        if (from->err)
+            return -1;
+
+        // The end: what is left is the last line, without a line end.
+        p = from->pos;
+        e = from->len;
+        if (e > p) {
+            if (mid || e - p != n || memcmp(b + p, drop, (size_t)n)) {
+                if (put_block(to, b + p, e - p) < 0 || put(to, "\r\n", 2) < 0)
+                    return -1;
+            }
+        } else if (mid && put(to, "\r\n", 2) < 0) {
+            return -1;
+        }
+        from->pos = e;
+        return 0;
+    }
+}
+
+void dfault_read(const char *name, long after)
+{
+    set_fault(&fault_rname, &fault_rleft, name, after);
+}
+
+void dfault_write(const char *name, long after)
+{
+    set_fault(&fault_wname, &fault_wleft, name, after);
+}

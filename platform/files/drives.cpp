@@ -1,0 +1,138 @@
+// The drive table, as a DOS machine had its own: the host directory of
+// each letter, the current drive and each drive's current directory.
+#include "platform/files/drives.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/files/hostfs.h"
+
+namespace {
+
+struct drive_entry {
+    int mapped;
+    char root[HOST_PATH];    // host directory, in clean form
+    char dir[HOST_PATH];     // current directory as a DOS path below the root
+};
+
+drive_entry table[26];
+char current = 'C';
+
+int slot(char letter)
+{
+    if (letter >= 'a' && letter <= 'z')
+        return letter - 'a';
+    if (letter >= 'A' && letter <= 'Z')
+        return letter - 'A';
+    return -1;
+}
+
+}  // namespace
+
+void drv_clear()
+{
+    for (drive_entry &d : table) {
+        d.mapped = 0;
+        d.root[0] = 0;
+        d.dir[0] = 0;
+    }
+    current = 'C';
+}
+
+int drv_map(char letter, const char *hostdir)
+{
+    int i = slot(letter);
+    char clean[HOST_PATH];
+    if (i < 0 || host_clean(hostdir, clean, sizeof clean) < 0)
+        return -1;
+    drive_entry &d = table[i];
+    memcpy(d.root, clean, sizeof clean);
+    snprintf(d.dir, sizeof d.dir, "\\");
+    d.mapped = 1;
+    return 0;
+}
+
+void drv_from_env()
+{
+    drv_clear();
+    int any = 0;
+    for (char c = 'A'; c <= 'Z'; c++) {
+        char name[] = "TOVSET_DRIVE_X";
+        name[sizeof name - 2] = c;
+        const char *v = getenv(name);
+        if (v && *v && drv_map(c, v) == 0)
+            any = 1;
+    }
+    if (!any)
+        drv_map('C', "/");
+
+    char cwd[HOST_PATH];
+    if (host_cwd(cwd, sizeof cwd) == 0 && drv_start(cwd) == 0)
+        return;
+    // No usable start directory (removed, or too deep): start at the root
+    // of C: when it is mapped, else of the first mapped drive.
+    if (!drv_mapped('C'))
+        for (char c = 'A'; c <= 'Z'; c++)
+            if (drv_mapped(c)) {
+                current = c;
+                break;
+            }
+}
+
+int drv_start(const char *hostcwd)
+{
+    if (!host_absolute(hostcwd))
+        return -1;
+    int best = -1, depth = -1;
+    char rel[HOST_PATH], best_rel[HOST_PATH];
+    for (int i = 0; i < 26; i++) {
+        if (!table[i].mapped)
+            continue;
+        int k = host_below(table[i].root, hostcwd, rel, sizeof rel);
+        if (k > depth) {
+            depth = k;
+            best = i;
+            memcpy(best_rel, rel, sizeof rel);
+        }
+    }
+    if (best < 0) {
+        // The installation disk: A:, unless A: already stands for
+        // something else.
+        for (int i = 0; i < 26 && best < 0; i++)
+            if (!table[i].mapped)
+                best = i;
+        if (best < 0 || drv_map((char)('A' + best), hostcwd) < 0)
+            return -1;
+        snprintf(best_rel, sizeof best_rel, "\\");
+    }
+    for (int i = 0; i < 26; i++)
+        if (table[i].mapped)
+            snprintf(table[i].dir, sizeof table[i].dir, "\\");
+    memcpy(table[best].dir, best_rel, sizeof best_rel);
+    current = (char)('A' + best);
+    return 0;
+}
+
+char drv_current()
+{
+    return current;
+}
+
+int drv_mapped(char letter)
+{
+    int i = slot(letter);
+    return i >= 0 && table[i].mapped;
+}
+
+const char *drv_root(char letter)
+{
+    int i = slot(letter);
+    return i >= 0 && table[i].mapped ? table[i].root : nullptr;
+}
+
+const char *drv_dir(char letter)
+{
+    int i = slot(letter);
+    return i >= 0 && table[i].mapped ? table[i].dir : nullptr;
+}

@@ -1,0 +1,62 @@
+// Host file access: every call into the host's file system is here, behind
+// plain functions over host paths and handles. The drive table, the DOS
+// path rules and the buffered streams above it know no host; a second host
+// replaces this file alone.
+#ifndef PLATFORM_FILES_HOSTFS_H
+#define PLATFORM_FILES_HOSTFS_H
+
+#include <stddef.h>
+
+// Room for the longest host path, terminator included. A path that does not
+// fit is an error everywhere (ENAMETOOLONG), never cut.
+enum { HOST_PATH = 4096 };
+
+// ---- paths ----
+
+int host_absolute(const char *p);                   // 1 for an absolute path
+// An absolute directory in a plain form: no doubled or trailing separators,
+// no "." names. 0, or -1 when it does not fit in n bytes.
+int host_clean(const char *dir, char *out, size_t n);
+int host_cwd(char *out, size_t n);                  // 0 or -1
+// Where `dir` lies under the directory `root` (both absolute; links in
+// either are followed, so a root reached through a link still holds it):
+// the names below the root as a DOS path, "\" for the root itself. Returns
+// the depth of the root (the length of its real form, so that of two roots
+// holding dir the deeper one gives more), or -1 when root does not hold it.
+int host_below(const char *root, const char *dir, char *rel, size_t n);
+// The host path of the DOS names `rel` ("\A\B", already free of "." and
+// "..") under `root`. Each name is matched against the existing entries
+// without regard to case: an exact match wins, else the first match in
+// sorted byte order; from the first name that matches nothing on, names
+// are kept as given. 0, or -1 when the result does not fit in n bytes.
+int host_join(const char *root, const char *rel, char *out, size_t n);
+
+// ---- files ----
+
+int host_open_read(const char *p);      // handle, or -1 (also for a directory)
+int host_open_write(const char *p);     // emptied or created; handle or -1
+long host_read(int h, void *buf, long n);          // bytes, 0 at the end, -1
+// Writes all n bytes unless a write fails; returns the bytes written, so
+// less than n means a failure (errno says which).
+long host_write(int h, const void *buf, long n);
+int host_close(int h);                  // 0 or -1
+int host_sync(int h);                   // 0 or -1
+// Start putting bytes from..from+n of the file (n 0: to its end) on the
+// disk without waiting for them. 0, or -1 where the host cannot (nothing
+// is lost: a sync does it all then).
+int host_writeback(int h, long from, long n);
+long host_size(int h);                  // a regular file's size, or -1
+int host_plain(int h);                  // 1 for a regular file
+// Let the kernel move up to n bytes between two plain files at their
+// current offsets. Bytes moved, 0 at the source's end, -1 when it cannot
+// (the caller falls back to reading and writing).
+long host_kcopy(int to, int from, long n);
+
+// ---- names ----
+
+int host_exists(const char *p);         // 1 when stat sees anything there
+int host_mkdir(const char *p);          // one directory; 0 or -1
+int host_remove(const char *p);         // a file; 0 or -1
+int host_same(const char *a, const char *b);  // 1 for one existing file
+
+#endif

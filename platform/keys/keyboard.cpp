@@ -1,0 +1,78 @@
+// Keys and lines on top of the console backend's raw key codes. The break
+// key and the end of input are judged here, the same on every backend.
+#include "platform/keys/keyboard.h"
+
+#include "platform/screen/console.h"
+#include "platform/screen/textscr.h"
+
+namespace {
+
+int eof_seen = 0;
+
+// One code from the backend; Ctrl-C ends the program at once, and so does
+// a read after the end of input was already reported once.
+int raw_key(int line)
+{
+    con_update();
+    int c = con_getkey();
+    if (c == CON_BREAK)
+        brk_end();
+    if (c == CON_EOF) {
+        // A key wait has nothing to deliver at the end of input; a line
+        // read delivers one empty line, and only the first time.
+        if (eof_seen || !line)
+            brk_end();
+        eof_seen = 1;
+    }
+    return c;
+}
+
+}  // namespace
+
+void brk_end()
+{
+    con_end(130);
+}
+
+void kbd_reset()
+{
+    eof_seen = 0;
+}
+
+int kbd_key()
+{
+    return raw_key(0);
+}
+
+void kbd_line(char *buf, int size)
+{
+    int len = 0;
+    if (size < 1)
+        return;
+    buf[0] = 0;
+    for (;;) {
+        int c = raw_key(1);
+        if (c == CON_EOF || c == 13)
+            break;
+        if (c == 0) {
+            // A cursor or function key: its second code is no character.
+            if (raw_key(1) == CON_EOF)
+                break;
+            continue;
+        }
+        if (c == 8) {
+            if (len > 0) {
+                len--;
+                scr::scr_unecho();
+            }
+            continue;
+        }
+        if (c < 32 || c == 127)
+            continue;           // Tab, Escape and other controls are no text
+        if (len >= size - 1)
+            continue;           // the buffer is full: refuse the key
+        buf[len++] = (char)c;
+        scr::scr_echo((unsigned char)c);
+    }
+    buf[len] = 0;
+}

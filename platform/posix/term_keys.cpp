@@ -1,0 +1,133 @@
+// Keys from standard input: bytes read with poll and read, decoded into PC
+// key codes. Standard input may be a terminal, a pipe or a file; its end
+// is reported once the bytes before it are used up.
+#include <curses.h>
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "platform/screen/console.h"
+#include "platform/keys/keydec.h"
+#include "platform/posix/term_state.h"
+
+namespace {
+
+// Long enough for a sequence sent in one go to arrive whole, short enough
+// that a lone Escape still answers at once.
+const int esc_delay_ms = 40;
+
+keydec kd;
+int in_ended;   // read gave the end of input (or an error that stays)
+
+const struct {
+    const char *cap;
+    int scan;
+} known[] = {
+    {"kcuu1", SC_UP}, {"kcud1", SC_DOWN}, {"kcub1", SC_LEFT}, {"kcuf1", SC_RIGHT},
+    {"khome", SC_HOME}, {"kend", SC_END}, {"kpp", SC_PGUP}, {"knp", SC_PGDN},
+    {"kich1", SC_INS}, {"kdch1", SC_DEL}, {"kcbt", SC_BACKTAB},
+    {"kf1", SC_F1}, {"kf2", SC_F1 + 1}, {"kf3", SC_F1 + 2}, {"kf4", SC_F1 + 3},
+    {"kf5", SC_F1 + 4}, {"kf6", SC_F1 + 5}, {"kf7", SC_F1 + 6}, {"kf8", SC_F1 + 7},
+    {"kf9", SC_F1 + 8}, {"kf10", SC_F10}, {"kf11", SC_F11}, {"kf12", SC_F12},
+};
+
+void drain_wake()
+{
+    char b[64];
+    while (trm.wake[0] >= 0 && read(trm.wake[0], b, sizeof b) > 0) {
+    }
+}
+
+// Wait for bytes, a signal or the timeout (-1: none). 1 when bytes were
+// taken in, 0 when the time ran out, -1 when woken for something else.
+// While the screen is too small only Ctrl-C counts: other bytes are kept
+// for later, and past the decoder's room they are lost.
+int wait_bytes(int timeout, int *brk)
+{
+    pollfd p[2];
+    int n = 0;
+    if (trm.wake[0] >= 0)
+        p[n++] = pollfd{trm.wake[0], POLLIN, 0};
+    int in = -1;
+    if (!in_ended) {
+        in = n;
+        p[n++] = pollfd{0, POLLIN, 0};
+    }
+    int r = poll(p, (nfds_t)n, timeout);
+    if (r == 0)
+        return 0;
+    if (r < 0)
+        return -1;
+    if (trm.wake[0] >= 0 && p[0].revents)
+        drain_wake();
+    if (in < 0 || !p[in].revents)
+        return -1;
+
+    unsigned char b[KD_BUF];
+    int room = kd_room(&kd);
+    ssize_t got = read(0, b, room > 0 ? (size_t)room : sizeof b);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        return -1;
+    if (got <= 0) {
+        in_ended = 1;
+        return 1;
+    }
+    if (trm.small && memchr(b, 3, (size_t)got))
+        *brk = 1;
+    kd_feed(&kd, b, (int)got);
+    return 1;
+}
+
+// Ctrl-Z at a read: stop the whole job, as the terminal's own Ctrl-Z
+// would have; our handler gives the terminal back on the way.
+void suspend()
+{
+    kill(0, SIGTSTP);
+}
+
+}  // namespace
+
+void keys_open()
+{
+    kd_init(&kd, trm.utf8);
+    for (const auto &k : known) {
+        const char *s = tigetstr(k.cap);
+        if (s && s != (const char *)-1)
+            kd_add(&kd, s, k.scan);
+    }
+}
+
+int con_getkey()
+{
+    if (!trm.taken)
+        return CON_EOF;
+    for (;;) {
+        screen_sync();
+        int brk = 0;
+        if (!trm.small) {
+            int c = kd_next(&kd, 0);
+            if (c == KD_MORE && wait_bytes(esc_delay_ms, &brk) == 0)
+                c = kd_next(&kd, 1);
+            if (c == KD_BREAK)
+                return CON_BREAK;
+            if (c == KD_SUSPEND) {
+                suspend();
+                continue;
+            }
+            if (c >= 0)
+                return c;
+            if (c == KD_MORE)
+                continue;
+        }
+        // Nothing more will come: report the end, unless keys are still
+        // waiting for the screen to be large enough.
+        if (in_ended && (!trm.small || kd.len == 0))
+            return CON_EOF;
+        wait_bytes(-1, &brk);
+        if (brk)
+            return CON_BREAK;
+    }
+}

@@ -1,0 +1,23 @@
+// Code page 437, the character set of the PC's text screen: what each of
+// its 256 codes looks like in Unicode, a plain ASCII stand-in for terminals
+// that cannot show Unicode, and the way back from Unicode for typed keys.
+//
+// Host-independent: the cells keep the 8-bit codes, and only presentation
+// and key decoding translate.
+#ifndef PLATFORM_SCREEN_CP437_H
+#define PLATFORM_SCREEN_CP437_H
+
+// The glyph of each code as a Unicode code point. Code 0 shows as a space.
+extern const unsigned short cp437_uni[256];
+
+// The nearest printable ASCII character for each code (and a zero after
+// the last, as the table is written as text).
+extern const char cp437_ascii[257];
+
+// The code that shows this Unicode character: ASCII as itself (0 to 127),
+// otherwise a code from 128 to 255, or -1 when the page has no such
+// character. The control pictures of codes 1 to 31 and 127 are not
+// returned: as typed keys those codes mean control keys.
+int cp437_from_uni(unsigned long u);
+
+#endif

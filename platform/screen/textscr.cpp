@@ -1,0 +1,200 @@
+// The text screen's cells and its output rules. Every rule about where a
+// write goes (wrapping, scrolling the window alone, clamping) lives here.
+#include "platform/screen/textscr.h"
+
+#include "platform/screen/console.h"
+
+namespace scr {
+
+namespace {
+
+cell cells[ROWS][COLS];
+int currow = 1, curcol = 1;            // screen coordinates, from 1
+int wtop = 1, wleft = 1, wbot = ROWS, wright = COLS;
+short fgcol = 7;
+long bgcol = 0;
+long nscroll = 0;
+
+unsigned char curattr()
+{
+    return (unsigned char)((fgcol & 15) | ((bgcol & 7) << 4));
+}
+
+int clamp(int v, int lo, int hi)
+{
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+// The window alone moves up one row; the new last row is blank in the
+// current colours.
+void scroll_window()
+{
+    for (int r = wtop; r < wbot; r++)
+        for (int c = wleft; c <= wright; c++)
+            cells[r - 1][c - 1] = cells[r][c - 1];
+    for (int c = wleft; c <= wright; c++)
+        cells[wbot - 1][c - 1] = cell{' ', curattr()};
+    nscroll++;
+}
+
+void next_row()
+{
+    curcol = wleft;
+    if (++currow > wbot) {
+        scroll_window();
+        currow = wbot;
+    }
+}
+
+// A write that fills the last column moves on at once, so a write ending
+// there leaves the cursor at the start of the next row.
+void advance()
+{
+    if (++curcol > wright)
+        next_row();
+}
+
+}  // namespace
+
+void _settextwindow(short r1, short c1, short r2, short c2)
+{
+    r1 = (short)clamp(r1, 1, ROWS);
+    r2 = (short)clamp(r2, 1, ROWS);
+    c1 = (short)clamp(c1, 1, COLS);
+    c2 = (short)clamp(c2, 1, COLS);
+    if (r1 > r2 || c1 > c2)
+        return;
+    wtop = r1;
+    wleft = c1;
+    wbot = r2;
+    wright = c2;
+    currow = wtop;
+    curcol = wleft;
+}
+
+_rccoord _gettextposition()
+{
+    return _rccoord{(short)(currow - wtop + 1), (short)(curcol - wleft + 1)};
+}
+
+_rccoord _settextposition(short row, short col)
+{
+    _rccoord old = _gettextposition();
+    currow = wtop + clamp(row, 1, wbot - wtop + 1) - 1;
+    curcol = wleft + clamp(col, 1, wright - wleft + 1) - 1;
+    return old;
+}
+
+short _settextcolor(short color)
+{
+    short old = fgcol;
+    fgcol = (short)(color & 15);
+    return old;
+}
+
+long _setbkcolor(long color)
+{
+    long old = bgcol;
+    bgcol = color & 7;
+    return old;
+}
+
+short _gettextcolor() { return fgcol; }
+long _getbkcolor() { return bgcol; }
+
+void _outtext(const char *text)
+{
+    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+        if (*p == '\n') {
+            next_row();
+            continue;
+        }
+        cells[currow - 1][curcol - 1] = cell{*p, curattr()};
+        advance();
+    }
+    con_update();
+}
+
+void _clearscreen(short area)
+{
+    int r1 = 1, c1 = 1, r2 = ROWS, c2 = COLS;
+    if (area == _GWINDOW || area == _GVIEWPORT) {
+        r1 = wtop;
+        c1 = wleft;
+        r2 = wbot;
+        c2 = wright;
+    }
+    for (int r = r1; r <= r2; r++)
+        for (int c = c1; c <= c2; c++)
+            cells[r - 1][c - 1] = cell{' ', curattr()};
+    currow = wtop;
+    curcol = wleft;
+    con_update();
+}
+
+short _setvideomode(short mode)
+{
+    (void)mode;  // the only mode this program asks for is the one at start
+    con_restore();
+    return ROWS;
+}
+
+const cell *scr_cells() { return &cells[0][0]; }
+
+cell scr_at(int row, int col)
+{
+    return cells[clamp(row, 1, ROWS) - 1][clamp(col, 1, COLS) - 1];
+}
+
+void scr_cursor(int *row, int *col)
+{
+    *row = currow;
+    *col = curcol;
+}
+
+void scr_window(int *r1, int *c1, int *r2, int *c2)
+{
+    *r1 = wtop;
+    *c1 = wleft;
+    *r2 = wbot;
+    *c2 = wright;
+}
+
+long scr_scrolls() { return nscroll; }
+
+void scr_reset()
+{
+    fgcol = 7;
+    bgcol = 0;
+    for (auto &row : cells)
+        for (auto &c : row)
+            c = cell{' ', curattr()};
+    wtop = 1;
+    wleft = 1;
+    wbot = ROWS;
+    wright = COLS;
+    currow = 1;
+    curcol = 1;
+    nscroll = 0;
+}
+
+void scr_echo(unsigned char ch)
+{
+    cells[currow - 1][curcol - 1].ch = ch;
+    advance();
+    con_update();
+}
+
+void scr_unecho()
+{
+    if (curcol > wleft) {
+        curcol--;
+    } else if (currow > wtop) {
+        currow--;
+        curcol = wright;
+    }
+    cells[currow - 1][curcol - 1].ch = ' ';
+    con_update();
+}
+
+}  // namespace scr

@@ -1,0 +1,56 @@
+// The text screen: 25 rows of 80 cells, each an 8-bit code page 437
+// character and a colour attribute, with a cursor, the current colours and
+// a text window. The operations keep the names and the behaviour of the old
+// text-screen library; they live in a namespace because names with a
+// leading underscore are reserved at global scope.
+//
+// Host-independent: presentation (terminal or headless) reads the cells.
+#ifndef PLATFORM_SCREEN_TEXTSCR_H
+#define PLATFORM_SCREEN_TEXTSCR_H
+
+namespace scr {
+
+enum { ROWS = 25, COLS = 80 };
+
+struct _rccoord {
+    short row;
+    short col;
+};
+
+// _clearscreen areas
+enum { _GCLEARSCREEN = 0, _GVIEWPORT = 1, _GWINDOW = 2 };
+// _setvideomode: back to the mode in force at start
+enum { _DEFAULTMODE = -1 };
+
+void _settextwindow(short r1, short c1, short r2, short c2);
+_rccoord _settextposition(short row, short col);  // returns the old position
+_rccoord _gettextposition();
+short _settextcolor(short color);                   // returns the old colour
+long _setbkcolor(long color);                       // returns the old colour
+short _gettextcolor();
+long _getbkcolor();
+void _outtext(const char *text);
+void _clearscreen(short area);
+short _setvideomode(short mode);
+
+// What the old library kept hidden, for presentation and tests.
+struct cell {
+    unsigned char ch;    // code page 437
+    unsigned char attr;  // text colour in bits 0-3, background in bits 4-6
+};
+
+const cell *scr_cells();                  // ROWS*COLS cells, row major
+cell scr_at(int row, int col);            // screen row and column from 1
+void scr_cursor(int *row, int *col);      // cursor in screen coordinates
+void scr_window(int *r1, int *c1, int *r2, int *c2);
+long scr_scrolls();                       // window scrolls since reset
+void scr_reset();                         // blank black screen, whole window
+
+// Line echo: put one character at the cursor in the colours the cell
+// already has, and advance as a write does; take it back again.
+void scr_echo(unsigned char ch);
+void scr_unecho();
+
+}  // namespace scr
+
+#endif

@@ -1,0 +1,205 @@
+// The line copy between text streams, against a model that reads the text a
+// character at a time: lines of every length, across the read blocks, with
+// the line to drop anywhere; and the failures it must report.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files/dosfile.h"
+#include "platform/files/drives.h"
+#include "tests/support/same_bytes.h"
+#include "tests/platform/disk_fixture.h"
+#include "tests/support/tmpdir.h"
+
+namespace {
+
+std::string tmp_path(const std::string &name) { return disk_here + "/" + name; }
+
+// The text as read: CR LF is one newline, a Ctrl-Z ends it. Its lines,
+// those equal to drop left out, each written with CR LF.
+std::string model(const std::string &raw, const char *drop, size_t dn)
+{
+    std::string text;
+    for (size_t i = 0; i < raw.size() && raw[i] != 0x1a; i++)
+        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
+            text += raw[i];
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        std::string line = text.substr(at, end - at);
+        if (!drop || line != std::string(drop, dn))
+            out += line + "\r\n";
+        at = end + 1;
+    }
+    return out;
+}
+
+// dcopy_lines from IN.TXT to OUT.TXT; the status and what OUT.TXT holds.
+int run(const std::string &raw, const char *drop, size_t dn, std::string *out)
+{
+    put_file(tmp_path("IN.TXT"), raw);
+    dfile *in = dopen("IN.TXT", "r");
+    dfile *o = dopen("OUT.TXT", "w");
+    EXPECT_TRUE(in && o);
+    if (!in || !o)
+        return -2;
+    int r = dcopy_lines(o, in, drop, (long)dn);
+    EXPECT_EQ(dclose(o), 0);
+    dclose(in);
+    *out = get_file(tmp_path("OUT.TXT"));
+    return r;
+}
+
+unsigned seed_of = 1;
+unsigned next_random()
+{
+    seed_of = seed_of * 1103515245u + 12345u;
+    return seed_of >> 8;
+}
+
+}  // namespace
+
+TEST(dcopy_lines, small_texts_line_by_line)
+{
+    disk d;
+    const std::string s = "SET X=1";
+    struct {
+        const char *what;
+        std::string raw;
+        const char *drop;
+    } cases[] = {
+        {"dropped first, middle and last", s + "\r\nA\r\n" + s + "\r\nB\r\n" + s, "SET X=1"},
+        {"differs in case or a space", "set x=1\r\n" + s + " \r\n SET X=1\r\n", "SET X=1"},
+        {"a longer line that starts like it", s + "2\r\n" + s + "\n", "SET X=1"},
+        {"line feeds alone get CR", "A\nB\n\nC", "SET X=1"},
+        {"lone CR, CR CR LF, CR last", "A\rB\r\nC\r\r\nD\r", "SET X=1"},
+        {"a line of only CR", "\r\r\nX\r\n", "\r"},
+        {"empty lines dropped", "\r\n\r\nA\r\n\n\r\n", ""},
+        {"empty lines kept", "\r\n\r\nA\r\n\n", "SET X=1"},
+        {"Ctrl-Z ends the text", "A\r\n" + s + "\x1a" + "B\r\n", "SET X=1"},
+        {"Ctrl-Z right after a CR", "A\r\x1a\n", "SET X=1"},
+        {"NUL bytes are characters", std::string("A\0B\r\nSET\0X\r\n", 12), "SET X=1"},
+        {"nothing dropped", s + "\r\n" + s, nullptr},
+        {"empty file", "", "SET X=1"},
+        {"only the line", s, "SET X=1"},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        size_t dn = k.drop ? strlen(k.drop) : 0;
+        std::string out;
+        EXPECT_EQ(run(k.raw, k.drop, dn, &out), 0);
+        EXPECT_EQ(out, model(k.raw, k.drop, dn));
+    }
+}
+
+TEST(dcopy_lines, long_lines_and_block_edges)
+{
+    disk d;
+    const std::string s = "(load \"X\")";
+    // Lines around any buffer size a stream might have, ended so that the
+    // CR, the LF or the pair falls on the edge of a block, the line to drop
+    // right after one, or a file that ends there.
+    for (size_t big : {4096u, 65536u, 131072u, 262144u}) {
+        for (long k = -3; k <= 2; k++) {
+            SCOPED_TRACE(big + k);
+            std::string x((size_t)((long)big + k), 'x');
+            for (const std::string &raw :
+                 {x + s + "\r\n" + x + "\r\n" + s + "\r\n" + s + "\r" + x + "\n" + x + "\r" + s,
+                  x, x + "\r", x + "\r\n", x + s}) {
+                std::string out;
+                EXPECT_EQ(run(raw, s.c_str(), s.size(), &out), 0);
+                EXPECT_TRUE(same(out, model(raw, s.c_str(), s.size())));
+            }
+        }
+    }
+
+    // Many lines of every length and end, the line to drop among them.
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        seed_of = seed;
+        std::string raw;
+        while (raw.size() < (3u << 20)) {
+            unsigned r = next_random();
+            if (r % 7 == 0) {
+                raw += s;
+            } else {
+                size_t n = r % 11 == 0 ? next_random() % 300000 : next_random() % 200;
+                for (size_t i = 0; i < n; i++) {
+                    char c = (char)(' ' + next_random() % 95);
+                    raw += next_random() % 50 ? c : '\r';
+                }
+            }
+            const char *ends[] = {"\r\n", "\n", "\r\r\n", "\r\n"};
+            raw += ends[next_random() % 4];
+        }
+        std::string out;
+        EXPECT_EQ(run(raw, s.c_str(), s.size(), &out), 0);
+        EXPECT_TRUE(same(out, model(raw, s.c_str(), s.size())));
+    }
+}
+
+TEST(dcopy_lines, failures_are_reported_by_the_stream_that_failed)
+{
+    disk d;
+    std::string raw;
+    for (int i = 0; i < 20000; i++)
+        raw += "line " + std::to_string(i) + "\r\n";
+    put_file(tmp_path("IN.TXT"), raw);
+
+    // a read that fails on the way
+    dfault_read("in.txt", 100000);
+    dfile *in = dopen("IN.TXT", "r");
+    dfile *out = dopen("OUT.TXT", "w");
+    ASSERT_TRUE(in && out);
+    EXPECT_EQ(dcopy_lines(out, in, "x", 1), -1);
+    EXPECT_TRUE(derror(in));
+    EXPECT_FALSE(derror(out));
+    dclose(out);
+    dclose(in);
+    dfault_read(nullptr, 0);
+
+    // a full disk
+    in = dopen("IN.TXT", "r");
+    out = dopen("D:\\full", "w");
+    ASSERT_TRUE(in && out);
+    EXPECT_EQ(dcopy_lines(out, in, "x", 1), -1);
+    EXPECT_FALSE(derror(in));
+    EXPECT_TRUE(derror(out));
+    EXPECT_EQ(dclose(out), -1);
+    dclose(in);
+
+    // binary streams have no lines
+    in = dopen("IN.TXT", "rb");
+    out = dopen("OUT.TXT", "w");
+    ASSERT_TRUE(in && out);
+    EXPECT_EQ(dcopy_lines(out, in, nullptr, 0), -1);
+    dclose(out);
+    dclose(in);
+}
+
+TEST(dwriteback, a_stream_synced_early_writes_the_same_bytes)
+{
+    disk d;
+    std::string text;
+    while (text.size() < (20u << 20))
+        text += "a line of text that goes to the disk early\n";
+    dfile *f = dopen("EARLY.TXT", "w");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(dwriteback(f), 0);
+    EXPECT_EQ(dwrite(text.data(), (long)text.size(), f), 0);
+    EXPECT_EQ(dsync(f), 0);
+    EXPECT_EQ(dclose(f), 0);
+    std::string want;
+    for (char c : text)
+        want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_TRUE(same(get_file(tmp_path("EARLY.TXT")), want));
+
+    f = dopen("EARLY.TXT", "r");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(dwriteback(f), -1);    // nothing is written to a file read
+    dclose(f);
+}

@@ -1,0 +1,95 @@
+// Keys and lines on the headless console: echo, refusal, break and the
+// end of input.
+#include <gtest/gtest.h>
+
+#include "platform/screen/console.h"
+#include "platform/headless/headless.h"
+#include "platform/keys/keyboard.h"
+#include "platform/screen/textscr.h"
+
+using namespace scr;
+
+namespace {
+
+char line[81];
+
+void read_line() { kbd_line(line, sizeof line); }
+void read_short() { kbd_line(line, 4); }
+void read_two_lines()
+{
+    kbd_line(line, sizeof line);
+    kbd_line(line, sizeof line);
+}
+
+}  // namespace
+
+TEST(keyboard, line_echoes_in_the_colours_on_the_screen)
+{
+    hl_reset();
+    _settextcolor(14);
+    _setbkcolor(4);
+    _outtext("    ");
+    _settextposition(1, 1);
+    hl_keys("ab\bcd\r");
+    EXPECT_EQ(hl_run(read_line), HL_RETURNED);
+    EXPECT_STREQ(line, "acd");
+    EXPECT_EQ(hl_text(1, 1, 4), "acd ");
+    EXPECT_EQ(hl_fg(1, 1), 14);
+    EXPECT_EQ(hl_bg(1, 3), 4);
+}
+
+TEST(keyboard, line_refuses_keys_past_its_buffer_and_controls)
+{
+    hl_reset();
+    hl_keys("a\tb\x1b");
+    hl_key(0);
+    hl_key(72);          // cursor up: no character
+    hl_keys("cdef\r");
+    EXPECT_EQ(hl_run(read_short), HL_RETURNED);
+    EXPECT_STREQ(line, "abc");
+    EXPECT_EQ(hl_text(1, 1, 4), "abc ");
+}
+
+TEST(keyboard, backspace_stops_at_the_start)
+{
+    hl_reset();
+    _settextposition(1, 5);
+    hl_keys("\b\bx\b\by\r");
+    EXPECT_EQ(hl_run(read_line), HL_RETURNED);
+    EXPECT_STREQ(line, "y");
+    EXPECT_EQ(hl_col(), 6);
+}
+
+TEST(keyboard, end_of_input_gives_one_empty_line_then_ends)
+{
+    hl_reset();
+    hl_keys("abc");
+    EXPECT_EQ(hl_run(read_line), HL_RETURNED);
+    EXPECT_STREQ(line, "abc");
+    EXPECT_EQ(hl_run(read_line), 130);
+}
+
+TEST(keyboard, a_second_read_after_the_end_stops_the_program)
+{
+    hl_reset();
+    EXPECT_EQ(hl_run(read_two_lines), 130);
+    EXPECT_EQ(hl_restores(), 1);
+}
+
+TEST(keyboard, break_at_a_key_or_a_line_ends_with_130)
+{
+    hl_reset();
+    hl_key(CON_BREAK);
+    EXPECT_EQ(hl_run([] { kbd_key(); }), 130);
+    hl_reset();
+    hl_keys("ab");
+    hl_key(CON_BREAK);
+    EXPECT_EQ(hl_run(read_line), 130);
+    EXPECT_EQ(hl_restores(), 1);
+}
+
+TEST(keyboard, a_key_wait_at_the_end_of_input_ends)
+{
+    hl_reset();
+    EXPECT_EQ(hl_run([] { kbd_key(); }), 130);
+}
