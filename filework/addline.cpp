@@ -4,13 +4,17 @@
 // new content safely on the disk.
 #include <string.h>
 
+#include <stdio.h>
+
 #include "platform/files/dosfile.h"
+#include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
+#include "filework/fullname.h"
 
 using namespace scr;
 
@@ -48,6 +52,21 @@ void addline(short locat, const char *fname, const char *string)
 
     dfile *fpw;
     while (!(fpw = dopen(work, "w"))) {
+        if (no_user) {
+            // Nobody to take the tab off: the run ends, naming the work
+            // file where the user will look for it.
+            const char *dir = drv_dir(drv_current());
+            size_t n = strlen(dir) + 3;
+            char *cur = (char *)take(n);
+            if (!cur)
+                mem_err();
+            snprintf(cur, n, "%c:%s", drv_current(), dir);
+            char *name = full_name(cur, "TOVIK.TMP");
+            give(cur);
+            dclose(fp);
+            give(buf);
+            file_fail(CANNOT_OPEN_WRITE, name, name);
+        }
         _outtext("\nPlease remove write protect tab from installation disk.");
         _outtext("\nPress <ENTER> when ready.");
         kbd_line(buf, LINE_BUF);

@@ -20,25 +20,34 @@ enum { TEXT_BUF = 81, PATH_MAX80 = 80 };
 const char not_found[] = " not found, create it ? ";
 const char retry[] = "Invalid path entered, please try again.";
 
-// The full path: the answer or the default, a backslash unless it already
-// ends in one or in a colon, and the file name. 0 when it would pass 80
-// characters; it is refused then rather than cut.
-int full_path(char *tpath, const char *def, const char *fname)
+}  // namespace
+
+int fpath_made = 0;
+
+// A path that would pass 80 characters is refused rather than cut.
+int file_compose(char *tpath, const char *def, const char *fname)
 {
     const char *dir = tpath[0] ? tpath : def;
     size_t len = strlen(dir);
     int sep = len == 0 || (dir[len - 1] != '\\' && dir[len - 1] != ':');
     if (len + sep + strlen(fname) > PATH_MAX80)
-        return 0;
+        return -1;
     if (dir == def)
         memcpy(tpath, def, len + 1);
     if (sep)
         tpath[len++] = '\\';
     memcpy(tpath + len, fname, strlen(fname) + 1);
-    return 1;
+    return 0;
 }
 
-}  // namespace
+int file_make(const char *path)
+{
+    dfile *fp = dopen(path, "w");
+    if (!fp)
+        return -1;
+    dclose(fp);
+    return 0;
+}
 
 short get_fpath(char *retpath, const char *prompt, const char *def,
                 const char *fname)
@@ -52,17 +61,18 @@ short get_fpath(char *retpath, const char *prompt, const char *def,
     char *tpath = prm_take(TEXT_BUF);
     short r = _gettextposition().row;
     _rccoord tpos;
+    fpath_made = 0;
     for (;;) {
         snprintf(buf, qn, "%s <%s> ? ", prompt, def);
         tpos = prm_ask((short)(r + 1), buf, 25);
         kbd_line(tpath, TEXT_BUF);
         prm_wipe((short)(r + 2), 1);
 
-        if (!full_path(tpath, def, fname)) {
+        if (file_compose(tpath, def, fname) < 0) {
             prm_warn((short)(r + 2), 1, retry);
             continue;
         }
-        if (dexists(tpath))
+        if (ask_only || dexists(tpath))
             break;
 
         _settextposition((short)(r + 2), 1);
@@ -70,9 +80,8 @@ short get_fpath(char *retpath, const char *prompt, const char *def,
         short yn = get_yesno(buf, 'N');
         prm_wipe((short)(r + 1), 1);
         if (yn == 'Y') {
-            dfile *fp = dopen(tpath, "w");
-            if (fp) {
-                dclose(fp);
+            if (file_make(tpath) == 0) {
+                fpath_made = 1;
                 break;
             }
             prm_warn((short)(r + 2), 1, retry);

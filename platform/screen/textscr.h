@@ -51,6 +51,13 @@ void scr_reset();                         // blank black screen, whole window
 void scr_echo(unsigned char ch);
 void scr_unecho();
 
+// Plain output, for a run without a terminal: while it is on, _outtext
+// writes its text to standard output as lines instead of into the cells.
+// A newline ends the line being written; one with no line open writes
+// nothing, so the blank rows that space the screen do not come out as
+// empty lines. Turning it off ends a line left open.
+void scr_plain(int on);
+
 }  // namespace scr
 
 #endif
