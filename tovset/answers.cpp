@@ -74,7 +74,7 @@ int parse_line(const char *name, int ln, const char *p, size_t n, answer_file *a
     if (n == 0 || p[0] == '#')
         return 0;
     for (size_t i = 0; i < n; i++)
-        if ((unsigned char)p[i] < 0x20 || p[i] == 0x7f) {
+        if (((unsigned char)p[i] < 0x20 && p[i] != '\t') || p[i] == 0x7f) {
             fprintf(stderr, "tovset: %s:%d: a control character in the line\n", name, ln);
             return 1;
         }

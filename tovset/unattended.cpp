@@ -152,19 +152,23 @@ int settle(const checks *c, answers *a, int uninstall)
     const char *dir = value(c, KEY_DIRECTORY, def_dir);
     if (dir_compose(drive, dir, def_dir, path) < 0)
         return refuse(c, KEY_DIRECTORY, dir, bad_dir);
-    if (dexists(path)) {
-        if (!uninstall && !disdir(path)) {
-            snprintf(why, sizeof why, "%s (%s is not a directory)", bad_dir, path);
-            return refuse(c, KEY_DIRECTORY, dir, why);
-        }
-    } else {
-        if (!uninstall && walk_levels(dir, WALK_CHECK, why, sizeof why) < 0)
-            return refuse(c, KEY_DIRECTORY, dir, why);
-        // The directory as its levels make it.
-        snprintf(path, TEXT_BUF, "%c:", drive[0]);
+    if (!uninstall && dexists(path) && !disdir(path)) {
+        snprintf(why, sizeof why, "%s (%s is not a directory)", bad_dir, path);
+        return refuse(c, KEY_DIRECTORY, dir, why);
+    }
+    if (!uninstall && !dexists(path) && walk_levels(dir, WALK_CHECK, why, sizeof why) < 0)
+        return refuse(c, KEY_DIRECTORY, dir, why);
+    // A missing directory is made, and named, as its levels give it; so
+    // is the one a removal looks for, which the installation made.
+    if (uninstall || !dexists(path)) {
+        char made[TEXT_BUF];
+        snprintf(made, sizeof made, "%c:", drive[0]);
         const char *names = dir;
-        while (dir_next_level(path, &names)) {
-        }
+        int levels = 0;
+        while (dir_next_level(made, &names))
+            levels++;
+        if (levels)
+            memcpy(path, made, strlen(made) + 1);
     }
 
     const struct {
