@@ -119,10 +119,11 @@ void drop_line(const char *fname, const char *line, int near, int dry)
 {
     if (!disfile(fname))
         return;
-    int n = scan_lines(fname, line, NEAR_NONE, dry);
+    // One pass over the file as it was found, so that the line numbers
+    // listed are the same in a dry run and a real one.
+    int n = scan_lines(fname, line, near, dry);
     if (n > 0 && !dry)
         addline(LINE_DROP, fname, line);
-    scan_lines(fname, line, near, 0);
 }
 
 void kept(const char *name, const char *why)
