@@ -11,6 +11,7 @@
 #include "filework/fullname.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/heap.h"
+#include "platform/screen/console.h"
 #include "platform/screen/textscr.h"
 #include "questions/questions.h"
 #include "tovset/answers.h"
@@ -282,6 +283,7 @@ void make_answered(answers *a, const char *dir)
 
 int run_unattended(const options *o)
 {
+    con_plain();
     no_user = 1;
     answers a;
     take_run_buffers(&a);
@@ -315,5 +317,11 @@ int run_unattended(const options *o)
     scr_plain(0);
     give(af);
     no_user = 0;
+    // What a dry run lists is its whole result, and a script reads the
+    // lines of a real one: lines that could not be written fail the run.
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fputs("tovset: write error on standard output\n", stderr);
+        return 1;
+    }
     return 0;
 }

@@ -3,6 +3,8 @@
 // drives: the same files, byte for byte. A dry run and a removal there
 // with the same file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -90,4 +92,47 @@ TEST(e2e_answers, a_saved_installation_replays_to_the_same_files)
     EXPECT_EQ(back[lsp], fresh.at(lsp) + "\r\n");
     back[lsp] = fresh.at(lsp);
     EXPECT_TRUE(back == fresh) << out;
+}
+
+// Its lines read by nobody (the reader gone before the first one): the
+// installation is still whole, and the run says its output failed.
+TEST(e2e_answers, a_reader_gone_away_does_not_cut_the_installation_short)
+{
+    e2e_session s;
+    e2e_run r = installer_run(&s);
+    ASSERT_NO_FATAL_FAILURE(put_demo(&s, &r));
+    const std::string answers = s.dir / "answers.txt";
+    put_file(answers, "");
+    const std::string disk = s.dir / "disk", c = s.dir / "C";
+
+    int out[2], err[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    close(out[0]);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        if (chdir(disk.c_str()) == 0 && setenv("TOVSET_DRIVE_C", c.c_str(), 1) == 0)
+            execl(TOVSET_BIN, TOVSET_BIN, "--answers", answers.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    std::string msg;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(err[0], buf, sizeof buf)) > 0)
+        msg.append(buf, (size_t)n);
+    close(err[0]);
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_EQ(msg, "tovset: write error on standard output\n");
+    const auto t = tree_of(c);
+    EXPECT_TRUE(t.count("/RUVCAD/CATALOG.TXT"));
+    EXPECT_EQ(t.at("/AUTOEXEC.BAT").substr(0, 22), "SET RUVCAD=C:\\RUVCAD\r\n");
+    EXPECT_NE(t.at("/ACADR13/COMMON/SUPPORT/ACAD.LSP").find("tovik.lsp"), std::string::npos);
 }
