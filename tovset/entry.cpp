@@ -32,6 +32,14 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    // A dry run of an interactive installation would install for real.
+    if (optind < argc || (o.dry_run && !o.answers && !o.uninstall)) {
+        fputs(optind < argc ? "tovset: too many arguments\n"
+                            : "tovset: --dry-run needs --answers FILE or --uninstall\n",
+              stderr);
+        fputs("Try 'tovset --help'.\n", stderr);
+        return 2;
+    }
     drv_from_env();
     if (o.answers)
         return run_unattended(&o);
