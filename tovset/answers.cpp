@@ -7,6 +7,7 @@
 
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
+#include "tovset/frame.h"
 
 const char *const answer_key[ANSWER_KEYS] = {
     "drive", "directory", "ct_name", "tk_name", "autoexec",
@@ -165,8 +166,7 @@ int answers_read(const char *file, answer_file *af)
     char *text = (char *)take(FILE_MAX + 1);
     if (!text) {
         host_close(h);
-        fprintf(stderr, "tovset: %s: %s\n", file, strerror(ENOMEM));
-        return 1;
+        mem_err();
     }
     long n = 0, r;
     while (n <= FILE_MAX && (r = host_read(h, text + n, FILE_MAX + 1 - n)) > 0)

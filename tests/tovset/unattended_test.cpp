@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/files/heap.h"
 #include "platform/headless/headless.h"
 #include "tovset/frame.h"
 #include "tovset/options.h"
@@ -385,4 +386,41 @@ TEST(unattended, answers_that_cannot_be_saved_do_not_stop_the_installation)
     EXPECT_EQ(err, "tovset: " + saved + ": the answers could not be saved: No such file or directory\n");
     EXPECT_TRUE(host_exists(w.c + "/RUVCAD/CATALOG.TXT"));
     EXPECT_NE(get_file(w.bat(w.c)), old_autoexec);
+}
+
+// Each allocation of an unattended installation and of its removal made
+// to fail in turn: the run ends with the memory message on standard error
+// and status 1, whatever it had reached.
+TEST(unattended, a_failed_allocation_ends_the_run_with_status_1)
+{
+    for (int uninstall : {0, 1}) {
+        int ended = 0;
+        for (long n = 1; n < 500; n++) {
+            SCOPED_TRACE("allocation " + std::to_string(n) + (uninstall ? " of the removal" : ""));
+            install_world w;
+            if (uninstall) {
+                ASSERT_EQ(unattended(w, "").status, 0);
+            }
+            answers_file = w.t / "answers.txt";
+            put_file(answers_file, "");
+            start_world(w, "");
+            opt = {};
+            opt.answers = answers_file.c_str();
+            opt.uninstall = uninstall;
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            heap_fail_at(n);
+            int st = hl_run(ua_body);
+            heap_fail_at(0);
+            testing::internal::GetCapturedStdout();
+            std::string err = testing::internal::GetCapturedStderr();
+            if (st == HL_RETURNED && ua_status == 0) {
+                ended = 1;
+                break;
+            }
+            EXPECT_EQ(st, 1);
+            EXPECT_EQ(err, "Memory allocation error.\n");
+        }
+        EXPECT_TRUE(ended) << "the run never got through";
+    }
 }
