@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 #include "tests/support/tmpdir.h"
@@ -34,70 +35,25 @@ void make_dirs(const tmpdir &t, const char *const *names)
         ASSERT_EQ(mkdir((t / *names).c_str(), 0777), 0) << *names;
 }
 
-// Runs drv_from_env in `dir` with only the given TOVSET_DRIVE_ variables
-// set, and puts the process's directory and environment back after.
-struct env_run {
-    char saved_cwd[PATH_MAX];
-    env_run(const char *dir, const char *const *vars)
-    {
-        EXPECT_TRUE(getcwd(saved_cwd, sizeof saved_cwd));
-        for (char c = 'A'; c <= 'Z'; c++) {
-            std::string v = std::string("TOVSET_DRIVE_") + c;
-            unsetenv(v.c_str());
-        }
-        for (; vars && *vars; vars += 2)
-            setenv(vars[0], vars[1], 1);
-        EXPECT_EQ(chdir(dir), 0);
-        drv_from_env();
-    }
-    ~env_run()
-    {
-        for (char c = 'A'; c <= 'Z'; c++) {
-            std::string v = std::string("TOVSET_DRIVE_") + c;
-            unsetenv(v.c_str());
-        }
-        EXPECT_EQ(chdir(saved_cwd), 0);
-    }
-};
-
 }  // namespace
 
-TEST(drives, without_variables_c_is_the_host_root_and_current)
-{
-    tmpdir t;
-    const char *dirs[] = {"Sub", nullptr};
-    make_dirs(t, dirs);
-    env_run e((t / "Sub").c_str(), nullptr);
-
-    EXPECT_EQ(drv_current(), 'C');
-    EXPECT_STREQ(drv_root('C'), "/");
-    std::string dir = real(t / "Sub");
-    for (char &c : dir)
-        if (c == '/')
-            c = '\\';
-    EXPECT_EQ(std::string(drv_dir('C')), dir);
-    EXPECT_FALSE(drv_mapped('A'));
-    EXPECT_FALSE(drv_mapped('D'));
-    EXPECT_EQ(host_of("x.txt"), real(t / "Sub") + "/x.txt");
-}
-
-TEST(drives, variables_map_drives_and_the_deepest_root_is_current)
+TEST(drives, the_deepest_root_holding_the_start_is_current)
 {
     tmpdir t;
     const char *dirs[] = {"c", "c/disk", "c/disk/job", nullptr};
     make_dirs(t, dirs);
-    std::string c = t / "c", a = t / "c/disk/";
-    const char *vars[] = {"TOVSET_DRIVE_C", c.c_str(), "TOVSET_DRIVE_A", a.c_str(),
-                          "TOVSET_DRIVE_E", "relative/dir", nullptr};
-    env_run e((t / "c/disk/job").c_str(), vars);
+
+    drv_clear();
+    ASSERT_EQ(drv_map('C', (t / "c").c_str()), 0);
+    ASSERT_EQ(drv_map('A', (t / "c/disk/").c_str()), 0);
+    ASSERT_EQ(drv_start(real(t / "c/disk/job").c_str()), 0);
 
     EXPECT_EQ(drv_current(), 'A');
-    EXPECT_STREQ(drv_dir('A'), "\\job");
+    EXPECT_STREQ(drv_dir('A'), "\\job");   // the host's names, as they are
     EXPECT_STREQ(drv_dir('C'), "\\");
     EXPECT_STREQ(drv_root('A'), (t / "c/disk").c_str());   // trailing / gone
-    EXPECT_FALSE(drv_mapped('E'));
-    EXPECT_EQ(host_of("C:x"), t / "c/x");
-    EXPECT_EQ(host_of("x"), t / "c/disk/job/x");
+    EXPECT_EQ(host_of("C:x"), t / "c/X");
+    EXPECT_EQ(host_of("x"), t / "c/disk/job/X");
 }
 
 TEST(drives, start_outside_every_root_becomes_a_drive_of_its_own)
