@@ -236,8 +236,16 @@ TEST(get_fpath, a_file_that_cannot_be_made_or_used_gets_the_retry_message)
 TEST(get_fpath, an_80_character_path_is_offered_whole)
 {
     drives w;
-    const std::string dir = rep('L', 64);
-    mkdir((w.c + "/" + dir).c_str(), 0755);
+    // 64 characters in names DOS keeps whole.
+    std::string dir, host = w.c;
+    for (int i = 0; i < 7; i++) {
+        dir += rep('L', 8) + "\\";
+        host += "/" + rep('L', 8);
+        mkdir(host.c_str(), 0755);
+    }
+    dir += "L";
+    host += "/L";
+    mkdir(host.c_str(), 0755);
     args a(auto_q, "C:\\", "AUTOEXEC.BAT");
     stage(1);
     type_line("C:\\" + dir);
@@ -248,7 +256,7 @@ TEST(get_fpath, an_80_character_path_is_offered_whole)
     const shot &s = before_key((int)dir.size() + 5);
     EXPECT_EQ(s.lines[4] + s.lines[5] + " ", full + " not found, create it ?  <N> ? ");
     EXPECT_EQ(g_ret, full);
-    EXPECT_TRUE(host_exists(w.c + "/" + dir + "/AUTOEXEC.BAT"));
+    EXPECT_TRUE(host_exists(host + "/AUTOEXEC.BAT"));
 }
 
 TEST(get_fpath, escape_at_the_create_question_cancels)
