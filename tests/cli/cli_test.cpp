@@ -130,7 +130,7 @@ TEST(cli, drives_are_mapped_and_checked_before_the_terminal)
     put_file(t / "file", "");
     std::string c = t / "c", disk = t / "disk";
     put_file(t / "dosbox.conf", "[autoexec]\nmount c c\nmount d \"" + t.dir + "/missing\"\n");
-    put_file(t / "good.conf", "[autoexec]\nmount c c\n");
+    put_file(t / "good.conf", "[autoexec]\nmount c c\nimgmount d d.img -t hdd\n");
     const std::string conf = t / "dosbox.conf", good = t / "good.conf";
 
     const struct {
@@ -158,7 +158,9 @@ TEST(cli, drives_are_mapped_and_checked_before_the_terminal)
          "tovset: TOVSET_DRIVE_E=" + t.dir + "/nowhere: No such file or directory\n"},
         {"--drive wins over the variable", {"--drive", "C=" + c},
          {{"TOVSET_DRIVE_C", "relative"}}, 1, no_terminal},
-        {"the configuration", {"--dosbox", good}, {}, 1, no_terminal},
+        {"the configuration, its imgmount warned of", {"--dosbox", good}, {}, 1,
+         "tovset: " + good + ":3: warning: imgmount passed over: a disk image cannot be a "
+         "drive here\n" + no_terminal},
         {"a mount that cannot be used", {"--dosbox", conf}, {}, 2,
          "tovset: " + conf + ":3: mount D " + t.dir + "/missing: No such file or directory\n"},
         {"the variable wins over the configuration", {"--dosbox", conf},
