@@ -20,13 +20,14 @@ namespace {
 
 const char complete[] = "Installation complete, press any key to return to system.";
 
-// An interactive installation in the terminal, drive C: given with
-// --drive: Enter at every question but the directory's, where dir is typed
+// An interactive installation in the terminal, its drives given by these
+// options: Enter at every question but the directory's, where dir is typed
 // when given. Runs to its end with status 0.
-void install(e2e_session *s, e2e_run r, const std::string &dir)
+void install(e2e_session *s, e2e_run r, const std::vector<std::string> &drives,
+             const std::string &dir)
 {
     r.env = {{"LC_ALL", "C.UTF-8"}};
-    r.args = {"--drive", "C=" + (s->dir / "C")};
+    r.args = drives;
     pane p;
     ASSERT_TRUE(start_at_drive_question(s, r, &p));
     e2e_keys(s, {"Enter"});
@@ -53,15 +54,14 @@ struct dos_view {
     std::vector<std::string> names;     // what DIR /B lists under it, sorted
 };
 
-// DOSBox with a configuration of its own (no sound, no window), drive C:
-// the installed tree and D: a scratch directory with the batch file that
-// looks; the batch file's findings and DOSBox's own output go to files.
-// The batch file is needed: %RUVCAD% is expanded only inside one.
-void look_from_dos(const tmpdir &t, const std::string &c, dos_view *v)
+// A configuration of DOSBox's own (no sound, no window) in t, with drive
+// C: the directory C beside it, named as a relative path as a bundle
+// would, and D: a scratch directory with the batch file that looks. The
+// batch file is needed: %RUVCAD% is expanded only inside one.
+void put_config(const tmpdir &t)
 {
-    const std::string d = t / "D", home = t / "home";
+    const std::string d = t / "D";
     mkdir(d.c_str(), 0755);
-    mkdir(home.c_str(), 0755);
     put_file(d + "/LOOK.BAT",
              "@echo off\r\n"
              "call C:\\AUTOEXEC.BAT\r\n"
@@ -76,10 +76,18 @@ void look_from_dos(const tmpdir &t, const std::string &c, dos_view *v)
              "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
              "[midi]\nmpu401=none\nmididevice=none\n"
              "[autoexec]\n"
-             "mount c \"" + c + "\"\n"
+             "mount c C\n"
              "mount d \"" + d + "\"\n"
              "d:\n"
              "LOOK.BAT\n");
+}
+
+// DOSBox run on that configuration from its directory; the batch file's
+// findings and DOSBox's own output go to files.
+void look_from_dos(const tmpdir &t, dos_view *v)
+{
+    const std::string d = t / "D", home = t / "home";
+    mkdir(home.c_str(), 0755);
     // A hung DOSBox is stopped rather than left to the test's own limit;
     // HOME keeps it off the user's own configuration.
     const std::string cmd = "cd '" + t.dir + "' && HOME='" + home +
@@ -113,23 +121,29 @@ TEST(e2e_dosbox, dos_finds_the_installed_files_where_the_set_line_says)
     std::sort(twelve.begin(), twelve.end());
 
     const struct {
+        bool dosbox;        // the drives from DOSBox's configuration, else --drive
         const char *typed;
         const char *ruvcad;
     } cases[] = {
-        {"", "C:\\RUVCAD"},
+        {false, "", "C:\\RUVCAD"},
         // Longer than DOS's 8 characters: made as TOVIKPRO, which is where
-        // DOS looks for C:\TOVIKPROGRAM.
-        {"\\TOVIKPROGRAM", "C:\\TOVIKPROGRAM"},
+        // DOS looks for C:\TOVIKPROGRAM. The installer reads the very
+        // configuration DOSBox then runs.
+        {true, "\\TOVIKPROGRAM", "C:\\TOVIKPROGRAM"},
     };
     for (auto &k : cases) {
         SCOPED_TRACE(k.ruvcad);
         e2e_session s;
         e2e_run r = installer_run(&s);
         put_demo(&s, &r);
-        ASSERT_NO_FATAL_FAILURE(install(&s, r, k.typed));
+        put_config(s.dir);
+        const std::vector<std::string> drives =
+            k.dosbox ? std::vector<std::string>{"--dosbox", s.dir / "dosbox.conf"}
+                     : std::vector<std::string>{"--drive", "C=" + (s.dir / "C")};
+        ASSERT_NO_FATAL_FAILURE(install(&s, r, drives, k.typed));
 
         dos_view v;
-        ASSERT_NO_FATAL_FAILURE(look_from_dos(s.dir, s.dir / "C", &v));
+        ASSERT_NO_FATAL_FAILURE(look_from_dos(s.dir, &v));
         EXPECT_EQ(v.ruvcad, k.ruvcad);
         EXPECT_EQ(v.names, twelve);
     }
