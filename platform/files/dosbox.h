@@ -14,7 +14,8 @@ struct dosbox_mount {
 // possibly quoted; "~" is the home directory; a relative DIR is taken from
 // the directory of `file`, where a DOSBox kept beside its configuration is
 // started); options such as "-t cdrom" or "-label NAME" are passed over;
-// "mount -u X" takes X back. Every other line is left alone, an imgmount
+// a letter already mounted keeps its first directory, and "mount -u X"
+// takes X back. Every other line is left alone, an imgmount
 // with a warning on standard error, since a disk image cannot be a drive
 // here. 0, or -1 with errno when the file cannot be read.
 int dosbox_read(const char *file, dosbox_mount mounts[26]);

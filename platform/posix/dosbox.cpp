@@ -111,7 +111,9 @@ void mount_line(char **w, int n, int line, const char *base, dosbox_mount *mount
     if (unmount) {
         mounts[x].dir[0] = 0;
         mounts[x].line = line;
-    } else if (pos[1] && *pos[1]) {
+    } else if (pos[1] && *pos[1] && !mounts[x].dir[0]) {
+        // DOSBox refuses to mount a letter again ("already mounted") and
+        // keeps the first, so that is the drive its session sees.
         host_dir_of(pos[1], base, mounts[x].dir, sizeof mounts[x].dir);
         mounts[x].line = line;
     }

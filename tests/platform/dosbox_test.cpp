@@ -33,8 +33,10 @@ TEST(dosbox, mount_lines_of_the_autoexec_section)
              "  MOUNT D ~/dos/d\n"                   // the home directory, any case
              "mount e cd -t cdrom -label GAMES\n"    // relative, options after
              "@mount -t cdrom f: ~\n"                // options first, a colon
+             "mount c /second/c\n"                   // already mounted: stays
              "mount g /gone\n"
              "mount -u g\n"                          // taken back
+             "mount g /back\n"                       // and mounted again
              "mount -u h\n"
              "imgmount i /images/disk.img -t hdd\n"
              "mount\n"
@@ -53,10 +55,11 @@ TEST(dosbox, mount_lines_of_the_autoexec_section)
     EXPECT_STREQ(dir_of('D'), "/home/ann/dos/d");
     EXPECT_EQ(std::string(dir_of('E')), t / "cd");   // beside the configuration
     EXPECT_STREQ(dir_of('F'), "/home/ann");
-    for (char x : std::string("ABGHIJKQ"))
+    EXPECT_STREQ(dir_of('G'), "/back");
+    for (char x : std::string("ABHIJKQ"))
         EXPECT_STREQ(dir_of(x), "") << x;
     EXPECT_EQ(err, "tovset: " + (t / "dosbox.conf") +
-                       ":12: warning: imgmount passed over: a disk image cannot be a drive here\n");
+                       ":14: warning: imgmount passed over: a disk image cannot be a drive here\n");
 }
 
 TEST(dosbox, a_file_that_cannot_be_read)
