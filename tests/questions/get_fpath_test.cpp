@@ -325,12 +325,25 @@ TEST(get_fpath, an_answered_create_question_leaves_no_piece_of_itself)
         for (int row : {1, 10, 14, 17, 19, 21})
             for (size_t len : {30u, 41u, 45u, 46u, 57u, 58u, 80u}) {
                 const std::string file = std::string("\\") + k.fname;
-                const std::string dir = rep('Q', len - 3 - file.size());
+                // Directories of eight letters, as DOS names allow, to the length wanted.
+                drives w;
+                std::string dir, host = w.c;
+                for (size_t left = len - 3 - file.size(); left > 0;) {
+                    size_t n = left > 9 ? 8 : left;
+                    if (left == 9)
+                        n = 7;  // no empty name after the last separator
+                    dir += rep('Q', n);
+                    host += "/" + rep('Q', n);
+                    mkdir(host.c_str(), 0755);
+                    left -= n;
+                    if (left > 0) {
+                        dir += "\\";
+                        left--;
+                    }
+                }
                 const std::string typed = "C:\\" + dir, path = typed + file;
                 SCOPED_TRACE(std::string(k.fname) + ", call row " + std::to_string(row) + ", a path of " +
                              std::to_string(len));
-                drives w;
-                mkdir((w.c + "/" + dir).c_str(), 0755);
                 args a(k.prompt, k.def, k.fname);
                 stage(row);
                 type_line(typed);
@@ -339,7 +352,7 @@ TEST(get_fpath, an_answered_create_question_leaves_no_piece_of_itself)
                 hl_keys("y");
                 ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
                 EXPECT_EQ(g_ret, path);
-                EXPECT_TRUE(host_exists(w.c + "/" + dir + "/" + k.fname));
+                EXPECT_TRUE(host_exists(host + "/" + k.fname));
 
                 // The location question's own texts: its rows with what was
                 // typed, as drawn again, and the path where the field began.
