@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
@@ -47,7 +48,9 @@ int dir_compose(const char *drive, const char *answer, const char *def, char *ou
     if (2 + strlen(sep) + strlen(ans) > DIR_MAX)
         return -1;
     snprintf(out, TEXT_BUF, "%c:%s%s", drive[0], sep, ans);
-    return 0;
+    // A name DOS could not reach, or a device, is refused before any
+    // level is made.
+    return dos_valid(out, 1) ? 0 : -1;
 }
 
 int dir_next_level(char *out, const char **s)

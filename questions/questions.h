@@ -48,7 +48,8 @@ int cmd_name_ok(const char *s);
 // The install directory as the directory question composes it from the
 // drive (one letter) and an answer (empty: def): drive, colon, a
 // backslash unless the answer begins with one, the answer; into out (81
-// bytes). 0, or -1 when it would pass 63 characters.
+// bytes). 0, or -1 when it would pass 63 characters or holds a name DOS
+// could not reach or make (a device among them).
 int dir_compose(const char *drive, const char *answer, const char *def, char *out);
 
 // The directory a missing one is made as, one level at a time: the names
@@ -60,7 +61,8 @@ int dir_next_level(char *out, const char **s);
 
 // The full path of fname in the directory answered (empty: def), as the
 // file-location question forms it, into tpath (81 bytes, holding the
-// answer on entry). 0, or -1 when it would pass 80 characters.
+// answer on entry). 0, or -1 when it would pass 80 characters or holds
+// a name DOS could not reach.
 int file_compose(char *tpath, const char *def, const char *fname);
 
 // Make the file at path, empty, as a Yes at the create question does.

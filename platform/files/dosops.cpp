@@ -2,7 +2,7 @@
 // removing a directory, deleting a file, and whether two names are one
 // file.
 #include "platform/files/dosfile.h"
-#include "platform/files/drives.h"
+#include "platform/files/dospath.h"
 #include "platform/files/hostfs.h"
 
 #include <string.h>
@@ -16,7 +16,7 @@ int dexists(const char *path)
 int dmkdir(const char *path)
 {
     char host[HOST_PATH];
-    if (dos_host(path, host, sizeof host) < 0)
+    if (dos_host_new(path, host, sizeof host) < 0)
         return -1;
     return host_mkdir(host);
 }
@@ -51,7 +51,7 @@ int disfile(const char *path)
 int dcanmake(const char *path)
 {
     char host[HOST_PATH];
-    if (dos_host(path, host, sizeof host) < 0 || host_exists(host))
+    if (dos_host_new(path, host, sizeof host) < 0 || host_exists(host))
         return 0;
     // The host path's last name is the one to make; what stands above it
     // is the directory it goes into.
