@@ -179,6 +179,10 @@ TEST(unattended, a_refused_answer_ends_the_run_before_anything_is_written)
         {true, "\n# two lines down\ndirectory = \\AUTOEXEC.BAT\\X",
          ":3: Invalid path specified, try again. (C:\\AUTOEXEC.BAT is not a directory)"},
         {true, "directory = \\" + std::string(61, 'A'), ":1: Invalid path specified, try again."},
+        // Names DOS would not reach, or would take for a device.
+        {true, "directory = \\TOVIK PROG", ":1: Invalid path specified, try again."},
+        {true, "directory = RUV\\CON.TXT", ":1: Invalid path specified, try again."},
+        {true, "create = yes\nacadlsp_dir = C:\\A;B", ":2: Invalid path entered, please try again."},
         {true, "ct_name = a-b", ":1: Invalid command name."},
         {true, "tk_name = " + std::string(81, 'k'), ":1: Invalid command name."},
         {true, "autoexec_dir = C:\\DOS",
