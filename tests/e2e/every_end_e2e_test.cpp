@@ -183,8 +183,8 @@ TEST(e2e_every_end, standard_input_closed_or_ending_part_way)
         EXPECT_EQ(wait_status(&s), 130);
         expect_given_back(&s);
         const std::string dir = s.dir / "C/RUVCAD";
-        EXPECT_EQ(host_exists(dir), c.dir_made);
-        EXPECT_EQ(host_exists(dir + "/CATALOG.TXT"), c.installed);
+        EXPECT_EQ(path_exists(dir), c.dir_made);
+        EXPECT_EQ(path_exists(dir + "/CATALOG.TXT"), c.installed);
         if (c.installed) {
             EXPECT_EQ(get_file(dir + "/TOVSET.EXE"), get_file(r.cwd + "/TOVSET.EXE"));
         }

@@ -133,7 +133,7 @@ TEST(e2e_faults_mounts, write_protected_disk_asks_until_it_is_writable)
     ASSERT_TRUE(e2e_wait(&b.s, [](const pane &q) { return rows_with(q, fault_retry) == 2; }, &p))
         << pane_dump(p);
     EXPECT_EQ(rows_with(p, "Please remove write protect tab from installation disk."), 2);
-    EXPECT_FALSE(host_exists(b.at(fault_work)));
+    EXPECT_FALSE(path_exists(b.at(fault_work)));
 
     ASSERT_EQ(in_run(&b, {"mount", "-o", "remount,bind,rw", b.at("disk")}), 0);
     e2e_keys(&b.s, {"Enter"});
@@ -300,7 +300,7 @@ TEST(e2e_faults_mounts, unreadable_product_file)
     expect_fatal_under(p, "Copying TK.INI to C:\\RUVCAD\\TK.INI...",
                        "Error - cannot open TK.INI for reading, TOVSET cancelled.");
     EXPECT_EQ(fault_finish(&b), 0);
-    EXPECT_TRUE(host_exists(b.at(fault_install_dir) + "/TK.INI"));
+    EXPECT_TRUE(path_exists(b.at(fault_install_dir) + "/TK.INI"));
     EXPECT_EQ(get_file(b.at(fault_install_dir) + "/TK.INI"), "");
     expect_nothing_lost(b, f, loader, p, false);
 }

@@ -215,7 +215,7 @@ fault_end fault_wait_end(fault_sandbox *b, pane *p)
     const std::string status = b->s.dir / "status";
     bool gone = false;
     bool seen = e2e_wait(&b->s, [&](const pane &q) {
-        gone = host_exists(status);
+        gone = path_exists(status);
         return gone || pane_has(q, fault_press_key) || pane_has(q, fault_complete) ||
                pane_has(q, fault_retry);
     }, p);
@@ -272,7 +272,7 @@ void expect_nothing_lost(const fault_sandbox &b, const fault_files &f, const std
     // Each text file whole, old or new; or, half rewritten, its new
     // content whole in the work file and the screen saying so.
     const std::string tmp = get_file(b.at(fault_work));
-    const bool tmp_there = host_exists(b.at(fault_work));
+    const bool tmp_there = path_exists(b.at(fault_work));
     const bool said = win_find(p, fault_in_tmp) > 0;
     bool said_right = !said;
     const struct {

@@ -187,8 +187,8 @@ TEST(e2e_road, every_default)
     EXPECT_GT(get_file(dir + "/TOVSET.EXE").size(), 10000u) << "the installer itself";
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), std::string(setline) + "\r\n" + w.autoexec);
     EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp + "\r\n" + loadline + "\r\n");
-    EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
-    EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
+    EXPECT_FALSE(path_exists(w.disk + "/tovik.tmp"));
+    EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
 
     // Again over the first run: every line still once.
     e2e_session again;
@@ -243,12 +243,12 @@ TEST(e2e_road, drive_d_and_a_directory_in_lower_case)
     EXPECT_GT(win_find(p, "Building D:\\ruvdemo\\TOVIK.LSP...Completed."), 0) << pane_dump(p);
     press_key_and_expect_0(&w.s);
 
-    EXPECT_TRUE(host_exists(w.d + "/ruvdemo/TOVIK.LSP"));
+    EXPECT_TRUE(path_exists(w.d + "/ruvdemo/TOVIK.LSP"));
     EXPECT_EQ(get_file(w.d + "/ruvdemo/CATALOG.TXT"), get_file(w.disk + "/CATALOG.TXT"));
     EXPECT_EQ(get_file(w.d + "/AUTOEXEC.BAT"), "SET RUVCAD=D:\\RUVDEMO\r\n" + w.autoexec);
     EXPECT_EQ(get_file(w.d + lsp_rel), w.acadlsp);
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
-    EXPECT_FALSE(host_exists(w.c + "/ruvdemo"));
+    EXPECT_FALSE(path_exists(w.c + "/ruvdemo"));
 }
 
 // N to the AUTOEXEC.BAT question: the ACAD.LSP question right below it,
@@ -313,7 +313,7 @@ TEST(e2e_road, escape_at_a_yes_no_question_cancels)
         press_key_and_expect_0(&w.s);
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
         EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp);
-        EXPECT_FALSE(host_exists(w.c + "/RUVCAD/TOVIK.LSP"));
+        EXPECT_FALSE(path_exists(w.c + "/RUVCAD/TOVIK.LSP"));
     }
 }
 
@@ -342,9 +342,9 @@ TEST(e2e_road, a_product_file_missing)
     press_key_and_expect_0(&w.s);
 
     EXPECT_EQ(get_file(w.c + "/RUVCAD/TOVIK.HLX"), get_file(w.disk + "/TOVIK.HLX"));
-    EXPECT_TRUE(host_exists(w.c + "/RUVCAD/TK.INI"));
+    EXPECT_TRUE(path_exists(w.c + "/RUVCAD/TK.INI"));
     EXPECT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), "");
-    EXPECT_FALSE(host_exists(w.c + "/RUVCAD/CT.INI"));
+    EXPECT_FALSE(path_exists(w.c + "/RUVCAD/CT.INI"));
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
     EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp);
 }

@@ -73,10 +73,10 @@ TEST(addline, rewrites_the_file_with_the_line_once_and_crlf_throughout)
         put_file(w.c + "/AUTOEXEC.BAT", k.before);
 
         EXPECT_EQ(add(k.locat, "C:\\AUTOEXEC.BAT", k.line), HL_RETURNED);
-        EXPECT_EQ(wrow(2), "Modifying C:\\AUTOEXEC.BAT...Completed.");
+        EXPECT_EQ(win_line(2), "Modifying C:\\AUTOEXEC.BAT...Completed.");
         EXPECT_TRUE(prompt_coloured(2));
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), k.after);
-        EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+        EXPECT_FALSE(path_exists(w.disk + "/tovik.tmp"));
         EXPECT_EQ(heap_live(), 0);
 
         // A second run of the installer changes nothing more.
@@ -110,16 +110,16 @@ TEST(addline, write_protected_disk_is_asked_for_until_it_can_be_written)
 
     EXPECT_EQ(add(1, "C:\\AUTOEXEC.BAT", set_line), HL_RETURNED);
     EXPECT_EQ(hl_keys_left(), 0);
-    EXPECT_EQ(wrow(2), "Modifying C:\\AUTOEXEC.BAT...");
-    EXPECT_EQ(wrow(3), "Please remove write protect tab from installation disk.");
-    EXPECT_EQ(wrow(4), "Press <ENTER> when ready.ab");
-    EXPECT_EQ(wrow(5), "Please remove write protect tab from installation disk.");
+    EXPECT_EQ(win_line(2), "Modifying C:\\AUTOEXEC.BAT...");
+    EXPECT_EQ(win_line(3), "Please remove write protect tab from installation disk.");
+    EXPECT_EQ(win_line(4), "Press <ENTER> when ready.ab");
+    EXPECT_EQ(win_line(5), "Please remove write protect tab from installation disk.");
     // The reply takes 500 characters; "Completed." follows it.
-    std::string reply = wrows(6, 13);
+    std::string reply = win_lines(6, 13);
     EXPECT_EQ(reply, "Press <ENTER> when ready." + std::string(500, 'x') + "Completed.");
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), set_line + "\r\nPATH C:\\DOS\r\n");
-    EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
-    EXPECT_FALSE(host_exists(protect_dir));
+    EXPECT_FALSE(path_exists(w.disk + "/tovik.tmp"));
+    EXPECT_FALSE(path_exists(protect_dir));
 }
 
 TEST(addline, file_that_cannot_be_read_is_named_and_nothing_is_made)
@@ -137,9 +137,9 @@ TEST(addline, file_that_cannot_be_read_is_named_and_nothing_is_made)
         hl_keys("x");
 
         EXPECT_EQ(add(0, "C:\\ACAD.LSP", load_line), 0);
-        EXPECT_EQ(wrow(2), "Modifying C:\\ACAD.LSP...");
-        EXPECT_EQ(wrow(4), "Error - cannot open C:\\ACAD.LSP for reading, TOVSET cancelled.");
-        EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+        EXPECT_EQ(win_line(2), "Modifying C:\\ACAD.LSP...");
+        EXPECT_EQ(win_line(4), "Error - cannot open C:\\ACAD.LSP for reading, TOVSET cancelled.");
+        EXPECT_FALSE(path_exists(w.disk + "/tovik.tmp"));
     }
 }
 
@@ -161,13 +161,13 @@ TEST(addline, failure_in_the_first_pass_leaves_the_file_and_no_work_file)
         hl_keys("x");
 
         EXPECT_EQ(add(0, "C:\\ACAD.LSP", load_line), 0);
-        EXPECT_EQ(wrow(2), "Modifying C:\\ACAD.LSP...");
-        EXPECT_EQ(wrow(4), kind == SHORT_READ
+        EXPECT_EQ(win_line(2), "Modifying C:\\ACAD.LSP...");
+        EXPECT_EQ(win_line(4), kind == SHORT_READ
                                ? "Error - cannot read C:\\ACAD.LSP, TOVSET cancelled."
                                : "Error - cannot write TOVIK.TMP, TOVSET cancelled.");
-        EXPECT_EQ(wrow(5), "Press a key to return to system...");
+        EXPECT_EQ(win_line(5), "Press a key to return to system...");
         EXPECT_TRUE(get_file(w.c + "/ACAD.LSP") == old);
-        EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+        EXPECT_FALSE(path_exists(w.disk + "/tovik.tmp"));
     }
 }
 
@@ -187,10 +187,10 @@ TEST(addline, failure_in_the_second_pass_keeps_the_new_content_in_the_work_file)
         hl_keys("x");
 
         EXPECT_EQ(add(1, "C:\\AUTOEXEC.BAT", set_line), 0);
-        EXPECT_EQ(wrow(4), writing ? "Error - cannot write C:\\AUTOEXEC.BAT, TOVSET cancelled."
+        EXPECT_EQ(win_line(4), writing ? "Error - cannot write C:\\AUTOEXEC.BAT, TOVSET cancelled."
                                    : "Error - cannot read TOVIK.TMP, TOVSET cancelled.");
-        EXPECT_EQ(wrow(5), "The new content is in TOVIK.TMP.");
-        EXPECT_EQ(wrow(6), "Press a key to return to system...");
+        EXPECT_EQ(win_line(5), "The new content is in TOVIK.TMP.");
+        EXPECT_EQ(win_line(6), "Press a key to return to system...");
         EXPECT_TRUE(get_file(w.disk + "/tovik.tmp") == now);
     }
 }
@@ -203,9 +203,9 @@ TEST(addline, file_on_a_read_only_medium_is_left_and_the_work_file_kept)
     int r = on_readonly(w.c, [&] {
         hl_keys("x");
         EXPECT_EQ(add(1, "C:\\AUTOEXEC.BAT", set_line), 0);
-        EXPECT_EQ(wrow(4),
+        EXPECT_EQ(win_line(4),
                   "Error - cannot open C:\\AUTOEXEC.BAT for writing, TOVSET cancelled.");
-        EXPECT_EQ(wrow(5), "Press a key to return to system...");
+        EXPECT_EQ(win_line(5), "Press a key to return to system...");
     });
     if (r < 0)
         GTEST_SKIP() << "no read-only medium to be had";

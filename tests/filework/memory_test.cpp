@@ -28,12 +28,12 @@ TEST(filework, memory_failure_comes_before_any_row_or_file)
         hl_keys("x");
 
         EXPECT_EQ(hl_run(fn), 0);
-        EXPECT_EQ(wrow(1), "");
-        EXPECT_EQ(wrow(2), "");
-        EXPECT_EQ(wrow(3), "Memory allocation error.");
-        EXPECT_FALSE(host_exists(w.inst + "/TOVSET.EXE"));
-        EXPECT_FALSE(host_exists(w.inst + "/TOVIK.LSP"));
-        EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+        EXPECT_EQ(win_line(1), "");
+        EXPECT_EQ(win_line(2), "");
+        EXPECT_EQ(win_line(3), "Memory allocation error.");
+        EXPECT_FALSE(path_exists(w.inst + "/TOVSET.EXE"));
+        EXPECT_FALSE(path_exists(w.inst + "/TOVIK.LSP"));
+        EXPECT_FALSE(path_exists(w.disk + "/tovik.tmp"));
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), "@ECHO OFF\r\n");
     }
 }

@@ -253,9 +253,9 @@ TEST(dosfile, opening)
     dfile *f = dopen("old.txt", "wb");          // emptied, keeps its name
     ASSERT_TRUE(f);
     EXPECT_EQ(dclose(f), 0);
-    EXPECT_TRUE(host_exists(d / "OLD.TXT"));
+    EXPECT_TRUE(path_exists(d / "OLD.TXT"));
     EXPECT_EQ(get_file(d / "OLD.TXT"), "");
-    EXPECT_FALSE(host_exists(d / "old.txt"));
+    EXPECT_FALSE(path_exists(d / "old.txt"));
 
     EXPECT_EQ(dopen("MISSING.TXT", "r"), nullptr);
     EXPECT_EQ(dopen("C:\\NODIR\\NEW.TXT", "w"), nullptr);
@@ -280,12 +280,12 @@ TEST(dosfile, names_exist_are_made_and_removed)
     EXPECT_EQ(dmkdir("C:\\A\\B"), -1);               // one level only
     EXPECT_EQ(dmkdir("C:\\A"), 0);
     EXPECT_EQ(dmkdir("c:\\a\\B"), 0);
-    EXPECT_TRUE(host_exists(d / "A/B"));
+    EXPECT_TRUE(path_exists(d / "A/B"));
     EXPECT_EQ(dmkdir("C:\\a"), -1);                  // there already
     EXPECT_EQ(dmkdir("Q:\\A"), -1);
 
     EXPECT_EQ(dremove("file.txt"), 0);
-    EXPECT_FALSE(host_exists(d / "File.Txt"));
+    EXPECT_FALSE(path_exists(d / "File.Txt"));
     EXPECT_EQ(dremove("file.txt"), -1);
     EXPECT_EQ(dremove("C:\\A"), -1);                 // files only
 }

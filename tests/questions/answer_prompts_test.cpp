@@ -80,11 +80,11 @@ TEST(get_drive, enter_takes_the_default_and_a_typed_letter_is_upper_cased)
         EXPECT_EQ(s.row, 2);
         EXPECT_EQ(s.col, (int)q.size() + 1);
         // Answered: the letter over the field, in prompt colours.
-        EXPECT_EQ(wline(2), q + c.want);
+        EXPECT_EQ(win_line(2), q + c.want);
         EXPECT_EQ(wcolours(2, 1, 76), rep('p', 76));
-        EXPECT_EQ(wline(3), "");
-        EXPECT_EQ(wrow(), 1);
-        EXPECT_EQ(wcol(), 1);
+        EXPECT_EQ(win_line(3), "");
+        EXPECT_EQ(cur_row(), 1);
+        EXPECT_EQ(cur_col(), 1);
         EXPECT_EQ(_gettextcolor(), PROMPT_FG);
         EXPECT_EQ(_getbkcolor(), PROMPT_BG);
         EXPECT_EQ(heap_live(), 0);
@@ -111,8 +111,8 @@ TEST(get_drive, a_letter_without_a_drive_gets_the_retry_message)
         EXPECT_EQ(s.colours[2][q.size() + 1], 'f');
         EXPECT_EQ(s.row, 2);
     }
-    EXPECT_EQ(wline(3), "");       // wiped by the accepted answer
-    EXPECT_EQ(wline(2), q + " C");
+    EXPECT_EQ(win_line(3), "");       // wiped by the accepted answer
+    EXPECT_EQ(win_line(2), q + " C");
     EXPECT_STREQ(answer, "C");
 }
 
@@ -166,13 +166,13 @@ TEST(get_string, accepted_names_are_kept_as_typed)
         EXPECT_EQ(wtext(3), rep('.', 75) + " ");
         EXPECT_EQ(wtext(4), q + shown.substr(0, 76 - q.size()));
         EXPECT_EQ(wtext(5), shown.substr(76 - q.size(), 76));
-        EXPECT_EQ(wline(6), "");
-        EXPECT_EQ(wline(7), "");
+        EXPECT_EQ(win_line(6), "");
+        EXPECT_EQ(win_line(7), "");
         EXPECT_EQ(wtext(8, 1, 16), rep(' ', 15) + ".");
         for (int r = 4; r <= 7; r++)
             EXPECT_EQ(wcolours(r, 1, 76), rep('p', 76)) << r;
-        EXPECT_EQ(wrow(), 4);
-        EXPECT_EQ(wcol(), 1);
+        EXPECT_EQ(cur_row(), 4);
+        EXPECT_EQ(cur_col(), 1);
         EXPECT_EQ(heap_live(), 0);
     }
 }
@@ -202,8 +202,8 @@ TEST(get_string, a_name_with_another_character_gets_the_retry_message)
         EXPECT_EQ(t.lines[5], "   " + msg);
         // Accepted: the message gone.
         EXPECT_STREQ(answer, "ct");
-        EXPECT_EQ(wline(5), "");
-        EXPECT_EQ(wline(4), q + " ct");
+        EXPECT_EQ(win_line(5), "");
+        EXPECT_EQ(win_line(4), q + " ct");
     }
 }
 
@@ -233,10 +233,10 @@ TEST(get_yesno, shows_the_answer_letter_and_returns_its_code)
         EXPECT_EQ(s.lines[17] + " ", shown);
         EXPECT_EQ(s.colours[17].substr(0, q.size() + 2), rep('p', q.size()) + "fp");
         EXPECT_EQ(s.col, (int)q.size() + 1);
-        EXPECT_EQ(wline(17), shown + (char)c.want);
+        EXPECT_EQ(win_line(17), shown + (char)c.want);
         EXPECT_EQ(wcolours(17, 1, 76), rep('p', 76));
-        EXPECT_EQ(wrow(), 17);
-        EXPECT_EQ(wcol(), 1);
+        EXPECT_EQ(cur_row(), 17);
+        EXPECT_EQ(cur_col(), 1);
         EXPECT_EQ(heap_live(), 0);
     }
 }
@@ -250,11 +250,11 @@ TEST(get_yesno, a_prompt_beginning_with_a_newline_leaves_the_question_row_blank)
     g_def = 'Y';
     ASSERT_EQ(hl_run(ask_yesno), HL_RETURNED);
     EXPECT_EQ(result, 89);
-    EXPECT_EQ(wline(14), "    SET RUVCAD=C:\\RUVCAD");
-    EXPECT_EQ(wline(15), "");
-    EXPECT_EQ(wline(16), "and add it to your AUTOEXEC.BAT file <Y> ? Y");
-    EXPECT_EQ(wrow(), 15);
-    EXPECT_EQ(wcol(), 1);
+    EXPECT_EQ(win_line(14), "    SET RUVCAD=C:\\RUVCAD");
+    EXPECT_EQ(win_line(15), "");
+    EXPECT_EQ(win_line(16), "and add it to your AUTOEXEC.BAT file <Y> ? Y");
+    EXPECT_EQ(cur_row(), 15);
+    EXPECT_EQ(cur_col(), 1);
 }
 
 // The wipe from a field low in the window scrolls it; the prompt keeps the
@@ -272,12 +272,12 @@ TEST(get_yesno, a_wipe_past_the_last_row_scrolls_under_the_noted_field)
     EXPECT_EQ(s.col, 66);
     EXPECT_EQ(s.colours[20][65], 'f');
     EXPECT_EQ(scrolls(), 3);
-    EXPECT_EQ(wline(17), text + " <N> ?");
-    EXPECT_EQ(wline(20), rep(' ', 65) + "Y");
+    EXPECT_EQ(win_line(17), text + " <N> ?");
+    EXPECT_EQ(win_line(20), rep(' ', 65) + "Y");
     for (int r : {18, 19, 21})
-        EXPECT_EQ(wline(r), "") << r;
-    EXPECT_EQ(wrow(), 20);
-    EXPECT_EQ(wcol(), 1);
+        EXPECT_EQ(win_line(r), "") << r;
+    EXPECT_EQ(cur_row(), 20);
+    EXPECT_EQ(cur_col(), 1);
 }
 
 // The create question of the file-location prompt carries a path of up to
@@ -296,7 +296,7 @@ TEST(get_yesno, a_question_longer_than_a_row_is_shown_whole)
     EXPECT_EQ(s.lines[2] + s.lines[3], text + " <N> ?");
     EXPECT_EQ(s.row, 3);
     EXPECT_EQ(s.col, 111 - 76 + 1);
-    EXPECT_EQ(wline(3), (text + " <N> ? N").substr(76));
+    EXPECT_EQ(win_line(3), (text + " <N> ? N").substr(76));
 }
 
 TEST(get_yesno, escape_cancels)

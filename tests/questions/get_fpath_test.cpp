@@ -93,12 +93,12 @@ TEST(get_fpath, a_file_found_at_once_follows_the_question)
         EXPECT_EQ(s.row, 15);
         EXPECT_EQ(s.col, (int)q.size() + 1);
 
-        EXPECT_EQ(wline(15), q + c.want);
+        EXPECT_EQ(win_line(15), q + c.want);
         EXPECT_EQ(wcolours(15, 1, 76), rep('p', 76));
         for (int r = 16; r <= 18; r++)
-            EXPECT_EQ(wline(r), "") << r;
-        EXPECT_EQ(wrow(), 16);
-        EXPECT_EQ(wcol(), 1);
+            EXPECT_EQ(win_line(r), "") << r;
+        EXPECT_EQ(cur_row(), 16);
+        EXPECT_EQ(cur_col(), 1);
         EXPECT_EQ(_gettextcolor(), 7);
         EXPECT_EQ(_getbkcolor(), 1);
         EXPECT_EQ(scrolls(), 0);
@@ -130,12 +130,12 @@ TEST(get_fpath, a_question_ending_in_a_newline_puts_the_field_on_the_message_row
     EXPECT_EQ(t.lines[7] + " ", line2);
     EXPECT_EQ(t.colours[7].substr(0, 57), rep('p', 31) + rep('f', 25) + "p");
     EXPECT_STREQ(g_ret, "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP");
-    EXPECT_EQ(wline(6), "Where is ACAD.LSP located");
+    EXPECT_EQ(win_line(6), "Where is ACAD.LSP located");
     // The wipe after the read took the default and the field with it; the
     // path stands at the field's column.
-    EXPECT_EQ(wline(7), rep(' ', line2.size()) + g_ret);
-    EXPECT_EQ(wrow(), 7);
-    EXPECT_EQ(wcol(), 1);
+    EXPECT_EQ(win_line(7), rep(' ', line2.size()) + g_ret);
+    EXPECT_EQ(cur_row(), 7);
+    EXPECT_EQ(cur_col(), 1);
 }
 
 // Asked low in the window, as the ACAD.LSP location is, each wipe that
@@ -151,12 +151,12 @@ TEST(get_fpath, asked_low_in_the_window_it_keeps_its_noted_rows)
     ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
     EXPECT_EQ(before_key(1).lines[18], "Where is ACAD.LSP located");
     EXPECT_EQ(scrolls(), 2);
-    EXPECT_EQ(wline(16), "Where is ACAD.LSP located");
-    EXPECT_EQ(wline(17), "");
-    EXPECT_EQ(wline(18), "");
-    EXPECT_EQ(wline(19), rep(' ', 31) + "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP");
-    EXPECT_EQ(wrow(), 19);
-    EXPECT_EQ(wcol(), 1);
+    EXPECT_EQ(win_line(16), "Where is ACAD.LSP located");
+    EXPECT_EQ(win_line(17), "");
+    EXPECT_EQ(win_line(18), "");
+    EXPECT_EQ(win_line(19), rep(' ', 31) + "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP");
+    EXPECT_EQ(cur_row(), 19);
+    EXPECT_EQ(cur_col(), 1);
 }
 
 TEST(get_fpath, no_asks_again_and_yes_makes_an_empty_file)
@@ -187,15 +187,15 @@ TEST(get_fpath, no_asks_again_and_yes_makes_an_empty_file)
     EXPECT_EQ(t.lines[4], "");
 
     // Yes: the file made empty; only the path stands, where the field began.
-    EXPECT_TRUE(host_exists(w.c + "/AUTOEXEC.BAT"));
+    EXPECT_TRUE(path_exists(w.c + "/AUTOEXEC.BAT"));
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), "");
     EXPECT_STREQ(g_ret, "C:\\AUTOEXEC.BAT");
-    EXPECT_EQ(wline(2), rep(' ', q.size()) + "C:\\AUTOEXEC.BAT");
+    EXPECT_EQ(win_line(2), rep(' ', q.size()) + "C:\\AUTOEXEC.BAT");
     for (int r = 3; r <= 6; r++)
-        EXPECT_EQ(wline(r), "") << r;
+        EXPECT_EQ(win_line(r), "") << r;
     EXPECT_EQ(wcolours(2, 1, 76), rep('p', 76));
-    EXPECT_EQ(wrow(), 3);
-    EXPECT_EQ(wcol(), 1);
+    EXPECT_EQ(cur_row(), 3);
+    EXPECT_EQ(cur_col(), 1);
     EXPECT_EQ(heap_live(), 0);
 }
 
@@ -226,9 +226,9 @@ TEST(get_fpath, a_file_that_cannot_be_made_or_used_gets_the_retry_message)
         EXPECT_EQ(s.lines[2], q);
         EXPECT_EQ(s.colours[2].substr(q.size() + 1, 25), rep('f', 25));
         EXPECT_EQ(s.lines[4], "");   // the over-long ones got no create question
-        EXPECT_FALSE(host_exists(w.c + "/NODIR"));
+        EXPECT_FALSE(path_exists(w.c + "/NODIR"));
         EXPECT_STREQ(g_ret, "C:\\AUTOEXEC.BAT");
-        EXPECT_EQ(wline(3), "");
+        EXPECT_EQ(win_line(3), "");
     }
 }
 
@@ -248,7 +248,7 @@ TEST(get_fpath, an_80_character_path_is_offered_whole)
     const shot &s = before_key((int)dir.size() + 5);
     EXPECT_EQ(s.lines[4] + s.lines[5] + " ", full + " not found, create it ?  <N> ? ");
     EXPECT_EQ(g_ret, full);
-    EXPECT_TRUE(host_exists(w.c + "/" + dir + "/AUTOEXEC.BAT"));
+    EXPECT_TRUE(path_exists(w.c + "/" + dir + "/AUTOEXEC.BAT"));
 }
 
 TEST(get_fpath, escape_at_the_create_question_cancels)
@@ -260,6 +260,6 @@ TEST(get_fpath, escape_at_the_create_question_cancels)
     hl_keys("\x1b" "k");
     EXPECT_EQ(hl_run(ask_fpath), 0);
     EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
-    EXPECT_FALSE(host_exists(w.c + "/AUTOEXEC.BAT"));
+    EXPECT_FALSE(path_exists(w.c + "/AUTOEXEC.BAT"));
     EXPECT_STREQ(g_ret, "");
 }

@@ -67,16 +67,16 @@ TEST(get_path, empty_answer_makes_the_default_directory)
     EXPECT_EQ(s.row, 3);
     EXPECT_EQ(s.col, 38);
 
-    EXPECT_EQ(wline(2), rep('.', 75));
-    EXPECT_EQ(wline(3), question + "\\RUVCAD");
+    EXPECT_EQ(win_line(2), rep('.', 75));
+    EXPECT_EQ(win_line(3), question + "\\RUVCAD");
     for (int r = 3; r <= 6; r++)
         EXPECT_EQ(wcolours(r, 1, 76), rep('p', 76)) << r;
     for (int r = 4; r <= 6; r++)
-        EXPECT_EQ(wline(r), "") << r;
+        EXPECT_EQ(win_line(r), "") << r;
     // The wipe from column 4 of the message row ends 15 cells into row 7.
     EXPECT_EQ(wtext(7, 1, 16), rep(' ', 15) + ".");
-    EXPECT_EQ(wrow(), 3);
-    EXPECT_EQ(wcol(), 1);
+    EXPECT_EQ(cur_row(), 3);
+    EXPECT_EQ(cur_col(), 1);
     EXPECT_EQ(_gettextcolor(), 7);
     EXPECT_EQ(_getbkcolor(), 1);
     EXPECT_EQ(heap_live(), 0);
@@ -108,9 +108,9 @@ TEST(get_path, answers_are_composed_on_the_install_drive)
         EXPECT_EQ(g_path, c.want);
         for (auto &d : c.dirs)
             EXPECT_TRUE(is_dir(w.c + "/" + d)) << d;
-        std::string rows = wtext(3) + wline(4);   // a long path goes on in row 4
+        std::string rows = wtext(3) + win_line(4);   // a long path goes on in row 4
         EXPECT_EQ(rows.substr(0, rows.find_last_not_of(' ') + 1), question + c.want.substr(2));
-        EXPECT_FALSE(host_exists(w.d + "/X"));
+        EXPECT_FALSE(path_exists(w.d + "/X"));
         EXPECT_EQ(heap_live(), 0);
     }
 }
@@ -150,7 +150,7 @@ TEST(get_path, a_path_that_cannot_be_used_gets_the_retry_message)
         type_line("");
         ASSERT_EQ(hl_run(ask_path), HL_RETURNED);
         for (auto &d : c.absent)
-            EXPECT_FALSE(host_exists(w.c + "/" + d)) << d;
+            EXPECT_FALSE(path_exists(w.c + "/" + d)) << d;
         for (auto &d : c.present)
             EXPECT_TRUE(is_dir(w.c + "/" + d)) << d;
 
@@ -164,7 +164,7 @@ TEST(get_path, a_path_that_cannot_be_used_gets_the_retry_message)
         EXPECT_EQ(s.colours[3].substr(37, 26), rep('f', 26));
         // The default then accepted, the message gone.
         EXPECT_STREQ(g_path, "C:\\RUVCAD");
-        EXPECT_EQ(wline(4), "");
-        EXPECT_EQ(wline(3), question + "\\RUVCAD");
+        EXPECT_EQ(win_line(4), "");
+        EXPECT_EQ(win_line(3), question + "\\RUVCAD");
     }
 }

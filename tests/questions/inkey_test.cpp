@@ -52,8 +52,8 @@ TEST(inkey, accepts_by_mode_and_drops_the_rest_silently)
         EXPECT_EQ(hl_keys_left(), 0);   // every refused key was read and dropped
         for (int r = 1; r <= 25; r++)
             EXPECT_EQ(hl_text(r), before[r - 1]) << "screen row " << r;
-        EXPECT_EQ(wrow(), 1);
-        EXPECT_EQ(wcol(), 1);
+        EXPECT_EQ(cur_row(), 1);
+        EXPECT_EQ(cur_col(), 1);
     }
 }
 

@@ -26,7 +26,7 @@ const long RUN_BUFFERS = 9;
 
 std::string content(const std::string &hostpath)
 {
-    return host_exists(hostpath) ? get_file(hostpath) : missing;
+    return path_exists(hostpath) ? get_file(hostpath) : missing;
 }
 
 // Where the default run puts and changes its files.
@@ -149,9 +149,9 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
             // No file half-written.
             expect_old_or_new("Building C:\\RUVCAD\\TOVIK.LSP", content(w.inst + "/TOVIK.LSP"),
                               missing, loader_new, "TOVIK.LSP");
-            for (const char *f : product_files)
-                expect_old_or_new(std::string("Copying ") + f + " to C:\\RUVCAD\\" + f,
-                                  content(w.inst + "/" + f), missing, product_bytes(f), f);
+            for (const std::string &f : product_files)
+                expect_old_or_new("Copying " + f + " to C:\\RUVCAD\\" + f,
+                                  content(w.inst + "/" + f), missing, product_bytes(f), f.c_str());
             std::string bat = content(w.bat), lsp = content(w.lsp);
             if (screen_find("Modifying C:\\AUTOEXEC.BAT...Completed.")) {
                 EXPECT_EQ(bat, bat_new);
@@ -164,7 +164,7 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
                 EXPECT_TRUE(before_edit(lsp, lsp_old)) << "ACAD.LSP: " << lsp;
             }
             if (!screen_find("The new content is in TOVIK.TMP.")) {
-                EXPECT_FALSE(host_exists(w.work));
+                EXPECT_FALSE(path_exists(w.work));
             }
 
             // What the run held when it ended is all on the heap's list.
