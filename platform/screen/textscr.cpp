@@ -152,14 +152,6 @@ void scr_cursor(int *row, int *col)
     *col = curcol;
 }
 
-void scr_window(int *r1, int *c1, int *r2, int *c2)
-{
-    *r1 = wtop;
-    *c1 = wleft;
-    *r2 = wbot;
-    *c2 = wright;
-}
-
 long scr_scrolls() { return nscroll; }
 
 void scr_reset()

@@ -42,7 +42,6 @@ struct cell {
 const cell *scr_cells();                  // ROWS*COLS cells, row major
 cell scr_at(int row, int col);            // screen row and column from 1
 void scr_cursor(int *row, int *col);      // cursor in screen coordinates
-void scr_window(int *r1, int *c1, int *r2, int *c2);
 long scr_scrolls();                       // window scrolls since reset
 void scr_reset();                         // blank black screen, whole window
 
