@@ -11,9 +11,6 @@
 
 namespace {
 
-const char complete[] = "Installation complete, press any key to return to system.";
-const char press_a_key[] = "Press a key to return to system...";
-const char name_question[] = "Name entered to access Change Text <CT> ? ";
 
 struct point {
     const char *name;
@@ -25,8 +22,8 @@ struct point {
 
 const point points[] = {
     {"a typed line", "", 2, "ab", "Name entered to access Change Text <CT> ? ab"},
-    {"the fatal message", "CT.INI", 8, "", press_a_key},
-    {"the completion message", "", 8, "", complete},
+    {"the fatal message", "CT.INI", 8, "", txt_press_key},
+    {"the completion message", "", 8, "", txt_complete},
 };
 
 // Start a demo run and bring it to the point; false when it is not reached.
@@ -104,9 +101,9 @@ TEST(e2e_every_end, ctrl_z_and_fg_draw_the_screen_again_as_it_was)
         if (!at_end) {
             e2e_type(&s, " c");
             e2e_keys(&s, {"Enter"});
-            ASSERT_TRUE(e2e_wait_text(&s, "Invalid command name.", &before)) << pane_dump(before);
+            ASSERT_TRUE(e2e_wait_text(&s, txt_bad_name, &before)) << pane_dump(before);
             e2e_type(&s, "xy");
-            ASSERT_TRUE(e2e_wait_text(&s, std::string(name_question) + "xy", &before))
+            ASSERT_TRUE(e2e_wait_text(&s, std::string(txt_q_ct) + "xy", &before))
                 << pane_dump(before);
         }
         // The picture once tmux has taken in all of it: the same twice over.
@@ -145,7 +142,7 @@ TEST(e2e_every_end, ctrl_z_and_fg_draw_the_screen_again_as_it_was)
             e2e_keys(&s, {"Enter"});
             pane p;
             ASSERT_TRUE(wait_win_row(&s, 5, "Name entered to access Change Property", &p));
-            EXPECT_EQ(win_text(p, 4), std::string(name_question) + "xyz");
+            EXPECT_EQ(win_text(p, 4), std::string(txt_q_ct) + "xyz");
             e2e_keys(&s, {"C-c"});
             EXPECT_EQ(wait_status(&s), 130);
         }

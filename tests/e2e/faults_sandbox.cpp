@@ -19,11 +19,6 @@
 
 namespace fs = std::filesystem;
 
-const char fault_complete[] = "Installation complete, press any key to return to system.";
-const char fault_press_key[] = "Press a key to return to system...";
-const char fault_retry[] = "Press <ENTER> when ready.";
-const char fault_in_tmp[] = "The new content is in TOVIK.TMP.";
-
 const char fault_install_dir[] = "C/RUVCAD";
 const char fault_autoexec[] = "C/AUTOEXEC.BAT";
 const char fault_acadlsp[] = "C/ACADR13/COMMON/SUPPORT/ACAD.LSP";
@@ -31,8 +26,6 @@ const char fault_work[] = "disk/tovik.tmp";
 
 namespace {
 
-const char setline[] = "SET RUVCAD=C:\\RUVCAD";
-const char loadline[] = "(load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK";
 const long block = 128 * 1024;
 
 // Every regular file under dir, as its path relative to dir and its bytes.
@@ -172,12 +165,12 @@ const std::string &fault_loader()
 
 std::string new_autoexec(const std::string &old)
 {
-    return std::string(setline) + "\r\n" + old;
+    return std::string(txt_set_line) + "\r\n" + old;
 }
 
 std::string new_acadlsp(const std::string &old)
 {
-    return old + (ends_with(old, "\r\n") || old.empty() ? "" : "\r\n") + loadline + "\r\n";
+    return old + (ends_with(old, "\r\n") || old.empty() ? "" : "\r\n") + txt_load_line + "\r\n";
 }
 
 void fault_sandbox_init(fault_sandbox *b, const fault_files &f)
@@ -216,8 +209,8 @@ fault_end fault_wait_end(fault_sandbox *b, pane *p)
     bool gone = false;
     bool seen = e2e_wait(&b->s, [&](const pane &q) {
         gone = path_exists(status);
-        return gone || pane_has(q, fault_press_key) || pane_has(q, fault_complete) ||
-               pane_has(q, fault_retry);
+        return gone || pane_has(q, txt_press_key) || pane_has(q, txt_complete) ||
+               pane_has(q, txt_when_ready);
     }, p);
     if (!seen)
         return END_NONE;
@@ -232,9 +225,9 @@ fault_end fault_wait_end(fault_sandbox *b, pane *p)
         }
         return END_GONE;
     }
-    if (pane_has(*p, fault_retry))
+    if (pane_has(*p, txt_when_ready))
         return END_RETRY;
-    return pane_has(*p, fault_complete) ? END_COMPLETE : END_FATAL;
+    return pane_has(*p, txt_complete) ? END_COMPLETE : END_FATAL;
 }
 
 int fault_finish(fault_sandbox *b)
@@ -273,7 +266,7 @@ void expect_nothing_lost(const fault_sandbox &b, const fault_files &f, const std
     // content whole in the work file and the screen saying so.
     const std::string tmp = get_file(b.at(fault_work));
     const bool tmp_there = path_exists(b.at(fault_work));
-    const bool said = win_find(p, fault_in_tmp) > 0;
+    const bool said = win_find(p, txt_in_tmp) > 0;
     bool said_right = !said;
     const struct {
         const char *rel, *dos;
@@ -308,7 +301,7 @@ void expect_nothing_lost(const fault_sandbox &b, const fault_files &f, const std
     EXPECT_TRUE(said_right)
         << "the screen sends the user to TOVIK.TMP, which does not hold the new content";
 
-    if (win_find(p, fault_complete) > 0) {
+    if (win_find(p, txt_complete) > 0) {
         EXPECT_TRUE(done[STEP_ACADLSP]) << "complete before the last edit";
         EXPECT_FALSE(tmp_there) << "the work file left behind";
     }

@@ -48,7 +48,7 @@ TEST(e2e_frame, title_screen_in_its_colours)
               std::to_string(DRIVE_FIELD_COL - 1) + "," + std::to_string(DRIVE_ROW - 1))
         << "the cursor on the answer field";
 
-    const std::string status = "Press CTRL-C if you wish to cancel TOVIK Installation.";
+    const std::string status = txt_break_hint;
     EXPECT_EQ(pane_text(p, 25, 1, (int)status.size()), status);
     expect_row_colours(p, 25, 1, (int)status.size(), PC_BLACK, PC_BLUE);
     expect_row_colours(p, 25, (int)status.size() + 1, 80, PC_OTHER, PC_BLUE);
@@ -66,7 +66,7 @@ TEST(e2e_frame, escape_cancels_and_a_key_ends_with_status_0)
                          &p))
         << pane_dump(p);
     expect_row_colours(p, 5, 4, 3 + (int)msg.size(), PC_YELLOW, PC_RED);
-    EXPECT_EQ(pane_text(p, 6, 4, 34), "Press a key to return to system...");
+    EXPECT_EQ(pane_text(p, 6, 4, 34), txt_press_key);
     for (int r : {1, 2, 3, 4, 24, 25}) {
         EXPECT_EQ(pane_text(p, r), std::string(80, ' ')) << "row " << r;
         expect_row_colours(p, r, 1, 80, PC_OTHER, PC_BLACK);

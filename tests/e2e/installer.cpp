@@ -11,8 +11,6 @@
 #error "TOVSET_DEMO: the demo disk and drive of the repository, set by the build"
 #endif
 
-const char drive_question[] = "Enter the drive letter you wish to install TOVIK to <C> ? ";
-
 e2e_run installer_run(e2e_session *s, int cols, int rows)
 {
     e2e_run r;
@@ -28,7 +26,7 @@ e2e_run installer_run(e2e_session *s, int cols, int rows)
 
 bool at_drive_question(const pane &p)
 {
-    return pane_text(p, DRIVE_ROW, 4, (int)strlen(drive_question)) == drive_question;
+    return pane_text(p, DRIVE_ROW, 4, (int)strlen(txt_q_drive)) == txt_q_drive;
 }
 
 bool start_at_drive_question(e2e_session *s, pane *p)
@@ -58,11 +56,6 @@ void expect_given_back(e2e_session *s, bool resized)
         << "the shell's screen:\n" << pane_dump(p);
 }
 
-const std::vector<std::string> product_files = {
-    "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC", "TOVIK.HLP", "TOVIK.HLX",
-    "TK.INI", "CT.INI", "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
-};
-
 void put_demo(e2e_session *s, e2e_run *r, const std::string &d)
 {
     const std::string demo = TOVSET_DEMO;
@@ -83,15 +76,12 @@ void put_demo(e2e_session *s, e2e_run *r, const std::string &d)
 
 std::string win_text(const pane &p, int row)
 {
-    std::string t = pane_text(p, row + 2, 4, 76);
-    while (!t.empty() && t.back() == ' ')
-        t.pop_back();
-    return t;
+    return rtrim(pane_text(p, row + WIN_TOP - 1, WIN_LEFT, WIN_WIDTH));
 }
 
 int win_find(const pane &p, const std::string &text)
 {
-    for (int r = 1; r <= 21; r++)
+    for (int r = 1; r <= WIN_ROWS; r++)
         if (win_text(p, r).find(text) != std::string::npos)
             return r;
     return 0;

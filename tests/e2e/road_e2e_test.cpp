@@ -10,31 +10,10 @@
 
 namespace {
 
-const char setline[] = "SET RUVCAD=C:\\RUVCAD";
-const char loadline[] = "(load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK";
-const char complete[] = "Installation complete, press any key to return to system.";
+const char *const setline = txt_set_line;
+const char *const loadline = txt_load_line;
+const char *const complete = txt_complete;
 const char lsp_rel[] = "/ACADR13/COMMON/SUPPORT/ACAD.LSP";
-
-// A question as it waits: its text from column 1 of its window row, and
-// its answer field, which follows the text unless the text ends in a
-// newline (then the rest of the question stands on the next row).
-struct question {
-    int row;
-    std::string text;
-    int width;
-    std::string rest = "";
-};
-
-const question every_question[] = {
-    {2, "Enter the drive letter you wish to install TOVIK to <C> ? ", 1},
-    {3, "Enter the path for TOVIK <\\RUVCAD> ? ", 26},
-    {4, "Name entered to access Change Text <CT> ? ", 8},
-    {5, "Name entered to access Change Property <TK> ? ", 8},
-    {14, "and add it to your AUTOEXEC.BAT file <Y> ? ", 1},
-    {15, "Where is AUTOEXEC.BAT located <C:\\> ? ", 25},
-    {17, "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? ", 1},
-    {18, "Where is ACAD.LSP located", 25, " <C:\\ACADR13\\COMMON\\SUPPORT> ? "},
-};
 
 // Screen coordinates of window row and column.
 int srow(int row) { return row + 2; }
@@ -52,28 +31,29 @@ void expect_colours(const pane &p, int row, int col, int n, int fg, int bg, cons
 
 // Wait for the question with the cursor on the first cell of its field;
 // its text white on blue, its empty field yellow on red.
-void expect_question(e2e_session *s, const question &q, pane *p)
+void expect_question(e2e_session *s, const dialogue_question &q, pane *p)
 {
     SCOPED_TRACE(q.text);
-    int frow = q.row, fcol = (int)q.text.size() + 1;
-    if (!q.rest.empty()) {
+    const std::string text = q.text, rest = q.rest;
+    int frow = q.row, fcol = (int)text.size() + 1;
+    if (!rest.empty()) {
         frow = q.row + 1;
-        fcol = (int)q.rest.size() + 1;
+        fcol = (int)rest.size() + 1;
     }
     const std::string cursor = std::to_string(scol(fcol) - 1) + "," + std::to_string(srow(frow) - 1);
     std::string at;
     bool asked = e2e_wait(s, [&](const pane &c) {
-        if (pane_text(c, srow(q.row), scol(1), (int)q.text.size()) != q.text)
+        if (pane_text(c, srow(q.row), scol(1), (int)text.size()) != text)
             return false;
         at = e2e_format(s, "#{cursor_x},#{cursor_y}");
         return at == cursor;
     }, p);
     ASSERT_TRUE(asked) << "the cursor at " << at << ", not on the field at " << cursor << "; the screen:\n"
                        << pane_dump(*p);
-    if (!q.rest.empty()) {
-        EXPECT_EQ(win_text(*p, q.row + 1), q.rest.substr(0, q.rest.size() - 1));
+    if (!rest.empty()) {
+        EXPECT_EQ(win_text(*p, q.row + 1), rest.substr(0, rest.size() - 1));
     }
-    expect_colours(*p, q.row, 1, (int)q.text.size(), 7, PC_BLUE, "question");
+    expect_colours(*p, q.row, 1, (int)text.size(), 7, PC_BLUE, "question");
     EXPECT_EQ(pane_text(*p, srow(frow), scol(fcol), q.width), std::string((size_t)q.width, ' '));
     expect_colours(*p, frow, fcol, q.width, PC_YELLOW, PC_RED, "answer field");
     expect_colours(*p, frow, fcol + q.width, 1, 7, PC_BLUE, "after the field");
@@ -97,11 +77,6 @@ void press_key_and_expect_0(e2e_session *s)
     e2e_keys(s, {"Space"});
     EXPECT_EQ(wait_status(s), 0);
     expect_given_back(s);
-}
-
-std::string copy_row(const std::string &dir, const std::string &f)
-{
-    return "Copying " + f + " to " + dir + "\\" + f + "...Completed.";
 }
 
 struct demo {
@@ -131,42 +106,27 @@ TEST(e2e_road, every_default)
     ASSERT_FALSE(w.autoexec.empty());
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
-    for (const question &q : every_question) {
+    for (const dialogue_question &q : default_questions) {
         ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, q, &p));
         if (q.row == 14) {
             // The explanation and the proposal, above the first yes/no question.
-            EXPECT_EQ(win_text(p, 6), "");
-            EXPECT_EQ(win_text(p, 7), "In order for TOVIK to work properly, TOVIK must be located");
-            EXPECT_EQ(win_text(p, 8), "on your SET ACAD=path, in the current directory or in a path");
-            EXPECT_EQ(win_text(p, 9), "specified by SET RUVCAD=. Shall I set the RUVCAD environment");
-            EXPECT_EQ(win_text(p, 10), "variable RUVCAD to:");
-            EXPECT_EQ(win_text(p, 11), "");
-            EXPECT_EQ(win_text(p, 12), "    SET RUVCAD=C:\\RUVCAD");
-            EXPECT_EQ(win_text(p, 13), "");
+            for (int r = 6; r <= 13; r++)
+                EXPECT_EQ(win_text(p, r), default_dialogue[r - 1].text) << "window row " << r;
             expect_colours(p, 12, 1, 24, 7, PC_BLUE, "proposal");
         }
         e2e_keys(&w.s, {"Enter"});
     }
 
     // Each question with its answer, in prompt colours, as the last waits.
-    const char *answered[] = {
-        "", "Enter the drive letter you wish to install TOVIK to <C> ? C",
-        "Enter the path for TOVIK <\\RUVCAD> ? \\RUVCAD",
-        "Name entered to access Change Text <CT> ? CT",
-        "Name entered to access Change Property <TK> ? TK",
-    };
-    for (int r = 1; r <= 5; r++)
-        EXPECT_EQ(win_text(p, r), answered[r - 1]) << "window row " << r;
-    EXPECT_EQ(win_text(p, 14), "and add it to your AUTOEXEC.BAT file <Y> ? Y");
-    EXPECT_EQ(win_text(p, 15), "Where is AUTOEXEC.BAT located <C:\\> ? C:\\AUTOEXEC.BAT");
-    EXPECT_EQ(win_text(p, 17), "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? Y");
+    for (int r : {1, 2, 3, 4, 5, 14, 15, 17})
+        EXPECT_EQ(win_text(p, r), default_dialogue[r - 1].text) << "window row " << r;
     expect_colours(p, 2, 59, 1, 7, PC_BLUE, "drive answer");
     expect_colours(p, 15, 39, 15, 7, PC_BLUE, "location answer");
 
     ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
     std::vector<std::string> progress;
     for (size_t i = 6; i < product_files.size(); i++)
-        progress.push_back(copy_row("C:\\RUVCAD", product_files[i]));
+        progress.push_back(txt_copied("C:\\RUVCAD", product_files[i]));
     progress.push_back("Modifying C:\\AUTOEXEC.BAT...Completed.");
     progress.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
     expect_last_rows(p, progress);
@@ -193,7 +153,7 @@ TEST(e2e_road, every_default)
     // Again over the first run: every line still once.
     e2e_session again;
     ASSERT_TRUE(start_at_drive_question(&again, w.r, &p));
-    for (const question &q : every_question) {
+    for (const dialogue_question &q : default_questions) {
         ASSERT_TRUE(wait_win_row(&again, q.row, q.text, &p));
         e2e_keys(&again, {"Enter"});
     }
@@ -215,30 +175,30 @@ TEST(e2e_road, drive_d_and_a_directory_in_lower_case)
     ASSERT_TRUE(wait_win_row(&w.s, 3, "   " + retry, &p));
     expect_colours(p, 3, 4, (int)retry.size(), PC_YELLOW, PC_BLUE, "retry message");
     // Asked again while the message stays, with an empty field.
-    ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, every_question[0], &p));
+    ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, default_questions[0], &p));
     EXPECT_EQ(win_text(p, 3), "   " + retry);
 
     e2e_keys(&w.s, {"d"});
-    ASSERT_TRUE(wait_win_row(&w.s, 3, every_question[1].text, &p));
-    EXPECT_EQ(win_text(p, 2), every_question[0].text + "D");
+    ASSERT_TRUE(wait_win_row(&w.s, 3, default_questions[1].text, &p));
+    EXPECT_EQ(win_text(p, 2), std::string(default_questions[0].text) + "D");
     EXPECT_EQ(win_find(p, retry), 0) << "the message is gone:\n" << pane_dump(p);
     e2e_type(&w.s, "ruvdemo");
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(wait_win_row(&w.s, 4, every_question[2].text, &p));
+    ASSERT_TRUE(wait_win_row(&w.s, 4, default_questions[2].text, &p));
     EXPECT_EQ(win_text(p, 3), "Enter the path for TOVIK <\\RUVCAD> ? \\ruvdemo");
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(wait_win_row(&w.s, 5, every_question[3].text, &p));
+    ASSERT_TRUE(wait_win_row(&w.s, 5, default_questions[3].text, &p));
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(wait_win_row(&w.s, 14, every_question[4].text, &p));
+    ASSERT_TRUE(wait_win_row(&w.s, 14, default_questions[4].text, &p));
     EXPECT_EQ(win_text(p, 12), "    SET RUVCAD=D:\\ruvdemo");
     e2e_keys(&w.s, {"y"});
     ASSERT_TRUE(wait_win_row(&w.s, 15, "Where is AUTOEXEC.BAT located <D:\\> ? ", &p));
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(wait_win_row(&w.s, 17, every_question[6].text, &p));
+    ASSERT_TRUE(wait_win_row(&w.s, 17, default_questions[6].text, &p));
     e2e_keys(&w.s, {"n"});
 
     ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
-    expect_last_rows(p, {copy_row("D:\\ruvdemo", "LISTING.TXT"), copy_row("D:\\ruvdemo", "CATALOG.TXT"),
+    expect_last_rows(p, {txt_copied("D:\\ruvdemo", "LISTING.TXT"), txt_copied("D:\\ruvdemo", "CATALOG.TXT"),
                          "Modifying D:\\AUTOEXEC.BAT...Completed."});
     EXPECT_GT(win_find(p, "Building D:\\ruvdemo\\TOVIK.LSP...Completed."), 0) << pane_dump(p);
     press_key_and_expect_0(&w.s);
@@ -266,12 +226,12 @@ TEST(e2e_road, no_to_the_autoexec_edit_or_to_both)
         pane p;
         ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
         for (int i = 0; i < 4; i++) {
-            ASSERT_TRUE(wait_win_row(&w.s, every_question[i].row, every_question[i].text, &p));
+            ASSERT_TRUE(wait_win_row(&w.s, default_questions[i].row, default_questions[i].text, &p));
             e2e_keys(&w.s, {"Enter"});
         }
-        ASSERT_TRUE(wait_win_row(&w.s, 14, every_question[4].text, &p));
+        ASSERT_TRUE(wait_win_row(&w.s, 14, default_questions[4].text, &p));
         e2e_keys(&w.s, {"n"});
-        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, {15, every_question[6].text, 1}, &p));
+        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, {15, default_questions[6].text, 1, ""}, &p));
         EXPECT_EQ(win_text(p, 14), "and add it to your AUTOEXEC.BAT file <Y> ? N");
         e2e_keys(&w.s, {c.lsp ? "y" : "n"});
         if (c.lsp) {
@@ -279,7 +239,7 @@ TEST(e2e_road, no_to_the_autoexec_edit_or_to_both)
             e2e_keys(&w.s, {"Enter"});
         }
         ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
-        std::vector<std::string> last = {copy_row("C:\\RUVCAD", "CATALOG.TXT")};
+        std::vector<std::string> last = {txt_copied("C:\\RUVCAD", "CATALOG.TXT")};
         if (c.lsp)
             last.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
         expect_last_rows(p, last);
@@ -297,15 +257,15 @@ TEST(e2e_road, no_to_the_autoexec_edit_or_to_both)
 TEST(e2e_road, escape_at_a_yes_no_question_cancels)
 {
     for (int at : {4, 6}) {
-        SCOPED_TRACE(every_question[at].text);
+        SCOPED_TRACE(default_questions[at].text);
         demo w;
         pane p;
         ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
         for (int i = 0; i < at; i++) {
-            ASSERT_TRUE(wait_win_row(&w.s, every_question[i].row, every_question[i].text, &p));
+            ASSERT_TRUE(wait_win_row(&w.s, default_questions[i].row, default_questions[i].text, &p));
             e2e_keys(&w.s, {"Enter"});
         }
-        ASSERT_TRUE(wait_win_row(&w.s, every_question[at].row, every_question[at].text, &p));
+        ASSERT_TRUE(wait_win_row(&w.s, default_questions[at].row, default_questions[at].text, &p));
         e2e_keys(&w.s, {"Escape"});
         ASSERT_TRUE(wait_win_row(&w.s, 3, "TOVIK Installation cancelled, type TOVSET to restart.", &p));
         EXPECT_EQ(win_text(p, 4), "Press a key to return to system...");
@@ -325,7 +285,7 @@ TEST(e2e_road, a_product_file_missing)
     ASSERT_EQ(unlink((w.disk + "/TK.INI").c_str()), 0);
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
-    for (const question &q : every_question) {
+    for (const dialogue_question &q : default_questions) {
         ASSERT_TRUE(wait_win_row(&w.s, q.row, q.text, &p));
         e2e_keys(&w.s, {"Enter"});
     }
