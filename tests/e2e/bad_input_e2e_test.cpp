@@ -227,7 +227,7 @@ TEST(e2e_bad_input, escape_sequences_across_reads_and_alt_combinations)
     EXPECT_NE(lsp.find("(defun C:" + name + "( / fn)"), std::string::npos) << lsp;
     EXPECT_NE(lsp.find("(defun C:tk( / fn)"), std::string::npos) << lsp;
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 23, "SET RUVCAD=C:\\RUVDEMO\r\n"), 0);
-    EXPECT_EQ(entries(w.d), entries(TOVSET_DEMO "/C")) << "drive D untouched";
+    EXPECT_EQ(entries(w.d), entries(std::string(demo_dir) + "/C")) << "drive D untouched";
     expect_given_back(&w.s);
 }
 
@@ -266,7 +266,7 @@ TEST(e2e_bad_input, keys_during_a_resize)
     ASSERT_TRUE(at(&w, Q_AUTO, txt_q_autoexec));
     p = e2e_capture(&w.s);
     EXPECT_EQ(win_text(p, Q_TK), std::string(txt_q_tk) + "ij");
-    EXPECT_EQ(pane_text(p, 1, 1, 18), "TOVIK Installation");
+    EXPECT_EQ(pane_text(p, 1, 1, 18), txt_title);
     EXPECT_EQ(pane_at(p, 1, 80).bg, PC_RED);
     EXPECT_EQ(pane_text(p, 25, 1, 12), "Press CTRL-C");
 

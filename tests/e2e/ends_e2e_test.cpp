@@ -57,7 +57,7 @@ TEST(e2e_ends, a_stop_gives_the_terminal_back_and_fg_takes_it_again)
 
         e2e_resume(&s);
         ASSERT_TRUE(e2e_wait(&s, [](const pane &q) {
-            return pane_text(q, 1, 1, 18) == "TOVIK Installation" && at_drive_question(q);
+            return pane_text(q, 1, 1, 18) == txt_title && at_drive_question(q);
         }, &p)) << "repainted after fg:\n" << pane_dump(p);
         EXPECT_EQ(pane_at(p, 25, 1).ch, "P");
         EXPECT_EQ(pane_at(p, 25, 1).bg, PC_BLUE);
@@ -89,7 +89,7 @@ TEST(e2e_ends, input_at_its_end_ends_with_130)
 TEST(e2e_ends, without_a_terminal_it_says_so)
 {
     std::string out, err;
-    EXPECT_EQ(run_plain({TOVSET_BIN}, &out, &err), 1);
+    EXPECT_EQ(run_plain({installer_bin}, &out, &err), 1);
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("needs a terminal"), std::string::npos) << err;
 }

@@ -10,13 +10,6 @@
 #include <filesystem>
 #include <map>
 
-#ifndef TOVSET_BIN
-#error "TOVSET_BIN: the installer to test, set by the build"
-#endif
-#ifndef TOVSET_DEMO
-#error "TOVSET_DEMO: the demo disk and drive of the repository, set by the build"
-#endif
-
 namespace fs = std::filesystem;
 
 const char fault_install_dir[] = "C/RUVCAD";
@@ -50,9 +43,9 @@ std::string &bytes_of(std::vector<std::pair<std::string, std::string>> *v, const
 fault_files make_demo()
 {
     fault_files f;
-    f.disk = files_under(std::string(TOVSET_DEMO) + "/disk");
-    f.c = files_under(std::string(TOVSET_DEMO) + "/C");
-    bytes_of(&f.disk, "TOVSET.EXE") = get_file(TOVSET_BIN);
+    f.disk = files_under(std::string(demo_dir) + "/disk");
+    f.c = files_under(std::string(demo_dir) + "/C");
+    bytes_of(&f.disk, "TOVSET.EXE") = get_file(installer_bin);
 
     // The slide over three blocks and a part of a fourth.
     std::string &sld = bytes_of(&f.disk, "RUV_LOGO.SLD");

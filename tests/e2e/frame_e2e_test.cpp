@@ -61,7 +61,7 @@ TEST(e2e_frame, escape_cancels_and_a_key_ends_with_status_0)
     ASSERT_TRUE(start_at_drive_question(&s, &p));
 
     e2e_keys(&s, {"Escape"});
-    const std::string msg = "TOVIK Installation cancelled, type TOVSET to restart.";
+    const std::string msg = txt_cancelled;
     ASSERT_TRUE(e2e_wait(&s, [&](const pane &q) { return pane_text(q, 5, 4, (int)msg.size()) == msg; },
                          &p))
         << pane_dump(p);

@@ -11,10 +11,13 @@
 #error "TOVSET_DEMO: the demo disk and drive of the repository, set by the build"
 #endif
 
+const char installer_bin[] = TOVSET_BIN;
+const char demo_dir[] = TOVSET_DEMO;
+
 e2e_run installer_run(e2e_session *s, int cols, int rows)
 {
     e2e_run r;
-    r.prog = TOVSET_BIN;
+    r.prog = installer_bin;
     r.cwd = s->dir / "disk";
     mkdir(r.cwd.c_str(), 0755);
     mkdir((s->dir / "C").c_str(), 0755);
@@ -58,11 +61,11 @@ void expect_given_back(e2e_session *s, bool resized)
 
 void put_demo(e2e_session *s, e2e_run *r, const std::string &d)
 {
-    const std::string demo = TOVSET_DEMO;
+    const std::string demo = demo_dir;
     std::string out, err;
     const std::vector<std::vector<std::string>> copies = {
         {"cp", "-R", demo + "/disk/.", r->cwd},
-        {"cp", TOVSET_BIN, r->cwd + "/TOVSET.EXE"},
+        {"cp", installer_bin, r->cwd + "/TOVSET.EXE"},
         {"cp", "-R", demo + "/C/.", s->dir / "C"},
     };
     for (const auto &argv : copies)

@@ -15,6 +15,11 @@
 // its answer field.
 enum { DRIVE_ROW = 4, DRIVE_FIELD_COL = 62 };
 
+// The installer under test and the repository's demo folder (its disk/
+// and C/), as the build names them.
+extern const char installer_bin[];
+extern const char demo_dir[];
+
 // A run of the installer: prog, the disk (s->dir/disk) as its working
 // directory, drive C: (s->dir/C), a UTF-8 locale. Put files into the disk
 // or the drive before e2e_start.

@@ -131,7 +131,7 @@ TEST(e2e_road, every_default)
     progress.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
     expect_last_rows(p, progress);
     // Only the window scrolled: the title, row 24 and the status row stay.
-    EXPECT_EQ(pane_text(p, 1, 1, 18), "TOVIK Installation");
+    EXPECT_EQ(pane_text(p, 1, 1, 18), txt_title);
     EXPECT_EQ(pane_text(p, 24), std::string(80, ' '));
     EXPECT_EQ(pane_text(p, 25, 1, 12), "Press CTRL-C");
     press_key_and_expect_0(&w.s);
@@ -171,7 +171,7 @@ TEST(e2e_road, drive_d_and_a_directory_in_lower_case)
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
     e2e_keys(&w.s, {"q"});
-    const std::string retry = "Invalid drive letter selected, try again.";
+    const std::string retry = txt_bad_drive;
     ASSERT_TRUE(wait_win_row(&w.s, 3, "   " + retry, &p));
     expect_colours(p, 3, 4, (int)retry.size(), PC_YELLOW, PC_BLUE, "retry message");
     // Asked again while the message stays, with an empty field.
@@ -235,7 +235,7 @@ TEST(e2e_road, no_to_the_autoexec_edit_or_to_both)
         EXPECT_EQ(win_text(p, 14), "and add it to your AUTOEXEC.BAT file <Y> ? N");
         e2e_keys(&w.s, {c.lsp ? "y" : "n"});
         if (c.lsp) {
-            ASSERT_TRUE(wait_win_row(&w.s, 16, "Where is ACAD.LSP located", &p));
+            ASSERT_TRUE(wait_win_row(&w.s, 16, txt_q_acadlsp_at, &p));
             e2e_keys(&w.s, {"Enter"});
         }
         ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
@@ -267,8 +267,8 @@ TEST(e2e_road, escape_at_a_yes_no_question_cancels)
         }
         ASSERT_TRUE(wait_win_row(&w.s, default_questions[at].row, default_questions[at].text, &p));
         e2e_keys(&w.s, {"Escape"});
-        ASSERT_TRUE(wait_win_row(&w.s, 3, "TOVIK Installation cancelled, type TOVSET to restart.", &p));
-        EXPECT_EQ(win_text(p, 4), "Press a key to return to system...");
+        ASSERT_TRUE(wait_win_row(&w.s, 3, txt_cancelled, &p));
+        EXPECT_EQ(win_text(p, 4), txt_press_key);
         EXPECT_EQ(pane_at(p, 1, 1).bg, PC_BLACK);
         press_key_and_expect_0(&w.s);
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
@@ -290,13 +290,13 @@ TEST(e2e_road, a_product_file_missing)
         e2e_keys(&w.s, {"Enter"});
     }
     const std::string msg = "Error - cannot open TK.INI for reading, TOVSET cancelled.";
-    ASSERT_TRUE(e2e_wait_text(&w.s, "Press a key to return to system...", &p)) << pane_dump(p);
+    ASSERT_TRUE(e2e_wait_text(&w.s, txt_press_key, &p)) << pane_dump(p);
     int r = win_find(p, msg);
     ASSERT_GT(r, 0) << pane_dump(p);
     EXPECT_EQ(win_text(p, r - 2), "Copying TK.INI to C:\\RUVCAD\\TK.INI...");
     EXPECT_EQ(win_text(p, r - 1), "");
     EXPECT_EQ(win_text(p, r), msg);
-    EXPECT_EQ(win_text(p, r + 1), "Press a key to return to system...");
+    EXPECT_EQ(win_text(p, r + 1), txt_press_key);
     expect_colours(p, r, 1, (int)msg.size(), PC_YELLOW, PC_RED, "fatal message");
     EXPECT_EQ(win_find(p, complete), 0);
     press_key_and_expect_0(&w.s);

@@ -10,6 +10,7 @@
 #include "filework/filework.h"
 #include "platform/files/heap.h"
 #include "tests/filework/world.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -21,15 +22,9 @@ std::string pattern(size_t n)
     return s;
 }
 
-const char *dir_arg;
-const char *name_arg;
-void run_copy() { copyfile(dir_arg, name_arg); }
-
 int copy(const char *dir, const char *name)
 {
-    dir_arg = dir;
-    name_arg = name;
-    return hl_run(run_copy);
+    return hl_run([=] { copyfile(dir, name); });
 }
 
 }  // namespace
@@ -122,7 +117,7 @@ TEST(copyfile, missing_source_leaves_an_empty_destination_and_earlier_copies)
     EXPECT_EQ(win_line(2), "Copying TOVSET.EXE to C:\\RUVCAD\\TOVSET.EXE...Completed.");
     EXPECT_EQ(win_line(3), "Copying TK.INI to C:\\RUVCAD\\TK.INI...");
     EXPECT_EQ(win_line(5), "Error - cannot open TK.INI for reading, TOVSET cancelled.");
-    EXPECT_EQ(win_line(6), "Press a key to return to system...");
+    EXPECT_EQ(win_line(6), txt_press_key);
     EXPECT_TRUE(path_exists(w.inst + "/TK.INI"));
     EXPECT_EQ(get_file(w.inst + "/TK.INI"), "");
     EXPECT_EQ(get_file(w.inst + "/TOVSET.EXE"), "program");

@@ -11,6 +11,7 @@
 #include "filework/filework.h"
 #include "platform/files/heap.h"
 #include "tests/filework/world.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST(makelisp, default_names_give_the_loader_file_and_its_rows)
     answers("C:\\RUVCAD", "CT", "TK");
     EXPECT_EQ(build(), HL_RETURNED);
 
-    EXPECT_EQ(win_line(2), "Installing files...");
+    EXPECT_EQ(win_line(2), txt_installing);
     EXPECT_EQ(win_line(3), "Building C:\\RUVCAD\\TOVIK.LSP...Completed.");
     EXPECT_TRUE(prompt_coloured(2) && prompt_coloured(3));
     EXPECT_EQ(heap_live(), 0);

@@ -5,13 +5,14 @@
 #include "filework/filework.h"
 #include "platform/files/heap.h"
 #include "tests/filework/world.h"
+#include "tests/support/texts.h"
 
 namespace {
 
 char p_buf[81] = "C:\\RUVCAD", ct_buf[81] = "CT", tk_buf[81] = "TK";
 
 void run_copy() { copyfile("C:\\RUVCAD", "TOVSET.EXE"); }
-void run_add() { addline(1, "C:\\AUTOEXEC.BAT", "SET RUVCAD=C:\\RUVCAD"); }
+void run_add() { addline(1, "C:\\AUTOEXEC.BAT", txt_set_line); }
 
 }  // namespace
 
@@ -30,7 +31,7 @@ TEST(filework, memory_failure_comes_before_any_row_or_file)
         EXPECT_EQ(hl_run(fn), 0);
         EXPECT_EQ(win_line(1), "");
         EXPECT_EQ(win_line(2), "");
-        EXPECT_EQ(win_line(3), "Memory allocation error.");
+        EXPECT_EQ(win_line(3), txt_no_memory);
         EXPECT_FALSE(path_exists(w.inst + "/TOVSET.EXE"));
         EXPECT_FALSE(path_exists(w.inst + "/TOVIK.LSP"));
         EXPECT_FALSE(path_exists(w.disk + "/tovik.tmp"));

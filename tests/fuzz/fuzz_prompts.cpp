@@ -25,6 +25,7 @@
 #include "tovset/frame.h"
 #include "tests/fuzz/fuzz_dir.h"
 #include "tests/support/blanks.h"
+#include "tests/support/texts.h"
 
 using namespace scr;
 
@@ -216,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memset(answer, 0x55, answer_size);
     int status = hl_run(run_prompt);
 
-    bool cancelled = hl_text(5, 4, 53) == "TOVIK Installation cancelled, type TOVSET to restart.";
+    bool cancelled = hl_text(5, 4, 53) == txt_cancelled;
     if (status == HL_RETURNED) {
         check_answer();
         if (heap_live() != 0)

@@ -15,6 +15,7 @@
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "tests/questions/fixture.h"
+#include "tests/support/texts.h"
 
 using namespace scr;
 
@@ -98,7 +99,7 @@ TEST(get_drive, a_letter_without_a_drive_gets_the_retry_message)
     stage(1);
     hl_keys("qzc");
     ASSERT_EQ(hl_run(ask_drive), HL_RETURNED);
-    std::string msg = "Invalid drive letter selected, try again.";
+    std::string msg = txt_bad_drive;
     std::string q = std::string(drive_q) + " <C> ?";
     for (int k : {2, 3}) {
         SCOPED_TRACE(k);
@@ -124,8 +125,8 @@ TEST(get_drive, escape_cancels_and_leaves_the_buffer)
     hl_keys("q\x1b" "k");
     EXPECT_EQ(hl_run(ask_drive), 0);
     EXPECT_STREQ(answer, "Z");
-    EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
-    EXPECT_EQ(hl_text(6, 4, 34), "Press a key to return to system...");
+    EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
+    EXPECT_EQ(hl_text(6, 4, 34), txt_press_key);
     EXPECT_EQ(hl_keys_left(), 0);
 }
 
@@ -180,7 +181,7 @@ TEST(get_string, accepted_names_are_kept_as_typed)
 TEST(get_string, a_name_with_another_character_gets_the_retry_message)
 {
     const char *bad[] = {"C T", "C-T", "C_T", "CT.", "\xc8T"};
-    const std::string msg = "Invalid command name.";
+    const std::string msg = txt_bad_name;
     const std::string q = std::string(ct_q) + " <CT> ?";
     for (const char *typed : bad) {
         SCOPED_TRACE(typed);
@@ -306,6 +307,6 @@ TEST(get_yesno, escape_cancels)
     g_prompt = lsp_q;
     g_def = 'Y';
     EXPECT_EQ(hl_run(ask_yesno), 0);
-    EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
+    EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
     EXPECT_EQ(hl_bg(10, 40), 0);   // the whole screen black
 }

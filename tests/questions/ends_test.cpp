@@ -8,6 +8,7 @@
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
 #include "tests/questions/fixture.h"
+#include "tests/support/texts.h"
 
 #include <string.h>
 
@@ -47,7 +48,7 @@ TEST(prompts, a_failed_take_ends_with_the_memory_message)
             hl_keys(keys);
             heap_fail_at(n);
             EXPECT_EQ(hl_run(p.ask), 0);
-            EXPECT_EQ(hl_text(5, 4, 24), "Memory allocation error.");
+            EXPECT_EQ(hl_text(5, 4, 24), txt_no_memory);
             EXPECT_EQ(hl_keys_left(), 1);   // no answer was read
         }
     }

@@ -14,6 +14,7 @@
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
 #include "tests/questions/fixture.h"
+#include "tests/support/texts.h"
 
 using namespace scr;
 
@@ -22,7 +23,7 @@ namespace {
 const char auto_q[] = "Where is AUTOEXEC.BAT located";
 const char lsp_q[] = "Where is ACAD.LSP located\n";
 const char lsp_def[] = "C:\\ACADR13\\COMMON\\SUPPORT";
-const std::string retry = "Invalid path entered, please try again.";
+const std::string retry = txt_bad_location;
 
 // Buffers at their exact sizes on the heap, so that a write past an end
 // is caught.
@@ -119,18 +120,18 @@ TEST(get_fpath, a_question_ending_in_a_newline_puts_the_field_on_the_message_row
     ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
     const std::string line2 = std::string(" <") + lsp_def + "> ? ";
     const shot &s = before_key(1);
-    EXPECT_EQ(s.lines[6], "Where is ACAD.LSP located");
+    EXPECT_EQ(s.lines[6], txt_q_acadlsp_at);
     EXPECT_EQ(s.lines[7] + " ", line2);
     EXPECT_EQ(s.colours[7].substr(line2.size(), 26), rep('f', 25) + "p");
     EXPECT_EQ(s.row, 7);
     EXPECT_EQ(s.col, 32);
     // The retry message on that row is overwritten by the question line.
     const shot &t = before_key(11);
-    EXPECT_EQ(t.lines[6], "Where is ACAD.LSP located");
+    EXPECT_EQ(t.lines[6], txt_q_acadlsp_at);
     EXPECT_EQ(t.lines[7] + " ", line2);
     EXPECT_EQ(t.colours[7].substr(0, 57), rep('p', 31) + rep('f', 25) + "p");
     EXPECT_STREQ(g_ret, "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP");
-    EXPECT_EQ(win_line(6), "Where is ACAD.LSP located");
+    EXPECT_EQ(win_line(6), txt_q_acadlsp_at);
     // The wipe after the read took the default and the field with it; the
     // path stands at the field's column.
     EXPECT_EQ(win_line(7), rep(' ', line2.size()) + g_ret);
@@ -149,9 +150,9 @@ TEST(get_fpath, asked_low_in_the_window_it_keeps_its_noted_rows)
     stage(17);
     type_line("");
     ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
-    EXPECT_EQ(before_key(1).lines[18], "Where is ACAD.LSP located");
+    EXPECT_EQ(before_key(1).lines[18], txt_q_acadlsp_at);
     EXPECT_EQ(scrolls(), 2);
-    EXPECT_EQ(win_line(16), "Where is ACAD.LSP located");
+    EXPECT_EQ(win_line(16), txt_q_acadlsp_at);
     EXPECT_EQ(win_line(17), "");
     EXPECT_EQ(win_line(18), "");
     EXPECT_EQ(win_line(19), rep(' ', 31) + "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP");
@@ -259,7 +260,7 @@ TEST(get_fpath, escape_at_the_create_question_cancels)
     type_line("");
     hl_keys("\x1b" "k");
     EXPECT_EQ(hl_run(ask_fpath), 0);
-    EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
+    EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
     EXPECT_FALSE(path_exists(w.c + "/AUTOEXEC.BAT"));
     EXPECT_STREQ(g_ret, "");
 }

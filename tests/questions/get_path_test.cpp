@@ -15,13 +15,14 @@
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
 #include "tests/questions/fixture.h"
+#include "tests/support/texts.h"
 
 using namespace scr;
 
 namespace {
 
-const std::string question = "Enter the path for TOVIK <\\RUVCAD> ? ";
-const std::string retry = "Invalid path specified, try again.";
+const std::string question = txt_q_dir;
+const std::string retry = txt_bad_dir;
 
 char *g_path;
 short result;

@@ -7,6 +7,7 @@
 #include "questions/questions.h"
 #include "platform/headless/headless.h"
 #include "tests/questions/fixture.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(inkey, escape_cancels_in_either_mode)
         g_got = -1;
         EXPECT_EQ(hl_run(read_key), 0);
         EXPECT_EQ(g_got, -1);
-        EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
+        EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
         EXPECT_EQ(hl_keys_left(), 0);
     }
 }

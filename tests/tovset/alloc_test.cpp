@@ -16,6 +16,7 @@
 #include "platform/files/heap.h"
 #include "tovset/frame.h"
 #include "tests/support/install_world.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -137,9 +138,9 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
 
             EXPECT_EQ(status, 0);
             int col = 0;
-            int r = screen_find("Memory allocation error.", &col);
+            int r = screen_find(txt_no_memory, &col);
             ASSERT_GT(r, 0);
-            EXPECT_EQ(hl_text(r + 1, col, 34), "Press a key to return to system...");
+            EXPECT_EQ(hl_text(r + 1, col, 34), txt_press_key);
             EXPECT_EQ(hl_fg(r, col), 14);
             EXPECT_EQ(hl_bg(r, col), 4);
             EXPECT_EQ(screen_find("Installation complete"), 0);
@@ -163,7 +164,7 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
             } else {
                 EXPECT_TRUE(before_edit(lsp, lsp_old)) << "ACAD.LSP: " << lsp;
             }
-            if (!screen_find("The new content is in TOVIK.TMP.")) {
+            if (!screen_find(txt_in_tmp)) {
                 EXPECT_FALSE(path_exists(w.work));
             }
 
