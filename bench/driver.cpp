@@ -29,14 +29,15 @@
 #include "platform/headless/headless.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
+#include "tovset/tovset_main.h"
 #include "bench/sys_timer.h"
 
 namespace {
 
 enum { MAX_RUNS = 1000, HOST = 4096 };
 
-char path_buf[81], ct_buf[81] = "CT", tk_buf[81] = "TK";
-char bl_buf[241], bl1_buf[81];
+char path_buf[ANS_BUF], ct_buf[ANS_BUF] = "CT", tk_buf[ANS_BUF] = "TK";
+char bl_buf[BL_LEN + 1], bl1_buf[BL1_LEN + 1];
 
 // What one run works on, from the command line.
 const char *op;
@@ -96,8 +97,8 @@ void set_world(const char *cdir, const char *startdir)
     path = path_buf;
     ctname = ct_buf;
     tkname = tk_buf;
-    memset(bl_buf, ' ', 240);
-    memset(bl1_buf, ' ', 80);
+    memset(bl_buf, ' ', BL_LEN);
+    memset(bl1_buf, ' ', BL1_LEN);
     bl = bl_buf;
     bl1 = bl1_buf;
     scr::_settextwindow(3, 4, 23, 79);

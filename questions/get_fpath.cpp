@@ -10,25 +10,24 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
+#include "tovset/frame.h"
 
 using namespace scr;
 
 namespace {
 
-enum { TEXT_BUF = 81, PATH_MAX80 = 80 };
-
 const char not_found[] = " not found, create it ? ";
 const char retry[] = "Invalid path entered, please try again.";
 
 // The full path: the answer or the default, a backslash unless it already
-// ends in one or in a colon, and the file name. 0 when it would pass 80
+// ends in one or in a colon, and the file name. 0 when it would pass ANS_MAX
 // characters; it is refused then rather than cut.
 int full_path(char *tpath, const char *def, const char *fname)
 {
     const char *dir = tpath[0] ? tpath : def;
     size_t len = strlen(dir);
     int sep = len == 0 || (dir[len - 1] != '\\' && dir[len - 1] != ':');
-    if (len + sep + strlen(fname) > PATH_MAX80)
+    if (len + sep + strlen(fname) > ANS_MAX)
         return 0;
     if (dir == def)
         memcpy(tpath, def, len + 1);
@@ -46,16 +45,16 @@ short get_fpath(char *retpath, const char *prompt, const char *def,
     // buf holds the question line, and later the create question for a
     // path of up to 80 characters.
     size_t qn = strlen(prompt) + strlen(def) + sizeof " <> ? ";
-    if (qn < PATH_MAX80 + sizeof not_found)
-        qn = PATH_MAX80 + sizeof not_found;
+    if (qn < ANS_MAX + sizeof not_found)
+        qn = ANS_MAX + sizeof not_found;
     char *buf = prm_take(qn);
-    char *tpath = prm_take(TEXT_BUF);
+    char *tpath = prm_take(ANS_BUF);
     short r = _gettextposition().row;
     _rccoord tpos;
     for (;;) {
         snprintf(buf, qn, "%s <%s> ? ", prompt, def);
         tpos = prm_ask((short)(r + 1), buf, 25);
-        kbd_line(tpath, TEXT_BUF);
+        kbd_line(tpath, ANS_BUF);
         prm_wipe((short)(r + 2), 1);
 
         if (!full_path(tpath, def, fname)) {

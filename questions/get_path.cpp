@@ -10,15 +10,15 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
+#include "tovset/frame.h"
 
 using namespace scr;
 
 namespace {
 
 enum {
-    TEXT_BUF = 81,
     // The longest install directory, drive and colon included, for which
-    // every line later built from it fits its 80 characters whole: the
+    // every line later built from it fits ANS_MAX characters whole: the
     // proposed "\n\n    SET RUVCAD=" line, 17 characters before it, is the
     // tightest.
     DIR_MAX = 63,
@@ -26,11 +26,11 @@ enum {
 
 const char retry[] = "Invalid path specified, try again.";
 
-// Append a backslash and the n characters of name to dir (TEXT_BUF bytes).
+// Append a backslash and the n characters of name to dir (ANS_BUF bytes).
 void add_level(char *dir, const char *name, size_t n)
 {
     size_t len = strlen(dir);
-    if (len + 1 + n >= TEXT_BUF)
+    if (len + 1 + n >= ANS_BUF)
         return;
     dir[len] = '\\';
     memcpy(dir + len + 1, name, n);
@@ -43,7 +43,7 @@ void add_level(char *dir, const char *name, size_t n)
 // existence test counts.
 void make_levels(char *tmp, const char *drv, const char *answer)
 {
-    snprintf(tmp, TEXT_BUF, "%s", drv);
+    snprintf(tmp, ANS_BUF, "%s", drv);
     const char *s = answer;
     while (*s) {
         while (*s == '\\')
@@ -61,12 +61,12 @@ void make_levels(char *tmp, const char *drv, const char *answer)
 
 }  // namespace
 
-short get_path(const char *drive, char *path, const char *def)
+short get_path(const char *letter, char *out, const char *def)
 {
-    char *tpath = prm_take(TEXT_BUF);
+    char *tpath = prm_take(ANS_BUF);
     char *drv = prm_take(3);
-    char *tmp = prm_take(TEXT_BUF);
-    drv[0] = drive[0];
+    char *tmp = prm_take(ANS_BUF);
+    drv[0] = letter[0];
     drv[1] = ':';
     drv[2] = 0;
     short r = _gettextposition().row;
@@ -74,7 +74,7 @@ short get_path(const char *drive, char *path, const char *def)
     for (;;) {
         // The question names its default itself.
         tpos = prm_ask((short)(r + 2), "Enter the path for TOVIK <\\RUVCAD> ? ", 26);
-        kbd_line(tpath, TEXT_BUF);
+        kbd_line(tpath, ANS_BUF);
         prm_wipe((short)(r + 3), 4);
 
         const char *ans = tpath[0] ? tpath : def;
@@ -84,7 +84,7 @@ short get_path(const char *drive, char *path, const char *def)
         if (strlen(drv) + strlen(sep) + strlen(ans) <= DIR_MAX) {
             if (ans == def)
                 memcpy(tpath, def, strlen(def) + 1);
-            snprintf(tmp, TEXT_BUF, "%s%s%s", drv, sep, tpath);
+            snprintf(tmp, ANS_BUF, "%s%s%s", drv, sep, tpath);
             if (!dexists(tmp))
                 make_levels(tmp, drv, tpath);
             if (dexists(tmp)) {
@@ -97,7 +97,7 @@ short get_path(const char *drive, char *path, const char *def)
     prm_wipe(tpos.row, tpos.col);
     prm_show(tpos.row, tpos.col, tpath + 2);   // without the drive
     _settextposition((short)(r + 2), 1);
-    memcpy(path, tpath, strlen(tpath) + 1);
+    memcpy(out, tpath, strlen(tpath) + 1);
     give(tpath);
     give(tmp);
     give(drv);

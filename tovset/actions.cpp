@@ -26,11 +26,11 @@ void install_files(answers *a)
         for (char *p = path; *p; p++)
             if (*p >= 'a' && *p <= 'z')
                 *p = (char)(*p - 'a' + 'A');
-        snprintf(a->buf, 81, "SET RUVCAD=%s", path);
+        snprintf(a->buf, ANS_BUF, "SET RUVCAD=%s", path);
         addline(1, a->apath, a->buf);
     }
     if (a->autolsp == 'Y') {
-        snprintf(a->buf, 81, "(load (strcat (getenv %cRUVCAD%c)%c/tovik.lsp%c)) ; loads TOVIK",
+        snprintf(a->buf, ANS_BUF, "(load (strcat (getenv %cRUVCAD%c)%c/tovik.lsp%c)) ; loads TOVIK",
                  '"', '"', '"', '"');
         addline(0, a->lpath, a->buf);
     }

@@ -1,7 +1,7 @@
 // Whole-name operations on DOS paths: existence, making a directory,
 // deleting a file, and whether two names are one file.
 #include "platform/files/dosfile.h"
-#include "platform/files/drives.h"
+#include "platform/files/dospath.h"
 #include "platform/files/hostfs.h"
 
 int dexists(const char *path)

@@ -1,10 +1,8 @@
 // The drive table: which host directory each DOS drive letter stands for,
-// the current drive and each drive's current directory, and the DOS path
-// rules that turn a DOS path into a host path under a drive's root.
+// the current drive and each drive's current directory. The paths that
+// resolve against it are dospath.h's.
 #ifndef PLATFORM_FILES_DRIVES_H
 #define PLATFORM_FILES_DRIVES_H
-
-#include <stddef.h>
 
 void drv_clear();                                // no drive mapped
 // Map a letter (either case) to an absolute host directory, whose root is
@@ -25,15 +23,5 @@ char drv_current();                              // 'A'..'Z'
 int drv_mapped(char letter);                     // 1 or 0
 const char *drv_root(char letter);      // host directory, nullptr if unmapped
 const char *drv_dir(char letter);       // DOS current dir ("\" or "\A\B"), or nullptr
-
-// Resolve a DOS path to a host path. A drive letter and colon may lead
-// ("X:" alone is X's current directory); without one the path is on the
-// current drive. Both \ and / separate names; a path that does not start
-// with one is below the drive's current directory. "." and ".." are taken
-// here, ".." staying at the root, so the result never leaves the drive's
-// root. Existing names are matched without regard to case. -1 when the
-// path is empty, the drive is not mapped or the result does not fit in n
-// bytes; 0 otherwise (the file need not exist).
-int dos_host(const char *dospath, char *host, size_t n);
 
 #endif

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/screen/textscr.h"
+
 struct hl_end {
     int status;
 };
@@ -32,7 +34,7 @@ int hl_run(const std::function<void()> &fn);
 int hl_restores();             // times the console was given back
 
 // Reading the screen: rows and columns of the whole screen, from 1.
-std::string hl_text(int row, int col = 1, int n = 80);
+std::string hl_text(int row, int col = 1, int n = scr::COLS);
 int hl_fg(int row, int col);
 int hl_bg(int row, int col);
 int hl_row();                  // cursor

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 #include "tests/fuzz/fuzz_dir.h"

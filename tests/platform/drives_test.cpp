@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 #include "tests/support/tmpdir.h"

@@ -25,18 +25,18 @@ TEST(inkey, accepts_by_mode_and_drops_the_rest_silently)
         std::vector<int> keys;
         short want;
     } cases[] = {
-        {"Enter is the letter default", KEY_LETTER, 'C', {13}, 'C'},
-        {"a letter keeps its case", KEY_LETTER, 'C', {'d'}, 'd'},
+        {"Enter is the letter default", INK_LETTER, 'C', {13}, 'C'},
+        {"a letter keeps its case", INK_LETTER, 'C', {'d'}, 'd'},
         {"digit, space, minus, Backspace, Tab, high codes refused",
-         KEY_LETTER, 'C', {'5', ' ', '-', 8, 9, 128, 200, 255, 'x'}, 'x'},
-        {"cursor up's second code is H", KEY_LETTER, 'C', {0, 72}, 'H'},
-        {"F1's second code is no letter", KEY_LETTER, 'C', {0, 59, 'k'}, 'k'},
-        {"Enter is No", KEY_YESNO, 'N', {13}, 'N'},
-        {"Enter is Yes", KEY_YESNO, 'Y', {13}, 'Y'},
-        {"y", KEY_YESNO, 'N', {'y'}, 'Y'},
-        {"Y", KEY_YESNO, 'N', {'Y'}, 'Y'},
-        {"n", KEY_YESNO, 'Y', {'n'}, 'N'},
-        {"x and 1 refused", KEY_YESNO, 'N', {'x', '1', 'a', 0, 72, 'N'}, 'N'},
+         INK_LETTER, 'C', {'5', ' ', '-', 8, 9, 128, 200, 255, 'x'}, 'x'},
+        {"cursor up's second code is H", INK_LETTER, 'C', {0, 72}, 'H'},
+        {"F1's second code is no letter", INK_LETTER, 'C', {0, 59, 'k'}, 'k'},
+        {"Enter is No", INK_YESNO, 'N', {13}, 'N'},
+        {"Enter is Yes", INK_YESNO, 'Y', {13}, 'Y'},
+        {"y", INK_YESNO, 'N', {'y'}, 'Y'},
+        {"Y", INK_YESNO, 'N', {'Y'}, 'Y'},
+        {"n", INK_YESNO, 'Y', {'n'}, 'N'},
+        {"x and 1 refused", INK_YESNO, 'N', {'x', '1', 'a', 0, 72, 'N'}, 'N'},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,12 +60,12 @@ TEST(inkey, accepts_by_mode_and_drops_the_rest_silently)
 
 TEST(inkey, escape_cancels_in_either_mode)
 {
-    for (short mode : {KEY_LETTER, KEY_YESNO}) {
+    for (short mode : {INK_LETTER, INK_YESNO}) {
         SCOPED_TRACE(mode);
         stage(1);
         hl_keys("5-\x1b" "k");   // the k is the cancel screen's key
         g_mode = mode;
-        g_def = mode == KEY_LETTER ? 'C' : 'Y';
+        g_def = mode == INK_LETTER ? 'C' : 'Y';
         g_got = -1;
         EXPECT_EQ(hl_run(read_key), 0);
         EXPECT_EQ(g_got, -1);

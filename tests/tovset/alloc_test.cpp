@@ -15,6 +15,7 @@
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
 #include "tovset/frame.h"
+#include "tovset/tovset_main.h"
 #include "tests/support/install_world.h"
 #include "tests/support/texts.h"
 

@@ -7,6 +7,7 @@
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
+#include "tovset/tovset_main.h"
 #include "tests/support/texts.h"
 
 using namespace scr;

@@ -11,6 +11,7 @@
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "tovset/frame.h"
+#include "tovset/tovset_main.h"
 #include "tests/support/install_world.h"
 #include "tests/support/rows.h"
 #include "tests/support/texts.h"

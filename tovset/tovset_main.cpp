@@ -1,0 +1,58 @@
+// The run from start to end: buffers, title screen, text window, the
+// questions, the installation, the completion message.
+#include <string.h>
+
+#include "platform/screen/console.h"
+#include "platform/files/heap.h"
+#include "platform/keys/keyboard.h"
+#include "platform/screen/textscr.h"
+#include "tovset/frame.h"
+#include "tovset/install.h"
+#include "tovset/tovset_main.h"
+
+using namespace scr;
+
+namespace {
+
+char *take_or_fail(size_t n)
+{
+    char *p = (char *)take(n);
+    if (!p)
+        mem_err();
+    p[0] = 0;
+    return p;
+}
+
+}  // namespace
+
+void tovset_main()
+{
+    answers a;
+    drive = take_or_fail(3);
+    a.lpath = take_or_fail(ANS_BUF);
+    a.apath = take_or_fail(ANS_BUF);
+    ctname = take_or_fail(ANS_BUF);
+    tkname = take_or_fail(ANS_BUF);
+    path = take_or_fail(ANS_BUF);
+    a.buf = take_or_fail(ANS_BUF);
+    bl1 = take_or_fail(BL1_LEN + 1);
+    bl = take_or_fail(BL_LEN + 1);
+    a.modauto = a.autolsp = 'N';
+
+    memset(bl, ' ', BL_LEN);
+    bl[BL_LEN] = 0;
+    memset(bl1, ' ', BL1_LEN);
+    bl1[BL1_LEN] = 0;
+
+    start_screen();
+    _settextwindow(3, 4, 23, 79);
+
+    ask_questions(&a);
+    install_files(&a);
+
+    _outtext("\n\nInstallation complete, press any key to return to system.");
+    kbd_key();
+    set_colors(RESTORED_FG, RESTORED_BG);
+    _setvideomode(_DEFAULTMODE);
+    con_end(0);
+}
