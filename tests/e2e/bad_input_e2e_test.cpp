@@ -126,8 +126,8 @@ TEST(e2e_bad_input, a_paste_of_10000_characters_at_every_question)
     const std::string lsp = finish(&w, "RUVCAD");
     EXPECT_NE(lsp.find("(defun C:" + name.substr(0, 80) + "( / fn)"), std::string::npos) << lsp;
     EXPECT_NE(lsp.find("(defun C:TK( / fn)"), std::string::npos) << lsp;
-    EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 22, "SET RUVCAD=C:\\RUVCAD\r\n"), 0);
-    EXPECT_NE(get_file(w.c + "/ACADR13/COMMON/SUPPORT/ACAD.LSP").find("loads TOVIK"), std::string::npos);
+    EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 22, std::string(txt_set_line) + "\r\n"), 0);
+    EXPECT_NE(get_file(w.c + "/ACADR13/COMMON/SUPPORT/ACAD.LSP").find(txt_load_line), std::string::npos);
     expect_given_back(&w.s);
     std::set<std::string> c_after = entries(w.c);
     c_after.erase("RUVCAD");

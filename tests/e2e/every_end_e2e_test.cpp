@@ -141,7 +141,7 @@ TEST(e2e_every_end, ctrl_z_and_fg_draw_the_screen_again_as_it_was)
             e2e_type(&s, "z");
             e2e_keys(&s, {"Enter"});
             pane p;
-            ASSERT_TRUE(wait_win_row(&s, 5, "Name entered to access Change Property", &p));
+            ASSERT_TRUE(wait_win_row(&s, 5, txt_ask_tk, &p));
             EXPECT_EQ(win_text(p, 4), std::string(txt_q_ct) + "xyz");
             e2e_keys(&s, {"C-c"});
             EXPECT_EQ(wait_status(&s), 130);

@@ -75,18 +75,6 @@ bool starts_with(const std::string &s, const std::string &start)
     return s.compare(0, start.size(), start) == 0;
 }
 
-// The progress rows of a run in their order: the loader file, the eleven
-// copies, the two edits.
-std::vector<std::string> step_rows()
-{
-    std::vector<std::string> v = {"Building C:\\RUVCAD\\TOVIK.LSP..."};
-    for (const std::string &f : product_files)
-        v.push_back("Copying " + f + " to C:\\RUVCAD\\" + f + "...");
-    v.push_back("Modifying C:\\AUTOEXEC.BAT...");
-    v.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...");
-    return v;
-}
-
 enum { STEP_LOADER = 0, STEP_AUTOEXEC = 12, STEP_ACADLSP = 13 };
 
 // Which steps the screen reported done, and the step it showed last. A
@@ -95,7 +83,7 @@ enum { STEP_LOADER = 0, STEP_AUTOEXEC = 12, STEP_ACADLSP = 13 };
 // has scrolled away.
 std::vector<bool> reported(const pane &p, int *at)
 {
-    const std::vector<std::string> rows = step_rows();
+    const std::vector<std::string> rows = default_steps();
     int last = -1;
     bool last_done = false;
     for (int r = 1; r <= 21; r++) {

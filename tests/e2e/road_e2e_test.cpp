@@ -124,11 +124,11 @@ TEST(e2e_road, every_default)
     expect_colours(p, 15, 39, 15, 7, PC_BLUE, "location answer");
 
     ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
+    // The steps from the seventh copy on, as the window has scrolled.
     std::vector<std::string> progress;
-    for (size_t i = 6; i < product_files.size(); i++)
-        progress.push_back(txt_copied("C:\\RUVCAD", product_files[i]));
-    progress.push_back("Modifying C:\\AUTOEXEC.BAT...Completed.");
-    progress.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
+    const std::vector<std::string> steps = default_steps();
+    for (size_t i = 7; i < steps.size(); i++)
+        progress.push_back(steps[i] + txt_done);
     expect_last_rows(p, progress);
     // Only the window scrolled: the title, row 24 and the status row stay.
     EXPECT_EQ(pane_text(p, 1, 1, 18), txt_title);
@@ -185,7 +185,7 @@ TEST(e2e_road, drive_d_and_a_directory_in_lower_case)
     e2e_type(&w.s, "ruvdemo");
     e2e_keys(&w.s, {"Enter"});
     ASSERT_TRUE(wait_win_row(&w.s, 4, default_questions[2].text, &p));
-    EXPECT_EQ(win_text(p, 3), "Enter the path for TOVIK <\\RUVCAD> ? \\ruvdemo");
+    EXPECT_EQ(win_text(p, 3), std::string(txt_q_dir) + "\\ruvdemo");
     e2e_keys(&w.s, {"Enter"});
     ASSERT_TRUE(wait_win_row(&w.s, 5, default_questions[3].text, &p));
     e2e_keys(&w.s, {"Enter"});
@@ -232,7 +232,7 @@ TEST(e2e_road, no_to_the_autoexec_edit_or_to_both)
         ASSERT_TRUE(wait_win_row(&w.s, 14, default_questions[4].text, &p));
         e2e_keys(&w.s, {"n"});
         ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, {15, default_questions[6].text, 1, ""}, &p));
-        EXPECT_EQ(win_text(p, 14), "and add it to your AUTOEXEC.BAT file <Y> ? N");
+        EXPECT_EQ(win_text(p, 14), std::string(txt_q_autoexec) + "N");
         e2e_keys(&w.s, {c.lsp ? "y" : "n"});
         if (c.lsp) {
             ASSERT_TRUE(wait_win_row(&w.s, 16, txt_q_acadlsp_at, &p));

@@ -50,8 +50,7 @@ TEST(copyfile, copies_every_byte_and_completes_the_row)
             put_file(w.inst + "/" + k.name, k.before);
 
         EXPECT_EQ(copy("C:\\RUVCAD", k.name), HL_RETURNED);
-        std::string row = std::string("Copying ") + k.name + " to C:\\RUVCAD\\" + k.name +
-                          "...Completed.";
+        std::string row = txt_copied("C:\\RUVCAD", k.name);
         EXPECT_EQ(win_line(1), "");
         EXPECT_EQ(win_line(2), row);
         EXPECT_TRUE(prompt_coloured(2));

@@ -56,30 +56,30 @@ void run_prompt()
 {
     switch (which) {
     case P_DRIVE:
-        get_drive(answer, "Enter the drive letter you wish to install TOVIK to", "C");
+        get_drive(answer, txt_ask_drive, "C");
         break;
     case P_CT:
-        get_string(answer, "Name entered to access Change Text", "CT");
+        get_string(answer, txt_ask_ct, "CT");
         break;
     case P_TK:
-        get_string(answer, "Name entered to access Change Property", "TK");
+        get_string(answer, txt_ask_tk, "TK");
         break;
     case P_AUTOEXEC_YN:
-        yn = get_yesno("\nand add it to your AUTOEXEC.BAT file", 'Y');
+        yn = get_yesno(txt_ask_autoexec, 'Y');
         break;
     case P_ACAD_YN:
-        yn = get_yesno("Should I modify your ACAD.LSP file to load TOVIK automatically", 'Y');
+        yn = get_yesno(txt_ask_acadlsp, 'Y');
         break;
     case P_PATH:
         get_path(drv_letter, answer, "\\RUVCAD");
         break;
     case P_AUTOEXEC_AT:
         snprintf(dflt, sizeof dflt, "%s:\\", drv_letter);
-        get_fpath(answer, "Where is AUTOEXEC.BAT located", dflt, "AUTOEXEC.BAT");
+        get_fpath(answer, txt_ask_autoexec_at, dflt, "AUTOEXEC.BAT");
         break;
     case P_ACAD_AT:
         snprintf(dflt, sizeof dflt, "%s:\\ACADR13\\COMMON\\SUPPORT", drv_letter);
-        get_fpath(answer, "Where is ACAD.LSP located\n", dflt, "ACAD.LSP");
+        get_fpath(answer, txt_ask_acadlsp_at, dflt, "ACAD.LSP");
         break;
     }
 }

@@ -21,9 +21,6 @@ using namespace scr;
 
 namespace {
 
-const char drive_q[] = "Enter the drive letter you wish to install TOVIK to";
-const char ct_q[] = "Name entered to access Change Text";
-const char lsp_q[] = "Should I modify your ACAD.LSP file to load TOVIK automatically";
 
 std::string rep(char c, size_t n) { return std::string(n, c); }
 
@@ -48,8 +45,8 @@ struct answer_buf {
     ~answer_buf() { free(answer); answer = nullptr; }
 };
 
-void ask_drive() { result = get_drive(answer, drive_q, "C"); }
-void ask_ct() { result = get_string(answer, ct_q, "CT"); }
+void ask_drive() { result = get_drive(answer, txt_ask_drive, "C"); }
+void ask_ct() { result = get_string(answer, txt_ask_ct, "CT"); }
 void ask_yesno() { result = get_yesno(g_prompt, g_def); }
 
 }  // namespace
@@ -73,10 +70,10 @@ TEST(get_drive, enter_takes_the_default_and_a_typed_letter_is_upper_cased)
         ASSERT_EQ(hl_run(ask_drive), HL_RETURNED);
         EXPECT_EQ(result, 0);
         EXPECT_STREQ(answer, c.want);
-        std::string q = std::string(drive_q) + " <C> ? ";
+        std::string q = std::string(txt_ask_drive) + " <C> ? ";
         // While it waits: the question, and the one red cell under the cursor.
         const shot &s = before_key(1);
-        EXPECT_EQ(s.lines[2], std::string(drive_q) + " <C> ?");
+        EXPECT_EQ(s.lines[2], std::string(txt_ask_drive) + " <C> ?");
         EXPECT_EQ(s.colours[2].substr(0, q.size() + 2), rep('p', q.size()) + "fp");
         EXPECT_EQ(s.row, 2);
         EXPECT_EQ(s.col, (int)q.size() + 1);
@@ -100,7 +97,7 @@ TEST(get_drive, a_letter_without_a_drive_gets_the_retry_message)
     hl_keys("qzc");
     ASSERT_EQ(hl_run(ask_drive), HL_RETURNED);
     std::string msg = txt_bad_drive;
-    std::string q = std::string(drive_q) + " <C> ?";
+    std::string q = std::string(txt_ask_drive) + " <C> ?";
     for (int k : {2, 3}) {
         SCOPED_TRACE(k);
         // The message stays whole while the question is asked again with
@@ -141,7 +138,7 @@ TEST(get_string, accepted_names_are_kept_as_typed)
         {"80 letters", rep('a', 40) + rep('B', 40), rep('a', 40) + rep('B', 40)},
         {"keys past 80 refused", rep('x', 85), rep('x', 80)},
     };
-    const std::string q = std::string(ct_q) + " <CT> ? ";
+    const std::string q = std::string(txt_ask_ct) + " <CT> ? ";
     const int p = (int)q.size() + 1;   // the field's first column
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +179,7 @@ TEST(get_string, a_name_with_another_character_gets_the_retry_message)
 {
     const char *bad[] = {"C T", "C-T", "C_T", "CT.", "\xc8T"};
     const std::string msg = txt_bad_name;
-    const std::string q = std::string(ct_q) + " <CT> ?";
+    const std::string q = std::string(txt_ask_ct) + " <CT> ?";
     for (const char *typed : bad) {
         SCOPED_TRACE(typed);
         answer_buf b(81, "");
@@ -219,12 +216,12 @@ TEST(get_yesno, shows_the_answer_letter_and_returns_its_code)
         {"\r", 'Y', 89},
         {"x1n", 'Y', 78},
     };
-    const std::string q = std::string(lsp_q) + " <?> ? ";
+    const std::string q = std::string(txt_ask_acadlsp) + " <?> ? ";
     for (auto &c : cases) {
         SCOPED_TRACE(c.keys);
         stage(16);
         hl_keys(c.keys);
-        g_prompt = lsp_q;
+        g_prompt = txt_ask_acadlsp;
         g_def = c.def;
         ASSERT_EQ(hl_run(ask_yesno), HL_RETURNED);
         EXPECT_EQ(result, c.want);
@@ -245,15 +242,15 @@ TEST(get_yesno, shows_the_answer_letter_and_returns_its_code)
 TEST(get_yesno, a_prompt_beginning_with_a_newline_leaves_the_question_row_blank)
 {
     stage(12);
-    _outtext("\n\n    SET RUVCAD=C:\\RUVCAD");
+    _outtext(("\n\n    " + std::string(txt_set_line)).c_str());
     hl_keys("\r");
-    g_prompt = "\nand add it to your AUTOEXEC.BAT file";
+    g_prompt = txt_ask_autoexec;
     g_def = 'Y';
     ASSERT_EQ(hl_run(ask_yesno), HL_RETURNED);
     EXPECT_EQ(result, 89);
-    EXPECT_EQ(win_line(14), "    SET RUVCAD=C:\\RUVCAD");
+    EXPECT_EQ(win_line(14), "    " + std::string(txt_set_line));
     EXPECT_EQ(win_line(15), "");
-    EXPECT_EQ(win_line(16), "and add it to your AUTOEXEC.BAT file <Y> ? Y");
+    EXPECT_EQ(win_line(16), std::string(txt_q_autoexec) + "Y");
     EXPECT_EQ(cur_row(), 15);
     EXPECT_EQ(cur_col(), 1);
 }
@@ -304,7 +301,7 @@ TEST(get_yesno, escape_cancels)
 {
     stage(5);
     hl_keys("x\x1b" "k");
-    g_prompt = lsp_q;
+    g_prompt = txt_ask_acadlsp;
     g_def = 'Y';
     EXPECT_EQ(hl_run(ask_yesno), 0);
     EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);

@@ -16,11 +16,11 @@ namespace {
 
 char answer[81];
 
-void ask_drive() { get_drive(answer, "Enter the drive letter you wish to install TOVIK to", "C"); }
-void ask_string() { get_string(answer, "Name entered to access Change Text", "CT"); }
-void ask_yesno() { get_yesno("Should I modify your ACAD.LSP file to load TOVIK automatically", 'Y'); }
+void ask_drive() { get_drive(answer, txt_ask_drive, "C"); }
+void ask_string() { get_string(answer, txt_ask_ct, "CT"); }
+void ask_yesno() { get_yesno(txt_ask_acadlsp, 'Y'); }
 void ask_path() { get_path("C", answer, "\\RUVCAD"); }
-void ask_fpath() { get_fpath(answer, "Where is AUTOEXEC.BAT located", "C:\\", "AUTOEXEC.BAT"); }
+void ask_fpath() { get_fpath(answer, txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT"); }
 
 }  // namespace
 

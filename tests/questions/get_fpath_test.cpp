@@ -20,8 +20,6 @@ using namespace scr;
 
 namespace {
 
-const char auto_q[] = "Where is AUTOEXEC.BAT located";
-const char lsp_q[] = "Where is ACAD.LSP located\n";
 const char lsp_def[] = "C:\\ACADR13\\COMMON\\SUPPORT";
 const std::string retry = txt_bad_location;
 
@@ -75,12 +73,12 @@ TEST(get_fpath, a_file_found_at_once_follows_the_question)
         {"\\DOS", "\\DOS\\AUTOEXEC.BAT"},
         {"c:\\dos", "c:\\dos\\AUTOEXEC.BAT"},
     };
-    const std::string q = std::string(auto_q) + " <C:\\> ? ";
+    const std::string q = std::string(txt_ask_autoexec_at) + " <C:\\> ? ";
     for (auto &c : cases) {
         SCOPED_TRACE(c.typed);
         drives w;
         put_text_files(w);
-        args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+        args a(txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT");
         stage(14);
         type_line(c.typed);
         ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
@@ -112,7 +110,7 @@ TEST(get_fpath, a_question_ending_in_a_newline_puts_the_field_on_the_message_row
 {
     drives w;
     put_text_files(w);
-    args a(lsp_q, lsp_def, "ACAD.LSP");
+    args a(txt_ask_acadlsp_at, lsp_def, "ACAD.LSP");
     stage(5);
     type_line("C:\\NODIR");
     hl_keys("y");
@@ -146,7 +144,7 @@ TEST(get_fpath, asked_low_in_the_window_it_keeps_its_noted_rows)
 {
     drives w;
     put_text_files(w);
-    args a(lsp_q, lsp_def, "ACAD.LSP");
+    args a(txt_ask_acadlsp_at, lsp_def, "ACAD.LSP");
     stage(17);
     type_line("");
     ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
@@ -163,14 +161,14 @@ TEST(get_fpath, asked_low_in_the_window_it_keeps_its_noted_rows)
 TEST(get_fpath, no_asks_again_and_yes_makes_an_empty_file)
 {
     drives w;
-    args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+    args a(txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT");
     stage(1);
     type_line("");
     hl_keys("n");
     type_line("");
     hl_keys("y");
     ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
-    const std::string q = std::string(auto_q) + " <C:\\> ? ";
+    const std::string q = std::string(txt_ask_autoexec_at) + " <C:\\> ? ";
     const std::string create = "C:\\AUTOEXEC.BAT not found, create it ?  <N> ? ";
 
     // The create question under the message row, two question marks in it.
@@ -214,13 +212,13 @@ TEST(get_fpath, a_file_that_cannot_be_made_or_used_gets_the_retry_message)
         SCOPED_TRACE(c.name);
         drives w;
         put_text_files(w);
-        args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+        args a(txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT");
         stage(1);
         type_line(c.typed);
         hl_keys(c.keys.c_str());
         type_line("");
         ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
-        const std::string q = std::string(auto_q) + " <C:\\> ?";
+        const std::string q = std::string(txt_ask_autoexec_at) + " <C:\\> ?";
         const shot &s = before_key((int)(c.typed.size() + 1 + c.keys.size() + 1));
         EXPECT_EQ(s.lines[3], retry);
         EXPECT_EQ(s.colours[3].substr(0, retry.size() + 1), rep('w', retry.size()) + "p");
@@ -239,7 +237,7 @@ TEST(get_fpath, an_80_character_path_is_offered_whole)
     drives w;
     const std::string dir = rep('L', 64);
     mkdir((w.c + "/" + dir).c_str(), 0755);
-    args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+    args a(txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT");
     stage(1);
     type_line("C:\\" + dir);
     hl_keys("y");
@@ -255,7 +253,7 @@ TEST(get_fpath, an_80_character_path_is_offered_whole)
 TEST(get_fpath, escape_at_the_create_question_cancels)
 {
     drives w;
-    args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+    args a(txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT");
     stage(1);
     type_line("");
     hl_keys("\x1b" "k");

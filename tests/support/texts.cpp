@@ -2,7 +2,17 @@
 
 std::string txt_copied(const std::string &dir, const std::string &file)
 {
-    return "Copying " + file + " to " + dir + "\\" + file + "...Completed.";
+    return "Copying " + file + " to " + dir + "\\" + file + "..." + txt_done;
+}
+
+std::vector<std::string> default_steps()
+{
+    std::vector<std::string> v = {"Building C:\\RUVCAD\\TOVIK.LSP..."};
+    for (const std::string &f : product_files)
+        v.push_back("Copying " + f + " to C:\\RUVCAD\\" + f + "...");
+    v.push_back("Modifying C:\\AUTOEXEC.BAT...");
+    v.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...");
+    return v;
 }
 
 const std::vector<std::string> product_files = {

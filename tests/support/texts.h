@@ -33,6 +33,16 @@ inline const char txt_q_acadlsp[] =
     "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? ";
 inline const char txt_q_acadlsp_at[] = "Where is ACAD.LSP located";   // its default on the next row
 
+// The same questions as the installer passes them to the question calls,
+// which add the default and " ? " themselves.
+inline const char txt_ask_drive[] = "Enter the drive letter you wish to install TOVIK to";
+inline const char txt_ask_ct[] = "Name entered to access Change Text";
+inline const char txt_ask_tk[] = "Name entered to access Change Property";
+inline const char txt_ask_autoexec[] = "\nand add it to your AUTOEXEC.BAT file";
+inline const char txt_ask_autoexec_at[] = "Where is AUTOEXEC.BAT located";
+inline const char txt_ask_acadlsp[] = "Should I modify your ACAD.LSP file to load TOVIK automatically";
+inline const char txt_ask_acadlsp_at[] = "Where is ACAD.LSP located\n";
+
 // The lines the default run puts into AUTOEXEC.BAT and ACAD.LSP.
 inline const char txt_set_line[] = "SET RUVCAD=C:\\RUVCAD";
 inline const char txt_load_line[] =
@@ -40,6 +50,12 @@ inline const char txt_load_line[] =
 
 // The progress row of a finished copy of file into the DOS directory dir.
 std::string txt_copied(const std::string &dir, const std::string &file);
+
+// The progress rows of the default run in their order, each as its step
+// begins: the loader file, the eleven copies, the two edits. A finished
+// step adds txt_done to its row.
+inline const char txt_done[] = "Completed.";
+std::vector<std::string> default_steps();
 
 // The eleven product files, in the order they are copied.
 extern const std::vector<std::string> product_files;

@@ -106,7 +106,7 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
         {
             world w(c.text_files);
             ASSERT_EQ(run(w, c.keys, 0), 0);
-            ASSERT_GT(screen_find("Installation complete"), 0);
+            ASSERT_GT(screen_find(txt_complete), 0);
             // Everything else was given back on the way.
             EXPECT_EQ(heap_live(), RUN_BUFFERS);
             takes = heap_takes();
@@ -132,7 +132,7 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
             if (heap_takes() < n) {
                 // Past the last allocation: the run went through.
                 EXPECT_EQ(status, 0);
-                EXPECT_GT(screen_find("Installation complete"), 0);
+                EXPECT_GT(screen_find(txt_complete), 0);
                 hl_reset();
                 break;
             }
@@ -144,7 +144,7 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
             EXPECT_EQ(hl_text(r + 1, col, 34), txt_press_key);
             EXPECT_EQ(hl_fg(r, col), 14);
             EXPECT_EQ(hl_bg(r, col), 4);
-            EXPECT_EQ(screen_find("Installation complete"), 0);
+            EXPECT_EQ(screen_find(txt_complete), 0);
             EXPECT_EQ(hl_restores(), 1);
             EXPECT_EQ(open_fds(), fds) << "a file left open";
 

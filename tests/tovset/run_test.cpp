@@ -50,21 +50,16 @@ TEST(run, every_default)
     // The progress rows, and the completion message one blank row below.
     int h = win_find(txt_installing);
     ASSERT_GT(h, 0);
-    std::vector<std::string> want = {
-        txt_installing,
-        "Building C:\\RUVCAD\\TOVIK.LSP...Completed.",
-    };
-    for (const std::string &f : product_files)
-        want.push_back(txt_copied("C:\\RUVCAD", f));
-    want.push_back("Modifying C:\\AUTOEXEC.BAT...Completed.");
-    want.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
+    std::vector<std::string> want = {txt_installing};
+    for (const std::string &s : default_steps())
+        want.push_back(s + txt_done);
     want.push_back("");
     want.push_back(txt_complete);
     ASSERT_LE(h + (int)want.size() - 1, 21);
     for (size_t i = 0; i < want.size(); i++)
         EXPECT_EQ(win_line(h + (int)i), want[i]);
-    EXPECT_EQ(hl_fg(win_find("Installation complete") + 2, 4), 7);
-    EXPECT_EQ(hl_bg(win_find("Installation complete") + 2, 4), 1);
+    EXPECT_EQ(hl_fg(win_find(txt_complete) + 2, 4), 7);
+    EXPECT_EQ(hl_bg(win_find(txt_complete) + 2, 4), 1);
 
     // The files.
     EXPECT_TRUE(path_exists(w.c + "/RUVCAD/TOVIK.LSP"));
@@ -121,11 +116,11 @@ TEST(run, no_to_either_or_both_edits)
         EXPECT_EQ(shot_line(q, c.lsp_question_row),
                   "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ?");
         if (!c.autoexec_changed) {
-            EXPECT_EQ(shot_line(q, 14), "and add it to your AUTOEXEC.BAT file <Y> ? N");
+            EXPECT_EQ(shot_line(q, 14), std::string(txt_q_autoexec) + "N");
         }
         EXPECT_EQ(win_find("Modifying C:\\AUTOEXEC.BAT") > 0, c.autoexec_changed);
         EXPECT_EQ(win_find("Modifying C:\\ACADR13") > 0, c.lsp_changed);
-        EXPECT_GT(win_find("Installation complete"), 0);
+        EXPECT_GT(win_find(txt_complete), 0);
     }
 }
 
