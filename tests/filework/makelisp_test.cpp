@@ -10,12 +10,13 @@
 
 #include "filework/filework.h"
 #include "platform/files/heap.h"
+#include "tovset/frame.h"
 #include "tests/filework/world.h"
 #include "tests/support/texts.h"
 
 namespace {
 
-char p_buf[200], ct_buf[81], tk_buf[81];
+char p_buf[200], ct_buf[ANS_BUF], tk_buf[ANS_BUF];
 
 // The run answers makelisp reads.
 void answers(const std::string &dir, const char *ct, const char *tk)

@@ -2,17 +2,17 @@
 // memory failure before anything is shown or touched.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "filework/filework.h"
 #include "platform/files/heap.h"
+#include "tovset/frame.h"
 #include "tests/filework/world.h"
 #include "tests/support/texts.h"
 
 namespace {
 
-char p_buf[81] = "C:\\RUVCAD", ct_buf[81] = "CT", tk_buf[81] = "TK";
-
-void run_copy() { copyfile("C:\\RUVCAD", "TOVSET.EXE"); }
-void run_add() { addline(1, "C:\\AUTOEXEC.BAT", txt_set_line); }
+char p_buf[ANS_BUF] = "C:\\RUVCAD", ct_buf[ANS_BUF] = "CT", tk_buf[ANS_BUF] = "TK";
 
 }  // namespace
 
@@ -21,7 +21,12 @@ TEST(filework, memory_failure_comes_before_any_row_or_file)
     path = p_buf;
     ctname = ct_buf;
     tkname = tk_buf;
-    for (void (*fn)() : {run_copy, makelisp, run_add}) {
+    const std::function<void()> runs[] = {
+        [] { copyfile("C:\\RUVCAD", "TOVSET.EXE"); },
+        makelisp,
+        [] { addline(1, "C:\\AUTOEXEC.BAT", txt_set_line); },
+    };
+    for (const std::function<void()> &fn : runs) {
         world w;
         put_file(w.disk + "/TOVSET.EXE", "program");
         put_file(w.c + "/AUTOEXEC.BAT", "@ECHO OFF\r\n");

@@ -49,7 +49,7 @@ int which;
 char *answer;        // exactly the size the prompt is given
 size_t answer_size;
 short yn;
-char dflt[81];
+char dflt[ANS_BUF];
 char drv_letter[3];
 
 void run_prompt()

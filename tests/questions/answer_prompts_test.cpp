@@ -21,7 +21,6 @@ using namespace scr;
 
 namespace {
 
-
 std::string rep(char c, size_t n) { return std::string(n, c); }
 
 // Rows 1 to 20 of the window filled with dots, to show what a prompt wipes.
@@ -33,21 +32,25 @@ void fill_window()
     }
 }
 
-// The answer buffers are taken from the heap at their exact size, so that
-// a write past their end is caught.
-char *answer = nullptr;
-short result;
-const char *g_prompt;
-char g_def;
-
+// An answer buffer taken from the heap at its exact size, so that a write
+// past its end is caught, and what the question returned.
 struct answer_buf {
-    answer_buf(size_t n, const char *init) { answer = (char *)calloc(n, 1); snprintf(answer, n, "%s", init); }
-    ~answer_buf() { free(answer); answer = nullptr; }
+    char *s;
+    short result = -1;
+    answer_buf(size_t n, const char *init)
+    {
+        s = (char *)calloc(n, 1);
+        snprintf(s, n, "%s", init);
+    }
+    ~answer_buf() { free(s); }
 };
 
-void ask_drive() { result = get_drive(answer, txt_ask_drive, "C"); }
-void ask_ct() { result = get_string(answer, txt_ask_ct, "CT"); }
-void ask_yesno() { result = get_yesno(g_prompt, g_def); }
+int ask_drive(answer_buf &b) { return hl_run([&] { b.result = get_drive(b.s, txt_ask_drive, "C"); }); }
+int ask_ct(answer_buf &b) { return hl_run([&] { b.result = get_string(b.s, txt_ask_ct, "CT"); }); }
+int ask_yesno(const char *prompt, char def, short *result)
+{
+    return hl_run([&] { *result = get_yesno(prompt, def); });
+}
 
 }  // namespace
 
@@ -67,9 +70,9 @@ TEST(get_drive, enter_takes_the_default_and_a_typed_letter_is_upper_cased)
         answer_buf b(3, "");
         stage(1);
         hl_keys(c.keys);
-        ASSERT_EQ(hl_run(ask_drive), HL_RETURNED);
-        EXPECT_EQ(result, 0);
-        EXPECT_STREQ(answer, c.want);
+        ASSERT_EQ(ask_drive(b), HL_RETURNED);
+        EXPECT_EQ(b.result, 0);
+        EXPECT_STREQ(b.s, c.want);
         std::string q = std::string(txt_ask_drive) + " <C> ? ";
         // While it waits: the question, and the one red cell under the cursor.
         const shot &s = before_key(1);
@@ -95,7 +98,7 @@ TEST(get_drive, a_letter_without_a_drive_gets_the_retry_message)
     answer_buf b(3, "");
     stage(1);
     hl_keys("qzc");
-    ASSERT_EQ(hl_run(ask_drive), HL_RETURNED);
+    ASSERT_EQ(ask_drive(b), HL_RETURNED);
     std::string msg = txt_bad_drive;
     std::string q = std::string(txt_ask_drive) + " <C> ?";
     for (int k : {2, 3}) {
@@ -111,7 +114,7 @@ TEST(get_drive, a_letter_without_a_drive_gets_the_retry_message)
     }
     EXPECT_EQ(win_line(3), "");       // wiped by the accepted answer
     EXPECT_EQ(win_line(2), q + " C");
-    EXPECT_STREQ(answer, "C");
+    EXPECT_STREQ(b.s, "C");
 }
 
 TEST(get_drive, escape_cancels_and_leaves_the_buffer)
@@ -120,8 +123,8 @@ TEST(get_drive, escape_cancels_and_leaves_the_buffer)
     answer_buf b(3, "Z");
     stage(1);
     hl_keys("q\x1b" "k");
-    EXPECT_EQ(hl_run(ask_drive), 0);
-    EXPECT_STREQ(answer, "Z");
+    EXPECT_EQ(ask_drive(b), 0);
+    EXPECT_STREQ(b.s, "Z");
     EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
     EXPECT_EQ(hl_text(6, 4, 34), txt_press_key);
     EXPECT_EQ(hl_keys_left(), 0);
@@ -147,9 +150,9 @@ TEST(get_string, accepted_names_are_kept_as_typed)
         fill_window();
         _settextposition(3, 1);
         type_line(c.typed);
-        ASSERT_EQ(hl_run(ask_ct), HL_RETURNED);
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(answer, c.want);
+        ASSERT_EQ(ask_ct(b), HL_RETURNED);
+        EXPECT_EQ(b.result, 0);
+        EXPECT_EQ(b.s, c.want);
 
         const shot &s = before_key(1);
         EXPECT_EQ(s.lines[4], q.substr(0, q.size() - 1));
@@ -186,7 +189,7 @@ TEST(get_string, a_name_with_another_character_gets_the_retry_message)
         stage(3);
         type_line(typed);
         type_line("ct");
-        ASSERT_EQ(hl_run(ask_ct), HL_RETURNED);
+        ASSERT_EQ(ask_ct(b), HL_RETURNED);
         // Asked again: the message whole in warning colours, the field
         // empty and red, the line echoed into it from its first cell.
         const shot &s = before_key((int)strlen(typed) + 2);
@@ -199,7 +202,7 @@ TEST(get_string, a_name_with_another_character_gets_the_retry_message)
         EXPECT_EQ(t.colours[4].substr(q.size() + 1, 2), "ff");
         EXPECT_EQ(t.lines[5], "   " + msg);
         // Accepted: the message gone.
-        EXPECT_STREQ(answer, "ct");
+        EXPECT_STREQ(b.s, "ct");
         EXPECT_EQ(win_line(5), "");
         EXPECT_EQ(win_line(4), q + " ct");
     }
@@ -221,9 +224,8 @@ TEST(get_yesno, shows_the_answer_letter_and_returns_its_code)
         SCOPED_TRACE(c.keys);
         stage(16);
         hl_keys(c.keys);
-        g_prompt = txt_ask_acadlsp;
-        g_def = c.def;
-        ASSERT_EQ(hl_run(ask_yesno), HL_RETURNED);
+        short result = -1;
+        ASSERT_EQ(ask_yesno(txt_ask_acadlsp, c.def, &result), HL_RETURNED);
         EXPECT_EQ(result, c.want);
         std::string shown = q;
         shown[q.size() - 5] = c.def;
@@ -244,9 +246,8 @@ TEST(get_yesno, a_prompt_beginning_with_a_newline_leaves_the_question_row_blank)
     stage(12);
     _outtext(("\n\n    " + std::string(txt_set_line)).c_str());
     hl_keys("\r");
-    g_prompt = txt_ask_autoexec;
-    g_def = 'Y';
-    ASSERT_EQ(hl_run(ask_yesno), HL_RETURNED);
+    short result = -1;
+    ASSERT_EQ(ask_yesno(txt_ask_autoexec, 'Y', &result), HL_RETURNED);
     EXPECT_EQ(result, 89);
     EXPECT_EQ(win_line(14), "    " + std::string(txt_set_line));
     EXPECT_EQ(win_line(15), "");
@@ -262,9 +263,8 @@ TEST(get_yesno, a_wipe_past_the_last_row_scrolls_under_the_noted_field)
     const std::string text = rep('q', 58);   // 65 characters when framed
     stage(19);
     hl_keys("y");
-    g_prompt = text.c_str();
-    g_def = 'N';
-    ASSERT_EQ(hl_run(ask_yesno), HL_RETURNED);
+    short result = -1;
+    ASSERT_EQ(ask_yesno(text.c_str(), 'N', &result), HL_RETURNED);
     const shot &s = before_key(1);
     EXPECT_EQ(s.row, 20);
     EXPECT_EQ(s.col, 66);
@@ -286,9 +286,8 @@ TEST(get_yesno, a_question_longer_than_a_row_is_shown_whole)
     ASSERT_EQ(text.size(), 80u + 24u);
     stage(1);
     hl_keys("n");
-    g_prompt = text.c_str();
-    g_def = 'N';
-    ASSERT_EQ(hl_run(ask_yesno), HL_RETURNED);
+    short result = -1;
+    ASSERT_EQ(ask_yesno(text.c_str(), 'N', &result), HL_RETURNED);
     EXPECT_EQ(result, 78);
     const shot &s = before_key(1);
     EXPECT_EQ(s.lines[2] + s.lines[3], text + " <N> ?");
@@ -301,9 +300,8 @@ TEST(get_yesno, escape_cancels)
 {
     stage(5);
     hl_keys("x\x1b" "k");
-    g_prompt = txt_ask_acadlsp;
-    g_def = 'Y';
-    EXPECT_EQ(hl_run(ask_yesno), 0);
+    short result = -1;
+    EXPECT_EQ(ask_yesno(txt_ask_acadlsp, 'Y', &result), 0);
     EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
     EXPECT_EQ(hl_bg(10, 40), 0);   // the whole screen black
 }

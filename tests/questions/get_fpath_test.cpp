@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
+#include "tovset/frame.h"
 #include "tests/questions/fixture.h"
 #include "tests/support/texts.h"
 
@@ -23,28 +24,22 @@ namespace {
 const char lsp_def[] = "C:\\ACADR13\\COMMON\\SUPPORT";
 const std::string retry = txt_bad_location;
 
-// Buffers at their exact sizes on the heap, so that a write past an end
-// is caught.
-char *g_ret, *g_def;
-const char *g_prompt, *g_fname;
-short result;
-
+// A call's arguments, its buffers at their exact sizes on the heap so
+// that a write past an end is caught, and what it returned.
 struct args {
-    args(const char *prompt, const char *def, const char *fname)
-    {
-        g_ret = (char *)calloc(81, 1);
-        g_def = strdup(def);
-        g_prompt = prompt;
-        g_fname = fname;
-    }
+    char *ret, *def;
+    const char *prompt, *fname;
+    short result = -1;
+    args(const char *p, const char *d, const char *f)
+        : ret((char *)calloc(ANS_BUF, 1)), def(strdup(d)), prompt(p), fname(f) {}
+    args(const args &) = delete;
     ~args()
     {
-        free(g_ret);
-        free(g_def);
+        free(ret);
+        free(def);
     }
+    int ask() { return hl_run([this] { result = get_fpath(ret, prompt, def, fname); }); }
 };
-
-void ask_fpath() { result = get_fpath(g_ret, g_prompt, g_def, g_fname); }
 
 std::string rep(char c, size_t n) { return std::string(n, c); }
 
@@ -81,10 +76,10 @@ TEST(get_fpath, a_file_found_at_once_follows_the_question)
         args a(txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT");
         stage(14);
         type_line(c.typed);
-        ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(g_ret, c.want);
-        EXPECT_STREQ(g_def, "C:\\");
+        ASSERT_EQ(a.ask(), HL_RETURNED);
+        EXPECT_EQ(a.result, 0);
+        EXPECT_EQ(a.ret, c.want);
+        EXPECT_STREQ(a.def, "C:\\");
 
         const shot &s = before_key(1);
         EXPECT_EQ(s.lines[15] + " ", q);
@@ -115,7 +110,7 @@ TEST(get_fpath, a_question_ending_in_a_newline_puts_the_field_on_the_message_row
     type_line("C:\\NODIR");
     hl_keys("y");
     type_line("");
-    ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+    ASSERT_EQ(a.ask(), HL_RETURNED);
     const std::string line2 = std::string(" <") + lsp_def + "> ? ";
     const shot &s = before_key(1);
     EXPECT_EQ(s.lines[6], txt_q_acadlsp_at);
@@ -128,11 +123,11 @@ TEST(get_fpath, a_question_ending_in_a_newline_puts_the_field_on_the_message_row
     EXPECT_EQ(t.lines[6], txt_q_acadlsp_at);
     EXPECT_EQ(t.lines[7] + " ", line2);
     EXPECT_EQ(t.colours[7].substr(0, 57), rep('p', 31) + rep('f', 25) + "p");
-    EXPECT_STREQ(g_ret, "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP");
+    EXPECT_STREQ(a.ret, "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP");
     EXPECT_EQ(win_line(6), txt_q_acadlsp_at);
     // The wipe after the read took the default and the field with it; the
     // path stands at the field's column.
-    EXPECT_EQ(win_line(7), rep(' ', line2.size()) + g_ret);
+    EXPECT_EQ(win_line(7), rep(' ', line2.size()) + a.ret);
     EXPECT_EQ(cur_row(), 7);
     EXPECT_EQ(cur_col(), 1);
 }
@@ -147,7 +142,7 @@ TEST(get_fpath, asked_low_in_the_window_it_keeps_its_noted_rows)
     args a(txt_ask_acadlsp_at, lsp_def, "ACAD.LSP");
     stage(17);
     type_line("");
-    ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+    ASSERT_EQ(a.ask(), HL_RETURNED);
     EXPECT_EQ(before_key(1).lines[18], txt_q_acadlsp_at);
     EXPECT_EQ(scrolls(), 2);
     EXPECT_EQ(win_line(16), txt_q_acadlsp_at);
@@ -167,7 +162,7 @@ TEST(get_fpath, no_asks_again_and_yes_makes_an_empty_file)
     hl_keys("n");
     type_line("");
     hl_keys("y");
-    ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+    ASSERT_EQ(a.ask(), HL_RETURNED);
     const std::string q = std::string(txt_ask_autoexec_at) + " <C:\\> ? ";
     const std::string create = "C:\\AUTOEXEC.BAT not found, create it ?  <N> ? ";
 
@@ -188,7 +183,7 @@ TEST(get_fpath, no_asks_again_and_yes_makes_an_empty_file)
     // Yes: the file made empty; only the path stands, where the field began.
     EXPECT_TRUE(path_exists(w.c + "/AUTOEXEC.BAT"));
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), "");
-    EXPECT_STREQ(g_ret, "C:\\AUTOEXEC.BAT");
+    EXPECT_STREQ(a.ret, "C:\\AUTOEXEC.BAT");
     EXPECT_EQ(win_line(2), rep(' ', q.size()) + "C:\\AUTOEXEC.BAT");
     for (int r = 3; r <= 6; r++)
         EXPECT_EQ(win_line(r), "") << r;
@@ -217,7 +212,7 @@ TEST(get_fpath, a_file_that_cannot_be_made_or_used_gets_the_retry_message)
         type_line(c.typed);
         hl_keys(c.keys.c_str());
         type_line("");
-        ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+        ASSERT_EQ(a.ask(), HL_RETURNED);
         const std::string q = std::string(txt_ask_autoexec_at) + " <C:\\> ?";
         const shot &s = before_key((int)(c.typed.size() + 1 + c.keys.size() + 1));
         EXPECT_EQ(s.lines[3], retry);
@@ -226,7 +221,7 @@ TEST(get_fpath, a_file_that_cannot_be_made_or_used_gets_the_retry_message)
         EXPECT_EQ(s.colours[2].substr(q.size() + 1, 25), rep('f', 25));
         EXPECT_EQ(s.lines[4], "");   // the over-long ones got no create question
         EXPECT_FALSE(path_exists(w.c + "/NODIR"));
-        EXPECT_STREQ(g_ret, "C:\\AUTOEXEC.BAT");
+        EXPECT_STREQ(a.ret, "C:\\AUTOEXEC.BAT");
         EXPECT_EQ(win_line(3), "");
     }
 }
@@ -241,12 +236,12 @@ TEST(get_fpath, an_80_character_path_is_offered_whole)
     stage(1);
     type_line("C:\\" + dir);
     hl_keys("y");
-    ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+    ASSERT_EQ(a.ask(), HL_RETURNED);
     const std::string full = "C:\\" + dir + "\\AUTOEXEC.BAT";
     ASSERT_EQ(full.size(), 80u);
     const shot &s = before_key((int)dir.size() + 5);
     EXPECT_EQ(s.lines[4] + s.lines[5] + " ", full + " not found, create it ?  <N> ? ");
-    EXPECT_EQ(g_ret, full);
+    EXPECT_EQ(a.ret, full);
     EXPECT_TRUE(path_exists(w.c + "/" + dir + "/AUTOEXEC.BAT"));
 }
 
@@ -257,8 +252,8 @@ TEST(get_fpath, escape_at_the_create_question_cancels)
     stage(1);
     type_line("");
     hl_keys("\x1b" "k");
-    EXPECT_EQ(hl_run(ask_fpath), 0);
+    EXPECT_EQ(a.ask(), 0);
     EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
     EXPECT_FALSE(path_exists(w.c + "/AUTOEXEC.BAT"));
-    EXPECT_STREQ(g_ret, "");
+    EXPECT_STREQ(a.ret, "");
 }

@@ -14,6 +14,7 @@
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
+#include "tovset/frame.h"
 #include "tests/questions/fixture.h"
 #include "tests/support/texts.h"
 
@@ -24,11 +25,6 @@ namespace {
 const std::string question = txt_q_dir;
 const std::string retry = txt_bad_dir;
 
-char *g_path;
-short result;
-
-void ask_path() { result = get_path("C", g_path, "\\RUVCAD"); }
-
 std::string rep(char c, size_t n) { return std::string(n, c); }
 
 bool is_dir(const std::string &p)
@@ -37,9 +33,15 @@ bool is_dir(const std::string &p)
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The answer buffer at its exact size on the heap, so that a write past
+// its end is caught, and what the question returned.
 struct path_buf {
-    path_buf() { g_path = (char *)calloc(81, 1); }
-    ~path_buf() { free(g_path); }
+    char *s = (char *)calloc(ANS_BUF, 1);
+    short result = -1;
+    path_buf() = default;
+    path_buf(const path_buf &) = delete;
+    ~path_buf() { free(s); }
+    int ask() { return hl_run([this] { result = get_path("C", s, "\\RUVCAD"); }); }
 };
 
 }  // namespace
@@ -55,9 +57,9 @@ TEST(get_path, empty_answer_makes_the_default_directory)
     }
     _settextposition(1, 1);
     type_line("");
-    ASSERT_EQ(hl_run(ask_path), HL_RETURNED);
-    EXPECT_EQ(result, 0);
-    EXPECT_STREQ(g_path, "C:\\RUVCAD");
+    ASSERT_EQ(b.ask(), HL_RETURNED);
+    EXPECT_EQ(b.result, 0);
+    EXPECT_STREQ(b.s, "C:\\RUVCAD");
     EXPECT_TRUE(is_dir(w.c + "/RUVCAD"));
 
     const shot &s = before_key(1);
@@ -105,8 +107,8 @@ TEST(get_path, answers_are_composed_on_the_install_drive)
         path_buf b;
         stage(1);
         type_line(c.typed);
-        ASSERT_EQ(hl_run(ask_path), HL_RETURNED);
-        EXPECT_EQ(g_path, c.want);
+        ASSERT_EQ(b.ask(), HL_RETURNED);
+        EXPECT_EQ(b.s, c.want);
         for (auto &d : c.dirs)
             EXPECT_TRUE(is_dir(w.c + "/" + d)) << d;
         std::string rows = wtext(3) + win_line(4);   // a long path goes on in row 4
@@ -123,8 +125,8 @@ TEST(get_path, an_existing_entry_is_accepted_whatever_it_is)
     path_buf b;
     stage(1);
     type_line("notes.txt");
-    ASSERT_EQ(hl_run(ask_path), HL_RETURNED);
-    EXPECT_STREQ(g_path, "C:\\notes.txt");
+    ASSERT_EQ(b.ask(), HL_RETURNED);
+    EXPECT_STREQ(b.s, "C:\\notes.txt");
     EXPECT_EQ(get_file(w.c + "/NOTES.TXT"), "x");
 }
 
@@ -149,7 +151,7 @@ TEST(get_path, a_path_that_cannot_be_used_gets_the_retry_message)
         stage(1);
         type_line(c.typed);
         type_line("");
-        ASSERT_EQ(hl_run(ask_path), HL_RETURNED);
+        ASSERT_EQ(b.ask(), HL_RETURNED);
         for (auto &d : c.absent)
             EXPECT_FALSE(path_exists(w.c + "/" + d)) << d;
         for (auto &d : c.present)
@@ -164,7 +166,7 @@ TEST(get_path, a_path_that_cannot_be_used_gets_the_retry_message)
         EXPECT_EQ(s.lines[3], question.substr(0, 36));
         EXPECT_EQ(s.colours[3].substr(37, 26), rep('f', 26));
         // The default then accepted, the message gone.
-        EXPECT_STREQ(g_path, "C:\\RUVCAD");
+        EXPECT_STREQ(b.s, "C:\\RUVCAD");
         EXPECT_EQ(win_line(4), "");
         EXPECT_EQ(win_line(3), question + "\\RUVCAD");
     }

@@ -7,15 +7,8 @@
 #include "questions/questions.h"
 #include "platform/headless/headless.h"
 #include "tests/questions/fixture.h"
+#include "tests/support/rows.h"
 #include "tests/support/texts.h"
-
-namespace {
-
-short g_mode, g_def, g_got;
-
-void read_key() { g_got = inkey(g_mode, g_def, 27); }
-
-}  // namespace
 
 TEST(inkey, accepts_by_mode_and_drops_the_rest_silently)
 {
@@ -41,18 +34,14 @@ TEST(inkey, accepts_by_mode_and_drops_the_rest_silently)
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         stage(1);
-        std::vector<std::string> before;
-        for (int r = 1; r <= 25; r++)
-            before.push_back(hl_text(r));
+        const std::vector<std::string> before = screen_rows();
         for (int k : c.keys)
             hl_key(k);
-        g_mode = c.mode;
-        g_def = c.def;
-        ASSERT_EQ(hl_run(read_key), HL_RETURNED);
-        EXPECT_EQ(g_got, c.want);
+        short got = -1;
+        ASSERT_EQ(hl_run([&] { got = inkey(c.mode, c.def, 27); }), HL_RETURNED);
+        EXPECT_EQ(got, c.want);
         EXPECT_EQ(hl_keys_left(), 0);   // every refused key was read and dropped
-        for (int r = 1; r <= 25; r++)
-            EXPECT_EQ(hl_text(r), before[r - 1]) << "screen row " << r;
+        EXPECT_EQ(screen_rows(), before);
         EXPECT_EQ(cur_row(), 1);
         EXPECT_EQ(cur_col(), 1);
     }
@@ -64,11 +53,9 @@ TEST(inkey, escape_cancels_in_either_mode)
         SCOPED_TRACE(mode);
         stage(1);
         hl_keys("5-\x1b" "k");   // the k is the cancel screen's key
-        g_mode = mode;
-        g_def = mode == INK_LETTER ? 'C' : 'Y';
-        g_got = -1;
-        EXPECT_EQ(hl_run(read_key), 0);
-        EXPECT_EQ(g_got, -1);
+        short def = mode == INK_LETTER ? 'C' : 'Y', got = -1;
+        EXPECT_EQ(hl_run([&] { got = inkey(mode, def, 27); }), 0);
+        EXPECT_EQ(got, -1);
         EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
         EXPECT_EQ(hl_keys_left(), 0);
     }
