@@ -1,12 +1,25 @@
-// The installer's process entry: take the terminal and the drive table
-// from the host, then run. Arguments are ignored.
+// The installer's process entry: the command line and the drives first,
+// each checked before the terminal is touched, then the run.
 #include "platform/screen/console.h"
-#include "platform/files/drives.h"
+#include "tovset/drivemap.h"
+#include "tovset/options.h"
 #include "tovset/tovset_main.h"
+#include "tovset/unattended.h"
 
-int main()
+int main(int argc, char **argv)
 {
+    options o;
+    drive_args d;
+    int r = parse_options(argc, argv, &o, &d);
+    if (r >= 0)
+        return r;
+    r = map_drives(&d);
+    if (r)
+        return r;
+    // An uninstall asks the same questions as an installation and shares
+    // the unattended run's checks, so it goes there too.
+    if (o.answers || o.uninstall)
+        return run_unattended(&o);
     con_open();
-    drv_from_env();
     tovset_main();
 }

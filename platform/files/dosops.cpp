@@ -13,7 +13,7 @@ int dexists(const char *path)
 int dmkdir(const char *path)
 {
     char host[HOST_PATH];
-    if (dos_host(path, host, sizeof host) < 0)
+    if (dos_host_new(path, host, sizeof host) < 0)
         return -1;
     return host_mkdir(host);
 }

@@ -1,18 +1,20 @@
 // The drive table: which host directory each DOS drive letter stands for,
-// the current drive and each drive's current directory. The paths that
-// resolve against it are dospath.h's.
+// the current drive and each drive's current directory. The paths on it
+// are in platform/files/dospath.h.
 #ifndef PLATFORM_FILES_DRIVES_H
 #define PLATFORM_FILES_DRIVES_H
+
+#include <stddef.h>
 
 void drv_clear();                                // no drive mapped
 // Map a letter (either case) to an absolute host directory, whose root is
 // then its current directory. 0, or -1 for a bad letter, a directory that
 // is not absolute or does not fit.
 int drv_map(char letter, const char *hostdir);
-// TOVSET_DRIVE_A..Z (values that are not absolute are passed over); C: is
-// the host's root when none maps a drive. Then drv_start with the
-// process's current directory.
-void drv_from_env();
+// drv_start with the process's current directory, once the drives are
+// mapped; when that directory cannot be had, the current drive is C: (or
+// the first mapped one) at its root.
+void drv_start_here();
 // Make the drive holding this host directory (the deepest mapped root) the
 // current one, with that directory as its current directory; every other
 // drive's current directory is its root. When none holds it, the directory

@@ -62,6 +62,16 @@ bool at(run *w, int row, const char *question)
     return wait_win_row(&w->s, row, question, nullptr);
 }
 
+// Wait for the question on its row with an earlier question's answer
+// shown on its own row.
+bool at_after(run *w, int row, const char *question, int arow, const std::string &answered)
+{
+    return e2e_expect_screen(&w->s, [&](const pane &p) {
+        EXPECT_TRUE(win_has_at(p, row, 1, question)) << "window row " << row;
+        EXPECT_EQ(win_text(p, arow), answered);
+    });
+}
+
 // The completion message, the last key and status 0; the loader file's text.
 std::string finish(run *w, const std::string &dir)
 {
@@ -88,9 +98,7 @@ TEST(e2e_bad_input, a_paste_of_10000_characters_at_every_question)
 
     // Every x gets the retry message; the c at the end is the answer.
     e2e_paste(&w.s, repeat_to(no_answer, 9999) + "c");
-    ASSERT_TRUE(at(&w, Q_DIR, txt_q_dir));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_DRIVE), std::string(txt_q_drive) + "C");
+    ASSERT_TRUE(at_after(&w, Q_DIR, txt_q_dir, Q_DRIVE, std::string(txt_q_drive) + "C"));
 
     // The echo runs onto the message row; its first columns keep what
     // the wipe from column 4 does not reach.
@@ -101,9 +109,7 @@ TEST(e2e_bad_input, a_paste_of_10000_characters_at_every_question)
 
     ASSERT_TRUE(at(&w, Q_CT, txt_q_ct));
     e2e_paste(&w.s, name + "\n");
-    ASSERT_TRUE(at(&w, Q_TK, txt_q_tk));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_CT), std::string(txt_q_ct) + name.substr(0, 76 - sizeof txt_q_ct + 1));
+    ASSERT_TRUE(at_after(&w, Q_TK, txt_q_tk, Q_CT, std::string(txt_q_ct) + name.substr(0, 76 - sizeof txt_q_ct + 1)));
 
     e2e_paste(&w.s, repeat_to("tk ", 10000) + "\n");
     ASSERT_TRUE(wait_win_at(&w.s, Q_TK + 1, 4, txt_bad_name, &p));
@@ -147,9 +153,7 @@ TEST(e2e_bad_input, text_outside_the_code_page_and_broken_utf8)
     e2e_paste(&w.s, lacking + broken + "\xc3\xa9" "c");   // é is in the page, but no letter
     ASSERT_TRUE(at(&w, Q_DIR, txt_q_dir));
     e2e_paste(&w.s, "ru" + lacking + "vd" + broken + "emo\n");
-    ASSERT_TRUE(at(&w, Q_CT, txt_q_ct));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_DIR), std::string(txt_q_dir) + "\\ruvdemo");
+    ASSERT_TRUE(at_after(&w, Q_CT, txt_q_ct, Q_DIR, std::string(txt_q_dir) + "\\ruvdemo"));
     e2e_paste(&w.s, "x" + lacking + "y" + broken + "z\n");
     ASSERT_TRUE(at(&w, Q_TK, txt_q_tk));
     e2e_paste(&w.s, "t\xc3\xa9k\n");
@@ -159,12 +163,10 @@ TEST(e2e_bad_input, text_outside_the_code_page_and_broken_utf8)
     e2e_paste(&w.s, lacking + "\xc3\xb1" + broken + "y");    // ñ is in the page
     ASSERT_TRUE(at(&w, Q_AUTO_AT, txt_q_autoexec_at));
     e2e_paste(&w.s, "C:" + lacking + "\\" + broken + "\n");
-    ASSERT_TRUE(at(&w, Q_LSP, txt_q_acadlsp));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_AUTO_AT), std::string(txt_q_autoexec_at) + "C:\\AUTOEXEC.BAT");
+    ASSERT_TRUE(at_after(&w, Q_LSP, txt_q_acadlsp, Q_AUTO_AT, std::string(txt_q_autoexec_at) + "C:\\AUTOEXEC.BAT"));
     e2e_paste(&w.s, lacking + broken + "n");
 
-    const std::string lsp = finish(&w, "ruvdemo");
+    const std::string lsp = finish(&w, "RUVDEMO");
     EXPECT_NE(lsp.find("(defun C:xyz( / fn)"), std::string::npos) << lsp;
     EXPECT_NE(lsp.find("(defun C:tk( / fn)"), std::string::npos) << lsp;
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 23, "SET RUVCAD=C:\\RUVDEMO\r\n"), 0);
@@ -207,9 +209,7 @@ TEST(e2e_bad_input, escape_sequences_across_reads_and_alt_combinations)
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
     e2e_paste(&w.s, keys_only + "\x1b[A" "c");   // Up is 0 and 72, H: no drive
-    ASSERT_TRUE(at(&w, Q_DIR, txt_q_dir));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_DRIVE), std::string(txt_q_drive) + "C");
+    ASSERT_TRUE(at_after(&w, Q_DIR, txt_q_dir, Q_DRIVE, std::string(txt_q_drive) + "C"));
     e2e_paste(&w.s, keys_only + mixed("ruvdemo") + "\n");
     ASSERT_TRUE(at(&w, Q_CT, txt_q_ct));
     e2e_paste(&w.s, mixed(name) + "\n");
@@ -223,7 +223,7 @@ TEST(e2e_bad_input, escape_sequences_across_reads_and_alt_combinations)
     ASSERT_TRUE(at(&w, Q_LSP, txt_q_acadlsp));
     e2e_paste(&w.s, keys_only + "n");
 
-    const std::string lsp = finish(&w, "ruvdemo");
+    const std::string lsp = finish(&w, "RUVDEMO");
     EXPECT_NE(lsp.find("(defun C:" + name + "( / fn)"), std::string::npos) << lsp;
     EXPECT_NE(lsp.find("(defun C:tk( / fn)"), std::string::npos) << lsp;
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 23, "SET RUVCAD=C:\\RUVDEMO\r\n"), 0);
@@ -254,21 +254,20 @@ TEST(e2e_bad_input, keys_during_a_resize)
     }
     e2e_resize(&w.s, 80, 25);
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(at(&w, Q_TK, txt_q_tk));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_CT), std::string(txt_q_ct) + "abcdefgh");
+    ASSERT_TRUE(at_after(&w, Q_TK, txt_q_tk, Q_CT, std::string(txt_q_ct) + "abcdefgh"));
 
     e2e_resize(&w.s, 60, 20);
     ASSERT_TRUE(e2e_wait_text(&w.s, "TOVSET needs a screen", &p)) << pane_dump(p);
     e2e_type(&w.s, "ij");
     e2e_keys(&w.s, {"Enter"});
     e2e_resize(&w.s, 80, 25);
-    ASSERT_TRUE(at(&w, Q_AUTO, txt_q_autoexec));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_TK), std::string(txt_q_tk) + "ij");
-    EXPECT_EQ(pane_text(p, 1, 1, 18), txt_title);
-    EXPECT_EQ(pane_at(p, 1, 80).bg, PC_RED);
-    EXPECT_EQ(pane_text(p, 25, 1, 12), "Press CTRL-C");
+    ASSERT_TRUE(e2e_expect_screen(&w.s, [](const pane &q) {
+        EXPECT_TRUE(win_has_at(q, Q_AUTO, 1, txt_q_autoexec));
+        EXPECT_EQ(win_text(q, Q_TK), std::string(txt_q_tk) + "ij");
+        EXPECT_EQ(pane_text(q, 1, 1, 18), txt_title);
+        EXPECT_EQ(pane_at(q, 1, 80).bg, PC_RED);
+        EXPECT_EQ(pane_text(q, 25, 1, 12), "Press CTRL-C");
+    }));
 
     for (const char *k : {"y", "Enter", "y", "Enter"}) {
         e2e_keys(&w.s, {k});

@@ -6,6 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "tests/e2e/installer.h"
 
 namespace {
@@ -30,8 +32,10 @@ void expect_colours(const pane &p, int row, int col, int n, int fg, int bg, cons
 }
 
 // Wait for the question with the cursor on the first cell of its field;
-// its text white on blue, its empty field yellow on red.
-void expect_question(e2e_session *s, const dialogue_question &q, pane *p)
+// its text white on blue, its empty field yellow on red; and for what
+// more the caller checks on the same screen.
+void expect_question(e2e_session *s, const dialogue_question &q, pane *p,
+                     const std::function<void(const pane &)> &more = nullptr)
 {
     SCOPED_TRACE(q.text);
     const std::string text = q.text, rest = q.rest;
@@ -41,22 +45,19 @@ void expect_question(e2e_session *s, const dialogue_question &q, pane *p)
         fcol = (int)rest.size() + 1;
     }
     const std::string cursor = std::to_string(scol(fcol) - 1) + "," + std::to_string(srow(frow) - 1);
-    std::string at;
-    bool asked = e2e_wait(s, [&](const pane &c) {
-        if (pane_text(c, srow(q.row), scol(1), (int)text.size()) != text)
-            return false;
-        at = e2e_format(s, "#{cursor_x},#{cursor_y}");
-        return at == cursor;
-    }, p);
-    ASSERT_TRUE(asked) << "the cursor at " << at << ", not on the field at " << cursor << "; the screen:\n"
-                       << pane_dump(*p);
-    if (!rest.empty()) {
-        EXPECT_EQ(win_text(*p, q.row + 1), rest.substr(0, rest.size() - 1));
-    }
-    expect_colours(*p, q.row, 1, (int)text.size(), 7, PC_BLUE, "question");
-    EXPECT_EQ(pane_text(*p, srow(frow), scol(fcol), q.width), std::string((size_t)q.width, ' '));
-    expect_colours(*p, frow, fcol, q.width, PC_YELLOW, PC_RED, "answer field");
-    expect_colours(*p, frow, fcol + q.width, 1, 7, PC_BLUE, "after the field");
+    ASSERT_TRUE(e2e_expect_screen(s, [&](const pane &c) {
+        ASSERT_EQ(pane_text(c, srow(q.row), scol(1), (int)text.size()), text);
+        EXPECT_EQ(e2e_format(s, "#{cursor_x},#{cursor_y}"), cursor) << "the cursor on the field";
+        if (!rest.empty()) {
+            EXPECT_EQ(win_text(c, q.row + 1), rest.substr(0, rest.size() - 1));
+        }
+        expect_colours(c, q.row, 1, (int)text.size(), 7, PC_BLUE, "question");
+        EXPECT_EQ(pane_text(c, srow(frow), scol(fcol), q.width), std::string((size_t)q.width, ' '));
+        expect_colours(c, frow, fcol, q.width, PC_YELLOW, PC_RED, "answer field");
+        expect_colours(c, frow, fcol + q.width, 1, 7, PC_BLUE, "after the field");
+        if (more)
+            more(c);
+    }, p));
 }
 
 // The window rows that end the run, from the bottom up: the completion
@@ -106,34 +107,41 @@ TEST(e2e_road, every_default)
     ASSERT_FALSE(w.autoexec.empty());
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
+    // The explanation and the proposal, above the first yes/no question.
+    auto explained = [](const pane &c) {
+        for (int r = 6; r <= 13; r++)
+            EXPECT_EQ(win_text(c, r), default_dialogue[r - 1].text) << "window row " << r;
+        expect_colours(c, 12, 1, 24, 7, PC_BLUE, "proposal");
+    };
+    // Each question with its answer, in prompt colours, as the last waits.
+    auto answered = [](const pane &c) {
+        for (int r : {1, 2, 3, 4, 5, 14, 15, 17})
+            EXPECT_EQ(win_text(c, r), default_dialogue[r - 1].text) << "window row " << r;
+        expect_colours(c, 2, 59, 1, 7, PC_BLUE, "drive answer");
+        expect_colours(c, 15, 39, 15, 7, PC_BLUE, "location answer");
+    };
     for (const dialogue_question &q : default_questions) {
-        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, q, &p));
-        if (q.row == 14) {
-            // The explanation and the proposal, above the first yes/no question.
-            for (int r = 6; r <= 13; r++)
-                EXPECT_EQ(win_text(p, r), default_dialogue[r - 1].text) << "window row " << r;
-            expect_colours(p, 12, 1, 24, 7, PC_BLUE, "proposal");
-        }
+        std::function<void(const pane &)> more;
+        if (q.row == 14)
+            more = explained;
+        if (&q == &default_questions[7])
+            more = answered;
+        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, q, &p, more));
         e2e_keys(&w.s, {"Enter"});
     }
 
-    // Each question with its answer, in prompt colours, as the last waits.
-    for (int r : {1, 2, 3, 4, 5, 14, 15, 17})
-        EXPECT_EQ(win_text(p, r), default_dialogue[r - 1].text) << "window row " << r;
-    expect_colours(p, 2, 59, 1, 7, PC_BLUE, "drive answer");
-    expect_colours(p, 15, 39, 15, 7, PC_BLUE, "location answer");
-
-    ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
     // The steps from the seventh copy on, as the window has scrolled.
     std::vector<std::string> progress;
     const std::vector<std::string> steps = default_steps();
     for (size_t i = 7; i < steps.size(); i++)
         progress.push_back(steps[i] + txt_done);
-    expect_last_rows(p, progress);
-    // Only the window scrolled: the title, row 24 and the status row stay.
-    EXPECT_EQ(pane_text(p, 1, 1, 18), txt_title);
-    EXPECT_EQ(pane_text(p, 24), std::string(80, ' '));
-    EXPECT_EQ(pane_text(p, 25, 1, 12), "Press CTRL-C");
+    e2e_expect_screen(&w.s, [&](const pane &c) {
+        expect_last_rows(c, progress);
+        // Only the window scrolled: the title, row 24 and the status row stay.
+        EXPECT_EQ(pane_text(c, 1, 1, 18), txt_title);
+        EXPECT_EQ(pane_text(c, 24), std::string(80, ' '));
+        EXPECT_EQ(pane_text(c, 25, 1, 12), "Press CTRL-C");
+    });
     press_key_and_expect_0(&w.s);
 
     const std::string dir = w.c + "/RUVCAD";
@@ -147,7 +155,6 @@ TEST(e2e_road, every_default)
     EXPECT_GT(get_file(dir + "/TOVSET.EXE").size(), 10000u) << "the installer itself";
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), std::string(setline) + "\r\n" + w.autoexec);
     EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp + "\r\n" + loadline + "\r\n");
-    EXPECT_FALSE(path_exists(w.disk + "/tovik.tmp"));
     EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
 
     // Again over the first run: every line still once.
@@ -172,43 +179,50 @@ TEST(e2e_road, drive_d_and_a_directory_in_lower_case)
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
     e2e_keys(&w.s, {"q"});
     const std::string retry = txt_bad_drive;
-    ASSERT_TRUE(wait_win_row(&w.s, 3, "   " + retry, &p));
-    expect_colours(p, 3, 4, (int)retry.size(), PC_YELLOW, PC_BLUE, "retry message");
-    // Asked again while the message stays, with an empty field.
-    ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, default_questions[0], &p));
-    EXPECT_EQ(win_text(p, 3), "   " + retry);
+    // Asked again while the message stays, in its colours, with an empty field.
+    ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, default_questions[0], &p, [&](const pane &c) {
+        EXPECT_EQ(win_text(c, 3), "   " + retry);
+        expect_colours(c, 3, 4, (int)retry.size(), PC_YELLOW, PC_BLUE, "retry message");
+    }));
 
     e2e_keys(&w.s, {"d"});
-    ASSERT_TRUE(wait_win_row(&w.s, 3, default_questions[1].text, &p));
-    EXPECT_EQ(win_text(p, 2), std::string(default_questions[0].text) + "D");
-    EXPECT_EQ(win_find(p, retry), 0) << "the message is gone:\n" << pane_dump(p);
+    ASSERT_TRUE(e2e_expect_screen(&w.s, [&](const pane &c) {
+        ASSERT_TRUE(win_has_at(c, 3, 1, default_questions[1].text));
+        EXPECT_EQ(win_text(c, 2), std::string(default_questions[0].text) + "D");
+        EXPECT_EQ(win_find(c, retry), 0) << "the message is gone";
+    }));
     e2e_type(&w.s, "ruvdemo");
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(wait_win_row(&w.s, 4, default_questions[2].text, &p));
-    EXPECT_EQ(win_text(p, 3), std::string(txt_q_dir) + "\\ruvdemo");
+    ASSERT_TRUE(e2e_expect_screen(&w.s, [&](const pane &c) {
+        ASSERT_TRUE(win_has_at(c, 4, 1, default_questions[2].text));
+        EXPECT_EQ(win_text(c, 3), std::string(txt_q_dir) + "\\ruvdemo");
+    }));
     e2e_keys(&w.s, {"Enter"});
     ASSERT_TRUE(wait_win_row(&w.s, 5, default_questions[3].text, &p));
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(wait_win_row(&w.s, 14, default_questions[4].text, &p));
-    EXPECT_EQ(win_text(p, 12), "    SET RUVCAD=D:\\ruvdemo");
+    ASSERT_TRUE(e2e_expect_screen(&w.s, [&](const pane &c) {
+        ASSERT_TRUE(win_has_at(c, 14, 1, default_questions[4].text));
+        EXPECT_EQ(win_text(c, 12), "    SET RUVCAD=D:\\ruvdemo");
+    }));
     e2e_keys(&w.s, {"y"});
     ASSERT_TRUE(wait_win_row(&w.s, 15, "Where is AUTOEXEC.BAT located <D:\\> ? ", &p));
     e2e_keys(&w.s, {"Enter"});
     ASSERT_TRUE(wait_win_row(&w.s, 17, default_questions[6].text, &p));
     e2e_keys(&w.s, {"n"});
 
-    ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
-    expect_last_rows(p, {txt_copied("D:\\ruvdemo", "LISTING.TXT"), txt_copied("D:\\ruvdemo", "CATALOG.TXT"),
-                         "Modifying D:\\AUTOEXEC.BAT...Completed."});
-    EXPECT_GT(win_find(p, "Building D:\\ruvdemo\\TOVIK.LSP...Completed."), 0) << pane_dump(p);
+    e2e_expect_screen(&w.s, [&](const pane &c) {
+        expect_last_rows(c, {txt_copied("D:\\ruvdemo", "LISTING.TXT"), txt_copied("D:\\ruvdemo", "CATALOG.TXT"),
+                             "Modifying D:\\AUTOEXEC.BAT...Completed."});
+        EXPECT_GT(win_find(c, "Building D:\\ruvdemo\\TOVIK.LSP...Completed."), 0);
+    });
     press_key_and_expect_0(&w.s);
 
-    EXPECT_TRUE(path_exists(w.d + "/ruvdemo/TOVIK.LSP"));
-    EXPECT_EQ(get_file(w.d + "/ruvdemo/CATALOG.TXT"), get_file(w.disk + "/CATALOG.TXT"));
+    EXPECT_TRUE(path_exists(w.d + "/RUVDEMO/TOVIK.LSP"));
+    EXPECT_EQ(get_file(w.d + "/RUVDEMO/CATALOG.TXT"), get_file(w.disk + "/CATALOG.TXT"));
     EXPECT_EQ(get_file(w.d + "/AUTOEXEC.BAT"), "SET RUVCAD=D:\\RUVDEMO\r\n" + w.autoexec);
     EXPECT_EQ(get_file(w.d + lsp_rel), w.acadlsp);
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
-    EXPECT_FALSE(path_exists(w.c + "/ruvdemo"));
+    EXPECT_FALSE(path_exists(w.c + "/RUVDEMO"));
 }
 
 // N to the AUTOEXEC.BAT question: the ACAD.LSP question right below it,
@@ -231,19 +245,21 @@ TEST(e2e_road, no_to_the_autoexec_edit_or_to_both)
         }
         ASSERT_TRUE(wait_win_row(&w.s, 14, default_questions[4].text, &p));
         e2e_keys(&w.s, {"n"});
-        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, {15, default_questions[6].text, 1, ""}, &p));
-        EXPECT_EQ(win_text(p, 14), std::string(txt_q_autoexec) + "N");
+        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, {15, default_questions[6].text, 1, ""}, &p, [](const pane &q) {
+            EXPECT_EQ(win_text(q, 14), std::string(txt_q_autoexec) + "N");
+        }));
         e2e_keys(&w.s, {c.lsp ? "y" : "n"});
         if (c.lsp) {
             ASSERT_TRUE(wait_win_row(&w.s, 16, txt_q_acadlsp_at, &p));
             e2e_keys(&w.s, {"Enter"});
         }
-        ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
         std::vector<std::string> last = {txt_copied("C:\\RUVCAD", "CATALOG.TXT")};
         if (c.lsp)
             last.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
-        expect_last_rows(p, last);
-        EXPECT_EQ(win_find(p, "Modifying C:\\AUTOEXEC.BAT"), 0);
+        e2e_expect_screen(&w.s, [&](const pane &q) {
+            expect_last_rows(q, last);
+            EXPECT_EQ(win_find(q, "Modifying C:\\AUTOEXEC.BAT"), 0);
+        });
         press_key_and_expect_0(&w.s);
 
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
@@ -267,9 +283,11 @@ TEST(e2e_road, escape_at_a_yes_no_question_cancels)
         }
         ASSERT_TRUE(wait_win_row(&w.s, default_questions[at].row, default_questions[at].text, &p));
         e2e_keys(&w.s, {"Escape"});
-        ASSERT_TRUE(wait_win_row(&w.s, 3, txt_cancelled, &p));
-        EXPECT_EQ(win_text(p, 4), txt_press_key);
-        EXPECT_EQ(pane_at(p, 1, 1).bg, PC_BLACK);
+        ASSERT_TRUE(e2e_expect_screen(&w.s, [](const pane &q) {
+            EXPECT_EQ(win_text(q, 3), txt_cancelled);
+            EXPECT_EQ(win_text(q, 4), txt_press_key);
+            EXPECT_EQ(pane_at(q, 1, 1).bg, PC_BLACK);
+        }));
         press_key_and_expect_0(&w.s);
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
         EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp);
@@ -290,15 +308,16 @@ TEST(e2e_road, a_product_file_missing)
         e2e_keys(&w.s, {"Enter"});
     }
     const std::string msg = "Error - cannot open TK.INI for reading, TOVSET cancelled.";
-    ASSERT_TRUE(e2e_wait_text(&w.s, txt_press_key, &p)) << pane_dump(p);
-    int r = win_find(p, msg);
-    ASSERT_GT(r, 0) << pane_dump(p);
-    EXPECT_EQ(win_text(p, r - 2), "Copying TK.INI to C:\\RUVCAD\\TK.INI...");
-    EXPECT_EQ(win_text(p, r - 1), "");
-    EXPECT_EQ(win_text(p, r), msg);
-    EXPECT_EQ(win_text(p, r + 1), txt_press_key);
-    expect_colours(p, r, 1, (int)msg.size(), PC_YELLOW, PC_RED, "fatal message");
-    EXPECT_EQ(win_find(p, complete), 0);
+    ASSERT_TRUE(e2e_expect_screen(&w.s, [&](const pane &q) {
+        int r = win_find(q, msg);
+        ASSERT_GT(r, 0);
+        EXPECT_EQ(win_text(q, r - 2), "Copying TK.INI to C:\\RUVCAD\\TK.INI...");
+        EXPECT_EQ(win_text(q, r - 1), "");
+        EXPECT_EQ(win_text(q, r), msg);
+        EXPECT_EQ(win_text(q, r + 1), txt_press_key);
+        expect_colours(q, r, 1, (int)msg.size(), PC_YELLOW, PC_RED, "fatal message");
+        EXPECT_EQ(win_find(q, txt_complete), 0);
+    }));
     press_key_and_expect_0(&w.s);
 
     EXPECT_EQ(get_file(w.c + "/RUVCAD/TOVIK.HLX"), get_file(w.disk + "/TOVIK.HLX"));

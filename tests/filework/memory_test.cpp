@@ -39,7 +39,7 @@ TEST(filework, memory_failure_comes_before_any_row_or_file)
         EXPECT_EQ(win_line(3), txt_no_memory);
         EXPECT_FALSE(path_exists(w.inst + "/TOVSET.EXE"));
         EXPECT_FALSE(path_exists(w.inst + "/TOVIK.LSP"));
-        EXPECT_FALSE(path_exists(w.disk + "/tovik.tmp"));
+        EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), "@ECHO OFF\r\n");
     }
 }
