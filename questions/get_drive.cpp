@@ -32,7 +32,7 @@ short get_drive(char *drive, const char *prompt, const char *def)
     char c;
     for (;;) {
         p = prm_ask((short)(r + 1), q, 1);
-        c = (char)inkey(KEY_LETTER, (short)(unsigned char)def[0], 27);
+        c = (char)inkey(INK_LETTER, (short)(unsigned char)def[0], 27);
         prm_wipe((short)(r + 2), 4);
         if (c > 'Z')
             c = (char)(c - 32);

@@ -11,12 +11,11 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
+#include "tovset/frame.h"
 
 using namespace scr;
 
 namespace {
-
-enum { TEXT_BUF = 81, PATH_MAX80 = 80 };
 
 const char not_found[] = " not found, create it ? ";
 const char retry[] = "Invalid path entered, please try again.";
@@ -25,7 +24,7 @@ const char retry[] = "Invalid path entered, please try again.";
 // below the message row, its text and its one-cell field on as many rows
 // as they took (the yes/no frame adds " <N> ? " to the text); its answer
 // went where the field was. The yes/no prompt's wipe and the wipe after
-// it may have scrolled the window meanwhile, and the 240 blanks of the
+// it may have scrolled the window meanwhile, and the BL_LEN blanks of the
 // wipe reach only 12 cells into a second row: so the rows it can still
 // be on are blanked, from its first row moved up by every scroll since
 // it was drawn, to its field's row moved up by the scrolls since the
@@ -60,7 +59,7 @@ int file_compose(char *tpath, const char *def, const char *fname)
     const char *dir = tpath[0] ? tpath : def;
     size_t len = strlen(dir);
     int sep = len == 0 || (dir[len - 1] != '\\' && dir[len - 1] != ':');
-    if (len + sep + strlen(fname) > PATH_MAX80)
+    if (len + sep + strlen(fname) > ANS_MAX)
         return -1;
     if (dir == def)
         memcpy(tpath, def, len + 1);
@@ -70,9 +69,9 @@ int file_compose(char *tpath, const char *def, const char *fname)
     return dos_valid(tpath, 0) ? 0 : -1;
 }
 
-int file_make(const char *path)
+int file_make(const char *fname)
 {
-    dfile *fp = dopen(path, "w");
+    dfile *fp = dopen(fname, "w");
     if (!fp)
         return -1;
     dclose(fp);
@@ -85,17 +84,17 @@ short get_fpath(char *retpath, const char *prompt, const char *def,
     // buf holds the question line, and later the create question for a
     // path of up to 80 characters.
     size_t qn = strlen(prompt) + strlen(def) + sizeof " <> ? ";
-    if (qn < PATH_MAX80 + sizeof not_found)
-        qn = PATH_MAX80 + sizeof not_found;
+    if (qn < ANS_MAX + sizeof not_found)
+        qn = ANS_MAX + sizeof not_found;
     char *buf = prm_take(qn);
-    char *tpath = prm_take(TEXT_BUF);
+    char *tpath = prm_take(ANS_BUF);
     short r = _gettextposition().row;
     _rccoord tpos;
     fpath_made = 0;
     for (;;) {
         snprintf(buf, qn, "%s <%s> ? ", prompt, def);
         tpos = prm_ask((short)(r + 1), buf, 25);
-        kbd_line(tpath, TEXT_BUF);
+        kbd_line(tpath, ANS_BUF);
         prm_wipe((short)(r + 2), 1);
 
         if (file_compose(tpath, def, fname) < 0) {

@@ -7,6 +7,7 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
+#include "tovset/frame.h"
 
 using namespace scr;
 
@@ -31,17 +32,17 @@ int cmd_name_ok(const char *s)
 short get_string(char *nme, const char *prompt, const char *def)
 {
     char *q = prm_question(prompt, def);
-    char *ans = prm_take(NAME_MAX + 1);
+    char *ans = prm_take(ANS_BUF);
     short r = _gettextposition().row;
     _rccoord p;
     for (;;) {
         p = prm_ask((short)(r + 1), q, 8);
-        kbd_line(ans, NAME_MAX + 1);
+        kbd_line(ans, ANS_BUF);
         prm_wipe((short)(r + 2), 4);
         int ok = 1;
         if (!ans[0]) {
             // A default too long for the answer is refused, not cut.
-            if (strlen(def) <= NAME_MAX)
+            if (strlen(def) <= ANS_MAX)
                 memcpy(ans, def, strlen(def) + 1);
             else
                 ok = 0;

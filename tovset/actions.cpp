@@ -15,7 +15,7 @@ const char *const product_file[PRODUCTS] = {
 void set_line(const char *dir, char *out)
 {
     // The directory question keeps the directory short enough for it.
-    snprintf(out, 81, "SET RUVCAD=%s", dir);
+    snprintf(out, ANS_BUF, "SET RUVCAD=%s", dir);
     for (char *p = out; *p; p++)
         if (*p >= 'a' && *p <= 'z')
             *p = (char)(*p - 'a' + 'A');
@@ -23,7 +23,7 @@ void set_line(const char *dir, char *out)
 
 void load_line(char *out)
 {
-    snprintf(out, 81, "(load (strcat (getenv %cRUVCAD%c)%c/tovik.lsp%c)) ; loads TOVIK",
+    snprintf(out, ANS_BUF, "(load (strcat (getenv %cRUVCAD%c)%c/tovik.lsp%c)) ; loads TOVIK",
              '"', '"', '"', '"');
 }
 

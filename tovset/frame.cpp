@@ -41,11 +41,11 @@ void set_colors(short text, long back)
 
 void start_screen()
 {
-    char *undl = (char *)take(81);
+    char *undl = (char *)take(COLS + 1);
     if (!undl)
         mem_err();
-    memset(undl, ' ', 80);
-    undl[80] = 0;
+    memset(undl, ' ', COLS);
+    undl[COLS] = 0;
 
     _setbkcolor(1);
     _clearscreen(_GCLEARSCREEN);

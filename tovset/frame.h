@@ -4,13 +4,18 @@
 #ifndef TOVSET_FRAME_H
 #define TOVSET_FRAME_H
 
+// An answer, and each line built from one, fits a screen row: at most
+// ANS_MAX characters in a buffer of ANS_BUF bytes. bl1 is a row of blanks;
+// bl, three rows, wipes whatever a long answer left past its row.
+enum { ANS_MAX = 80, ANS_BUF = ANS_MAX + 1, BL1_LEN = 80, BL_LEN = 240 };
+
 // Run answers and blank lines, taken by tovset_main for the whole run.
 extern char *drive;    // 3: the install drive, one upper-case letter
-extern char *path;     // 81: install directory with drive and colon
-extern char *ctname;   // 81: command name for Change Text
-extern char *tkname;   // 81: command name for Change Property
-extern char *bl1;      // 81: 80 spaces
-extern char *bl;       // 241: 240 spaces
+extern char *path;     // ANS_BUF: install directory with drive and colon
+extern char *ctname;   // ANS_BUF: command name for Change Text
+extern char *tkname;   // ANS_BUF: command name for Change Property
+extern char *bl1;      // BL1_LEN spaces
+extern char *bl;       // BL_LEN spaces
 extern char er_msg[200];
 
 // Colour pairs: text colour, then background.
@@ -40,8 +45,5 @@ void start_screen();
 [[noreturn]] void er_exit(const char *erm);
 [[noreturn]] void mem_err();
 [[noreturn]] void inst_cancel();
-
-// The whole run, from the buffers to the end; never returns.
-[[noreturn]] void tovset_main();
 
 #endif

@@ -4,9 +4,9 @@
 #define TOVSET_INSTALL_H
 
 struct answers {
-    char *apath;   // 81: full path of AUTOEXEC.BAT
-    char *lpath;   // 81: full path of ACAD.LSP
-    char *buf;     // 81: formatting buffer
+    char *apath;   // ANS_BUF: full path of AUTOEXEC.BAT
+    char *lpath;   // ANS_BUF: full path of ACAD.LSP
+    char *buf;     // ANS_BUF: formatting buffer
     int modauto;   // 'Y' or 'N'
     int autolsp;   // 'Y' or 'N'
     int create;    // 'Y' when a missing AUTOEXEC.BAT or ACAD.LSP is made empty

@@ -2,8 +2,8 @@
 // each checked before the terminal is touched, then the run.
 #include "platform/screen/console.h"
 #include "tovset/drivemap.h"
-#include "tovset/frame.h"
 #include "tovset/options.h"
+#include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
 
 int main(int argc, char **argv)

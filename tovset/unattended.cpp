@@ -22,7 +22,7 @@ using namespace scr;
 
 namespace {
 
-enum { TEXT_BUF = 81, NAME_MAX = 80, PATH_MAX80 = 80 };
+enum { ANS_BUF = 81, NAME_MAX = 80, ANS_MAX = 80 };
 
 const char def_dir[] = "\\RUVCAD";
 const char bad_dir[] = "Invalid path specified, try again.";
@@ -80,7 +80,7 @@ enum { WALK_CHECK, WALK_LIST, WALK_MAKE };
 // the first missing one makeable), listed, or made.
 int walk_levels(const char *answer, int mode, char *why, size_t n)
 {
-    char cur[TEXT_BUF];
+    char cur[ANS_BUF];
     snprintf(cur, sizeof cur, "%c:", drive[0]);
     const char *names = answer;
     int missing = 0;
@@ -115,7 +115,7 @@ int settle_file(const checks *c, int key, const char *def, const char *fname, ch
     const char *v = c->af->value[key];
     const char *shown = v[0] ? v : def;
     char why[300];
-    if (strlen(v) > PATH_MAX80)
+    if (strlen(v) > ANS_MAX)
         return refuse(c, key, shown, bad_file);
     memcpy(out, v, strlen(v) + 1);
     if (file_compose(out, def, fname) < 0)
@@ -162,7 +162,7 @@ int settle(const checks *c, answers *a, int uninstall)
     // A missing directory is made, and named, as its levels give it; so
     // is the one a removal looks for, which the installation made.
     if (uninstall || !dexists(path)) {
-        char made[TEXT_BUF];
+        char made[ANS_BUF];
         snprintf(made, sizeof made, "%c:", drive[0]);
         const char *names = dir;
         int levels = 0;
@@ -186,12 +186,12 @@ int settle(const checks *c, answers *a, int uninstall)
 
     a->create = yes_no(value(c, KEY_CREATE, "n"));
     a->modauto = yes_no(value(c, KEY_AUTOEXEC, "y"));
-    snprintf(a->buf, TEXT_BUF, "%s:\\", drive);
+    snprintf(a->buf, ANS_BUF, "%s:\\", drive);
     if (a->modauto == 'Y' &&
         settle_file(c, KEY_AUTOEXEC_DIR, a->buf, "AUTOEXEC.BAT", a->apath, a->create, uninstall) < 0)
         return -1;
     a->autolsp = yes_no(value(c, KEY_ACADLSP, "y"));
-    snprintf(a->buf, TEXT_BUF, "%s:\\ACADR13\\COMMON\\SUPPORT", drive);
+    snprintf(a->buf, ANS_BUF, "%s:\\ACADR13\\COMMON\\SUPPORT", drive);
     if (a->autolsp == 'Y' &&
         settle_file(c, KEY_ACADLSP_DIR, a->buf, "ACAD.LSP", a->lpath, a->create, uninstall) < 0)
         return -1;

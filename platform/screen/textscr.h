@@ -42,7 +42,7 @@ struct cell {
 const cell *scr_cells();                  // ROWS*COLS cells, row major
 cell scr_at(int row, int col);            // screen row and column from 1
 void scr_cursor(int *row, int *col);      // cursor in screen coordinates
-void scr_window(int *r1, int *c1, int *r2, int *c2);
+void scr_window(int *r1, int *c1, int *r2, int *c2);   // the text window, screen coordinates
 long scr_scrolls();                       // window scrolls since reset
 // Blank window rows r1 to r2 (clamped into the window) across its width
 // in the current colours, leaving the cursor where it is. Unlike a write

@@ -224,6 +224,6 @@ TEST(cli, the_unattended_options_reach_their_runs)
         EXPECT_EQ(r.out, k.out);
         EXPECT_EQ(r.err, k.err);
     }
-    EXPECT_FALSE(host_exists(t / "saved.txt"));
+    EXPECT_FALSE(path_exists(t / "saved.txt"));
     EXPECT_EQ(system(("test -z \"$(find " + (t / "c") + " " + disk + " -mindepth 1)\"").c_str()), 0);
 }

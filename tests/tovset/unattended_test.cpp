@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "tovset/frame.h"
 #include "tovset/options.h"
+#include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
 #include "tests/support/install_world.h"
 #include "tests/support/tree.h"
@@ -147,7 +148,7 @@ TEST(unattended, leaves_the_files_an_interactive_run_with_the_same_answers_leave
         install_world typed(c.text_files), written(c.text_files), replayed(c.text_files);
         std::string saved = typed.t / "saved.txt";
         ASSERT_EQ(interactive(typed, c.keys, saved.c_str()), 0);
-        ASSERT_TRUE(host_exists(saved));
+        ASSERT_TRUE(path_exists(saved));
 
         outcome o = unattended(written, c.answers);
         EXPECT_EQ(o.status, 0) << o.err;
@@ -261,7 +262,7 @@ TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
                        "Make directory C:\\A\\B\n"
                        "Write C:\\A\\B\\TOVIK.LSP (" +
                        std::to_string(get_file(real.c + "/A/B/TOVIK.LSP").size()) + " bytes)\n";
-    for (const char *f : product_files)
+    for (const std::string &f : product_files)
         want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" +
                 std::to_string(product_bytes(f).size()) + " bytes)\n";
     want += "Insert into C:\\AUTOEXEC.BAT as line 1: SET RUVCAD=C:\\A\\B\n"
@@ -334,17 +335,17 @@ TEST(unattended, a_removal_without_the_disk_keeps_the_copies)
 {
     install_world w;
     ASSERT_EQ(unattended(w, "").status, 0);
-    for (const char *f : product_files)
+    for (const std::string &f : product_files)
         unlink((w.disk + "/" + f).c_str());
     outcome o = unattended(w, "", 0, 1);
     EXPECT_EQ(o.status, 0) << o.err;
-    for (const char *f : product_files)
+    for (const std::string &f : product_files)
         EXPECT_NE(o.out.find(std::string("Kept C:\\RUVCAD\\") + f +
                              ": there is no installation disk file to compare it with\n"),
                   std::string::npos)
             << f;
-    EXPECT_FALSE(host_exists(w.c + "/RUVCAD/TOVIK.LSP"));
-    EXPECT_EQ(tree_of(w.c + "/RUVCAD").size(), (size_t)PRODUCT_FILES);
+    EXPECT_FALSE(path_exists(w.c + "/RUVCAD/TOVIK.LSP"));
+    EXPECT_EQ(tree_of(w.c + "/RUVCAD").size(), product_files.size());
     EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
 }
 
@@ -388,7 +389,7 @@ TEST(unattended, answers_that_cannot_be_saved_do_not_stop_the_installation)
     std::string err;
     ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\r\r", saved.c_str(), 0, &err), 0);
     EXPECT_EQ(err, "tovset: " + saved + ": the answers could not be saved: No such file or directory\n");
-    EXPECT_TRUE(host_exists(w.c + "/RUVCAD/CATALOG.TXT"));
+    EXPECT_TRUE(path_exists(w.c + "/RUVCAD/CATALOG.TXT"));
     EXPECT_NE(get_file(w.bat(w.c)), old_autoexec);
 }
 

@@ -11,6 +11,7 @@
 #include "tovset/answers.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
+#include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
 
 using namespace scr;
@@ -51,20 +52,20 @@ char *take_or_fail(size_t n)
 void take_run_buffers(answers *a)
 {
     drive = take_or_fail(3);
-    a->lpath = take_or_fail(81);
-    a->apath = take_or_fail(81);
-    ctname = take_or_fail(81);
-    tkname = take_or_fail(81);
-    path = take_or_fail(81);
-    a->buf = take_or_fail(81);
-    bl1 = take_or_fail(81);
-    bl = take_or_fail(241);
+    a->lpath = take_or_fail(ANS_BUF);
+    a->apath = take_or_fail(ANS_BUF);
+    ctname = take_or_fail(ANS_BUF);
+    tkname = take_or_fail(ANS_BUF);
+    path = take_or_fail(ANS_BUF);
+    a->buf = take_or_fail(ANS_BUF);
+    bl1 = take_or_fail(BL1_LEN + 1);
+    bl = take_or_fail(BL_LEN + 1);
     a->modauto = a->autolsp = a->create = 'N';
 
-    memset(bl, ' ', 240);
-    bl[240] = 0;
-    memset(bl1, ' ', 80);
-    bl1[80] = 0;
+    memset(bl, ' ', BL_LEN);
+    bl[BL_LEN] = 0;
+    memset(bl1, ' ', BL1_LEN);
+    bl1[BL1_LEN] = 0;
 }
 
 void tovset_options(const options *o)
@@ -79,7 +80,7 @@ const options *run_options()
 
 void save_answers(const char *file, const answers *a)
 {
-    char adir[81], ldir[81], msg[200];
+    char adir[ANS_BUF], ldir[ANS_BUF], msg[200];
     dir_of(a->apath, "AUTOEXEC.BAT", adir);
     dir_of(a->lpath, "ACAD.LSP", ldir);
     answer_values v = {drive[0], path + 2, ctname, tkname, a->modauto, adir,
