@@ -23,8 +23,8 @@ void put_command(dfile *fpo, const char *name, int ic)
     dputs(R"lsp(( / fn)(if (not _tovik)(progn (if(setq fn (toviklocfile "_TOVIK.LSP")))lsp", fpo);
     dputs(R"lsp((progn(princ "\nLoading program...")(load fn))(progn)lsp", fpo);
     dputs(R"lsp((princ "\n\nError - could not locate _TOVIK.LSP which is required to"))lsp", fpo);
-    dputs(R"lsp((princ "\nrun TOVIK 2.0. Please ensure file is located on you ACAD path,"))lsp",
-          fpo);
+    dputs(R"lsp((princ "\nrun TOVIK )lsp" TOVSET_VERSION
+          R"lsp(. Please ensure file is located on you ACAD path,"))lsp", fpo);
     dputs(R"lsp((princ "\nRUVCAD path, or in the current directory. Read TOVIK.DOC for"))lsp", fpo);
     dputs(R"lsp((princ "\ninstallation instructions.")))))(if _tovik (_tovik )lsp", fpo);
     dputc('0' + ic, fpo);
@@ -66,7 +66,7 @@ void makelisp()
     if (!fpo)
         file_fail(CANNOT_OPEN_WRITE, buf, buf);
 
-    dputs(";;_TOVIK.LSP  TOVIK 2.0 (C) 1995 RUV CAD Software", fpo);
+    dputs(";;_TOVIK.LSP  TOVIK " TOVSET_VERSION " (C) 1995 RUV CAD Software", fpo);
     dputs("\n;;RUV CAD Software, Mill Street 7, 4020 Lindenfeld\n", fpo);
     put_command(fpo, ctname, 0);
     put_command(fpo, tkname, 1);
