@@ -52,8 +52,8 @@ void put_command(lisp_out *o, const char *name, int ic)
     lput(R"lsp(( / fn)(if (not _tovik)(progn (if(setq fn (toviklocfile "_TOVIK.LSP")))lsp", o);
     lput(R"lsp((progn(princ "\nLoading program...")(load fn))(progn)lsp", o);
     lput(R"lsp((princ "\n\nError - could not locate _TOVIK.LSP which is required to"))lsp", o);
-    lput(R"lsp((princ "\nrun TOVIK 2.0. Please ensure file is located on you ACAD path,"))lsp",
-         o);
+    lput(R"lsp((princ "\nrun TOVIK )lsp" TOVSET_VERSION
+         R"lsp(. Please ensure file is located on you ACAD path,"))lsp", o);
     lput(R"lsp((princ "\nRUVCAD path, or in the current directory. Read TOVIK.DOC for"))lsp", o);
     lput(R"lsp((princ "\ninstallation instructions.")))))(if _tovik (_tovik )lsp", o);
     lputc((char)('0' + ic), o);
@@ -83,7 +83,7 @@ void put_locator(lisp_out *o)
 // The whole loader file, its two header lines first.
 void put_loader(lisp_out *o, const char *ct, const char *tk)
 {
-    lput(";;_TOVIK.LSP  TOVIK 2.0 (C) 1995 RUV CAD Software", o);
+    lput(";;_TOVIK.LSP  TOVIK " TOVSET_VERSION " (C) 1995 RUV CAD Software", o);
     lput("\n;;RUV CAD Software, Mill Street 7, 4020 Lindenfeld\n", o);
     put_command(o, ct, 0);
     put_command(o, tk, 1);

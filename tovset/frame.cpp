@@ -57,7 +57,7 @@ void start_screen()
     _outtext(undl);
     _settextposition(1, 1);
     _outtext("TOVIK Installation  Ver. ");
-    _outtext("2.0");
+    _outtext(TOVSET_VERSION);
     _outtext(" (C) 1995 RUV CAD Software");
 
     set_colors(STATUS_FG, STATUS_BG);
