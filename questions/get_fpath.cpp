@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
@@ -70,11 +70,8 @@ short get_fpath(char *retpath, const char *prompt, const char *def,
         short yn = get_yesno(buf, 'N');
         prm_wipe((short)(r + 1), 1);
         if (yn == 'Y') {
-            dfile *fp = dopen(tpath, "w");
-            if (fp) {
-                dclose(fp);
+            if (dmkfile(tpath) == 0)
                 break;
-            }
             prm_warn((short)(r + 2), 1, retry);
         }
     }

@@ -52,6 +52,40 @@ int add_names(char *out, size_t n, size_t *len, const char *p)
 
 }  // namespace
 
+int dos_full(const char *dospath, char *out, size_t n)
+{
+    if (!dospath || !*dospath || n < 4) {
+        errno = n < 4 ? ENAMETOOLONG : ENOENT;
+        return -1;
+    }
+    const char *p = dospath;
+    char letter = drv_current();
+    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
+        letter = p[0];
+        p += 2;
+    }
+    if (!drv_root(letter)) {
+        errno = ENOENT;
+        return -1;
+    }
+    size_t len = 0;
+    out[0] = 0;
+    if (!is_sep(*p) && add_names(out + 2, n - 2, &len, drv_dir(letter)) < 0)
+        return -1;
+    if (add_names(out + 2, n - 2, &len, p) < 0)
+        return -1;
+    if (len == 0) {
+        out[2] = '\\';
+        out[3] = 0;
+    }
+    out[0] = letter;
+    out[1] = ':';
+    for (char *c = out; *c; c++)
+        if (*c >= 'a' && *c <= 'z')
+            *c = (char)(*c - 'a' + 'A');
+    return 0;
+}
+
 int dos_host(const char *dospath, char *host, size_t n)
 {
     if (!dospath || !*dospath) {

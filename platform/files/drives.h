@@ -35,5 +35,9 @@ const char *drv_dir(char letter);       // DOS current dir ("\" or "\A\B"), or n
 // path is empty, the drive is not mapped or the result does not fit in n
 // bytes; 0 otherwise (the file need not exist).
 int dos_host(const char *dospath, char *host, size_t n);
+// The full DOS name of a path, as DOS shows it: drive, colon, the names
+// from the root with "." and ".." taken, in capitals ("A:\TOVIK.TMP" for
+// "tovik.tmp" on drive A: at its root). 0, or -1 as for dos_host.
+int dos_full(const char *dospath, char *out, size_t n);
 
 #endif

@@ -18,11 +18,20 @@
 #include <string>
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "tests/support/tmpdir.h"
+
+// The console as the questions leave it for the file work.
+inline void fresh_console()
+{
+    hl_reset();
+    scr::_settextwindow(3, 4, 23, 79);
+    set_colors(PROMPT_FG, PROMPT_BG);
+}
 
 struct world {
     tmpdir t;
@@ -38,14 +47,14 @@ struct world {
         drv_start(disk.c_str());
         dfault_read(nullptr, 0);
         dfault_write(nullptr, 0);
-        hl_reset();
-        scr::_settextwindow(3, 4, 23, 79);
-        set_colors(PROMPT_FG, PROMPT_BG);
+        dfault_sync(nullptr, 0);
+        fresh_console();
     }
     ~world()
     {
         dfault_read(nullptr, 0);
         dfault_write(nullptr, 0);
+        dfault_sync(nullptr, 0);
         hl_reset();
         drv_clear();
     }

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "questions/questions.h"
-#include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"

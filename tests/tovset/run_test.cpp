@@ -216,9 +216,19 @@ TEST(run, a_product_file_missing_from_the_disk)
     EXPECT_EQ(hl_fg(r + 4, 4), 14);
     EXPECT_EQ(hl_bg(r + 4, 4), 4);
     EXPECT_EQ(get_file(w.c + "/RUVCAD/TOVIK.HLX"), product_bytes("TOVIK.HLX"));
-    EXPECT_TRUE(host_exists(w.c + "/RUVCAD/TK.INI"));
-    EXPECT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), "");
+    EXPECT_FALSE(host_exists(w.c + "/RUVCAD/TK.INI"));
     EXPECT_FALSE(host_exists(w.c + "/RUVCAD/CT.INI"));
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), autoexec);
     EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp);
+}
+
+TEST(run, a_reinstall_from_a_disk_that_lacks_a_file_keeps_its_installed_copy)
+{
+    install_world w;
+    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
+    ASSERT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), product_bytes("TK.INI"));
+    unlink((w.disk + "/TK.INI").c_str());
+    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
+    EXPECT_GT(find_row("Error - cannot open TK.INI for reading, TOVSET cancelled."), 0);
+    EXPECT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), product_bytes("TK.INI"));
 }
