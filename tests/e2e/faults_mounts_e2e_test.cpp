@@ -166,7 +166,7 @@ TEST(e2e_faults_mounts, read_only_install_directory)
 }
 
 // AUTOEXEC.BAT cannot be written: its message, the file as it was, and
-// the new content left in the work file.
+// no work file left to stop the next run (it was only ever a copy).
 TEST(e2e_faults_mounts, read_only_autoexec)
 {
     fault_sandbox b;
@@ -184,7 +184,7 @@ TEST(e2e_faults_mounts, read_only_autoexec)
                        "Error - cannot open C:\\AUTOEXEC.BAT for writing, TOVSET cancelled.");
     EXPECT_EQ(fault_finish(&b), 0);
     EXPECT_EQ(get_file(b.at(fault_autoexec)), old);
-    EXPECT_EQ(get_file(b.at(fault_work)), new_autoexec(old));
+    EXPECT_FALSE(host_exists(b.at(fault_work)));
     expect_nothing_lost(b, f, loader, p, false);
 }
 
@@ -270,7 +270,7 @@ TEST(e2e_faults_mounts, drive_full_during_the_autoexec_rewrite)
 }
 
 // A product file of mode 000, with the capabilities that let root read
-// anything dropped: its message under its copy row, the empty copy left.
+// anything dropped: its message under its copy row, and no copy made.
 TEST(e2e_faults_mounts, unreadable_product_file)
 {
     fault_sandbox b;
@@ -300,7 +300,6 @@ TEST(e2e_faults_mounts, unreadable_product_file)
     expect_fatal_under(p, "Copying TK.INI to C:\\RUVCAD\\TK.INI...",
                        "Error - cannot open TK.INI for reading, TOVSET cancelled.");
     EXPECT_EQ(fault_finish(&b), 0);
-    EXPECT_TRUE(host_exists(b.at(fault_install_dir) + "/TK.INI"));
-    EXPECT_EQ(get_file(b.at(fault_install_dir) + "/TK.INI"), "");
+    EXPECT_FALSE(host_exists(b.at(fault_install_dir) + "/TK.INI"));
     expect_nothing_lost(b, f, loader, p, false);
 }

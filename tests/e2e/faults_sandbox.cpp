@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 const char fault_complete[] = "Installation complete, press any key to return to system.";
 const char fault_press_key[] = "Press a key to return to system...";
 const char fault_retry[] = "Press <ENTER> when ready.";
-const char fault_in_tmp[] = "The new content is in TOVIK.TMP.";
+const char fault_in_tmp[] = "The new content is in A:\\TOVIK.TMP.";
 
 const char fault_install_dir[] = "C/RUVCAD";
 const char fault_autoexec[] = "C/AUTOEXEC.BAT";
