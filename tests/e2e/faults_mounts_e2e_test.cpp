@@ -303,3 +303,28 @@ TEST(e2e_faults_mounts, unreadable_product_file)
     EXPECT_FALSE(host_exists(b.at(fault_install_dir) + "/TK.INI"));
     expect_nothing_lost(b, f, loader, p, false);
 }
+
+// A file-size limit of half the first product file: its copy is reported
+// as a write error, like a full disk, and the run ends through its message
+// instead of being killed.
+TEST(e2e_faults_mounts, file_size_limit)
+{
+    fault_sandbox b;
+    const fault_files &f = fault_demo();
+    const std::string &loader = fault_loader();
+    ASSERT_FALSE(loader.empty());
+    fault_sandbox_init(&b, f);
+    const size_t half = f.source("TOVSET.EXE").size() / 2;
+    ASSERT_GT(half, loader.size() + 4096);
+    // bash counts the limit in KiB
+    const std::string kib = std::to_string(half / 1024);
+    b.r.args.insert(b.r.args.begin(), {"-c", "ulimit -f " + kib + " && exec \"$0\" \"$@\"", b.r.prog});
+    b.r.prog = "bash";
+    ASSERT_TRUE(fault_start(&b));
+    pane p;
+    ASSERT_EQ(fault_wait_end(&b, &p), END_FATAL) << pane_dump(p);
+    expect_fatal_under(p, "Copying TOVSET.EXE to C:\\RUVCAD\\TOVSET.EXE...",
+                       "Error - cannot write C:\\RUVCAD\\TOVSET.EXE, TOVSET cancelled.");
+    EXPECT_EQ(fault_finish(&b), 0);
+    expect_nothing_lost(b, f, loader, p, false);
+}
