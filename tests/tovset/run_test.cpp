@@ -2,12 +2,14 @@
 // scripted answers: the rows of the dialogue and the files it leaves.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "tovset/frame.h"
@@ -231,4 +233,31 @@ TEST(run, a_reinstall_from_a_disk_that_lacks_a_file_keeps_its_installed_copy)
     ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
     EXPECT_GT(find_row("Error - cannot open TK.INI for reading, TOVSET cancelled."), 0);
     EXPECT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), product_bytes("TK.INI"));
+}
+
+TEST(run, a_file_system_that_cannot_sync_is_no_error)
+{
+    // Some FUSE and network mounts answer every sync so: the run goes on.
+    // A sync that fails for real is a write error at the first file.
+    for (int err : {EINVAL, ENOTSUP, EIO}) {
+        SCOPED_TRACE(err);
+        install_world w;
+        dfault_sync("", err);
+        int st = run(w, "\r\r\r\r\r\r\r\r\r");
+        dfault_sync(nullptr, 0);
+        if (err == EIO) {
+            EXPECT_EQ(st, 0);
+            EXPECT_GT(find_row("Error - cannot write C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled."), 0);
+            EXPECT_EQ(find_row("Installation complete"), 0);
+            EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), autoexec);
+            continue;
+        }
+        ASSERT_EQ(st, 0);
+        EXPECT_GT(find_row("Installation complete, press any key to return to system."), 0);
+        for (const char *f : product_files)
+            EXPECT_EQ(get_file(w.c + "/RUVCAD/" + f), product_bytes(f)) << f;
+        EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), setline + "\r\n" + autoexec);
+        EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp + "\r\n" + loadline + "\r\n");
+        EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+    }
 }
