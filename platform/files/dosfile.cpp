@@ -45,6 +45,32 @@ const int64_t SMALL_BUF = 4096;      // when the big one cannot be had
 const int64_t EARLY_STEP = int64_t{8} << 20;
 
 dfile *open_list = nullptr;
+// The big buffers of the last streams closed, kept for the next ones: a
+// rewrite opens four streams, two at a time, and a fresh block of that
+// size each time is a fresh mapping whose every page faults in again.
+char *spare_bufs[2];
+
+char *big_buf()
+{
+    for (char *&b : spare_bufs)
+        if (b) {
+            char *p = b;
+            b = nullptr;
+            return p;
+        }
+    return (char *)malloc((size_t)BIG_BUF);
+}
+
+void drop_buf(char *p, int64_t cap)
+{
+    if (cap == BIG_BUF)
+        for (char *&b : spare_bufs)
+            if (!b) {
+                b = p;
+                return;
+            }
+    free(p);
+}
 
 char *fault_rname = nullptr, *fault_wname = nullptr;
 int64_t fault_rleft = 0, fault_wleft = 0;
@@ -255,7 +281,7 @@ dfile *dopen(const char *path, const char *mode)
     size_t k = strlen(path) + 1;
     char *name = (char *)malloc(k);
     int64_t cap = BIG_BUF;
-    char *buf = (char *)malloc((size_t)cap);
+    char *buf = big_buf();
     if (!buf) {
         cap = SMALL_BUF;
         buf = (char *)malloc((size_t)cap);
@@ -263,7 +289,7 @@ dfile *dopen(const char *path, const char *mode)
     if (!f || !name || !buf) {
         free(f);
         free(name);
-        free(buf);
+        drop_buf(buf, cap);
         errno = ENOMEM;
         return nullptr;
     }
@@ -279,7 +305,7 @@ dfile *dopen(const char *path, const char *mode)
         int e = errno;
         free(f);
         free(name);
-        free(buf);
+        drop_buf(buf, cap);
         errno = e;
         return nullptr;
     }
@@ -305,7 +331,7 @@ int dclose(dfile *f)
     if (host_close(f->h) < 0)
         r = -1;
     unlink_stream(f);
-    free(f->buf);
+    drop_buf(f->buf, f->cap);
     free(f->name);
     free(f);
     return r;
