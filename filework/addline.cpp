@@ -9,6 +9,7 @@
 
 #include "platform/files/dosfile.h"
 #include "platform/files/dosops.h"
+#include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
@@ -16,6 +17,7 @@
 #include "tovset/frame.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
+#include "filework/fullname.h"
 
 using namespace scr;
 
@@ -80,6 +82,12 @@ dfile *make_work(dfile *fp, char *buf, char *wname)
         if (e != EROFS && e != EACCES && e != EPERM) {
             dclose(fp);
             file_fail(e == EEXIST ? ALREADY_THERE : CANNOT_OPEN_WRITE, wname, buf);
+        }
+        if (no_user) {
+            // Nobody to take the tab off: the run ends, naming the work
+            // file where the user will look for it.
+            dclose(fp);
+            file_fail(CANNOT_OPEN_WRITE, wname, buf);
         }
         _outtext("\nPlease remove write protect tab from installation disk.");
         _outtext("\nPress <ENTER> when ready.");

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/files/dosops.h"
+#include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
@@ -20,25 +21,59 @@ enum { TEXT_BUF = 81, PATH_MAX80 = 80 };
 const char not_found[] = " not found, create it ? ";
 const char retry[] = "Invalid path entered, please try again.";
 
-// The full path: the answer or the default, a backslash unless it already
-// ends in one or in a colon, and the file name. 0 when it would pass 80
-// characters; it is refused then rather than cut.
-int full_path(char *tpath, const char *def, const char *fname)
+// Take the create question off the screen once it is answered. It stood
+// below the message row, its text and its one-cell field on as many rows
+// as they took (the yes/no frame adds " <N> ? " to the text); its answer
+// went where the field was. The yes/no prompt's wipe and the wipe after
+// it may have scrolled the window meanwhile, and the 240 blanks of the
+// wipe reach only 12 cells into a second row: so the rows it can still
+// be on are blanked, from its first row moved up by every scroll since
+// it was drawn, to its field's row moved up by the scrolls since the
+// answer was shown there. s0 and s1: the window's scrolls before the
+// question and after its answer.
+void unask(short r, size_t text_len, long s0, long s1)
+{
+    int r1, c1, r2, c2;
+    scr_window(&r1, &c1, &r2, &c2);
+    const int rows = r2 - r1 + 1, cols = c2 - c1 + 1;
+    const int top = r + 3 < rows ? r + 3 : rows;
+    const int n = (int)((text_len + sizeof " <N> ? " - 1 + 1 + (size_t)cols - 1) / (size_t)cols);
+    const long now = scr_scrolls();
+    long first = top - (now - s0), last = top + n - 1 - (now - s1);
+    if (first < 1)
+        first = 1;
+    if (last > rows)
+        last = rows;
+    if (first <= last)
+        scr_blank_rows((short)first, (short)last);
+}
+
+}  // namespace
+
+int fpath_made = 0;
+
+// A path that would pass 80 characters is refused rather than cut, and
+// one DOS would refuse is asked again at once: there is nothing to find
+// or create under it.
+int file_compose(char *tpath, const char *def, const char *fname)
 {
     const char *dir = tpath[0] ? tpath : def;
     size_t len = strlen(dir);
     int sep = len == 0 || (dir[len - 1] != '\\' && dir[len - 1] != ':');
     if (len + sep + strlen(fname) > PATH_MAX80)
-        return 0;
+        return -1;
     if (dir == def)
         memcpy(tpath, def, len + 1);
     if (sep)
         tpath[len++] = '\\';
     memcpy(tpath + len, fname, strlen(fname) + 1);
-    return 1;
+    return dos_valid(tpath, 0) ? 0 : -1;
 }
 
-}  // namespace
+int file_make(const char *path)
+{
+    return dmkfile(path);
+}
 
 short get_fpath(char *retpath, const char *prompt, const char *def,
                 const char *fname)
@@ -52,26 +87,32 @@ short get_fpath(char *retpath, const char *prompt, const char *def,
     char *tpath = prm_take(TEXT_BUF);
     short r = _gettextposition().row;
     _rccoord tpos;
+    fpath_made = 0;
     for (;;) {
         snprintf(buf, qn, "%s <%s> ? ", prompt, def);
         tpos = prm_ask((short)(r + 1), buf, 25);
         kbd_line(tpath, TEXT_BUF);
         prm_wipe((short)(r + 2), 1);
 
-        if (!full_path(tpath, def, fname)) {
+        if (file_compose(tpath, def, fname) < 0) {
             prm_warn((short)(r + 2), 1, retry);
             continue;
         }
-        if (dexists(tpath))
+        if (ask_only || dexists(tpath))
             break;
 
         _settextposition((short)(r + 2), 1);
         snprintf(buf, qn, "%s%s", tpath, not_found);
+        long s0 = scr_scrolls();
         short yn = get_yesno(buf, 'N');
+        long s1 = scr_scrolls();
         prm_wipe((short)(r + 1), 1);
+        unask(r, strlen(buf), s0, s1);
         if (yn == 'Y') {
-            if (dmkfile(tpath) == 0)
+            if (file_make(tpath) == 0) {
+                fpath_made = 1;
                 break;
+            }
             prm_warn((short)(r + 2), 1, retry);
         }
     }

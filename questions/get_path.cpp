@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/files/dosops.h"
+#include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
@@ -37,29 +38,34 @@ void add_level(char *dir, const char *name, size_t n)
     dir[len + 1 + n] = 0;
 }
 
-// Make each missing directory from the drive down, one level at a time.
-// The names are those between backslashes, so doubled and trailing ones
-// drop out. A level that cannot be made is passed over: only the final
-// existence test counts.
-void make_levels(char *tmp, const char *drv, const char *answer)
+}  // namespace
+
+int dir_compose(const char *drive, const char *answer, const char *def, char *out)
 {
-    snprintf(tmp, TEXT_BUF, "%s", drv);
-    const char *s = answer;
-    while (*s) {
-        while (*s == '\\')
-            s++;
-        const char *e = s;
-        while (*e && *e != '\\')
-            e++;
-        if (e > s) {
-            add_level(tmp, s, (size_t)(e - s));
-            dmkdir(tmp);
-        }
-        s = e;
-    }
+    const char *ans = answer[0] ? answer : def;
+    const char *sep = ans[0] == '\\' ? "" : "\\";
+    // drive and colon, the separator, the answer
+    if (2 + strlen(sep) + strlen(ans) > DIR_MAX)
+        return -1;
+    snprintf(out, TEXT_BUF, "%c:%s%s", drive[0], sep, ans);
+    // A name DOS could not reach, or a device, is refused before any
+    // level is made.
+    return dos_valid(out, 1) ? 0 : -1;
 }
 
-}  // namespace
+int dir_next_level(char *out, const char **s)
+{
+    while (**s == '\\')
+        (*s)++;
+    const char *e = *s;
+    while (*e && *e != '\\')
+        e++;
+    if (e == *s)
+        return 0;
+    add_level(out, *s, (size_t)(e - *s));
+    *s = e;
+    return 1;
+}
 
 short get_path(const char *drive, char *path, const char *def)
 {
@@ -77,17 +83,22 @@ short get_path(const char *drive, char *path, const char *def)
         kbd_line(tpath, TEXT_BUF);
         prm_wipe((short)(r + 3), 4);
 
-        const char *ans = tpath[0] ? tpath : def;
-        const char *sep = ans[0] == '\\' ? "" : "\\";
         // Refused before any directory is made, so a path too long to use
         // leaves nothing behind.
-        if (strlen(drv) + strlen(sep) + strlen(ans) <= DIR_MAX) {
-            if (ans == def)
+        if (dir_compose(drv, tpath, def, tmp) == 0) {
+            if (!tpath[0])
                 memcpy(tpath, def, strlen(def) + 1);
-            snprintf(tmp, TEXT_BUF, "%s%s%s", drv, sep, tpath);
-            if (!dexists(tmp))
-                make_levels(tmp, drv, tpath);
-            if (dexists(tmp)) {
+            if (!dexists(tmp)) {
+                // Each missing level made from the drive down; one that
+                // cannot be made is passed over: only the final existence
+                // test counts.
+                snprintf(tmp, TEXT_BUF, "%s", drv);
+                const char *names = tpath;
+                while (dir_next_level(tmp, &names))
+                    if (!ask_only)
+                        dmkdir(tmp);
+            }
+            if (ask_only || dexists(tmp)) {
                 memcpy(tpath, tmp, strlen(tmp) + 1);
                 break;
             }

@@ -14,7 +14,9 @@ namespace {
 
 enum { NAME_MAX = 80 };
 
-int valid_name(const char *s)
+}  // namespace
+
+int cmd_name_ok(const char *s)
 {
     if (!*s)
         return 0;
@@ -25,8 +27,6 @@ int valid_name(const char *s)
     }
     return 1;
 }
-
-}  // namespace
 
 short get_string(char *nme, const char *prompt, const char *def)
 {
@@ -46,7 +46,7 @@ short get_string(char *nme, const char *prompt, const char *def)
             else
                 ok = 0;
         }
-        if (ok && valid_name(ans))
+        if (ok && cmd_name_ok(ans))
             break;
         prm_warn((short)(r + 2), 4, "Invalid command name.");
     }

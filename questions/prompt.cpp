@@ -17,6 +17,8 @@ enum { BL_LEN = 240, BL1_LEN = 80, WIN_COLS = 76 };
 
 }  // namespace
 
+int ask_only = 0;
+
 char *prm_take(size_t n)
 {
     char *p = (char *)take(n);

@@ -24,6 +24,18 @@ enum {
 };
 void set_colors(short text, long back);
 
+// Set for a run without a terminal (an answers file): er_exit then ends
+// the lines on standard output, writes its message on standard error and
+// ends with status 1 without waiting for a key, and a write-protected
+// installation disk is a fatal error, there being nobody to remove the
+// tab.
+extern int no_user;
+
+// Keep a message for standard error until the terminal has been given
+// back; late_flush, at every end the frame makes, writes it then.
+void late_note(const char *msg);
+void late_flush();
+
 void start_screen();
 [[noreturn]] void er_exit(const char *erm);
 [[noreturn]] void mem_err();

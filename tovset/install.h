@@ -9,9 +9,23 @@ struct answers {
     char *buf;     // 81: formatting buffer
     int modauto;   // 'Y' or 'N'
     int autolsp;   // 'Y' or 'N'
+    int create;    // 'Y' when a missing AUTOEXEC.BAT or ACAD.LSP is made empty
 };
+
+// The eleven files of the installation disk, in the order they are copied.
+enum { PRODUCTS = 11 };
+extern const char *const product_file[PRODUCTS];
+
+// The run answers and the blank lines, taken from the heap for the whole
+// run (a failed take ends it), the blanks filled.
+void take_run_buffers(answers *a);
 
 void ask_questions(answers *a);
 void install_files(answers *a);
+
+// The line each edit puts in, for the install directory `dir` (the SET
+// line has it in capitals), into out (81 bytes).
+void set_line(const char *dir, char *out);
+void load_line(char *out);
 
 #endif

@@ -29,11 +29,17 @@ void ask_questions(answers *a)
     _outtext("\n");
 
     snprintf(a->buf, 81, "%s:\\", drive);
-    if (a->modauto == 'Y')
+    if (a->modauto == 'Y') {
         get_fpath(a->apath, "Where is AUTOEXEC.BAT located", a->buf, "AUTOEXEC.BAT");
+        if (fpath_made)
+            a->create = 'Y';
+    }
 
     a->autolsp = get_yesno("Should I modify your ACAD.LSP file to load TOVIK automatically", 'Y');
     snprintf(a->buf, 81, "%s:\\ACADR13\\COMMON\\SUPPORT", drive);
-    if (a->autolsp == 'Y')
+    if (a->autolsp == 'Y') {
         get_fpath(a->lpath, "Where is ACAD.LSP located\n", a->buf, "ACAD.LSP");
+        if (fpath_made)
+            a->create = 'Y';
+    }
 }

@@ -1,11 +1,12 @@
-// Whole-name operations on DOS paths: existence, making a directory,
-// deleting a file, whether two names are one file, and a directory's
-// entries to the disk.
+// Whole-name operations on DOS paths: existence and kind, making and
+// removing a directory, deleting a file, whether two names are one file,
+// and a directory's entries to the disk.
 #include "platform/files/dosops.h"
 
 #include <string.h>
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dospath.h"
 #include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
@@ -58,7 +59,7 @@ int dexists(const char *path)
 int dmkdir(const char *path)
 {
     char host[HOST_PATH];
-    if (dos_host(path, host, sizeof host) < 0 || host_mkdir(host) < 0)
+    if (dos_host_new(path, host, sizeof host) < 0 || host_mkdir(host) < 0)
         return -1;
     // the new directory, and its name in the one above
     int r = sync_dir(path, host);
@@ -101,4 +102,48 @@ int dsyncdir(const char *path)
     if (!path || holder(path, dir, sizeof dir) < 0 || dos_host(dir, host, sizeof host) < 0)
         return -1;
     return sync_dir(path, host);
+}
+
+int disdir(const char *path)
+{
+    char host[HOST_PATH];
+    return dos_host(path, host, sizeof host) == 0 && host_isdir(host);
+}
+
+int disfile(const char *path)
+{
+    char host[HOST_PATH];
+    return dos_host(path, host, sizeof host) == 0 && host_isfile(host);
+}
+
+int dcanmake(const char *path)
+{
+    char host[HOST_PATH];
+    if (dos_host_new(path, host, sizeof host) < 0 || host_exists(host))
+        return 0;
+    // The host path's last name is the one to make; what stands above it
+    // is the directory it goes into.
+    char *slash = strrchr(host, '/');
+    if (!slash)
+        return 0;
+    if (slash == host)
+        return host_can_add("/");
+    *slash = 0;
+    return host_can_add(host);
+}
+
+int drmdir(const char *path)
+{
+    char host[HOST_PATH];
+    if (dos_host(path, host, sizeof host) < 0)
+        return -1;
+    return host_rmdir(host);
+}
+
+int dentries(const char *path)
+{
+    char host[HOST_PATH];
+    if (dos_host(path, host, sizeof host) < 0)
+        return -1;
+    return host_entries(host);
 }

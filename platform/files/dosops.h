@@ -1,6 +1,6 @@
-// Whole-name operations on DOS paths: existence, making a directory,
-// deleting a file, whether two names are one file, and putting a
-// directory's entries on the disk.
+// Whole-name operations on DOS paths: existence and kind, making and
+// removing a directory, deleting a file, whether two names are one file,
+// and putting a directory's entries on the disk.
 #ifndef PLATFORM_FILES_DOSOPS_H
 #define PLATFORM_FILES_DOSOPS_H
 
@@ -19,5 +19,13 @@ int dsame(const char *a, const char *b);
 // or removed there stays so. 0, or -1 when the sync failed (one that the
 // file system cannot make at all counts as done, as for dsync).
 int dsyncdir(const char *path);
+int disdir(const char *path);       // 1 for a directory
+int disfile(const char *path);      // 1 for a regular file
+// 1 when path does not exist and could be made now, as a file or a
+// directory: its name is one DOS lets a program make, and the directory
+// above it exists and takes new entries. Nothing is made.
+int dcanmake(const char *path);
+int drmdir(const char *path);       // an empty directory; 0 or -1
+int dentries(const char *path);     // entries of a directory, or -1
 
 #endif

@@ -19,6 +19,10 @@ int host_absolute(const char *p);                   // 1 for an absolute path
 // no "." names. 0, or -1 when it does not fit in n bytes.
 int host_clean(const char *dir, char *out, size_t n);
 int host_cwd(char *out, size_t n);                  // 0 or -1
+// The real form of the existing directory p (absolute, or relative to the
+// current directory), links resolved, into out. 0, or -1 with errno
+// (ENOENT, ENOTDIR, ...) when p is no directory or does not fit.
+int host_dir(const char *p, char *out, size_t n);
 // Where `dir` lies under the directory `root` (both absolute; links in
 // either are followed, so a root reached through a link still holds it):
 // the names below the root as a DOS path, "\" for the root itself. Returns
@@ -29,7 +33,8 @@ int host_below(const char *root, const char *dir, char *rel, size_t n);
 // "..") under `root`. Each name is matched against the existing entries
 // without regard to case: an exact match wins, else the first match in
 // sorted byte order; from the first name that matches nothing on, names
-// are kept as given. 0, or -1 when the result does not fit in n bytes.
+// are put in capitals, as DOS stores them. 0, or -1 when the result does
+// not fit in n bytes.
 int host_join(const char *root, const char *rel, char *out, size_t n);
 
 // ---- files ----
@@ -70,5 +75,18 @@ int host_mkdir(const char *p);          // one directory; 0 or -1
 int host_syncdir(const char *p);
 int host_remove(const char *p);         // a file; 0 or -1
 int host_same(const char *a, const char *b);  // 1 for one existing file
+int host_isdir(const char *p);          // 1 for a directory (links followed)
+int host_isfile(const char *p);         // 1 for a regular file (links followed)
+// 1 when new entries could be made in the directory p now: it is a
+// directory, on a mount that takes writes, and the user may write there.
+int host_can_add(const char *p);
+int host_rmdir(const char *p);          // an empty directory; 0 or -1
+// The number of entries of directory p, "." and ".." not counted; -1
+// when it cannot be read.
+int host_entries(const char *p);
+// Put the n bytes at `bytes` in place as the file p whole, or leave p as
+// it was: they go into a new file beside it, which is synced and then
+// renamed over p. 0, or -1 (errno says why; no new file is left).
+int host_replace(const char *p, const char *bytes, long n);
 
 #endif

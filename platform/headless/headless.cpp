@@ -25,6 +25,8 @@ void con_open()
     opened = 1;
 }
 
+void con_plain() {}
+
 void con_update() {}
 
 int con_getkey()

@@ -300,7 +300,7 @@ syncs last_syncs(size_t k)
 
 bool is_name_op(int kind)
 {
-    return kind == MEM_CREATE || kind == MEM_MKDIR || kind == MEM_REMOVE;
+    return kind == MEM_CREATE || kind == MEM_MKDIR || kind == MEM_REMOVE || kind == MEM_RENAME;
 }
 
 bool is_data_op(int kind)
@@ -383,6 +383,7 @@ std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<i
         switch (o.kind) {
         case MEM_CREATE:
         case MEM_MKDIR:
+        case MEM_RENAME:
             d.names[o.name] = o.node;
             break;
         case MEM_REMOVE: {
@@ -611,4 +612,100 @@ int host_same(const char *a, const char *b)
 {
     int x = find(a), y = find(b);
     return x >= 0 && x == y;
+}
+
+int host_isdir(const char *p)
+{
+    int n = find(p);
+    return n >= 0 && nodes[(size_t)n].dir;
+}
+
+int host_isfile(const char *p)
+{
+    int n = find(p);
+    return n >= 0 && !nodes[(size_t)n].dir;
+}
+
+int host_can_add(const char *p)
+{
+    return host_isdir(p);     // nothing in memory refuses writes
+}
+
+int host_rmdir(const char *p)
+{
+    std::string name;
+    int d = holder(p, &name);
+    if (d < 0)
+        return -1;
+    auto it = nodes[(size_t)d].names.find(name);
+    if (it == nodes[(size_t)d].names.end()) {
+        errno = ENOENT;
+        return -1;
+    }
+    int n = it->second;
+    if (!nodes[(size_t)n].dir || !nodes[(size_t)n].names.empty()) {
+        errno = nodes[(size_t)n].dir ? ENOTEMPTY : ENOTDIR;
+        return -1;
+    }
+    nodes[(size_t)d].names.erase(it);
+    log_op(MEM_REMOVE, n, d, name, 0);
+    return 0;
+}
+
+int host_entries(const char *p)
+{
+    int n = find(p);
+    if (n < 0 || !nodes[(size_t)n].dir)
+        return -1;
+    return (int)nodes[(size_t)n].names.size();
+}
+
+int host_dir(const char *p, char *out, size_t n)
+{
+    char full[HOST_PATH];
+    if (!p || !*p) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (p[0] == '/')
+        snprintf(full, sizeof full, "%s", p);
+    else
+        snprintf(full, sizeof full, "%s/%s", cwd.c_str(), p);
+    if (!host_isdir(full)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    return host_clean(full, out, n);
+}
+
+int host_replace(const char *p, const char *bytes, long n)
+{
+    // A new file beside p, synced, and then its name made p's in one step:
+    // in the log the step is a name op of its own, so a cut leaves either
+    // the old file or the new one under p.
+    std::string tmp = std::string(p) + ".new";
+    int h = host_open_new(tmp.c_str());
+    if (h < 0)
+        return -1;
+    if (host_write(h, bytes, n) != n || host_sync(h) < 0) {
+        host_close(h);
+        host_remove(tmp.c_str());
+        return -1;
+    }
+    int node = handles[(size_t)(h - FIRST_HANDLE)].node;
+    host_close(h);
+    std::string name, tname;
+    int d = holder(p, &name);
+    if (d < 0 || holder(tmp.c_str(), &tname) != d) {
+        host_remove(tmp.c_str());
+        return -1;
+    }
+    nodes[(size_t)d].names[name] = node;
+    log_op(MEM_RENAME, node, d, name, 0);
+    nodes[(size_t)d].names.erase(tname);
+    log_op(MEM_REMOVE, node, d, tname, 0);
+    std::string dir = p;
+    size_t cut = dir.rfind('/');
+    dir.resize(cut ? cut : 1);
+    return host_syncdir(dir.c_str());
 }

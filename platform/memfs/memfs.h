@@ -29,6 +29,7 @@ enum mem_kind {
     MEM_CREATE,      // a new file's name in `dir`
     MEM_MKDIR,       // a new directory's name in `dir`
     MEM_REMOVE,      // a name taken from `dir`
+    MEM_RENAME,      // a name in `dir` given to another node in one step
     MEM_WRITE,       // bytes into a file at `off`
     MEM_TRUNCATE,    // a file cut to `off` bytes
     MEM_SYNC,        // a file's data to the disk

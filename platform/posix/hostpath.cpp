@@ -117,6 +117,10 @@ int host_join(const char *root, const char *rel, char *out, size_t n)
             use = found;
         else
             missing = 1;     // nothing below a missing name can exist
+        if (missing)
+            for (char *c = name; *c; c++)
+                if (*c >= 'a' && *c <= 'z')
+                    *c = (char)(*c - 'a' + 'A');
         if (!(len > 0 && out[len - 1] == '/') && put(out, n, &len, "/", 1) < 0)
             return -1;
         if (put(out, n, &len, use, strlen(use)) < 0)

@@ -88,7 +88,7 @@ TEST(addline, rewrites_the_file_with_the_line_once_and_crlf_throughout)
         EXPECT_EQ(wrow(2), "Modifying C:\\AUTOEXEC.BAT...Completed.");
         EXPECT_TRUE(prompt_coloured(2));
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), k.after);
-        EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+        EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
         EXPECT_EQ(heap_live(), 0);
 
         // A second run of the installer changes nothing more.
@@ -134,7 +134,7 @@ TEST(addline, write_protected_disk_is_asked_for_until_it_can_be_written)
         GTEST_SKIP() << "no read-only medium to be had";
     EXPECT_EQ(r, 1);
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), set_line + "\r\nPATH C:\\DOS\r\n");
-    EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+    EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
 }
 
 TEST(addline, anything_under_the_work_file_name_is_left_and_stops_the_edit)
@@ -147,7 +147,11 @@ TEST(addline, anything_under_the_work_file_name_is_left_and_stops_the_edit)
     for (int kind : {FILE_, LINK_OUT, FIFO_, DIR_, LEFTOVER}) {
         SCOPED_TRACE(kind);
         world w;
-        std::string work = w.disk + (kind == FILE_ ? "/Tovik.Tmp" : "/tovik.tmp");
+        // The leftover has the name the run gave it; the others stand in other
+        // letters.
+        std::string work = w.disk + (kind == FILE_     ? "/Tovik.Tmp"
+                                     : kind == LEFTOVER ? "/TOVIK.TMP"
+                                                        : "/tovik.tmp");
         std::string outside = w.t / "outside.txt";
         put_file(outside, "not the installer's");
         std::string leftover;
@@ -227,7 +231,7 @@ TEST(addline, file_that_cannot_be_read_is_named_and_nothing_is_made)
         EXPECT_EQ(add(0, "C:\\ACAD.LSP", load_line), 0);
         EXPECT_EQ(wrow(2), "Modifying C:\\ACAD.LSP...");
         EXPECT_EQ(wrow(4), "Error - cannot open C:\\ACAD.LSP for reading, TOVSET cancelled.");
-        EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+        EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
     }
 }
 
@@ -254,7 +258,7 @@ TEST(addline, failure_in_the_first_pass_leaves_the_file_and_no_work_file)
                                : "Error - cannot write A:\\TOVIK.TMP, TOVSET cancelled.");
         EXPECT_EQ(wrow(5), "Press a key to return to system...");
         EXPECT_TRUE(get_file(w.c + "/ACAD.LSP") == old);
-        EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+        EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
     }
 }
 
@@ -281,7 +285,7 @@ TEST(addline, failure_in_the_second_pass_keeps_the_new_content_in_the_work_file)
                                         : "Error - cannot write C:\\AUTOEXEC.BAT, TOVSET cancelled.");
         EXPECT_EQ(wrow(5), "The new content is in A:\\TOVIK.TMP.");
         EXPECT_EQ(wrow(6), "Press a key to return to system...");
-        EXPECT_TRUE(get_file(w.disk + "/tovik.tmp") == now);
+        EXPECT_TRUE(get_file(w.disk + "/TOVIK.TMP") == now);
     }
 }
 
@@ -303,5 +307,5 @@ TEST(addline, file_on_a_read_only_medium_is_left_and_the_work_file_deleted)
         GTEST_SKIP() << "no read-only medium to be had";
     EXPECT_EQ(r, 1);
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), old);
-    EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+    EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
 }

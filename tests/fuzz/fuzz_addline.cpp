@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (heap_live() != 0)
         fail("a block not given back", std::to_string(heap_live()), "0");
     std::string got;
-    if (mem_get("/disk/tovik.tmp", &got))
+    if (mem_get("/disk/TOVIK.TMP", &got))
         fail("the work file was left", "tovik.tmp", "");
     bool done = false;
     for (int row = 3; row <= 23; row++)

@@ -246,7 +246,7 @@ TEST(dosfile, a_new_file_is_made_only_where_nothing_stands)
     ASSERT_TRUE(f);
     EXPECT_EQ(dputs("made\n", f), 0);
     EXPECT_EQ(dclose(f), 0);
-    EXPECT_EQ(get_file(d / "new.tmp"), "made\r\n");
+    EXPECT_EQ(get_file(d / "NEW.TMP"), "made\r\n");
 }
 
 TEST(dosfile, a_plain_open_refuses_what_is_not_a_regular_file_without_waiting)
