@@ -114,12 +114,14 @@ bool add_names(std::vector<std::string> *names, size_t *most, const std::string 
 std::string on_disk(const std::string &dir, const std::string &name)
 {
     std::string best;
-    for (const std::string &e : listing[dir]) {
-        if (e == name)
-            return name;
-        if (same_name(e, name) && (best.empty() || best > e))
-            best = e;
-    }
+    auto it = listing.find(dir);
+    if (it != listing.end())
+        for (const std::string &e : it->second) {
+            if (e == name)
+                return name;
+            if (same_name(e, name) && (best.empty() || best > e))
+                best = e;
+        }
     if (!best.empty())
         return best;
     std::string upper = name;
