@@ -3,6 +3,7 @@
 // chose and loads the main program when one of them is first used.
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
@@ -118,9 +119,11 @@ void makelisp()
     put_loader(&o, ctname, tkname);
 
     // The stream remembers a failed write; a short loader file is never
-    // reported as built.
-    int bad = derror(fpo);
+    // reported as built, nor one that is not yet on the disk under its name.
+    int bad = derror(fpo) || dsync(fpo) != 0;
     if (dclose(fpo) != 0)
+        bad = 1;
+    if (!bad && dsyncdir(buf) != 0)
         bad = 1;
     if (bad)
         file_fail(CANNOT_WRITE, buf, buf);

@@ -1,7 +1,7 @@
 // The drive-letter question: one letter, taken when its root exists.
 #include "questions/questions.h"
 
-#include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"

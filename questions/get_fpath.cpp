@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
@@ -71,11 +71,7 @@ int file_compose(char *tpath, const char *def, const char *fname)
 
 int file_make(const char *fname)
 {
-    dfile *fp = dopen(fname, "w");
-    if (!fp)
-        return -1;
-    dclose(fp);
-    return 0;
+    return dmkfile(fname);
 }
 
 short get_fpath(char *retpath, const char *prompt, const char *def,

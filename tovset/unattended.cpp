@@ -10,6 +10,7 @@
 #include "filework/filework.h"
 #include "filework/fullname.h"
 #include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
 #include "platform/files/heap.h"
 #include "platform/screen/console.h"
 #include "platform/screen/textscr.h"

@@ -3,8 +3,10 @@
 // outside or outlives the run: a write-protected installation disk, a
 // read-only install directory and AUTOEXEC.BAT, a tiny drive C: that
 // fills up during a copy and during the AUTOEXEC.BAT rewrite, and a
-// product file that even root cannot read.
+// product file that even root cannot read. Then the limits of the process
+// and of the tree: a file-size limit, and two runs on one tree at once.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <fstream>
+#include <sstream>
 
 #include "tests/e2e/faults.h"
 
@@ -167,8 +171,8 @@ const mount_case mount_cases[] = {
     // earlier installation left as it was.
     {"read_only_install_directory", READ_ONLY_DIR, "Building C:\\RUVCAD\\TOVIK.LSP...",
      "Error - cannot open C:\\RUVCAD\\TOVIK.LSP for writing, TOVSET cancelled."},
-    // AUTOEXEC.BAT cannot be written: the file as it was, and the new
-    // content left in the work file.
+    // AUTOEXEC.BAT cannot be written: the file as it was, and no work file
+    // left to stop the next run (it was only ever a copy).
     {"read_only_autoexec", READ_ONLY_AUTOEXEC, "Modifying C:\\AUTOEXEC.BAT...",
      "Error - cannot open C:\\AUTOEXEC.BAT for writing, TOVSET cancelled."},
     // Drive C: a tmpfs with room for the loader file, the first eight
@@ -260,7 +264,7 @@ void expect_left(medium m, const fault_sandbox &b, const fault_files &f, const p
         break;
     case READ_ONLY_AUTOEXEC:
         EXPECT_EQ(get_file(b.at(fault_autoexec)), old);
-        EXPECT_EQ(get_file(b.at(fault_work)), new_autoexec(old));
+        EXPECT_FALSE(path_exists(b.at(fault_work)));
         break;
     case FULL_IN_A_COPY: {
         size_t got = get_file(inst + "/RUV_LOGO.SLD").size();
@@ -312,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(media, e2e_faults_mounts_fatal, testing::ValuesIn(mount
                          [](const testing::TestParamInfo<mount_case> &i) { return std::string(i.param.name); });
 
 // A product file of mode 000, with the capabilities that let root read
-// anything dropped: its message under its copy row, the empty copy left.
+// anything dropped: its message under its copy row, and no copy made.
 TEST(e2e_faults_mounts, unreadable_product_file)
 {
     fault_sandbox b;
@@ -342,7 +346,111 @@ TEST(e2e_faults_mounts, unreadable_product_file)
     expect_fatal_under(p, "Copying TK.INI to C:\\RUVCAD\\TK.INI...",
                        "Error - cannot open TK.INI for reading, TOVSET cancelled.");
     EXPECT_EQ(fault_finish(&b), 0);
-    EXPECT_TRUE(path_exists(b.at(fault_install_dir) + "/TK.INI"));
-    EXPECT_EQ(get_file(b.at(fault_install_dir) + "/TK.INI"), "");
+    EXPECT_FALSE(path_exists(b.at(fault_install_dir) + "/TK.INI"));
     expect_nothing_lost(b, f, loader, p, false);
+}
+
+// A file-size limit of half the first product file: its copy is reported
+// as a write error, like a full disk, and the run ends through its message
+// instead of being killed.
+TEST(e2e_faults_mounts, file_size_limit)
+{
+    fault_sandbox b;
+    const fault_files &f = fault_demo();
+    const std::string &loader = fault_loader();
+    ASSERT_FALSE(loader.empty());
+    fault_sandbox_init(&b, f);
+    const size_t half = f.source("TOVSET.EXE").size() / 2;
+    ASSERT_GT(half, loader.size() + 4096);
+    // bash counts the limit in KiB
+    const std::string kib = std::to_string(half / 1024);
+    b.r.args.insert(b.r.args.begin(), {"-c", "ulimit -f " + kib + " && exec \"$0\" \"$@\"", b.r.prog});
+    b.r.prog = "bash";
+    ASSERT_TRUE(fault_start(&b));
+    pane p;
+    ASSERT_EQ(fault_wait_end(&b, &p), END_FATAL) << pane_dump(p);
+    expect_fatal_under(p, "Copying TOVSET.EXE to C:\\RUVCAD\\TOVSET.EXE...",
+                       "Error - cannot write C:\\RUVCAD\\TOVSET.EXE, TOVSET cancelled.");
+    EXPECT_EQ(fault_finish(&b), 0);
+    expect_nothing_lost(b, f, loader, p, false);
+}
+
+namespace {
+
+// The child of process `pid` (the run under strace), or 0.
+int child_of(int pid)
+{
+    std::ifstream kids("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                       "/children");
+    int kid = 0;
+    return kids >> kid ? kid : 0;
+}
+
+}  // namespace
+
+// Two runs on one tree at once. The first is stopped inside its rewrite
+// of a large AUTOEXEC.BAT, the file cut and its whole new content in the
+// work file; the second comes to the same edit and stops with its message,
+// touching neither. Let go, the first finishes the rewrite whole.
+TEST(e2e_faults_mounts, two_runs_at_once)
+{
+    std::string why;
+    if (!fault_can({"strace", "-f", "-o", "/dev/null", "-e", "inject=getpid:error=EPERM", "true"},
+                   &why))
+        GTEST_SKIP() << "strace cannot hold a run here: " << why;
+    fault_files f = fault_demo();
+    std::string old;
+    for (auto &kv : f.c)
+        if (kv.first == "AUTOEXEC.BAT") {
+            for (int i = 1; kv.second.size() < (4u << 20); i++)
+                kv.second += "REM set-up of drawing station " + std::to_string(i) + "\r\n";
+            old = kv.second;
+        }
+    ASSERT_FALSE(old.empty());
+    const std::string &loader = fault_loader();
+    ASSERT_FALSE(loader.empty());
+
+    fault_sandbox a;
+    fault_sandbox_init(&a, f);
+    // Stopped on the way out of its second write into AUTOEXEC.BAT.
+    const std::string trace = a.s.dir / "trace";
+    a.r.args = {"-f", "-o", trace, "-P", a.at(fault_autoexec), "-e", "trace=write",
+                "-e", "inject=write:signal=SIGSTOP:when=2", a.r.prog};
+    a.r.prog = "strace";
+    ASSERT_TRUE(fault_start(&a));
+    pane pa;
+    ASSERT_TRUE(e2e_wait(&a.s, [&](const pane &) {
+        return get_file(trace).find("--- stopped by SIGSTOP ---") != std::string::npos;
+    }, &pa)) << pane_dump(pa) << get_file(trace);
+    const int held = child_of(e2e_pid(&a.s));
+    ASSERT_GT(held, 0);
+    const std::string cut = get_file(a.at(fault_autoexec));
+    ASSERT_GT(cut.size(), 0u);
+    ASSERT_LT(cut.size(), old.size());
+    ASSERT_EQ(get_file(a.at(fault_work)), new_autoexec(old));
+
+    fault_sandbox b;
+    fault_sandbox_init(&b, f);
+    b.r.cwd = a.at("disk");
+    for (auto &kv : b.r.env)
+        if (kv.first == "TOVSET_DRIVE_C")
+            kv.second = a.at("C");
+    ASSERT_TRUE(fault_start(&b));
+    pane pb;
+    ASSERT_EQ(fault_wait_end(&b, &pb), END_FATAL) << pane_dump(pb);
+    expect_fatal_under(pb, "Modifying C:\\AUTOEXEC.BAT...",
+                       "Error - A:\\TOVIK.TMP already exists, TOVSET cancelled.");
+    int r = win_find(pb, "Error - A:\\TOVIK.TMP already exists");
+    EXPECT_EQ(win_text(pb, r + 1), "It may hold the only copy of a file an earlier run was changing.");
+    EXPECT_EQ(win_find(pb, txt_complete), 0);
+    EXPECT_EQ(fault_finish(&b), 0);
+    EXPECT_EQ(get_file(a.at(fault_autoexec)), cut);
+    EXPECT_EQ(get_file(a.at(fault_work)), new_autoexec(old));
+
+    ASSERT_EQ(kill(held, SIGCONT), 0);
+    ASSERT_EQ(fault_wait_end(&a, &pa), END_COMPLETE) << pane_dump(pa);
+    EXPECT_EQ(fault_finish(&a), 0);
+    EXPECT_EQ(get_file(a.at(fault_autoexec)), new_autoexec(old));
+    EXPECT_FALSE(path_exists(a.at(fault_work)));
+    EXPECT_EQ(get_file(a.at(fault_acadlsp)), new_acadlsp(get_file(b.at(fault_acadlsp))));
 }

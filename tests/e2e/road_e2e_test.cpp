@@ -296,7 +296,8 @@ TEST(e2e_road, escape_at_a_yes_no_question_cancels)
 }
 
 // A product file missing from the disk: the fatal message under its copy
-// row, status 0 after a key, the files before it in place, no edit made.
+// row, status 0 after a key, the files before it in place, no copy of it
+// made, no edit made.
 TEST(e2e_road, a_product_file_missing)
 {
     demo w;
@@ -321,8 +322,7 @@ TEST(e2e_road, a_product_file_missing)
     press_key_and_expect_0(&w.s);
 
     EXPECT_EQ(get_file(w.c + "/RUVCAD/TOVIK.HLX"), get_file(w.disk + "/TOVIK.HLX"));
-    EXPECT_TRUE(path_exists(w.c + "/RUVCAD/TK.INI"));
-    EXPECT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), "");
+    EXPECT_FALSE(path_exists(w.c + "/RUVCAD/TK.INI"));
     EXPECT_FALSE(path_exists(w.c + "/RUVCAD/CT.INI"));
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
     EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp);

@@ -106,21 +106,28 @@ TEST(copyfile, a_file_onto_itself_is_left_as_it_is)
     }
 }
 
-TEST(copyfile, missing_source_leaves_an_empty_destination_and_earlier_copies)
+TEST(copyfile, missing_source_leaves_the_destination_as_it_was)
 {
-    world w;
-    put_file(w.disk + "/TOVSET.EXE", "program");
-    EXPECT_EQ(copy("C:\\RUVCAD", "TOVSET.EXE"), HL_RETURNED);
-    hl_keys("x");
-    EXPECT_EQ(copy("C:\\RUVCAD", "TK.INI"), 0);
+    // No copy installed yet, or one from an earlier installation: either
+    // stays as it was, and the earlier copies of this run too.
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed);
+        world w;
+        if (installed)
+            put_file(w.inst + "/TK.INI", "installed before");
+        put_file(w.disk + "/TOVSET.EXE", "program");
+        EXPECT_EQ(copy("C:\\RUVCAD", "TOVSET.EXE"), HL_RETURNED);
+        hl_keys("x");
+        EXPECT_EQ(copy("C:\\RUVCAD", "TK.INI"), 0);
 
-    EXPECT_EQ(win_line(2), "Copying TOVSET.EXE to C:\\RUVCAD\\TOVSET.EXE...Completed.");
-    EXPECT_EQ(win_line(3), "Copying TK.INI to C:\\RUVCAD\\TK.INI...");
-    EXPECT_EQ(win_line(5), "Error - cannot open TK.INI for reading, TOVSET cancelled.");
-    EXPECT_EQ(win_line(6), txt_press_key);
-    EXPECT_TRUE(path_exists(w.inst + "/TK.INI"));
-    EXPECT_EQ(get_file(w.inst + "/TK.INI"), "");
-    EXPECT_EQ(get_file(w.inst + "/TOVSET.EXE"), "program");
+        EXPECT_EQ(win_line(2), "Copying TOVSET.EXE to C:\\RUVCAD\\TOVSET.EXE...Completed.");
+        EXPECT_EQ(win_line(3), "Copying TK.INI to C:\\RUVCAD\\TK.INI...");
+        EXPECT_EQ(win_line(5), "Error - cannot open TK.INI for reading, TOVSET cancelled.");
+        EXPECT_EQ(win_line(6), txt_press_key);
+        EXPECT_EQ(path_exists(w.inst + "/TK.INI"), installed);
+        EXPECT_EQ(get_file(w.inst + "/TK.INI"), installed ? "installed before" : "");
+        EXPECT_EQ(get_file(w.inst + "/TOVSET.EXE"), "program");
+    }
 }
 
 TEST(copyfile, destination_that_cannot_be_made_is_named_in_full)

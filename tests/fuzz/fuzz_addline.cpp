@@ -1,7 +1,9 @@
 // The line inserter against a plain model of what it must leave: the old
 // text split into lines by the text-mode rules (CR LF is one newline, a
 // lone CR is a character, Ctrl-Z ends the text), every line equal to the
-// new one dropped, the new one first or last, CR LF after each line.
+// new one dropped, the new one first or last, CR LF after each line; then
+// whatever followed the first Ctrl-Z, from that Ctrl-Z on, unless it was
+// the file's last byte. The files are in memory.
 //
 // Input: one byte whose low bit is the place (1 first, 0 last), one byte
 // for the length of the new line (1 to 80), the new line, then the file.
@@ -20,7 +22,7 @@
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
-#include "tests/fuzz/fuzz_dir.h"
+#include "platform/memfs/memfs.h"
 #include "tests/support/blanks.h"
 #include "tests/support/textmodel.h"
 
@@ -35,7 +37,11 @@ std::string model(const std::string &old, int first, const std::string &s)
         if (l != s)
             lines.push_back(l);
     lines.insert(first ? lines.begin() : lines.end(), s);
-    return text_stored(lines);
+    // Bytes after the first Ctrl-Z, other than a single final one, stay
+    // after the new text as they were.
+    size_t z = old.find('\x1a');
+    std::string tail = z != std::string::npos && z + 1 < old.size() ? old.substr(z) : "";
+    return text_stored(lines) + tail;
 }
 
 [[noreturn]] void fail(const char *what, const std::string &got, const std::string &want)
@@ -50,16 +56,10 @@ std::string model(const std::string &old, int first, const std::string &s)
     abort();
 }
 
-std::string c_dir, disk_dir;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    c_dir = fuzz_dir() / "c";
-    disk_dir = fuzz_dir() / "disk";
-    mkdir(c_dir.c_str(), 0755);
-    mkdir(disk_dir.c_str(), 0755);
     set_blanks();
     return 0;
 }
@@ -82,13 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         line += (char)c;
     }
     std::string old((const char *)data + 2 + n, size - 2 - n);
-    std::string file = c_dir + "/AUTOEXEC.BAT";
-    put_file(file, old);
+    mem_reset();
+    mem_mkdirs("/disk");
+    mem_put("/c/AUTOEXEC.BAT", old);
 
     hl_reset();
     drv_clear();
-    drv_map('C', c_dir.c_str());
-    drv_start(disk_dir.c_str());
+    drv_map('C', "/c");
+    drv_start("/disk");
     scr::_settextwindow(3, 4, 23, 79);
     set_colors(PROMPT_FG, PROMPT_BG);
     int r = hl_run([&] { addline(place, "C:\\AUTOEXEC.BAT", line.c_str()); });
@@ -96,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail("the run ended", std::to_string(r), "returned");
     if (heap_live() != 0)
         fail("a block not given back", std::to_string(heap_live()), "0");
-    if (path_exists(disk_dir + "/TOVIK.TMP"))
+    std::string got;
+    if (mem_get("/disk/TOVIK.TMP", &got))
         fail("the work file was left", "tovik.tmp", "");
     bool done = false;
     for (int row = 3; row <= 23; row++)
@@ -104,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!done)
         fail("no Completed.", "", "");
 
-    std::string got = get_file(file), want = model(old, place, line);
+    mem_get("/c/AUTOEXEC.BAT", &got);
+    std::string want = model(old, place, line);
     if (got != want)
         fail("the rewritten file differs from the model", got, want);
     return 0;

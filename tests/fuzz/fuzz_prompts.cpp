@@ -13,17 +13,16 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <filesystem>
 #include <string>
 
 #include "questions/questions.h"
-#include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
-#include "tests/fuzz/fuzz_dir.h"
+#include "platform/memfs/memfs.h"
 #include "tests/support/blanks.h"
 #include "tests/support/texts.h"
 
@@ -169,26 +168,24 @@ void fill_window()
 
 void make_world(int flags)
 {
-    std::error_code ec;
-    for (const std::string &d : {c_dir, d_dir, disk_dir}) {
-        std::filesystem::remove_all(d, ec);
-        mkdir(d.c_str(), 0755);
-    }
+    mem_reset();
+    for (const std::string &d : {c_dir, d_dir, disk_dir})
+        mem_mkdirs(d.c_str());
     std::string sup = c_dir + "/ACADR13/COMMON/SUPPORT";
-    std::filesystem::create_directories(sup, ec);
+    mem_mkdirs(sup.c_str());
     if (flags & 1)
-        put_file(c_dir + "/AUTOEXEC.BAT", "@ECHO OFF\r\n");
+        mem_put((c_dir + "/AUTOEXEC.BAT").c_str(), "@ECHO OFF\r\n");
     if (flags & 2)
-        put_file(sup + "/ACAD.LSP", "(princ)\r\n");
+        mem_put((sup + "/ACAD.LSP").c_str(), "(princ)\r\n");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    c_dir = fuzz_dir() / "c";
-    d_dir = fuzz_dir() / "d";
-    disk_dir = fuzz_dir() / "disk";
+    c_dir = "/c";
+    d_dir = "/d";
+    disk_dir = "/disk";
     set_blanks();
     return 0;
 }

@@ -159,7 +159,7 @@ TEST(dwriteback, a_stream_synced_early_writes_the_same_bytes)
     dfile *f = dopen("EARLY.TXT", "w");
     ASSERT_TRUE(f);
     EXPECT_EQ(dwriteback(f), 0);
-    EXPECT_EQ(dwrite(text.data(), (long)text.size(), f), 0);
+    EXPECT_EQ(dputs(text.c_str(), f), 0);
     EXPECT_EQ(dsync(f), 0);
     EXPECT_EQ(dclose(f), 0);
     std::string want;

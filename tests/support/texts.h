@@ -16,7 +16,7 @@ inline const char txt_press_key[] = "Press a key to return to system...";
 inline const char txt_no_memory[] = "Memory allocation error.";
 inline const char txt_protected[] = "Please remove write protect tab from installation disk.";
 inline const char txt_when_ready[] = "Press <ENTER> when ready.";
-inline const char txt_in_tmp[] = "The new content is in TOVIK.TMP.";
+inline const char txt_in_tmp[] = "The new content is in A:\\TOVIK.TMP.";
 
 inline const char txt_bad_drive[] = "Invalid drive letter selected, try again.";
 inline const char txt_bad_dir[] = "Invalid path specified, try again.";

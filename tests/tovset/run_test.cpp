@@ -2,12 +2,14 @@
 // scripted answers: the rows of the dialogue and the files it leaves.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "tovset/frame.h"
@@ -23,12 +25,16 @@ const std::string &acadlsp = old_acadlsp;
 const std::string setline = txt_set_line;
 const std::string loadline = txt_load_line;
 
-// One run from the entry; shots[n] is the screen as key n+1 was read.
-int run(install_world &w, const std::string &keys, std::vector<std::vector<std::string>> *shots)
+// One run from the entry; shots[n], when asked for, is the screen as key
+// n+1 was read.
+int run(install_world &w, const std::string &keys,
+        std::vector<std::vector<std::string>> *shots = nullptr)
 {
     start_world(w, keys.c_str());
-    shots->clear();
-    hl_onkey([shots](int) { shots->push_back(screen_rows()); });
+    if (shots) {
+        shots->clear();
+        hl_onkey([shots](int) { shots->push_back(screen_rows()); });
+    }
     return hl_run(tovset_main);
 }
 
@@ -175,9 +181,46 @@ TEST(run, a_product_file_missing_from_the_disk)
     EXPECT_EQ(hl_fg(r + 4, 4), 14);
     EXPECT_EQ(hl_bg(r + 4, 4), 4);
     EXPECT_EQ(get_file(w.c + "/RUVCAD/TOVIK.HLX"), product_bytes("TOVIK.HLX"));
-    EXPECT_TRUE(path_exists(w.c + "/RUVCAD/TK.INI"));
-    EXPECT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), "");
+    EXPECT_FALSE(path_exists(w.c + "/RUVCAD/TK.INI"));
     EXPECT_FALSE(path_exists(w.c + "/RUVCAD/CT.INI"));
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), autoexec);
     EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp);
+}
+
+TEST(run, a_reinstall_from_a_disk_that_lacks_a_file_keeps_its_installed_copy)
+{
+    install_world w;
+    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
+    ASSERT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), product_bytes("TK.INI"));
+    unlink((w.disk + "/TK.INI").c_str());
+    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
+    EXPECT_GT(win_find("Error - cannot open TK.INI for reading, TOVSET cancelled."), 0);
+    EXPECT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), product_bytes("TK.INI"));
+}
+
+TEST(run, a_file_system_that_cannot_sync_is_no_error)
+{
+    // Some FUSE and network mounts answer every sync so: the run goes on.
+    // A sync that fails for real is a write error at the first file.
+    for (int err : {EINVAL, ENOTSUP, EIO}) {
+        SCOPED_TRACE(err);
+        install_world w;
+        dfault_sync("", err);
+        int st = run(w, "\r\r\r\r\r\r\r\r\r");
+        dfault_sync(nullptr, 0);
+        if (err == EIO) {
+            EXPECT_EQ(st, 0);
+            EXPECT_GT(win_find("Error - cannot write C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled."), 0);
+            EXPECT_EQ(win_find("Installation complete"), 0);
+            EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), autoexec);
+            continue;
+        }
+        ASSERT_EQ(st, 0);
+        EXPECT_GT(win_find(txt_complete), 0);
+        for (const std::string &f : product_files)
+            EXPECT_EQ(get_file(w.c + "/RUVCAD/" + f), product_bytes(f)) << f;
+        EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), setline + "\r\n" + autoexec);
+        EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp + "\r\n" + loadline + "\r\n");
+        EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
+    }
 }

@@ -16,6 +16,7 @@
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
 #include "tests/support/install_world.h"
+#include "tests/support/readonly.h"
 #include "tests/support/tree.h"
 
 namespace {
@@ -232,13 +233,17 @@ TEST(unattended, a_missing_product_file_ends_it_before_the_answers_are_looked_at
 TEST(unattended, a_write_protected_installation_disk_is_fatal)
 {
     install_world w;
-    mkdir((w.disk + "/TOVIK.TMP").c_str(), 0755);
-    outcome o = unattended(w, "");
-    EXPECT_EQ(o.status, 1);
-    std::string lines(install_lines);
-    EXPECT_EQ(o.out, lines.substr(0, lines.find("Modifying C:\\AUTOEXEC.BAT...") +
-                                         strlen("Modifying C:\\AUTOEXEC.BAT...")) + "\n");
-    EXPECT_EQ(o.err, "Error - cannot open A:\\TOVIK.TMP for writing, TOVSET cancelled.\n");
+    int r = on_readonly(w.disk, [&] {
+        outcome o = unattended(w, "");
+        EXPECT_EQ(o.status, 1);
+        std::string lines(install_lines);
+        EXPECT_EQ(o.out, lines.substr(0, lines.find("Modifying C:\\AUTOEXEC.BAT...") +
+                                             strlen("Modifying C:\\AUTOEXEC.BAT...")) + "\n");
+        EXPECT_EQ(o.err, "Error - cannot open A:\\TOVIK.TMP for writing, TOVSET cancelled.\n");
+    });
+    if (r < 0)
+        GTEST_SKIP() << "no read-only medium to be had";
+    EXPECT_EQ(r, 1);
     EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
 }
 
