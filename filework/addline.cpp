@@ -6,6 +6,8 @@
 
 #include "platform/files/dosfile.h"
 #include "platform/files/heap.h"
+#include "platform/keys/brk.h"
+#include "platform/screen/progress.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
@@ -56,6 +58,12 @@ void addline(short locat, const char *fname, const char *string)
     // The work file is synced before the user's file is emptied: handed to
     // the disk as it is written, it leaves the sync little to wait for.
     dwriteback(fpw);
+    // Until the user's file is emptied a break takes the half-made work
+    // file away and leaves the user's file as it was. Both passes read
+    // about the file's length.
+    brk_undo(work);
+    long size = dlength(fp);
+    prog_begin(size > 0 ? 2LL * size : 0);
 
     // First pass, into the work file. Any failure here leaves the user's
     // file as it was and takes the incomplete work file away.
@@ -76,6 +84,8 @@ void addline(short locat, const char *fname, const char *string)
     if (dclose(fpw) != 0 && r == PASS_OK)
         r = PASS_WRITE;
     if (r != PASS_OK) {
+        prog_end();
+        brk_undo(nullptr);
         dremove(work);
         if (r == PASS_READ)
             file_fail(CANNOT_READ, fname, buf);
@@ -84,9 +94,15 @@ void addline(short locat, const char *fname, const char *string)
 
     fp = dopen(work, "r");
     if (!fp) {
+        prog_end();
         give(buf);
         er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.");
     }
+    // From the emptying of the user's file until it is whole again, and
+    // the work file gone, a break waits: stopping in between would leave
+    // the file cut short.
+    brk_undo(nullptr);
+    brk_hold();
     fpw = dopen(fname, "w");
     if (!fpw) {
         dclose(fp);
@@ -108,6 +124,8 @@ void addline(short locat, const char *fname, const char *string)
         file_fail(CANNOT_WRITE, fname, buf, 1);
 
     dremove(work);
+    brk_release();
     give(buf);
+    prog_end();
     _outtext("Completed.");
 }

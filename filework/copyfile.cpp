@@ -3,6 +3,8 @@
 
 #include "platform/files/dosfile.h"
 #include "platform/files/heap.h"
+#include "platform/keys/brk.h"
+#include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "filework/fail.h"
@@ -10,6 +12,34 @@
 #include "filework/fullname.h"
 
 using namespace scr;
+
+namespace {
+
+// A copy goes in steps small enough that a break or the progress after the
+// row is never long in coming; a break between two steps takes the half
+// copy away.
+const long STEP = 8L << 20;
+
+long copy_steps(dfile *to, dfile *from, long n, const char *name)
+{
+    brk_undo(name);
+    prog_begin(n);
+    long done = 0;
+    for (;;) {
+        long want = n < 0 || n - done > STEP ? STEP : n - done;
+        if (want <= 0)
+            break;
+        long got = dcopy(to, from, want);
+        done += got;
+        if (got < want)
+            break;
+        brk_tick(got);
+    }
+    prog_end();
+    return done;
+}
+
+}  // namespace
 
 void copyfile(const char *fpath, const char *fnme)
 {
@@ -44,7 +74,7 @@ void copyfile(const char *fpath, const char *fnme)
     // cannot be taken (not a plain file) is copied up to the source's end
     // rather than reported as done with nothing copied.
     long flgth = dlength(inf);
-    long cntr = dcopy(lsp, inf, flgth < 0 ? -1 : flgth);
+    long cntr = copy_steps(lsp, inf, flgth, buf);
 
     int wbad = derror(lsp);
     // Short with the destination sound: the source failed or ended early,
@@ -54,6 +84,7 @@ void copyfile(const char *fpath, const char *fnme)
         wbad = 1;
     dclose(inf);
 
+    brk_undo(nullptr);
     if (wbad)
         file_fail(CANNOT_WRITE, buf, buf);
     if (rbad)

@@ -10,6 +10,7 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
+#include "tovset/notes.h"
 
 using namespace scr;
 
@@ -73,6 +74,7 @@ short get_fpath(char *retpath, const char *prompt, const char *def,
             dfile *fp = dopen(tpath, "w");
             if (fp) {
                 dclose(fp);
+                note_empty(tpath);
                 break;
             }
             prm_warn((short)(r + 2), 1, retry);

@@ -10,6 +10,7 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
+#include "tovset/notes.h"
 
 using namespace scr;
 
@@ -53,7 +54,8 @@ void make_levels(char *tmp, const char *drv, const char *answer)
             e++;
         if (e > s) {
             add_level(tmp, s, (size_t)(e - s));
-            dmkdir(tmp);
+            if (dmkdir(tmp) == 0)
+                note_dir(tmp);
         }
         s = e;
     }

@@ -6,7 +6,9 @@
 #include "platform/screen/console.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
+#include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
+#include "tovset/summary.h"
 
 using namespace scr;
 
@@ -50,6 +52,8 @@ void start_screen()
 
 void er_exit(const char *erm)
 {
+    prog_end();
+    summary_end(END_FATAL, erm);
     set_colors(FIELD_FG, FIELD_BG);
     _outtext("\n\n");
     _outtext(erm);
@@ -67,6 +71,7 @@ void mem_err()
 
 void inst_cancel()
 {
+    summary_end(END_CANCEL, nullptr);
     set_colors(RESTORED_FG, RESTORED_BG);
     _clearscreen(_GCLEARSCREEN);
     er_exit("TOVIK Installation cancelled, type TOVSET to restart.");

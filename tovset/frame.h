@@ -4,6 +4,8 @@
 #ifndef TOVSET_FRAME_H
 #define TOVSET_FRAME_H
 
+#include "tovset/notes.h"
+
 // Run answers and blank lines, taken by tovset_main for the whole run.
 extern char *drive;    // 3: the install drive, one upper-case letter
 extern char *path;     // 81: install directory with drive and colon

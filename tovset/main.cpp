@@ -8,6 +8,7 @@
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
+#include "tovset/summary.h"
 
 using namespace scr;
 
@@ -26,6 +27,7 @@ char *take_or_fail(size_t n)
 
 void tovset_main()
 {
+    summary_start();
     answers a;
     drive = take_or_fail(3);
     a.lpath = take_or_fail(81);
@@ -48,6 +50,7 @@ void tovset_main()
 
     ask_questions(&a);
     install_files(&a);
+    summary_end(END_DONE, nullptr);
 
     _outtext("\n\nInstallation complete, press any key to return to system.");
     kbd_key();

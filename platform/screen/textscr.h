@@ -51,6 +51,10 @@ void scr_reset();                         // blank black screen, whole window
 void scr_echo(unsigned char ch);
 void scr_unecho();
 
+// One cell set at a screen row and column (from 1), the cursor left where
+// it is; outside the screen nothing happens.
+void scr_put(int row, int col, cell c);
+
 }  // namespace scr
 
 #endif

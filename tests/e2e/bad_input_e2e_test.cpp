@@ -268,14 +268,18 @@ TEST(e2e_bad_input, keys_during_a_resize)
     p = e2e_capture(&w.s);
     EXPECT_EQ(win_text(p, Q_CT), std::string(ct_q) + "abcdefgh");
 
+    // Keys typed while the screen cannot be shown are no answers.
     e2e_resize(&w.s, 60, 20);
     ASSERT_TRUE(e2e_wait_text(&w.s, "TOVSET needs a screen", &p)) << pane_dump(p);
     e2e_type(&w.s, "ij");
     e2e_keys(&w.s, {"Enter"});
     e2e_resize(&w.s, 80, 25);
+    ASSERT_TRUE(at(&w, Q_TK, tk_q));
+    e2e_type(&w.s, "kl");
+    e2e_keys(&w.s, {"Enter"});
     ASSERT_TRUE(at(&w, Q_AUTO, auto_q));
     p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_TK), std::string(tk_q) + "ij");
+    EXPECT_EQ(win_text(p, Q_TK), std::string(tk_q) + "kl");
     EXPECT_EQ(pane_text(p, 1, 1, 18), "TOVIK Installation");
     EXPECT_EQ(pane_at(p, 1, 80).bg, PC_RED);
     EXPECT_EQ(pane_text(p, 25, 1, 12), "Press CTRL-C");
@@ -287,6 +291,6 @@ TEST(e2e_bad_input, keys_during_a_resize)
     }
     const std::string lsp = finish(&w, "RUVCAD");
     EXPECT_NE(lsp.find("(defun C:abcdefgh( / fn)"), std::string::npos) << lsp;
-    EXPECT_NE(lsp.find("(defun C:ij( / fn)"), std::string::npos) << lsp;
+    EXPECT_NE(lsp.find("(defun C:kl( / fn)"), std::string::npos) << lsp;
     expect_given_back(&w.s, true);
 }
