@@ -6,6 +6,7 @@
 
 #include "platform/files/dosfile.h"
 #include "platform/files/heap.h"
+#include "platform/files/hostfs.h"
 #include "platform/keys/brk.h"
 #include "platform/screen/progress.h"
 #include "platform/keys/keyboard.h"
@@ -108,6 +109,7 @@ void addline(short locat, const char *fname, const char *string)
         dclose(fp);
         file_fail(CANNOT_OPEN_WRITE, fname, buf);
     }
+    host_hold("EDIT");
 
     // Second pass, back over the user's file. From here on the work file
     // is the only whole copy: it is kept whenever this fails. A file

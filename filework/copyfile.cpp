@@ -3,6 +3,7 @@
 
 #include "platform/files/dosfile.h"
 #include "platform/files/heap.h"
+#include "platform/files/hostfs.h"
 #include "platform/keys/brk.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
@@ -34,6 +35,7 @@ long copy_steps(dfile *to, dfile *from, long n, const char *name)
         if (got < want)
             break;
         brk_tick(got);
+        host_hold("COPY");
     }
     prog_end();
     return done;

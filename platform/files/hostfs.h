@@ -59,4 +59,12 @@ int host_mkdir(const char *p);          // one directory; 0 or -1
 int host_remove(const char *p);         // a file; 0 or -1
 int host_same(const char *a, const char *b);  // 1 for one existing file
 
+// ---- tests ----
+
+// Where a test may hold the run: when the environment names a FIFO in
+// TOVSET_HOLD_<where> (COPY: after each step of a copy; EDIT: once a
+// user's file is emptied for its rewrite), the run waits here until a byte
+// is written into it or its writer goes. Nothing happens without it.
+void host_hold(const char *where);
+
 #endif

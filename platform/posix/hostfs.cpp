@@ -320,3 +320,19 @@ int host_same(const char *a, const char *b)
         return 0;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+void host_hold(const char *where)
+{
+    char name[40];
+    snprintf(name, sizeof name, "TOVSET_HOLD_%s", where);
+    const char *f = getenv(name);
+    if (!f || !*f)
+        return;
+    int h = open(f, O_RDONLY | O_CLOEXEC);
+    if (h < 0)
+        return;
+    char b;
+    while (read(h, &b, 1) < 0 && errno == EINTR) {
+    }
+    close(h);
+}

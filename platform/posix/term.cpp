@@ -296,6 +296,18 @@ void con_end(int status)
         int fd = trm.epilogue_err ? 2 : 1;
         write_all(fd, trm.epilogue, (int)strlen(trm.epilogue));
     }
+    // A signal that had to wait is acted on as it would have been at
+    // once: the process dies of it, for the parent to see.
+    int sig = trm.noted;
+    if (sig && status == 128 + sig) {
+        fflush(nullptr);
+        signal(sig, SIG_DFL);
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, sig);
+        sigprocmask(SIG_UNBLOCK, &s, nullptr);
+        raise(sig);
+    }
     exit(status);
 }
 

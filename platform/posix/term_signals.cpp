@@ -42,7 +42,7 @@ void on_ending(int sig)
     if (trm.defer) {
         int saved = errno;
         if (!trm.ending)
-            trm.ending = sig;
+            trm.ending = trm.noted = sig;
         wake();
         errno = saved;
         return;

@@ -30,6 +30,7 @@ struct term_state {
     volatile sig_atomic_t resumed; // the program went on after a stop
     volatile sig_atomic_t defer;   // ending signals are noted, not acted on
     volatile sig_atomic_t ending;  // the ending signal noted, or 0
+    volatile sig_atomic_t noted;   // the same, never cleared: the one to die of
     const char *epilogue;          // written after the terminal is given back
     int epilogue_err;              // on standard error
 };
