@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
@@ -86,7 +87,9 @@ short get_fpath(char *retpath, const char *prompt, const char *def,
         kbd_line(tpath, TEXT_BUF);
         prm_wipe((short)(r + 2), 1);
 
-        if (!full_path(tpath, def, fname)) {
+        // A path DOS would refuse is asked again at once: there is
+        // nothing to find or create under it.
+        if (!full_path(tpath, def, fname) || !dos_valid(tpath, 0)) {
             prm_warn((short)(r + 2), 1, retry);
             continue;
         }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 #include "platform/screen/console.h"

@@ -3,7 +3,6 @@
 #include "platform/files/drives.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "platform/files/hostfs.h"
@@ -53,20 +52,8 @@ int drv_map(char letter, const char *hostdir)
     return 0;
 }
 
-void drv_from_env()
+void drv_start_here()
 {
-    drv_clear();
-    int any = 0;
-    for (char c = 'A'; c <= 'Z'; c++) {
-        char name[] = "TOVSET_DRIVE_X";
-        name[sizeof name - 2] = c;
-        const char *v = getenv(name);
-        if (v && *v && drv_map(c, v) == 0)
-            any = 1;
-    }
-    if (!any)
-        drv_map('C', "/");
-
     char cwd[HOST_PATH];
     if (host_cwd(cwd, sizeof cwd) == 0 && drv_start(cwd) == 0)
         return;

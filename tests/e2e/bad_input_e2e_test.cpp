@@ -176,7 +176,7 @@ TEST(e2e_bad_input, text_outside_the_code_page_and_broken_utf8)
     ASSERT_TRUE(at_after(&w, Q_LSP, lsp_q, Q_AUTO_AT, std::string(auto_at_q) + "C:\\AUTOEXEC.BAT"));
     e2e_paste(&w.s, lacking + broken + "n");
 
-    const std::string lsp = finish(&w, "ruvdemo");
+    const std::string lsp = finish(&w, "RUVDEMO");
     EXPECT_NE(lsp.find("(defun C:xyz( / fn)"), std::string::npos) << lsp;
     EXPECT_NE(lsp.find("(defun C:tk( / fn)"), std::string::npos) << lsp;
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 23, "SET RUVCAD=C:\\RUVDEMO\r\n"), 0);
@@ -233,7 +233,7 @@ TEST(e2e_bad_input, escape_sequences_across_reads_and_alt_combinations)
     ASSERT_TRUE(at(&w, Q_LSP, lsp_q));
     e2e_paste(&w.s, keys_only + "n");
 
-    const std::string lsp = finish(&w, "ruvdemo");
+    const std::string lsp = finish(&w, "RUVDEMO");
     EXPECT_NE(lsp.find("(defun C:" + name + "( / fn)"), std::string::npos) << lsp;
     EXPECT_NE(lsp.find("(defun C:tk( / fn)"), std::string::npos) << lsp;
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 23, "SET RUVCAD=C:\\RUVDEMO\r\n"), 0);

@@ -92,8 +92,9 @@ TEST(e2e_ends, input_at_its_end_ends_with_130)
 
 TEST(e2e_ends, without_a_terminal_it_says_so)
 {
+    tmpdir c;
     std::string out, err;
-    EXPECT_EQ(run_plain({TOVSET_BIN}, &out, &err), 1);
+    EXPECT_EQ(run_plain({"env", "TOVSET_DRIVE_C=" + c.dir, TOVSET_BIN}, &out, &err), 1);
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("needs a terminal"), std::string::npos) << err;
 }

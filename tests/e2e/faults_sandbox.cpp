@@ -27,7 +27,7 @@ const char fault_in_tmp[] = "The new content is in TOVIK.TMP.";
 const char fault_install_dir[] = "C/RUVCAD";
 const char fault_autoexec[] = "C/AUTOEXEC.BAT";
 const char fault_acadlsp[] = "C/ACADR13/COMMON/SUPPORT/ACAD.LSP";
-const char fault_work[] = "disk/tovik.tmp";
+const char fault_work[] = "disk/TOVIK.TMP";
 
 namespace {
 

@@ -195,7 +195,7 @@ TEST(e2e_road, every_default)
     EXPECT_GT(get_file(dir + "/TOVSET.EXE").size(), 10000u) << "the installer itself";
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), std::string(setline) + "\r\n" + w.autoexec);
     EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp + "\r\n" + loadline + "\r\n");
-    EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+    EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
     EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
 
     // Again over the first run: every line still once.
@@ -258,12 +258,12 @@ TEST(e2e_road, drive_d_and_a_directory_in_lower_case)
     });
     press_key_and_expect_0(&w.s);
 
-    EXPECT_TRUE(host_exists(w.d + "/ruvdemo/TOVIK.LSP"));
-    EXPECT_EQ(get_file(w.d + "/ruvdemo/CATALOG.TXT"), get_file(w.disk + "/CATALOG.TXT"));
+    EXPECT_TRUE(host_exists(w.d + "/RUVDEMO/TOVIK.LSP"));
+    EXPECT_EQ(get_file(w.d + "/RUVDEMO/CATALOG.TXT"), get_file(w.disk + "/CATALOG.TXT"));
     EXPECT_EQ(get_file(w.d + "/AUTOEXEC.BAT"), "SET RUVCAD=D:\\RUVDEMO\r\n" + w.autoexec);
     EXPECT_EQ(get_file(w.d + lsp_rel), w.acadlsp);
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
-    EXPECT_FALSE(host_exists(w.c + "/ruvdemo"));
+    EXPECT_FALSE(host_exists(w.c + "/RUVDEMO"));
 }
 
 // N to the AUTOEXEC.BAT question: the ACAD.LSP question right below it,

@@ -237,8 +237,16 @@ TEST(get_fpath, a_file_that_cannot_be_made_or_used_gets_the_retry_message)
 TEST(get_fpath, an_80_character_path_is_offered_whole)
 {
     drives w;
-    const std::string dir = rep('L', 64);
-    mkdir((w.c + "/" + dir).c_str(), 0755);
+    // 64 characters in names DOS keeps whole.
+    std::string dir, host = w.c;
+    for (int i = 0; i < 7; i++) {
+        dir += rep('L', 8) + "\\";
+        host += "/" + rep('L', 8);
+        mkdir(host.c_str(), 0755);
+    }
+    dir += "L";
+    host += "/L";
+    mkdir(host.c_str(), 0755);
     args a(auto_q, "C:\\", "AUTOEXEC.BAT");
     stage(1);
     type_line("C:\\" + dir);
@@ -249,7 +257,7 @@ TEST(get_fpath, an_80_character_path_is_offered_whole)
     const shot &s = before_key((int)dir.size() + 5);
     EXPECT_EQ(s.lines[4] + s.lines[5] + " ", full + " not found, create it ?  <N> ? ");
     EXPECT_EQ(g_ret, full);
-    EXPECT_TRUE(host_exists(w.c + "/" + dir + "/AUTOEXEC.BAT"));
+    EXPECT_TRUE(host_exists(host + "/AUTOEXEC.BAT"));
 }
 
 TEST(get_fpath, escape_at_the_create_question_cancels)
@@ -317,12 +325,25 @@ TEST(get_fpath, an_answered_create_question_leaves_no_piece_of_itself)
         for (int row : {1, 10, 14, 17, 19, 21})
             for (size_t len : {30u, 41u, 45u, 46u, 57u, 58u, 80u}) {
                 const std::string file = std::string("\\") + k.fname;
-                const std::string dir = rep('Q', len - 3 - file.size());
+                // Directories of eight letters, as DOS names allow, to the length wanted.
+                drives w;
+                std::string dir, host = w.c;
+                for (size_t left = len - 3 - file.size(); left > 0;) {
+                    size_t n = left > 9 ? 8 : left;
+                    if (left == 9)
+                        n = 7;  // no empty name after the last separator
+                    dir += rep('Q', n);
+                    host += "/" + rep('Q', n);
+                    mkdir(host.c_str(), 0755);
+                    left -= n;
+                    if (left > 0) {
+                        dir += "\\";
+                        left--;
+                    }
+                }
                 const std::string typed = "C:\\" + dir, path = typed + file;
                 SCOPED_TRACE(std::string(k.fname) + ", call row " + std::to_string(row) + ", a path of " +
                              std::to_string(len));
-                drives w;
-                mkdir((w.c + "/" + dir).c_str(), 0755);
                 args a(k.prompt, k.def, k.fname);
                 stage(row);
                 type_line(typed);
@@ -331,7 +352,7 @@ TEST(get_fpath, an_answered_create_question_leaves_no_piece_of_itself)
                 hl_keys("y");
                 ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
                 EXPECT_EQ(g_ret, path);
-                EXPECT_TRUE(host_exists(w.c + "/" + dir + "/" + k.fname));
+                EXPECT_TRUE(host_exists(host + "/" + k.fname));
 
                 // The location question's own texts: its rows with what was
                 // typed, as drawn again, and the path where the field began.
