@@ -69,7 +69,8 @@ int host_same(const char *a, const char *b);  // 1 for one existing file
 // Where a test may hold the run: when the environment names a FIFO in
 // TOVSET_HOLD_<where> (COPY: after each step of a copy; EDIT: once a
 // user's file is emptied for its rewrite), the run waits here until a byte
-// is written into it or its writer goes. Nothing happens without it.
+// is written into it or its writer goes, the first time only. Nothing
+// happens without it.
 void host_hold(const char *where);
 
 #endif

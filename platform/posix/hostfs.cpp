@@ -350,6 +350,8 @@ void host_hold(const char *where)
     if (!f || !*f)
         return;
     int h = open(f, O_RDONLY | O_CLOEXEC);
+    // Once: the places it names are passed many times.
+    unsetenv(name);
     if (h < 0)
         return;
     char b;
