@@ -1,0 +1,101 @@
+// The installer in terminals of several types: those that can address the
+// cursor show the screen (in colour where they have it) and give the
+// terminal back; one that cannot is refused before anything is touched;
+// one without an alternate screen keeps the last screen, and what comes
+// after starts on a fresh line below it.
+#include <gtest/gtest.h>
+#include <dirent.h>
+
+#include <string>
+
+#include "tests/e2e/installer.h"
+
+namespace {
+
+const char press_a_key[] = "Press a key to return to system...";
+const char status_row[] = "Press CTRL-C if you wish to cancel TOVIK Installation.";
+
+int entries_in(const std::string &dir)
+{
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return -1;
+    int n = 0;
+    while (dirent *e = readdir(d))
+        n += e->d_name[0] != '.';
+    closedir(d);
+    return n;
+}
+
+}  // namespace
+
+TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
+{
+    const struct {
+        const char *term;
+        bool shown;       // the screen, else refused
+        bool colour;      // the title bar red
+        bool alternate;   // the shell's screen comes back
+    } types[] = {
+        {"xterm-256color", true, true, true},
+        {"screen", true, true, true},
+        {"linux", true, true, false},
+        {"vt100", true, false, false},
+        {"dumb", false, false, false},
+    };
+    for (const auto &t : types) {
+        SCOPED_TRACE(t.term);
+        e2e_session s;
+        e2e_run r = installer_run(&s);
+        r.env.push_back({"TERM", t.term});
+        ASSERT_TRUE(e2e_start(&s, r));
+        if (!t.shown) {
+            int status = -1;
+            ASSERT_TRUE(e2e_wait_exit(&s, &status));
+            EXPECT_EQ(status, 1);
+            pane p;
+            EXPECT_TRUE(e2e_wait_text(&s, std::string("cannot use the terminal type \"") +
+                                              t.term + "\"", &p))
+                << pane_dump(p);
+            EXPECT_EQ(entries_in(s.dir / "C"), 0) << "the drive touched";
+            EXPECT_EQ(e2e_stty(&s, "after"), e2e_stty(&s, "before"));
+            continue;
+        }
+        ASSERT_TRUE(e2e_expect_screen(&s, [&](const pane &p) {
+            EXPECT_TRUE(at_drive_question(p));
+            EXPECT_EQ(pane_text(p, 1, 1, 18), "TOVIK Installation");
+            EXPECT_EQ(pane_text(p, 25, 1, (int)strlen(status_row)), status_row);
+            // Written cells: tmux does not fill an erased line with the
+            // colour when it is told it is another type of terminal.
+            if (t.colour) {
+                EXPECT_EQ(pane_at(p, 1, 1).bg, PC_RED);
+                EXPECT_EQ(pane_at(p, 25, 1).bg, PC_BLUE);
+            }
+        }));
+        e2e_keys(&s, {"Escape"});
+        pane p;
+        ASSERT_TRUE(e2e_wait_text(&s, press_a_key, &p)) << pane_dump(p);
+        e2e_keys(&s, {"Enter"});
+        int status = -1;
+        ASSERT_TRUE(e2e_wait_exit(&s, &status));
+        EXPECT_EQ(status, 0);
+        if (t.alternate) {
+            expect_given_back(&s);
+            continue;
+        }
+        // The last screen stays, whole; the summary starts on a line of
+        // its own below it.
+        e2e_expect_screen(&s, [&](const pane &q) {
+            int key = -1, at = -1;
+            for (int row = 1; row <= q.rows; row++) {
+                if (pane_text(q, row, 4, (int)strlen(press_a_key)) == press_a_key)
+                    key = row;
+                if (pane_text(q, row, 1, 29) == "TOVIK Installation cancelled.")
+                    at = row;
+            }
+            ASSERT_GT(key, 0) << "the last screen's message";
+            EXPECT_GT(at, key) << "the summary below it";
+            EXPECT_EQ(pane_text(q, at + 1, 1, 20), "Nothing was changed.");
+        });
+    }
+}
