@@ -99,3 +99,51 @@ TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
         });
     }
 }
+
+// A window smaller than the screen, in a terminal of xterm's kind, is asked
+// once to grow to at least 80x25, never narrower or lower than it is. tmux
+// itself takes no such request, so the test reads what was sent, through
+// script(1) between the pane and the installer.
+TEST(e2e_terminals, a_small_xterm_window_is_asked_to_grow)
+{
+    const struct {
+        const char *term;
+        int cols, rows;
+        const char *request;    // "" none
+    } cases[] = {
+        {"xterm-256color", 80, 24, "\033[8;25;80t"},
+        {"xterm", 100, 24, "\033[8;25;100t"},
+        {"xterm-256color", 70, 30, "\033[8;30;80t"},
+        {"xterm-256color", 80, 25, ""},
+        {"screen", 80, 24, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.cols) + "x" +
+                     std::to_string(c.rows));
+        e2e_session s;
+        e2e_run r = installer_run(&s, c.cols, c.rows);
+        const std::string sent = s.dir / "sent";
+        r.env.push_back({"TERM", c.term});
+        r.args = {"-q", "-e", "-f", "-c", r.prog, sent};
+        r.prog = "script";
+        ASSERT_TRUE(e2e_start(&s, r));
+        pane p;
+        const bool small = c.cols < 80 || c.rows < 25;
+        ASSERT_TRUE(e2e_wait(&s, [&](const pane &q) {
+            return small ? pane_has(q, "TOVSET needs a screen") : at_drive_question(q);
+        }, &p)) << pane_dump(p);
+        e2e_keys(&s, {"C-c"});
+        int status = -1;
+        ASSERT_TRUE(e2e_wait_exit(&s, &status));
+        EXPECT_EQ(status, 130);
+        const std::string out = get_file(sent);
+        size_t at = out.find("\033[8;");
+        if (*c.request) {
+            EXPECT_EQ(out.substr(at == std::string::npos ? 0 : at, strlen(c.request)),
+                      c.request);
+            EXPECT_EQ(out.find("\033[8;", at + 1), std::string::npos) << "asked twice";
+        } else {
+            EXPECT_EQ(at, std::string::npos);
+        }
+    }
+}
