@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/e2e/installer.h"
 
@@ -15,16 +16,16 @@ namespace {
 const char press_a_key[] = "Press a key to return to system...";
 const char status_row[] = "Press CTRL-C if you wish to cancel TOVIK Installation.";
 
-int entries_in(const std::string &dir)
+std::vector<std::string> names_in(const std::string &dir)
 {
-    DIR *d = opendir(dir.c_str());
-    if (!d)
-        return -1;
-    int n = 0;
-    while (dirent *e = readdir(d))
-        n += e->d_name[0] != '.';
-    closedir(d);
-    return n;
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
             EXPECT_TRUE(e2e_wait_text(&s, std::string("cannot use the terminal type \"") +
                                               t.term + "\"", &p))
                 << pane_dump(p);
-            EXPECT_EQ(entries_in(s.dir / "C"), 0) << "the drive touched";
+            EXPECT_TRUE(names_in(s.dir / "C").empty()) << "the drive touched";
             EXPECT_EQ(e2e_stty(&s, "after"), e2e_stty(&s, "before"));
             continue;
         }
@@ -145,5 +146,50 @@ TEST(e2e_terminals, a_small_xterm_window_is_asked_to_grow)
         } else {
             EXPECT_EQ(at, std::string::npos);
         }
+    }
+}
+
+// What is echoed is what is stored, in every locale: in a UTF-8 one a
+// typed e acute is that character on the screen and in the new
+// directory's name; in the C locale its bytes are no character, refused,
+// and neither shows nor goes into the name.
+TEST(e2e_terminals, a_typed_character_is_echoed_as_it_is_stored)
+{
+    const char dir_q[] = "Enter the path for TOVIK <\\RUVCAD> ? ";
+    const char ct_q[] = "Name entered to access Change Text <CT> ? ";
+    const struct {
+        const char *locale;
+        const char *echo;       // after the question
+        int between;            // characters stored between RUV and X
+    } cases[] = {
+        {"C.UTF-8", "\\RUV\xc3\xa9X", 1},
+        {"C", "\\RUVX", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        e2e_session s;
+        e2e_run r = installer_run(&s);
+        for (auto &kv : r.env)
+            if (kv.first == "LC_ALL")
+                kv.second = c.locale;
+        pane p;
+        ASSERT_TRUE(start_at_drive_question(&s, r, &p));
+        e2e_keys(&s, {"Enter"});
+        ASSERT_TRUE(wait_win_row(&s, 3, dir_q, &p));
+        e2e_type(&s, "\\RUV\xc3\xa9X");
+        e2e_keys(&s, {"Enter"});
+        ASSERT_TRUE(e2e_expect_screen(&s, [&](const pane &q) {
+            EXPECT_TRUE(win_has_at(q, 4, 1, ct_q));
+            EXPECT_EQ(win_text(q, 3), std::string(dir_q) + c.echo);
+        }));
+        e2e_keys(&s, {"C-c"});
+        EXPECT_EQ(wait_status(&s), 130);
+        // One directory, with what was stored between RUV and X
+        // (its host spelling is the path layer's business).
+        const std::vector<std::string> made = names_in(s.dir / "C");
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].substr(0, 3), "RUV");
+        EXPECT_EQ(made[0].size(), 4u + c.between) << made[0];
+        EXPECT_EQ(made[0].back(), 'X');
     }
 }

@@ -12,7 +12,9 @@ using namespace scr;
 namespace {
 
 char line[81];
+int key;
 
+void read_key() { key = kbd_key(); }
 void read_line() { kbd_line(line, sizeof line); }
 void read_short() { kbd_line(line, 4); }
 void read_two_lines()
@@ -48,6 +50,28 @@ TEST(keyboard, line_refuses_keys_past_its_buffer_and_controls)
     EXPECT_EQ(hl_run(read_short), HL_RETURNED);
     EXPECT_STREQ(line, "abc");
     EXPECT_EQ(hl_text(1, 1, 4), "abc ");
+}
+
+// A typed character the screen has no code for rings the bell, once each,
+// and is neither echoed nor stored; at a key wait too.
+TEST(keyboard, a_character_without_a_code_is_refused_aloud)
+{
+    hl_reset();
+    hl_keys("a");
+    hl_key(CON_REFUSED);
+    hl_key(CON_REFUSED);
+    hl_keys("\x82\r");
+    EXPECT_EQ(hl_run(read_line), HL_RETURNED);
+    EXPECT_STREQ(line, "a\x82");
+    EXPECT_EQ(hl_text(1, 1, 3), "a\x82 ");
+    EXPECT_EQ(hl_bells(), 2);
+
+    hl_reset();
+    hl_key(CON_REFUSED);
+    hl_keys("y");
+    EXPECT_EQ(hl_run(read_key), HL_RETURNED);
+    EXPECT_EQ(key, 'y');
+    EXPECT_EQ(hl_bells(), 1);
 }
 
 TEST(keyboard, backspace_stops_at_the_start)
