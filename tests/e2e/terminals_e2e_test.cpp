@@ -76,6 +76,10 @@ TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
         e2e_keys(&s, {"Escape"});
         pane p;
         ASSERT_TRUE(e2e_wait_text(&s, press_a_key, &p)) << pane_dump(p);
+        int key_at_end = 0;     // the message's row on the last screen
+        for (int row = 1; row <= p.rows; row++)
+            if (pane_text(p, row, 4, (int)strlen(press_a_key)) == press_a_key)
+                key_at_end = row;
         e2e_keys(&s, {"Enter"});
         int status = -1;
         ASSERT_TRUE(e2e_wait_exit(&s, &status));
@@ -84,8 +88,8 @@ TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
             expect_given_back(&s);
             continue;
         }
-        // The last screen stays, whole; the summary starts on a line of
-        // its own below it.
+        // The last screen stays; the summary starts on a line of its own
+        // below it.
         e2e_expect_screen(&s, [&](const pane &q) {
             int key = -1, at = -1;
             for (int row = 1; row <= q.rows; row++) {
@@ -95,7 +99,10 @@ TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
                     at = row;
             }
             ASSERT_GT(key, 0) << "the last screen's message";
-            EXPECT_GT(at, key) << "the summary below it";
+            // What came after scrolled the screen up by key_at_end - key
+            // rows; its last row is now at 25 less that, and the summary
+            // comes right below, not on it.
+            EXPECT_EQ(at, 25 - (key_at_end - key) + 1) << "the summary on a fresh line";
             EXPECT_EQ(pane_text(q, at + 1, 1, 20), "Nothing was changed.");
         });
     }
