@@ -151,3 +151,30 @@ TEST(e2e_file_work, ctrl_c_inside_a_long_copy_takes_the_half_copy_away)
     EXPECT_EQ(get_file(s.dir / "C/RUVCAD/TOVIK.LSP").empty(), false) << "the loader kept";
     expect_given_back(&s);
 }
+
+// A key other than Ctrl-C typed while the files are written is no break:
+// it waits, as type-ahead, and answers the completion message's key wait.
+TEST(e2e_file_work, other_keys_typed_meanwhile_wait_for_the_next_read)
+{
+    e2e_session s;
+    e2e_run r = installer_run(&s);
+    put_demo(&s, &r);
+    const std::string fifo = s.dir / "hold";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    r.env.push_back({"TOVSET_HOLD_COPY", fifo});
+    pane p;
+    ASSERT_TRUE(start_at_drive_question(&s, r, &p));
+    answer_defaults(&s);
+
+    int fd = held_at(&s, fifo);
+    ASSERT_GE(fd, 0) << "never held in the copy";
+    e2e_type(&s, "q");
+    ASSERT_EQ(write(fd, "x", 1), 1);
+    close(fd);
+
+    int status = -1;
+    ASSERT_TRUE(e2e_wait_exit(&s, &status)) << "the typed key was lost";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(get_file(s.dir / "C/AUTOEXEC.BAT").compare(0, 22, "SET RUVCAD=C:\\RUVCAD\r\n"), 0);
+    expect_given_back(&s);
+}
