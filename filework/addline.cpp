@@ -4,7 +4,10 @@
 // new content safely on the disk.
 #include <string.h>
 
+#include <stdio.h>
+
 #include "platform/files/dosfile.h"
+#include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
 #include "platform/keys/brk.h"
@@ -14,6 +17,7 @@
 #include "tovset/frame.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
+#include "filework/fullname.h"
 
 using namespace scr;
 
@@ -51,6 +55,21 @@ void addline(short locat, const char *fname, const char *string)
 
     dfile *fpw;
     while (!(fpw = dopen(work, "w"))) {
+        if (no_user) {
+            // Nobody to take the tab off: the run ends, naming the work
+            // file where the user will look for it.
+            const char *dir = drv_dir(drv_current());
+            size_t n = strlen(dir) + 3;
+            char *cur = (char *)take(n);
+            if (!cur)
+                mem_err();
+            snprintf(cur, n, "%c:%s", drv_current(), dir);
+            char *name = full_name(cur, "TOVIK.TMP");
+            give(cur);
+            dclose(fp);
+            give(buf);
+            file_fail(CANNOT_OPEN_WRITE, name, name);
+        }
         _outtext("\nPlease remove write protect tab from installation disk.");
         _outtext("\nPress <ENTER> when ready.");
         kbd_line(buf, LINE_BUF);

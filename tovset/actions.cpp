@@ -9,16 +9,26 @@
 #include "tovset/install.h"
 #include "tovset/summary.h"
 
-namespace {
-
-const char *const product[] = {
+const char *const product_file[PRODUCTS] = {
     "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC",
     "TOVIK.HLP", "TOVIK.HLX", "TK.INI", "CT.INI",
     "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
 };
 
+void set_line(const char *dir, char *out)
+{
+    // The directory question keeps the directory short enough for it.
+    snprintf(out, ANS_BUF, "SET RUVCAD=%s", dir);
+    for (char *p = out; *p; p++)
+        if (*p >= 'a' && *p <= 'z')
+            *p = (char)(*p - 'a' + 'A');
+}
 
-}  // namespace
+void load_line(char *out)
+{
+    snprintf(out, ANS_BUF, "(load (strcat (getenv %cRUVCAD%c)%c/tovik.lsp%c)) ; loads TOVIK",
+             '"', '"', '"', '"');
+}
 
 // A Ctrl-C or a signal during the work stops it between two steps, or
 // inside a copy; brk_point is where the steps let it.
@@ -28,7 +38,7 @@ void install_files(answers *a)
     brk_point();
     makelisp();
     note_written(path);
-    for (const char *f : product) {
+    for (const char *f : product_file) {
         brk_point();
         copyfile(path, f);
         note_written(path);
@@ -38,17 +48,16 @@ void install_files(answers *a)
         for (char *p = path; *p; p++)
             if (*p >= 'a' && *p <= 'z')
                 *p = (char)(*p - 'a' + 'A');
-        snprintf(a->buf, 81, "SET RUVCAD=%s", path);
+        set_line(path, a->buf);
         brk_point();
-        addline(1, a->apath, a->buf);
+        addline(LINE_FIRST, a->apath, a->buf);
         note_changed(a->apath, a->buf);
         summary_check_set(a->apath, path);
     }
     if (a->autolsp == 'Y') {
-        snprintf(a->buf, 81, "(load (strcat (getenv %cRUVCAD%c)%c/tovik.lsp%c)) ; loads TOVIK",
-                 '"', '"', '"', '"');
+        load_line(a->buf);
         brk_point();
-        addline(0, a->lpath, a->buf);
+        addline(LINE_LAST, a->lpath, a->buf);
         note_changed(a->lpath, a->buf);
     }
     brk_work(0);

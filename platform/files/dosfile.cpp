@@ -1,7 +1,8 @@
-// The layer's own buffered streams. stdio would do for the modes, but its
-// buffer size cannot be chosen (glibc keeps 4 KiB whatever setvbuf says),
-// and the installer moves files of any size: large blocks keep the number
-// of system calls low, and text is scanned a block at a time.
+// The layer's own buffered streams. stdio would do for the modes, but it
+// takes a buffer size only with a buffer the caller owns (given none, glibc
+// uses the file's block size, mostly 4 KiB, whatever size is asked), and
+// the installer moves files of any size: large blocks keep the number of
+// system calls low, and text is scanned a block at a time.
 #include "platform/files/dosfile.h"
 
 #include <errno.h>

@@ -39,6 +39,14 @@ int dmkdir(const char *path);       // one directory; 0 or -1
 int dremove(const char *path);      // a file; 0 or -1
 // 1 if both name one existing file, also through a link of either kind.
 int dsame(const char *a, const char *b);
+int disdir(const char *path);       // 1 for a directory
+int disfile(const char *path);      // 1 for a regular file
+// 1 when path does not exist and could be made now, as a file or a
+// directory: its name is one DOS lets a program make, and the directory
+// above it exists and takes new entries. Nothing is made.
+int dcanmake(const char *path);
+int drmdir(const char *path);       // an empty directory; 0 or -1
+int dentries(const char *path);     // entries of a directory, or -1
 
 // Move up to n bytes from `from` to `to`, both binary, as a loop of dgetc
 // and dputc would, in whatever way is fastest; n < 0 means up to the end of

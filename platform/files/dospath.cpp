@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 

@@ -63,6 +63,19 @@ int host_exists(const char *p);         // 1 when stat sees anything there
 int host_mkdir(const char *p);          // one directory; 0 or -1
 int host_remove(const char *p);         // a file; 0 or -1
 int host_same(const char *a, const char *b);  // 1 for one existing file
+int host_isdir(const char *p);          // 1 for a directory (links followed)
+int host_isfile(const char *p);         // 1 for a regular file (links followed)
+// 1 when new entries could be made in the directory p now: it is a
+// directory, on a mount that takes writes, and the user may write there.
+int host_can_add(const char *p);
+int host_rmdir(const char *p);          // an empty directory; 0 or -1
+// The number of entries of directory p, "." and ".." not counted; -1
+// when it cannot be read.
+int host_entries(const char *p);
+// Put the n bytes at `bytes` in place as the file p whole, or leave p as
+// it was: they go into a new file beside it, which is synced and then
+// renamed over p. 0, or -1 (errno says why; no new file is left).
+int host_replace(const char *p, const char *bytes, long n);
 
 // ---- tests ----
 

@@ -342,6 +342,90 @@ int host_same(const char *a, const char *b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+int host_isdir(const char *p)
+{
+    struct stat st;
+    return stat(p, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int host_isfile(const char *p)
+{
+    struct stat st;
+    return stat(p, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int host_can_add(const char *p)
+{
+    // access() answers EROFS for a read-only mount, also to root.
+    return host_isdir(p) && access(p, W_OK | X_OK) == 0;
+}
+
+int host_rmdir(const char *p)
+{
+    return rmdir(p) == 0 ? 0 : -1;
+}
+
+int host_entries(const char *p)
+{
+    DIR *d = opendir(p);
+    if (!d)
+        return -1;
+    int n = 0;
+    while (struct dirent *e = readdir(d))
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+            n++;
+    closedir(d);
+    return n;
+}
+
+int host_replace(const char *p, const char *bytes, long n)
+{
+    char tmp[HOST_PATH];
+    if (snprintf(tmp, sizeof tmp, "%s.XXXXXX", p) >= (int)sizeof tmp) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    int h = mkstemp(tmp);
+    if (h < 0)
+        return -1;
+    // mkstemp makes it for its owner alone; a file meant to be handed to
+    // other machines gets the usual permissions.
+    mode_t mask = umask(0);
+    umask(mask);
+    int r = fchmod(h, 0666 & ~mask) == 0 && host_write(h, bytes, n) == n &&
+            fsync(h) == 0 ? 0 : -1;
+    int e = errno;
+    if (close(h) != 0 && r == 0) {
+        r = -1;
+        e = errno;
+    }
+    if (r == 0 && rename(tmp, p) != 0) {
+        r = -1;
+        e = errno;
+    }
+    if (r != 0) {
+        unlink(tmp);
+        errno = e;
+        return -1;
+    }
+    // The rename itself on the disk: sync the directory that holds p.
+    char dir[HOST_PATH];
+    snprintf(dir, sizeof dir, "%s", p);
+    char *slash = strrchr(dir, '/');
+    if (slash == dir)
+        slash[1] = 0;
+    else if (slash)
+        *slash = 0;
+    else
+        snprintf(dir, sizeof dir, ".");
+    int dh = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dh >= 0) {
+        fsync(dh);
+        close(dh);
+    }
+    return 0;
+}
+
 void host_hold(const char *where)
 {
     char name[40];

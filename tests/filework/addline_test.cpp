@@ -9,23 +9,16 @@
 #include "filework/filework.h"
 #include "platform/files/heap.h"
 #include "tests/filework/world.h"
+#include "tests/support/texts.h"
 
 namespace {
 
-const std::string set_line = "SET RUVCAD=C:\\RUVCAD";
-const std::string load_line = "(load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK";
-
-short at;
-const char *fname_arg;
-const char *line_arg;
-void run_add() { addline(at, fname_arg, line_arg); }
+const std::string set_line = txt_set_line;
+const std::string load_line = txt_load_line;
 
 int add(short locat, const char *fname, const std::string &line)
 {
-    at = locat;
-    fname_arg = fname;
-    line_arg = line.c_str();
-    return hl_run(run_add);
+    return hl_run([&] { addline(locat, fname, line.c_str()); });
 }
 
 }  // namespace
@@ -73,10 +66,10 @@ TEST(addline, rewrites_the_file_with_the_line_once_and_crlf_throughout)
         put_file(w.c + "/AUTOEXEC.BAT", k.before);
 
         EXPECT_EQ(add(k.locat, "C:\\AUTOEXEC.BAT", k.line), HL_RETURNED);
-        EXPECT_EQ(wrow(2), "Modifying C:\\AUTOEXEC.BAT...Completed.");
+        EXPECT_EQ(win_line(2), "Modifying C:\\AUTOEXEC.BAT...Completed.");
         EXPECT_TRUE(prompt_coloured(2));
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), k.after);
-        EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
+        EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
         EXPECT_EQ(heap_live(), 0);
 
         // A second run of the installer changes nothing more.
@@ -85,41 +78,33 @@ TEST(addline, rewrites_the_file_with_the_line_once_and_crlf_throughout)
     }
 }
 
-namespace {
-
-std::string protect_dir;
-void unprotect(int n)
-{
-    // Just before the second Enter: the disk can be written from then on.
-    if (n == 3 + 601)
-        rmdir(protect_dir.c_str());
-}
-
-}  // namespace
-
 TEST(addline, write_protected_disk_is_asked_for_until_it_can_be_written)
 {
     world w;
     put_file(w.c + "/AUTOEXEC.BAT", "PATH C:\\DOS\r\n");
-    protect_dir = w.disk + "/TOVIK.TMP";
+    const std::string protect_dir = w.disk + "/TOVIK.TMP";
     mkdir(protect_dir.c_str(), 0755);
     // A short reply, then one far longer than the buffer.
     hl_keys("ab\r");
     hl_keys((std::string(600, 'x') + "\r").c_str());
-    hl_onkey(unprotect);
+    hl_onkey([&](int n) {
+        // Just before the second Enter: the disk can be written from then on.
+        if (n == 3 + 601)
+            rmdir(protect_dir.c_str());
+    });
 
     EXPECT_EQ(add(1, "C:\\AUTOEXEC.BAT", set_line), HL_RETURNED);
     EXPECT_EQ(hl_keys_left(), 0);
-    EXPECT_EQ(wrow(2), "Modifying C:\\AUTOEXEC.BAT...");
-    EXPECT_EQ(wrow(3), "Please remove write protect tab from installation disk.");
-    EXPECT_EQ(wrow(4), "Press <ENTER> when ready.ab");
-    EXPECT_EQ(wrow(5), "Please remove write protect tab from installation disk.");
+    EXPECT_EQ(win_line(2), "Modifying C:\\AUTOEXEC.BAT...");
+    EXPECT_EQ(win_line(3), txt_protected);
+    EXPECT_EQ(win_line(4), "Press <ENTER> when ready.ab");
+    EXPECT_EQ(win_line(5), txt_protected);
     // The reply takes 500 characters; "Completed." follows it.
-    std::string reply = wrows(6, 13);
-    EXPECT_EQ(reply, "Press <ENTER> when ready." + std::string(500, 'x') + "Completed.");
+    std::string reply = win_lines(6, 13);
+    EXPECT_EQ(reply, txt_when_ready + std::string(500, 'x') + "Completed.");
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), set_line + "\r\nPATH C:\\DOS\r\n");
-    EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
-    EXPECT_FALSE(host_exists(protect_dir));
+    EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
+    EXPECT_FALSE(path_exists(protect_dir));
 }
 
 TEST(addline, file_that_cannot_be_read_is_named_and_nothing_is_made)
@@ -137,9 +122,9 @@ TEST(addline, file_that_cannot_be_read_is_named_and_nothing_is_made)
         hl_keys("x");
 
         EXPECT_EQ(add(0, "C:\\ACAD.LSP", load_line), 0);
-        EXPECT_EQ(wrow(2), "Modifying C:\\ACAD.LSP...");
-        EXPECT_EQ(wrow(4), "Error - cannot open C:\\ACAD.LSP for reading, TOVSET cancelled.");
-        EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
+        EXPECT_EQ(win_line(2), "Modifying C:\\ACAD.LSP...");
+        EXPECT_EQ(win_line(4), "Error - cannot open C:\\ACAD.LSP for reading, TOVSET cancelled.");
+        EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
     }
 }
 
@@ -161,13 +146,13 @@ TEST(addline, failure_in_the_first_pass_leaves_the_file_and_no_work_file)
         hl_keys("x");
 
         EXPECT_EQ(add(0, "C:\\ACAD.LSP", load_line), 0);
-        EXPECT_EQ(wrow(2), "Modifying C:\\ACAD.LSP...");
-        EXPECT_EQ(wrow(4), kind == SHORT_READ
+        EXPECT_EQ(win_line(2), "Modifying C:\\ACAD.LSP...");
+        EXPECT_EQ(win_line(4), kind == SHORT_READ
                                ? "Error - cannot read C:\\ACAD.LSP, TOVSET cancelled."
                                : "Error - cannot write TOVIK.TMP, TOVSET cancelled.");
-        EXPECT_EQ(wrow(5), "Press a key to return to system...");
+        EXPECT_EQ(win_line(5), txt_press_key);
         EXPECT_TRUE(get_file(w.c + "/ACAD.LSP") == old);
-        EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
+        EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
     }
 }
 
@@ -187,10 +172,10 @@ TEST(addline, failure_in_the_second_pass_keeps_the_new_content_in_the_work_file)
         hl_keys("x");
 
         EXPECT_EQ(add(1, "C:\\AUTOEXEC.BAT", set_line), 0);
-        EXPECT_EQ(wrow(4), writing ? "Error - cannot write C:\\AUTOEXEC.BAT, TOVSET cancelled."
+        EXPECT_EQ(win_line(4), writing ? "Error - cannot write C:\\AUTOEXEC.BAT, TOVSET cancelled."
                                    : "Error - cannot read TOVIK.TMP, TOVSET cancelled.");
-        EXPECT_EQ(wrow(5), "The new content is in TOVIK.TMP.");
-        EXPECT_EQ(wrow(6), "Press a key to return to system...");
+        EXPECT_EQ(win_line(5), txt_in_tmp);
+        EXPECT_EQ(win_line(6), txt_press_key);
         EXPECT_TRUE(get_file(w.disk + "/TOVIK.TMP") == now);
     }
 }
@@ -203,9 +188,9 @@ TEST(addline, file_on_a_read_only_medium_is_left_and_the_work_file_kept)
     int r = on_readonly(w.c, [&] {
         hl_keys("x");
         EXPECT_EQ(add(1, "C:\\AUTOEXEC.BAT", set_line), 0);
-        EXPECT_EQ(wrow(4),
+        EXPECT_EQ(win_line(4),
                   "Error - cannot open C:\\AUTOEXEC.BAT for writing, TOVSET cancelled.");
-        EXPECT_EQ(wrow(5), "Press a key to return to system...");
+        EXPECT_EQ(win_line(5), txt_press_key);
     });
     if (r < 0)
         GTEST_SKIP() << "no read-only medium to be had";

@@ -22,6 +22,7 @@
 #include "platform/headless/headless.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
+#include "tests/support/rows.h"
 #include "tests/support/tmpdir.h"
 
 struct world {
@@ -51,29 +52,11 @@ struct world {
     }
 };
 
-// Row r of the text window, without its trailing blanks.
-inline std::string wrow(int r)
-{
-    std::string s = hl_text(r + 2, 4, 76);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-// Rows from..to of the window run together, as a text that wrapped.
-inline std::string wrows(int from, int to)
-{
-    std::string s;
-    for (int r = from; r <= to; r++)
-        s += hl_text(r + 2, 4, 76);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
 // Every cell of window row r up to its last character in the prompt
 // colours.
 inline bool prompt_coloured(int r)
 {
-    int n = (int)wrow(r).size();
+    int n = (int)win_line(r).size();
     for (int col = 4; col < 4 + n; col++)
         if (hl_fg(r + 2, col) != PROMPT_FG || hl_bg(r + 2, col) != PROMPT_BG)
             return false;

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "filework/filework.h"
 #include "platform/files/drives.h"
@@ -21,42 +22,20 @@
 #include "tovset/frame.h"
 #include "tests/fuzz/fuzz_dir.h"
 #include "tests/support/blanks.h"
+#include "tests/support/textmodel.h"
 
 namespace {
 
-short place;
-std::string line;
-
-void run_addline() { addline(place, "C:\\AUTOEXEC.BAT", line.c_str()); }
-
+// The old text's lines, those equal to the new one left out, and the new
+// one first or last, each stored with CR LF.
 std::string model(const std::string &old, int first, const std::string &s)
 {
-    std::string text = old.substr(0, old.find('\x1a'));
-    std::string out, cur;
-    if (first)
-        out += s + "\r\n";
-    size_t i = 0;
-    bool open = false;   // a line has begun and not yet ended
-    while (i < text.size()) {
-        char c = text[i];
-        bool crlf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-        if (crlf || c == '\n') {
-            if (cur != s)
-                out += cur + "\r\n";
-            cur.clear();
-            open = false;
-            i += crlf ? 2 : 1;
-            continue;
-        }
-        cur += c;
-        open = true;
-        i++;
-    }
-    if (open && cur != s)
-        out += cur + "\r\n";
-    if (!first)
-        out += s + "\r\n";
-    return out;
+    std::vector<std::string> lines;
+    for (const std::string &l : text_lines(old))
+        if (l != s)
+            lines.push_back(l);
+    lines.insert(first ? lines.begin() : lines.end(), s);
+    return text_stored(lines);
 }
 
 [[noreturn]] void fail(const char *what, const std::string &got, const std::string &want)
@@ -89,13 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return 0;
-    place = (short)(data[0] & 1);
+    short place = (short)(data[0] & 1);
     size_t n = 1 + data[1] % 80;
     if (size < 2 + n)
         return 0;
     // The line put in is never empty and never holds a line end, a Ctrl-Z
     // or a zero.
-    line.clear();
+    std::string line;
     for (size_t i = 0; i < n; i++) {
         unsigned char c = data[2 + i];
         if (c == 0 || c == '\n' || c == '\r' || c == 0x1a)
@@ -112,12 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     drv_start(disk_dir.c_str());
     scr::_settextwindow(3, 4, 23, 79);
     set_colors(PROMPT_FG, PROMPT_BG);
-    int r = hl_run(run_addline);
+    int r = hl_run([&] { addline(place, "C:\\AUTOEXEC.BAT", line.c_str()); });
     if (r != HL_RETURNED)
         fail("the run ended", std::to_string(r), "returned");
     if (heap_live() != 0)
         fail("a block not given back", std::to_string(heap_live()), "0");
-    if (host_exists(disk_dir + "/TOVIK.TMP"))
+    if (path_exists(disk_dir + "/TOVIK.TMP"))
         fail("the work file was left", "tovik.tmp", "");
     bool done = false;
     for (int row = 3; row <= 23; row++)

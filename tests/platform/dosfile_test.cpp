@@ -12,24 +12,11 @@
 #include "platform/files/dosfile.h"
 #include "platform/files/drives.h"
 #include "tests/support/same_bytes.h"
+#include "tests/support/textmodel.h"
 #include "tests/platform/disk_fixture.h"
 #include "tests/support/tmpdir.h"
 
 namespace {
-
-// What reading as text must give, one byte at a time, for comparison.
-std::string text_of(const std::string &raw)
-{
-    std::string s;
-    for (size_t i = 0; i < raw.size(); i++) {
-        if (raw[i] == 0x1a)
-            break;
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
-            continue;
-        s += raw[i];
-    }
-    return s;
-}
 
 std::string read_getc(const char *dos, const char *mode)
 {
@@ -55,18 +42,6 @@ std::string read_gets(const char *dos, int n)
     while (dgets(&buf[0], n, f))
         s += buf.c_str();
     EXPECT_EQ(dclose(f), 0);
-    return s;
-}
-
-// Bytes that look like nothing in particular, with CR, LF and Ctrl-Z
-// among them.
-std::string noise(size_t n, unsigned seed)
-{
-    std::string s(n, 0);
-    for (size_t i = 0; i < n; i++) {
-        seed = seed * 1103515245u + 12345u;
-        s[i] = (char)(seed >> 16);
-    }
     return s;
 }
 
@@ -118,7 +93,7 @@ TEST(dosfile, text_read_across_block_boundaries)
     raw[raw.size() - 1] = '\r';        // and a lone CR last
     put_file(d / "BIG.TXT", raw);
 
-    std::string want = text_of(raw);
+    std::string want = text_read(raw);
     EXPECT_TRUE(same(read_getc("BIG.TXT", "r"), want));
     for (int n : {2, 3, 61, 500, 70000}) {          // 2: one character a read
         SCOPED_TRACE(n);
@@ -148,7 +123,7 @@ TEST(dosfile, text_write_stores_cr_lf)
     EXPECT_EQ(dclose(f), 0);
     std::string stored = get_file(d / "OUT.TXT");
     EXPECT_EQ(stored.size(), lines.size() + 200000);
-    EXPECT_TRUE(same(text_of(stored), lines));
+    EXPECT_TRUE(same(text_read(stored), lines));
 }
 
 TEST(dosfile, bounded_line_read)
@@ -253,9 +228,9 @@ TEST(dosfile, opening)
     dfile *f = dopen("old.txt", "wb");          // emptied, keeps its name
     ASSERT_TRUE(f);
     EXPECT_EQ(dclose(f), 0);
-    EXPECT_TRUE(host_exists(d / "OLD.TXT"));
+    EXPECT_TRUE(path_exists(d / "OLD.TXT"));
     EXPECT_EQ(get_file(d / "OLD.TXT"), "");
-    EXPECT_FALSE(host_exists(d / "old.txt"));
+    EXPECT_FALSE(path_exists(d / "old.txt"));
 
     EXPECT_EQ(dopen("MISSING.TXT", "r"), nullptr);
     EXPECT_EQ(dopen("C:\\NODIR\\NEW.TXT", "w"), nullptr);
@@ -280,12 +255,12 @@ TEST(dosfile, names_exist_are_made_and_removed)
     EXPECT_EQ(dmkdir("C:\\A\\B"), -1);               // one level only
     EXPECT_EQ(dmkdir("C:\\A"), 0);
     EXPECT_EQ(dmkdir("c:\\a\\B"), 0);
-    EXPECT_TRUE(host_exists(d / "A/B"));
+    EXPECT_TRUE(path_exists(d / "A/B"));
     EXPECT_EQ(dmkdir("C:\\a"), -1);                  // there already
     EXPECT_EQ(dmkdir("Q:\\A"), -1);
 
     EXPECT_EQ(dremove("file.txt"), 0);
-    EXPECT_FALSE(host_exists(d / "File.Txt"));
+    EXPECT_FALSE(path_exists(d / "File.Txt"));
     EXPECT_EQ(dremove("file.txt"), -1);
     EXPECT_EQ(dremove("C:\\A"), -1);                 // files only
 }

@@ -9,7 +9,7 @@
 
 #include "platform/headless/headless.h"
 #include "tests/support/install_world.h"
-#include "tovset/frame.h"
+#include "tovset/tovset_main.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST(breaks, a_signal_at_any_point_leaves_no_file_half_made)
         EXPECT_TRUE(big == -1 || big == BIG) << big;
         if (big == -1 && size_of(dir + "/TOVIK.LSP") > 0)
             inside_copy++;
-        for (int i = 1; i < PRODUCT_FILES; i++) {
+        for (size_t i = 1; i < product_files.size(); i++) {
             const std::string got = get_file(dir + "/" + product_files[i]);
             EXPECT_TRUE(got.empty() || got == product_bytes(product_files[i])) << product_files[i];
         }

@@ -7,7 +7,7 @@
 
 #include "platform/headless/headless.h"
 #include "tests/support/install_world.h"
-#include "tovset/frame.h"
+#include "tovset/tovset_main.h"
 
 namespace {
 
