@@ -11,7 +11,6 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
-#include "tovset/notes.h"
 #include "tovset/frame.h"
 
 using namespace scr;
