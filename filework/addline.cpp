@@ -12,6 +12,9 @@
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
+#include "platform/files/hostfs.h"
+#include "platform/keys/brk.h"
+#include "platform/screen/progress.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
@@ -119,6 +122,12 @@ void addline(short locat, const char *fname, const char *string)
     // Handed to the disk as it is written, it leaves the sync little to
     // wait for.
     dwriteback(fpw);
+    // Until the user's file is emptied a break takes the half-made work
+    // file away and leaves the user's file as it was. Both passes read
+    // about the file's length.
+    brk_undo(work);
+    int64_t size = dlength(fp);
+    prog_begin(size > 0 ? 2LL * size : 0);
 
     // First pass, into the work file. Any failure here leaves the user's
     // file as it was and takes the incomplete work file away.
@@ -137,6 +146,8 @@ void addline(short locat, const char *fname, const char *string)
     // emptied: even a power cut in the rewrite leaves the whole new content.
     r = close_synced(fpw, work, r);
     if (r != PASS_OK) {
+        prog_end();
+        brk_undo(nullptr);
         dremove(work);
         if (r == PASS_READ)
             file_fail(CANNOT_READ, fname, buf);
@@ -148,18 +159,24 @@ void addline(short locat, const char *fname, const char *string)
     // next run.
     fp = dopen(work, "r");
     if (!fp) {
+        prog_end();
         dremove(work);
         give(buf);
         er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.");
     }
     // Here the user's file is emptied: from this open until its rewrite is
     // whole below, the work file holds the only whole copy of its content.
+    // A break waits meanwhile: stopping in between would leave the file
+    // cut short.
+    brk_undo(nullptr);
+    brk_hold();
     fpw = dopen(fname, "wf");
     if (!fpw) {
         dclose(fp);
         dremove(work);
         file_fail(CANNOT_OPEN_WRITE, fname, buf);
     }
+    host_hold("EDIT");
 
     // Second pass, back over the user's file; it is kept whenever this
     // fails. A file system may put a file emptied and written again on the
@@ -180,6 +197,8 @@ void addline(short locat, const char *fname, const char *string)
     // a work file that stops the next run.
     if (dremove(work) == 0 && dsyncdir(work) != 0)
         file_fail(CANNOT_WRITE, wname, buf);
+    brk_release();
     give(buf);
+    prog_end();
     _outtext("Completed.");
 }

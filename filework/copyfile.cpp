@@ -6,6 +6,9 @@
 #include "platform/files/dosfile.h"
 #include "platform/files/dosops.h"
 #include "platform/files/heap.h"
+#include "platform/files/hostfs.h"
+#include "platform/keys/brk.h"
+#include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "filework/fail.h"
@@ -13,6 +16,35 @@
 #include "filework/fullname.h"
 
 using namespace scr;
+
+namespace {
+
+// A copy goes in steps small enough that a break or the progress after the
+// row is never long in coming; a break between two steps takes the half
+// copy away.
+const int64_t STEP = (int64_t)8 << 20;
+
+int64_t copy_steps(dfile *to, dfile *from, int64_t n, const char *name)
+{
+    brk_undo(name);
+    prog_begin(n);
+    int64_t done = 0;
+    for (;;) {
+        int64_t want = n < 0 || n - done > STEP ? STEP : n - done;
+        if (want <= 0)
+            break;
+        int64_t got = dcopy(to, from, want);
+        done += got;
+        if (got < want)
+            break;
+        brk_tick(got);
+        host_hold("COPY");
+    }
+    prog_end();
+    return done;
+}
+
+}  // namespace
 
 void copyfile(const char *fpath, const char *fnme)
 {
@@ -47,7 +79,7 @@ void copyfile(const char *fpath, const char *fnme)
     // cannot be taken (not a plain file) is copied up to the source's end
     // rather than reported as done with nothing copied.
     int64_t flgth = dlength(inf);
-    int64_t cntr = dcopy(lsp, inf, flgth < 0 ? -1 : flgth);
+    int64_t cntr = copy_steps(lsp, inf, flgth < 0 ? -1 : flgth, buf);
 
     int wbad = derror(lsp);
     // Short with the destination sound: the source failed or ended early,
@@ -63,6 +95,7 @@ void copyfile(const char *fpath, const char *fnme)
     if (!wbad && !rbad && dsyncdir(buf) != 0)
         wbad = 1;
 
+    brk_undo(nullptr);
     if (wbad)
         file_fail(CANNOT_WRITE, buf, buf);
     if (rbad)

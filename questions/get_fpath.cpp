@@ -110,6 +110,7 @@ short get_fpath(char *retpath, const char *prompt, const char *def,
         if (yn == 'Y') {
             if (file_make(tpath) == 0) {
                 fpath_made = 1;
+                note_empty(tpath);
                 break;
             }
             prm_warn((short)(r + 2), 1, retry);

@@ -95,8 +95,8 @@ short get_path(const char *letter, char *out, const char *def)
                 snprintf(tmp, ANS_BUF, "%s", drv);
                 const char *names = tpath;
                 while (dir_next_level(tmp, &names))
-                    if (!ask_only)
-                        dmkdir(tmp);
+                    if (!ask_only && dmkdir(tmp) == 0)
+                        note_dir(tmp);
             }
             if (ask_only || dexists(tmp)) {
                 memcpy(tpath, tmp, strlen(tmp) + 1);

@@ -2,9 +2,12 @@
 // then the AUTOEXEC.BAT and ACAD.LSP edits the user agreed to.
 #include <stdio.h>
 
+#include "platform/keys/brk.h"
+
 #include "filework/filework.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
+#include "tovset/summary.h"
 
 const char *const product_file[PRODUCTS] = {
     "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC",
@@ -27,21 +30,35 @@ void load_line(char *out)
              '"', '"', '"', '"');
 }
 
+// A Ctrl-C or a signal during the work stops it between two steps, or
+// inside a copy; brk_point is where the steps let it.
 void install_files(answers *a)
 {
+    brk_work(1);
+    brk_point();
     makelisp();
-    for (const char *f : product_file)
+    note_written(path);
+    for (const char *f : product_file) {
+        brk_point();
         copyfile(path, f);
+        note_written(path);
+    }
 
     if (a->modauto == 'Y') {
         for (char *p = path; *p; p++)
             if (*p >= 'a' && *p <= 'z')
                 *p = (char)(*p - 'a' + 'A');
         set_line(path, a->buf);
+        brk_point();
         addline(LINE_FIRST, a->apath, a->buf);
+        note_changed(a->apath, a->buf);
+        summary_check_set(a->apath, path);
     }
     if (a->autolsp == 'Y') {
         load_line(a->buf);
+        brk_point();
         addline(LINE_LAST, a->lpath, a->buf);
+        note_changed(a->lpath, a->buf);
     }
+    brk_work(0);
 }

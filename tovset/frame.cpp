@@ -7,7 +7,9 @@
 #include "platform/screen/console.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
+#include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
+#include "tovset/summary.h"
 
 using namespace scr;
 
@@ -70,6 +72,8 @@ void start_screen()
 
 void er_exit(const char *erm)
 {
+    prog_end();
+    summary_end(END_FATAL, erm);
     if (no_user) {
         scr_plain(0);
         fprintf(stderr, "%s\n", erm);
@@ -93,6 +97,7 @@ void mem_err()
 
 void inst_cancel()
 {
+    summary_end(END_CANCEL, nullptr);
     set_colors(RESTORED_FG, RESTORED_BG);
     _clearscreen(_GCLEARSCREEN);
     er_exit("TOVIK Installation cancelled, type TOVSET to restart.");

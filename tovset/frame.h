@@ -4,6 +4,8 @@
 #ifndef TOVSET_FRAME_H
 #define TOVSET_FRAME_H
 
+#include "tovset/notes.h"
+
 // An answer, and each line built from one, fits a screen row: at most
 // ANS_MAX characters in a buffer of ANS_BUF bytes. bl1 is a row of blanks;
 // bl, three rows, wipes whatever a long answer left past its row.

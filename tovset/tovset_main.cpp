@@ -11,6 +11,7 @@
 #include "tovset/answers.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
+#include "tovset/summary.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
 
@@ -94,6 +95,10 @@ void tovset_main()
     answers a;
     take_run_buffers(&a);
     int removing = opts && opts->uninstall;
+    // The summary tells what an installation did; a removal lists its
+    // own work on the screen.
+    summary_quiet(removing);
+    summary_start();
 
     start_screen();
     _settextwindow(3, 4, 23, 79);
@@ -120,6 +125,7 @@ void tovset_main()
         }
     } else {
         install_files(&a);
+        summary_end(END_DONE, nullptr);
     }
 
     _outtext(done);

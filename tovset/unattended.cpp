@@ -18,6 +18,7 @@
 #include "tovset/answers.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
+#include "tovset/summary.h"
 
 using namespace scr;
 
@@ -286,6 +287,10 @@ int run_unattended(const options *o)
 {
     con_plain();
     no_user = 1;
+    // Without a user to read it the summary keeps to its warnings, on
+    // standard error; what was done is in the lines on standard output.
+    summary_quiet(1);
+    summary_start();
     answers a;
     take_run_buffers(&a);
     // The removal needs no disk: without it the copies are kept.
@@ -313,9 +318,11 @@ int run_unattended(const options *o)
     } else {
         make_answered(&a, dir);
         install_files(&a);
+        summary_end(END_DONE, nullptr);
         _outtext("\nInstallation complete.");
     }
     scr_plain(0);
+    fputs(summary_text(), stderr);
     give(af);
     no_user = 0;
     // What a dry run lists is its whole result, and a script reads the

@@ -13,6 +13,7 @@
 #include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
+#include "platform/keys/brk.h"
 
 struct dfile {
     int h;            // host handle
@@ -230,6 +231,7 @@ int refill(dfile *f)
         }
     }
     f->len = keep + r;
+    brk_tick(r);    // a point where a break may stop the work
     return r > 0;
 }
 

@@ -89,4 +89,13 @@ int host_entries(const char *p);
 // renamed over p. 0, or -1 (errno says why; no new file is left).
 int host_replace(const char *p, const char *bytes, long n);
 
+// ---- tests ----
+
+// Where a test may hold the run: when the environment names a FIFO in
+// TOVSET_HOLD_<where> (COPY: after each step of a copy; EDIT: once a
+// user's file is emptied for its rewrite), the run waits here until a byte
+// is written into it or its writer goes, the first time only. Nothing
+// happens without it.
+void host_hold(const char *where);
+
 #endif

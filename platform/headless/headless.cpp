@@ -18,6 +18,13 @@ std::function<void(int)> onkey;
 int nkeys = 0;
 int restores = 0;
 int opened = 0;
+int break_at = 0, break_status = 0, looks = 0, deferring = 0;
+void (*onlook)(int) = nullptr;
+long long clock_ms = 0, clock_step = 0;
+int bells = 0;
+const char *epilogue = nullptr;
+int epilogue_err = 0;
+std::string epilogue_out;
 
 }  // namespace
 
@@ -52,8 +59,47 @@ void con_restore()
 void con_end(int status)
 {
     con_restore();
+    epilogue_out = epilogue ? epilogue : "";
     throw hl_end{status};
 }
+
+int con_break()
+{
+    looks++;
+    if (onlook)
+        onlook(looks);
+    return break_at > 0 && looks >= break_at ? break_status : 0;
+}
+
+void con_defer(int on) { deferring = on; }
+
+long long con_ms()
+{
+    clock_ms += clock_step;
+    return clock_ms;
+}
+
+void con_bell() { bells++; }
+
+void con_epilogue(const char *text, int to_err)
+{
+    epilogue = text;
+    epilogue_err = to_err;
+}
+
+void hl_break_at(int n, int status)
+{
+    break_at = n;
+    break_status = status;
+}
+
+int hl_looks() { return looks; }
+void hl_onlook(void (*fn)(int)) { onlook = fn; }
+int hl_deferring() { return deferring; }
+void hl_clock_step(long long step) { clock_step = step; }
+int hl_bells() { return bells; }
+std::string hl_epilogue() { return epilogue_out; }
+int hl_epilogue_err() { return epilogue_err; }
 
 void hl_reset()
 {
@@ -62,6 +108,13 @@ void hl_reset()
     nkeys = 0;
     restores = 0;
     opened = 0;
+    break_at = break_status = looks = deferring = 0;
+    onlook = nullptr;
+    clock_ms = clock_step = 0;
+    bells = 0;
+    epilogue = nullptr;
+    epilogue_err = 0;
+    epilogue_out.clear();
     dcloseall();
     heap_reset();
     kbd_reset();

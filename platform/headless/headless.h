@@ -31,6 +31,23 @@ void hl_onkey(std::function<void(int n)> fn);
 enum { HL_RETURNED = -1000 };
 int hl_run(const std::function<void()> &fn);
 
+// Breaks during the file work: from the n-th look for one on (from 1),
+// each look finds a break that ends with `status` (130 Ctrl-C, 128 + n for
+// signal n). 0 turns it off. hl_looks counts the looks; hl_onlook is
+// called with the number of each look, before it is answered.
+void hl_break_at(int n, int status);
+int hl_looks();
+void hl_onlook(void (*fn)(int n));
+int hl_deferring();            // the ending signals would wait now
+
+// The clock: each reading of it moves it on by `step` milliseconds (0 by
+// default, so it stands still).
+void hl_clock_step(long long step);
+
+int hl_bells();                // times the bell rang
+std::string hl_epilogue();     // what the end wrote after the console
+int hl_epilogue_err();         // ... on standard error
+
 int hl_restores();             // times the console was given back
 
 // Reading the screen: rows and columns of the whole screen, from 1.

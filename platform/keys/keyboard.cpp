@@ -15,8 +15,18 @@ int raw_key(int line)
 {
     con_update();
     int c = con_getkey();
-    if (c == CON_BREAK)
-        brk_end();
+    // A character the screen cannot show is refused aloud, not dropped in
+    // silence: what is echoed is always what is stored.
+    while (c == CON_REFUSED) {
+        con_bell();
+        c = con_getkey();
+    }
+    if (c == CON_BREAK) {
+        // An ending signal noted during the file work ends with its own
+        // status; a Ctrl-C with 130.
+        int s = con_break();
+        con_end(s > 0 ? s : 130);
+    }
     if (c == CON_EOF) {
         // A key wait has nothing to deliver at the end of input; a line
         // read delivers one empty line, and only the first time.

@@ -193,7 +193,7 @@ step utf8(const keydec *k, int late)
     if (u < least[n] || u > 0x10ffff || (u >= 0xd800 && u <= 0xdfff))
         return one(n, NONE);
     int c = cp437_from_uni(u);
-    return one(n, c >= 128 ? c : NONE);
+    return one(n, c >= 128 ? c : KD_REFUSED);
 }
 
 step escape(keydec *k, int late)
@@ -274,8 +274,9 @@ step look(keydec *k, int late)
         return one(1, b);
     if (k->utf8)
         return utf8(k, late);
-    int c = cp437_from_uni((unsigned long)b);
-    return one(1, c >= 128 ? c : NONE);
+    int u = k->high[b - 128];
+    int c = u ? cp437_from_uni((unsigned long)u) : -1;
+    return one(1, c >= 128 ? c : KD_REFUSED);
 }
 
 void take_bytes(keydec *k, int n)
@@ -293,6 +294,8 @@ void kd_init(keydec *k, int utf8)
     memset(k, 0, sizeof *k);
     k->pend = NONE;
     k->utf8 = utf8;
+    for (int i = 0; i < 128; i++)
+        k->high[i] = (unsigned short)(128 + i);
     // The Linux console's F1 to F5 look like control sequences that end
     // too early; named here, they are waited for whole.
     static const char linux_f[] = "ABCDE";
@@ -311,6 +314,11 @@ int kd_add(keydec *k, const char *seq, int scan)
     k->scan[k->nseq] = (unsigned char)scan;
     k->nseq++;
     return 0;
+}
+
+void kd_high(keydec *k, const unsigned short high[128])
+{
+    memcpy(k->high, high, sizeof k->high);
 }
 
 int kd_room(const keydec *k)
@@ -347,4 +355,18 @@ int kd_next(keydec *k, int late)
         }
     }
     return KD_EMPTY;
+}
+
+
+int kd_holds(keydec *k, int byte, int take)
+{
+    unsigned char *p = (unsigned char *)memchr(k->buf, byte, (size_t)k->len);
+    if (!p)
+        return 0;
+    if (take) {
+        int at = (int)(p - k->buf);
+        memmove(p, p + 1, (size_t)(k->len - at - 1));
+        k->len--;
+    }
+    return 1;
 }

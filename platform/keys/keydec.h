@@ -20,6 +20,7 @@ enum {
     KD_MORE = -11,      // a sequence may have begun: more bytes, or the delay
     KD_BREAK = -12,     // Ctrl-C
     KD_SUSPEND = -13,   // Ctrl-Z
+    KD_REFUSED = -14,   // a character code page 437 has no code for
 };
 
 // Scan codes of the two-code keys.
@@ -42,7 +43,8 @@ struct keydec {
     int pend;           // the scan code still to deliver, or -1
     int after_cr;       // a line feed right after a carriage return is the same Enter
     int skipping;       // inside an overlong control sequence that is being dropped
-    int utf8;           // bytes above 127 are UTF-8; otherwise ISO 8859-1
+    int utf8;           // bytes above 127 are UTF-8; otherwise see `high`
+    unsigned short high[128];   // the character of each byte from 128, 0 for none
     int nseq;
     char seq[KD_SEQS][KD_SEQLEN];
     unsigned char scan[KD_SEQS];
@@ -50,6 +52,11 @@ struct keydec {
 
 // An empty decoder that knows the usual xterm, tmux and Linux console keys.
 void kd_init(keydec *k, int utf8);
+
+// The characters of a locale of one byte a character: for each byte from
+// 128 on, its Unicode character, or 0 where a byte alone is none. Without
+// this call such bytes are ISO 8859-1. Not used when utf8 is set.
+void kd_high(keydec *k, const unsigned short high[128]);
 
 // Learn one more key sequence (from the terminal description). Only
 // sequences that begin with Escape are taken: 0, or -1 when it is not.
@@ -59,10 +66,15 @@ int kd_add(keydec *k, const char *seq, int scan);
 int kd_room(const keydec *k);
 int kd_feed(keydec *k, const unsigned char *bytes, int n);
 
-// The next key code (0 to 255), KD_BREAK or KD_SUSPEND; or KD_EMPTY or
+// The next key code (0 to 255), KD_BREAK, KD_SUSPEND or KD_REFUSED (a
+// typed character that code page 437 lacks); or KD_EMPTY or
 // KD_MORE when no key is complete. With late set, bytes that wait for
 // more are settled now: a lone Escape is Escape, a broken sequence is
 // dropped.
 int kd_next(keydec *k, int late);
+
+// 1 when this byte waits among the bytes not yet decoded; with take set it
+// is taken out of them (the bytes around it stay as they were).
+int kd_holds(keydec *k, int byte, int take);
 
 #endif

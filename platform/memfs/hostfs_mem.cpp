@@ -709,3 +709,6 @@ int host_replace(const char *p, const char *bytes, long n)
     dir.resize(cut ? cut : 1);
     return host_syncdir(dir.c_str());
 }
+
+// Runs on the files in memory are never held from outside.
+void host_hold(const char *) {}

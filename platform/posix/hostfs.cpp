@@ -338,3 +338,21 @@ int host_replace(const char *p, const char *bytes, long n)
     }
     return 0;
 }
+
+void host_hold(const char *where)
+{
+    char name[40];
+    snprintf(name, sizeof name, "TOVSET_HOLD_%s", where);
+    const char *f = getenv(name);
+    if (!f || !*f)
+        return;
+    int h = open(f, O_RDONLY | O_CLOEXEC);
+    // Once: the places it names are passed many times.
+    unsetenv(name);
+    if (h < 0)
+        return;
+    char b;
+    while (read(h, &b, 1) < 0 && errno == EINTR) {
+    }
+    close(h);
+}

@@ -10,7 +10,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <term.h>
 #include <unistd.h>
 
 #include "platform/screen/console.h"
@@ -125,6 +128,51 @@ void restore_at_exit()
     con_restore();
 }
 
+// The terminal types we tell apart by their name only.
+void refuse_type(const char *t)
+{
+    if (t && *t)
+        fprintf(stderr, "tovset: cannot use the terminal type \"%s\"\n", t);
+    else
+        fputs("tovset: the terminal type is not set (TERM)\n", stderr);
+    exit(1);
+}
+
+// A terminal that cannot put the cursor on a given row and column (dumb,
+// a printing terminal) cannot show the screen at all: it would get one
+// garbled line, while the keys still answered questions unseen. Refused
+// before anything is written to it.
+void need_addressing(const char *t)
+{
+    int err = 0;
+    if (setupterm(nullptr, 1, &err) != OK)
+        return;     // an unknown type: newterm says so
+    int ok = cap("cup") != nullptr;
+    del_curterm(cur_term);
+    cur_term = nullptr;
+    if (!ok)
+        refuse_type(t);
+}
+
+// Many terminal windows open at 80x24. Those that know xterm's window
+// requests are asked, once, to grow to what the screen needs, never
+// smaller in either direction than they are; the resize that follows is
+// taken as any other. Others are left to the user.
+void ask_to_grow(const char *t)
+{
+    struct winsize ws;
+    if (!t || strncmp(t, "xterm", 5) != 0 || ioctl(1, TIOCGWINSZ, &ws) != 0 ||
+        ws.ws_row == 0 || ws.ws_col == 0)
+        return;
+    if (ws.ws_row >= scr::ROWS && ws.ws_col >= scr::COLS)
+        return;
+    int rows = ws.ws_row > scr::ROWS ? (int)ws.ws_row : (int)scr::ROWS;
+    int cols = ws.ws_col > scr::COLS ? (int)ws.ws_col : (int)scr::COLS;
+    char req[32];
+    int n = snprintf(req, sizeof req, "\033[8;%d;%dt", rows, cols);
+    write_all(1, req, n);
+}
+
 }  // namespace
 
 void term_give()
@@ -202,17 +250,14 @@ void con_open()
     // finds the default, and its own would not give the terminal back.
     sig_install();
 
+    const char *t = getenv("TERM");
+    need_addressing(t);
     // Output only: ncurses never reads a key here, so it must not look
     // at the input for type-ahead either (it would cut drawing short).
-    if (!newterm(nullptr, stdout, stdin)) {
-        const char *t = getenv("TERM");
-        if (t && *t)
-            fprintf(stderr, "tovset: cannot use the terminal type \"%s\"\n", t);
-        else
-            fputs("tovset: the terminal type is not set (TERM)\n", stderr);
-        exit(1);
-    }
+    if (!newterm(nullptr, stdout, stdin))
+        refuse_type(t);
     typeahead(-1);
+    ask_to_grow(t);
 
     int n = 0;
     add_cap(trm.enter, &n, "smcup");
@@ -240,6 +285,10 @@ void con_restore()
     sig_hold(&old);
     if (trm.taken) {
         screen_close();
+        // Without an alternate screen ours stays, with the cursor on its
+        // last row: what the shell writes next goes on a fresh line.
+        if (!cap("rmcup"))
+            write_all(1, "\r\n", 2);
         tcsetattr(1, TCSADRAIN, &trm.out_start);
         if (trm.in_tty)
             tcsetattr(0, TCSADRAIN, &trm.in_start);
@@ -251,5 +300,50 @@ void con_restore()
 void con_end(int status)
 {
     con_restore();
+    if (trm.epilogue) {
+        int fd = trm.epilogue_err ? 2 : 1;
+        write_all(fd, trm.epilogue, (int)strlen(trm.epilogue));
+    }
+    // A signal that had to wait is acted on as it would have been at
+    // once: the process dies of it, for the parent to see.
+    int sig = trm.noted;
+    if (sig && status == 128 + sig) {
+        fflush(nullptr);
+        signal(sig, SIG_DFL);
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, sig);
+        sigprocmask(SIG_UNBLOCK, &s, nullptr);
+        raise(sig);
+    }
     exit(status);
+}
+
+void con_epilogue(const char *text, int to_err)
+{
+    trm.epilogue = text;
+    trm.epilogue_err = to_err;
+}
+
+void con_defer(int on)
+{
+    trm.defer = on;
+    int sig = trm.ending;
+    trm.ending = 0;
+    // One that came in the last moment of the deferring still ends it.
+    if (!on && sig)
+        con_end(128 + sig);
+}
+
+long long con_ms()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+void con_bell()
+{
+    if (trm.taken)
+        write_all(1, "\a", 1);
 }

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <string.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include "platform/screen/console.h"
 #include "platform/keys/keydec.h"
@@ -41,10 +42,53 @@ void drain_wake()
     }
 }
 
+// Ctrl-Z at a read: stop the whole job, as the terminal's own Ctrl-Z
+// would have; our handler gives the terminal back on the way.
+void suspend()
+{
+    kill(0, SIGTSTP);
+}
+
+// Bytes just read. While the screen is too small to be shown nothing typed
+// can be meant as an answer: only Ctrl-C and Ctrl-Z count, the rest is
+// dropped. Otherwise they go to the decoder; what does not fit there is
+// lost, but a Ctrl-C or Ctrl-Z among it still counts. 1 when a Ctrl-C
+// was among the bytes that did not go to the decoder.
+int take_in(const unsigned char *b, int n)
+{
+    int fed = trm.small ? 0 : kd_feed(&kd, b, n);
+    int brk = 0, stop = 0;
+    for (int i = fed; i < n; i++) {
+        if (b[i] == 3)
+            brk = 1;
+        else if (b[i] == 26)
+            stop = 1;
+    }
+    if (stop && !brk)
+        suspend();
+    return brk;
+}
+
+// One read of what is there (poll said so). 1 when bytes came, 0 when the
+// input ended, -1 when nothing could be had now.
+int read_in(int *brk)
+{
+    unsigned char b[KD_BUF];
+    int room = kd_room(&kd);
+    ssize_t got = read(0, b, !trm.small && room > 0 ? (size_t)room : sizeof b);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        return -1;
+    if (got <= 0) {
+        in_ended = 1;
+        return 0;
+    }
+    if (take_in(b, (int)got))
+        *brk = 1;
+    return 1;
+}
+
 // Wait for bytes, a signal or the timeout (-1: none). 1 when bytes were
 // taken in, 0 when the time ran out, -1 when woken for something else.
-// While the screen is too small only Ctrl-C counts: other bytes are kept
-// for later, and past the decoder's room they are lost.
 int wait_bytes(int timeout, int *brk)
 {
     pollfd p[2];
@@ -65,27 +109,23 @@ int wait_bytes(int timeout, int *brk)
         drain_wake();
     if (in < 0 || !p[in].revents)
         return -1;
-
-    unsigned char b[KD_BUF];
-    int room = kd_room(&kd);
-    ssize_t got = read(0, b, room > 0 ? (size_t)room : sizeof b);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN))
-        return -1;
-    if (got <= 0) {
-        in_ended = 1;
-        return 1;
-    }
-    if (trm.small && memchr(b, 3, (size_t)got))
-        *brk = 1;
-    kd_feed(&kd, b, (int)got);
-    return 1;
+    return read_in(brk) < 0 ? -1 : 1;
 }
 
-// Ctrl-Z at a read: stop the whole job, as the terminal's own Ctrl-Z
-// would have; our handler gives the terminal back on the way.
-void suspend()
+// In a locale of one byte a character, the bytes above 127 are that
+// locale's characters, not ISO 8859-1; in one of several bytes (or the C
+// locale) a byte alone is no character, and it is refused.
+void learn_high()
 {
-    kill(0, SIGTSTP);
+    unsigned short high[128];
+    for (int i = 0; i < 128; i++) {
+        char b = (char)(128 + i);
+        wchar_t w = 0;
+        mbstate_t st = {};
+        size_t r = mbrtowc(&w, &b, 1, &st);
+        high[i] = r == 1 && w > 127 && w <= 0xffff ? (unsigned short)w : 0;
+    }
+    kd_high(&kd, high);
 }
 
 }  // namespace
@@ -93,6 +133,8 @@ void suspend()
 void keys_open()
 {
     kd_init(&kd, trm.utf8);
+    if (!trm.utf8)
+        learn_high();
     for (const auto &k : known) {
         const char *s = tigetstr(k.cap);
         if (s && s != (const char *)-1)
@@ -106,13 +148,17 @@ int con_getkey()
         return CON_EOF;
     for (;;) {
         screen_sync();
+        if (trm.ending)
+            return CON_BREAK;
         int brk = 0;
         if (!trm.small) {
             int c = kd_next(&kd, 0);
             if (c == KD_MORE && wait_bytes(esc_delay_ms, &brk) == 0)
                 c = kd_next(&kd, 1);
-            if (c == KD_BREAK)
+            if (c == KD_BREAK || brk)
                 return CON_BREAK;
+            if (c == KD_REFUSED)
+                return CON_REFUSED;
             if (c == KD_SUSPEND) {
                 suspend();
                 continue;
@@ -130,4 +176,29 @@ int con_getkey()
         if (brk)
             return CON_BREAK;
     }
+}
+
+int con_break()
+{
+    if (trm.ending)
+        return 128 + trm.ending;
+    if (!trm.taken)
+        return 0;
+    // Whatever was typed meanwhile, without waiting for more. Once the
+    // decoder is full the rest waits in the terminal: type-ahead is never
+    // thrown away here, and a Ctrl-C behind it counts at the next read.
+    int brk = 0;
+    for (int i = 0; i < 16 && !in_ended && (trm.small || kd_room(&kd) > 0); i++) {
+        pollfd p = {0, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0 || !p.revents || read_in(&brk) <= 0)
+            break;
+    }
+    screen_sync();      // a resize or a resume meanwhile
+    if (brk || kd_holds(&kd, 3, 0))
+        return 130;
+    if (trm.ending)
+        return 128 + trm.ending;
+    if (kd_holds(&kd, 26, 1))
+        suspend();
+    return 0;
 }

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <limits.h>
 #include <wchar.h>
 
 #include "platform/screen/console.h"
@@ -26,6 +27,11 @@ const short pc_to_term[8] = {
 };
 
 int ncolours;   // text colours we can give: 16, 8 (bright as bold) or none
+// The codes whose glyph the locale's character set has, shown as that
+// glyph; the others as their ASCII stand-in. In UTF-8 every code has it.
+// A typed character is taken only when it is one of the first kind, so
+// what is echoed is what is stored.
+unsigned char as_glyph[256];
 scr::cell shown[scr::ROWS * scr::COLS];   // what stdscr holds of the cells
 int stale = 1;  // stdscr holds something else: draw every cell
 
@@ -73,7 +79,7 @@ void put_cell(int row, int col, scr::cell c)
         if (bg)
             a |= A_REVERSE;
     }
-    if (trm.utf8) {
+    if (as_glyph[c.ch]) {
         wchar_t w[2] = {(wchar_t)cp437_uni[c.ch], 0};
         cchar_t cc;
         setcchar(&cc, w, a, pair, nullptr);
@@ -147,10 +153,20 @@ void repaint()
     draw_cells();
 }
 
+void learn_glyphs()
+{
+    for (int c = 0; c < 256; c++) {
+        char b[MB_LEN_MAX];
+        mbstate_t st = {};
+        as_glyph[c] = trm.utf8 || (c >= 128 && wcrtomb(b, (wchar_t)cp437_uni[c], &st) != (size_t)-1);
+    }
+}
+
 }  // namespace
 
 void screen_open()
 {
+    learn_glyphs();
     make_pairs();
     leaveok(stdscr, FALSE);
     scrollok(stdscr, FALSE);

@@ -10,8 +10,11 @@
 namespace {
 
 // The signals that end the process. Ctrl-C and Ctrl-\ come as bytes in
-// our modes, so SIGINT and SIGQUIT here come from outside.
-const int fatal[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+// our modes, so SIGINT and SIGQUIT here come from outside. The first four
+// are asked to end it: during the file work they wait for a point where
+// stopping leaves no file half made. The crash signals cannot wait.
+const int ending[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+const int crash[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
 
 // The signals whose handlers touch the terminal, held while we draw.
 const int held[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
@@ -31,6 +34,21 @@ void wake()
 void on_fatal(int sig)
 {
     term_give();
+    raise(sig);
+}
+
+void on_ending(int sig)
+{
+    if (trm.defer) {
+        int saved = errno;
+        if (!trm.ending)
+            trm.ending = trm.noted = sig;
+        wake();
+        errno = saved;
+        return;
+    }
+    term_give();
+    signal(sig, SIG_DFL);
     raise(sig);
 }
 
@@ -107,7 +125,12 @@ void sig_install()
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = on_fatal;
     sa.sa_flags = SA_RESETHAND;
-    for (int sig : fatal)
+    for (int sig : crash)
+        if (!ignored(sig))
+            sigaction(sig, &sa, nullptr);
+    sa.sa_handler = on_ending;
+    sa.sa_flags = SA_RESTART;
+    for (int sig : ending)
         if (!ignored(sig))
             sigaction(sig, &sa, nullptr);
 

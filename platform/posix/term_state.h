@@ -28,6 +28,11 @@ struct term_state {
     int wake[2];                   // a pipe the handlers write to, to end a wait
     volatile sig_atomic_t resized; // SIGWINCH came
     volatile sig_atomic_t resumed; // the program went on after a stop
+    volatile sig_atomic_t defer;   // ending signals are noted, not acted on
+    volatile sig_atomic_t ending;  // the ending signal noted, or 0
+    volatile sig_atomic_t noted;   // the same, never cleared: the one to die of
+    const char *epilogue;          // written after the terminal is given back
+    int epilogue_err;              // on standard error
 };
 
 extern term_state trm;

@@ -7,7 +7,8 @@
 
 enum {
     CON_EOF = -1,    // standard input has ended
-    CON_BREAK = -2,  // Ctrl-C
+    CON_BREAK = -2,  // Ctrl-C, or an ending signal noted meanwhile
+    CON_REFUSED = -3, // a character the screen has no code for
 };
 
 // Take the console. The terminal backend checks for a terminal here and
@@ -27,6 +28,29 @@ void con_update();
 // Next key code, 0 to 255, waiting for it. A cursor or function key gives
 // 0 and then its scan code on the next call. CON_EOF and CON_BREAK as above.
 int con_getkey();
+
+// Without waiting: 0, or the status the program is to end with because
+// of a break that came while it was busy: 130 for a Ctrl-C among the keys
+// typed meanwhile (the other keys stay for later reads), 128 + n for an
+// ending signal n noted since con_defer. A Ctrl-Z typed meanwhile stops
+// the program here, as at a key read.
+int con_break();
+
+// While on, the signals that end the program (interrupt, terminate, hang-up,
+// quit) are noted for con_break and for the key reads instead of ending it
+// at once. Crash signals always end it at once.
+void con_defer(int on);
+
+// A monotonic clock in milliseconds.
+long long con_ms();
+
+// The terminal's bell.
+void con_bell();
+
+// Text written after the console is given back at every end that goes
+// through con_end: on standard output, or on standard error when to_err.
+// The text is not copied: it must stay until the end. nullptr for none.
+void con_epilogue(const char *text, int to_err);
 
 // Give the console back as it was before con_open. Safe to call twice.
 void con_restore();

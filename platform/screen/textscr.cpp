@@ -222,6 +222,14 @@ void scr_echo(unsigned char ch)
     con_update();
 }
 
+void scr_put(int row, int col, cell c)
+{
+    if (row < 1 || row > ROWS || col < 1 || col > COLS)
+        return;
+    cells[row - 1][col - 1] = c;
+    con_update();
+}
+
 void scr_plain(int on)
 {
     if (!on && plain_open) {

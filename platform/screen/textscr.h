@@ -56,6 +56,10 @@ void scr_reset();                         // blank black screen, whole window
 void scr_echo(unsigned char ch);
 void scr_unecho();
 
+// One cell set at a screen row and column (from 1), the cursor left where
+// it is; outside the screen nothing happens.
+void scr_put(int row, int col, cell c);
+
 // Plain output, for a run without a terminal: while it is on, _outtext
 // writes its text to standard output as lines instead of into the cells.
 // A newline ends the line being written; one with no line open writes

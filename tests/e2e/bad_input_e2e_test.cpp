@@ -256,14 +256,21 @@ TEST(e2e_bad_input, keys_during_a_resize)
     e2e_keys(&w.s, {"Enter"});
     ASSERT_TRUE(at_after(&w, Q_TK, txt_q_tk, Q_CT, std::string(txt_q_ct) + "abcdefgh"));
 
+    // Keys typed while the screen cannot be shown are no answers.
     e2e_resize(&w.s, 60, 20);
     ASSERT_TRUE(e2e_wait_text(&w.s, "TOVSET needs a screen", &p)) << pane_dump(p);
+    const long long before = e2e_bytes_read(&w.s);
+    ASSERT_GE(before, 0);
     e2e_type(&w.s, "ij");
     e2e_keys(&w.s, {"Enter"});
+    ASSERT_TRUE(e2e_wait_read(&w.s, before + 3)) << "the keys were never read";
     e2e_resize(&w.s, 80, 25);
+    ASSERT_TRUE(at(&w, Q_TK, txt_q_tk));
+    e2e_type(&w.s, "kl");
+    e2e_keys(&w.s, {"Enter"});
     ASSERT_TRUE(e2e_expect_screen(&w.s, [](const pane &q) {
         EXPECT_TRUE(win_has_at(q, Q_AUTO, 1, txt_q_autoexec));
-        EXPECT_EQ(win_text(q, Q_TK), std::string(txt_q_tk) + "ij");
+        EXPECT_EQ(win_text(q, Q_TK), std::string(txt_q_tk) + "kl");
         EXPECT_EQ(pane_text(q, 1, 1, 18), txt_title);
         EXPECT_EQ(pane_at(q, 1, 80).bg, PC_RED);
         EXPECT_EQ(pane_text(q, 25, 1, 12), "Press CTRL-C");
@@ -276,6 +283,6 @@ TEST(e2e_bad_input, keys_during_a_resize)
     }
     const std::string lsp = finish(&w, "RUVCAD");
     EXPECT_NE(lsp.find("(defun C:abcdefgh( / fn)"), std::string::npos) << lsp;
-    EXPECT_NE(lsp.find("(defun C:ij( / fn)"), std::string::npos) << lsp;
+    EXPECT_NE(lsp.find("(defun C:kl( / fn)"), std::string::npos) << lsp;
     expect_given_back(&w.s, true);
 }

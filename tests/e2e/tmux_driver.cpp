@@ -497,6 +497,25 @@ int e2e_pid(e2e_session *s)
     return atoi(read_trimmed(s->dir / "pid").c_str());
 }
 
+long long e2e_bytes_read(e2e_session *s)
+{
+    int pid = e2e_pid(s);
+    if (pid <= 0)
+        return -1;
+    std::ifstream f("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long n;
+    while (f >> key >> n)
+        if (key == "rchar:")
+            return n;
+    return -1;
+}
+
+bool e2e_wait_read(e2e_session *s, long long at_least)
+{
+    return poll_until([&] { return e2e_bytes_read(s) >= at_least; });
+}
+
 bool e2e_wait(e2e_session *s, const std::function<bool(const pane &)> &ok, pane *last)
 {
     pane p;

@@ -79,6 +79,12 @@ pane e2e_capture(e2e_session *s);
 std::string e2e_format(e2e_session *s, const std::string &fmt);   // display -p
 int e2e_pid(e2e_session *s);            // the command's pid, 0 until known
 
+// The bytes the command has read so far (all its reads, from the kernel's
+// count), -1 when unknown. Keys that change nothing on the screen are seen
+// taken in this way: wait until the count has grown by their length.
+long long e2e_bytes_read(e2e_session *s);
+bool e2e_wait_read(e2e_session *s, long long at_least);
+
 // Bounded waits; each gives the last capture. tmux takes in what the
 // command writes a read at a time, so a capture may show a screen half
 // drawn: a check of the screen waits for the whole state it asserts, and

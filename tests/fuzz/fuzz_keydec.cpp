@@ -54,7 +54,7 @@ void drain(keydec *k, int late)
                 fail("still waiting after the delay");
             return;
         }
-        if (c == KD_BREAK || c == KD_SUSPEND)
+        if (c == KD_BREAK || c == KD_SUSPEND || c == KD_REFUSED)
             continue;
         if (c < 0 || c > 255)
             fail("not a key code", c);

@@ -63,6 +63,30 @@ TEST(keyboard, line_refuses_keys_past_its_buffer_and_controls)
     EXPECT_EQ(hl_text(1, 1, 4), "abc ");
 }
 
+// A typed character the screen has no code for rings the bell, once each,
+// and is neither echoed nor stored; at a key wait too.
+TEST(keyboard, a_character_without_a_code_is_refused_aloud)
+{
+    hl_reset();
+    hl_keys("a");
+    hl_key(CON_REFUSED);
+    hl_key(CON_REFUSED);
+    hl_keys("\x82\r");
+    line_read r = read_line();
+    EXPECT_EQ(r.status, HL_RETURNED);
+    EXPECT_EQ(r.text, "a\x82");
+    EXPECT_EQ(hl_text(1, 1, 3), "a\x82 ");
+    EXPECT_EQ(hl_bells(), 2);
+
+    hl_reset();
+    hl_key(CON_REFUSED);
+    hl_keys("y");
+    int key = 0;
+    EXPECT_EQ(hl_run([&] { key = kbd_key(); }), HL_RETURNED);
+    EXPECT_EQ(key, 'y');
+    EXPECT_EQ(hl_bells(), 1);
+}
+
 TEST(keyboard, backspace_stops_at_the_start)
 {
     hl_reset();

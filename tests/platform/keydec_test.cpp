@@ -125,8 +125,10 @@ const key_case cases[] = {
     // UTF-8
     {"UTF-8 in code page 437", {"\xc3\xa9\xc2\xbd\xc3\x9f\xe2\x96\x91"}, {130, 171, 225, 176}, false},
     {"Greek beta for sharp s", {"\xce\xb2"}, {225}, false},
-    {"UTF-8 outside the page dropped", {"\xe2\x82\xac\xf0\x9f\x98\x80" "a"}, {'a'}, false},
-    {"control pictures are not controls", {"\xe2\x98\xba\xe2\x99\xa5" "a"}, {'a'}, false},
+    {"UTF-8 outside the page refused", {"\xe2\x82\xac\xf0\x9f\x98\x80" "a"},
+     {KD_REFUSED, KD_REFUSED, 'a'}, false},
+    {"control pictures are not controls", {"\xe2\x98\xba\xe2\x99\xa5" "a"},
+     {KD_REFUSED, KD_REFUSED, 'a'}, false},
     {"UTF-8 split across reads", {"\xe2\x96", "\x91"}, {176}, false},
     {"UTF-8 half waits", {"\xc3"}, {}, true},
     {"UTF-8 half dropped at the delay", {"\xc3", DELAY, "a"}, {'a'}, false},
@@ -146,10 +148,27 @@ TEST(keydec, bytes_become_pc_key_codes)
     }
 }
 
-TEST(keydec, eight_bit_input_outside_utf8_is_latin1)
+// Without UTF-8 a byte is the locale's character: ISO 8859-1 until the
+// backend says otherwise. What code page 437 lacks is refused, never
+// taken as some other character.
+TEST(keydec, eight_bit_input_is_the_locale_s_character)
 {
     decoded d = run({"\xe9\xbd\x80" "a"}, 0);
-    EXPECT_EQ(d.codes, (std::vector<int>{130, 171, 'a'}));
+    EXPECT_EQ(d.codes, (std::vector<int>{130, 171, KD_REFUSED, 'a'}));
+
+    // Another locale: 0x82 is e acute there, 0xC1 a Cyrillic letter the
+    // page lacks, and 0xE9 no character at all.
+    unsigned short high[128] = {};
+    high[0x82 - 128] = 0xe9;
+    high[0xc1 - 128] = 0x430;
+    keydec k;
+    kd_init(&k, 0);
+    kd_high(&k, high);
+    kd_feed(&k, (const unsigned char *)"\x82\xc1\xe9z", 4);
+    std::vector<int> got;
+    for (int c; (c = kd_next(&k, 1)) != KD_EMPTY;)
+        got.push_back(c);
+    EXPECT_EQ(got, (std::vector<int>{130, KD_REFUSED, KD_REFUSED, 'z'}));
 }
 
 TEST(keydec, a_paste_comes_out_whole_and_in_order)

@@ -434,3 +434,21 @@ TEST(unattended, a_failed_allocation_ends_the_run_with_status_1)
         EXPECT_TRUE(ended) << "the run never got through";
     }
 }
+
+// Of the summary an unattended run writes only its warnings, on standard
+// error: a reinstall into another directory is told of the older SET line
+// that DOS takes instead; the lines on standard output stay the progress.
+TEST(unattended, a_reinstall_elsewhere_warns_on_standard_error_only)
+{
+    install_world w;
+    outcome o = unattended(w, "");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    o = unattended(w, "directory = OTHER\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err,
+              "Warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again, to another directory; DOS "
+              "takes that later line, not the new first one.\n");
+    EXPECT_EQ(o.out.find("Warning"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("is installed"), std::string::npos) << o.out;
+}

@@ -1,0 +1,70 @@
+#include "platform/keys/brk.h"
+
+#include <stdio.h>
+
+#include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
+#include "platform/screen/console.h"
+#include "platform/screen/progress.h"
+
+namespace {
+
+int working;       // between brk_work(1) and brk_work(0)
+int held;          // brk_hold calls not yet released
+int pending;       // the status a break that had to wait will end with
+char undo[261];    // the half-made file, or empty
+
+}  // namespace
+
+void brk_work(int on)
+{
+    if (!on) {
+        held = 0;
+        undo[0] = 0;
+        brk_point();
+    }
+    working = on;
+    pending = 0;
+    con_defer(on);
+}
+
+void brk_undo(const char *dospath)
+{
+    snprintf(undo, sizeof undo, "%s", dospath ? dospath : "");
+}
+
+void brk_hold()
+{
+    held++;
+}
+
+void brk_release()
+{
+    if (held > 0)
+        held--;
+}
+
+void brk_point()
+{
+    if (!working)
+        return;
+    if (!pending)
+        pending = con_break();
+    if (!pending || held)
+        return;
+    int status = pending;
+    pending = 0;
+    prog_end();
+    // Closed first: a file still open may not be removable on every host.
+    dcloseall();
+    if (undo[0])
+        dremove(undo);
+    undo[0] = 0;
+    con_end(status);
+}
+
+void brk_tick(long long n)
+{
+    prog_add(n);
+    brk_point();
+}

@@ -1,0 +1,33 @@
+// Breaks during the file work. A Ctrl-C typed while files are written, or
+// a signal that ends the program, is acted on at the next point where
+// stopping leaves nothing half made: between two steps, or inside a copy,
+// whose half-made file is then taken away. While a user's file is being
+// rewritten the break waits until the file is whole again.
+//
+// Host-independent: the console backend looks at the keys and the signals.
+#ifndef PLATFORM_KEYS_BRK_H
+#define PLATFORM_KEYS_BRK_H
+
+// The file work begins (on) or is over (off). In between, the ending
+// signals wait for the next look instead of ending the program at once.
+void brk_work(int on);
+
+// A point where the program may stop: ends it when a break came (status
+// 130 for Ctrl-C, 128 + n for signal n), first taking away the file that
+// brk_undo names. Otherwise it comes back at once.
+void brk_point();
+
+// The same for a loop inside a step, which has done n more bytes of its
+// work since the last call: the progress after the row moves on too.
+void brk_tick(long long n);
+
+// The file that is half made until further notice: taken away when a break
+// ends the program. nullptr: none.
+void brk_undo(const char *dospath);
+
+// From the emptying of a user's file until it is whole again no break ends
+// the program; one that came meanwhile acts at the next point after.
+void brk_hold();
+void brk_release();
+
+#endif

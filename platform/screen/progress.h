@@ -1,0 +1,22 @@
+// How far a long file step has come, shown after the dots of its progress
+// row (" 37%") once the step has run for a second, and taken away again
+// before the row gets its last word. Quick steps show nothing. The text is
+// put into the cells after the cursor without moving it, only where it
+// fits before the window's right edge, so it never wraps or scrolls.
+//
+// Host-independent: the time comes from the console backend.
+#ifndef PLATFORM_SCREEN_PROGRESS_H
+#define PLATFORM_SCREEN_PROGRESS_H
+
+// A step of `total` bytes of work begins, its row written up to the cursor.
+// A total of 0 or less (not known) shows nothing.
+void prog_begin(long long total);
+
+// n more bytes of the step are done.
+void prog_add(long long n);
+
+// The step is over, or ends the run: the cells get back what they held.
+// Nothing happens when no step is under way.
+void prog_end();
+
+#endif

@@ -1,0 +1,180 @@
+// Breaks while the files are written: a signal or a Ctrl-C during the
+// rewrite of AUTOEXEC.BAT waits until the file is whole again, and one
+// during a long copy takes the half-made copy away. The run is held at the
+// point by the test hook (a FIFO named in TOVSET_HOLD_EDIT or _COPY).
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/installer.h"
+
+namespace {
+
+// The installation proper starts after eight Enters from the drive question.
+void answer_defaults(e2e_session *s)
+{
+    for (int i = 0; i < 8; i++)
+        e2e_keys(s, {"Enter"});
+}
+
+// Open the hold's FIFO for writing once the run waits in it; -1 when it
+// never comes to wait there.
+int held_at(e2e_session *s, const std::string &fifo)
+{
+    int fd = -1;
+    e2e_wait(s, [&](const pane &) {
+        fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0;
+    }, nullptr);
+    return fd;
+}
+
+// The signals delivered to pid and still waiting for its handler, from
+// the kernel's record (SigPnd and ShdPnd).
+bool has_pending(int pid, int sig)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    unsigned long long mask = 0;
+    while (std::getline(f, line))
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+            mask |= std::stoull(line.substr(7), nullptr, 16);
+    return mask & (1ULL << (sig - 1));
+}
+
+bool alive(int pid)
+{
+    return kill(pid, 0) == 0;
+}
+
+}  // namespace
+
+// A hang-up, a terminate, an interrupt or a quit from outside, and a Ctrl-C
+// typed, while AUTOEXEC.BAT stands emptied for its rewrite: the run goes
+// on until the file is whole and the work file gone, then ends with the
+// signal's status, the terminal given back and the summary after it.
+TEST(e2e_file_work, a_break_in_the_rewrite_waits_until_the_file_is_whole)
+{
+    const struct {
+        const char *name;
+        int sig;        // 0: Ctrl-C typed
+        int status;
+    } ends[] = {
+        {"SIGHUP", SIGHUP, 129},
+        {"SIGTERM", SIGTERM, 143},
+        {"SIGINT", SIGINT, 130},
+        {"SIGQUIT", SIGQUIT, 131},
+        {"Ctrl-C", 0, 130},
+    };
+    for (const auto &e : ends) {
+        SCOPED_TRACE(e.name);
+        e2e_session s;
+        e2e_run r = installer_run(&s);
+        put_demo(&s, &r);
+        const std::string bat = s.dir / "C/AUTOEXEC.BAT";
+        const std::string old = get_file(bat);
+        const std::string fifo = s.dir / "hold";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        r.env.push_back({"TOVSET_HOLD_EDIT", fifo});
+        pane p;
+        ASSERT_TRUE(start_at_drive_question(&s, r, &p));
+        answer_defaults(&s);
+
+        int fd = held_at(&s, fifo);
+        ASSERT_GE(fd, 0) << "never held in the rewrite";
+        EXPECT_EQ(get_file(bat), "") << "held once the file is emptied";
+        const int pid = e2e_pid(&s);
+        ASSERT_GT(pid, 0);
+        if (e.sig) {
+            ASSERT_EQ(kill(pid, e.sig), 0);
+            // Taken by the handler, and the run still there.
+            ASSERT_TRUE(e2e_wait(&s, [&](const pane &) { return !has_pending(pid, e.sig); },
+                                 nullptr));
+            EXPECT_TRUE(alive(pid)) << "ended with the file emptied";
+        } else {
+            e2e_keys(&s, {"C-c"});
+        }
+        ASSERT_EQ(write(fd, "x", 1), 1);
+        close(fd);
+
+        int status = -1;
+        ASSERT_TRUE(e2e_wait_exit(&s, &status));
+        EXPECT_EQ(status, e.status);
+        EXPECT_EQ(get_file(bat), "SET RUVCAD=C:\\RUVCAD\r\n" + old);
+        EXPECT_EQ(access((r.cwd + "/TOVIK.TMP").c_str(), F_OK), -1) << "work file left";
+        expect_given_back(&s);
+        EXPECT_TRUE(e2e_wait_text(&s, "TOVSET was stopped before the installation was complete.",
+                                  &p))
+            << pane_dump(p);
+    }
+}
+
+// A Ctrl-C typed during the copy of a large (sparse) product file ends the
+// run inside the copy: status 130, the half-made copy taken away, the
+// copies before it kept.
+TEST(e2e_file_work, ctrl_c_inside_a_long_copy_takes_the_half_copy_away)
+{
+    e2e_session s;
+    e2e_run r = installer_run(&s);
+    put_demo(&s, &r);
+    // The first product file copied, made 5 GiB of holes.
+    ASSERT_EQ(truncate((r.cwd + "/TOVSET.EXE").c_str(), 5LL << 30), 0);
+    const std::string fifo = s.dir / "hold";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    r.env.push_back({"TOVSET_HOLD_COPY", fifo});
+    pane p;
+    ASSERT_TRUE(start_at_drive_question(&s, r, &p));
+    answer_defaults(&s);
+
+    int fd = held_at(&s, fifo);
+    ASSERT_GE(fd, 0) << "never held in the copy";
+    const std::string copy = s.dir / "C/RUVCAD/TOVSET.EXE";
+    struct stat st;
+    ASSERT_EQ(stat(copy.c_str(), &st), 0) << "the copy is under way";
+    e2e_keys(&s, {"C-c"});
+    ASSERT_EQ(write(fd, "x", 1), 1);
+    close(fd);
+
+    int status = -1;
+    ASSERT_TRUE(e2e_wait_exit(&s, &status));
+    EXPECT_EQ(status, 130);
+    EXPECT_EQ(stat(copy.c_str(), &st), -1) << "half copy left, " << st.st_size << " bytes";
+    EXPECT_EQ(get_file(s.dir / "C/RUVCAD/TOVIK.LSP").empty(), false) << "the loader kept";
+    expect_given_back(&s);
+}
+
+// A key other than Ctrl-C typed while the files are written is no break:
+// it waits, as type-ahead, and answers the completion message's key wait.
+TEST(e2e_file_work, other_keys_typed_meanwhile_wait_for_the_next_read)
+{
+    e2e_session s;
+    e2e_run r = installer_run(&s);
+    put_demo(&s, &r);
+    const std::string fifo = s.dir / "hold";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    r.env.push_back({"TOVSET_HOLD_COPY", fifo});
+    pane p;
+    ASSERT_TRUE(start_at_drive_question(&s, r, &p));
+    answer_defaults(&s);
+
+    int fd = held_at(&s, fifo);
+    ASSERT_GE(fd, 0) << "never held in the copy";
+    e2e_type(&s, "q");
+    ASSERT_EQ(write(fd, "x", 1), 1);
+    close(fd);
+
+    int status = -1;
+    ASSERT_TRUE(e2e_wait_exit(&s, &status)) << "the typed key was lost";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(get_file(s.dir / "C/AUTOEXEC.BAT").compare(0, 22, "SET RUVCAD=C:\\RUVCAD\r\n"), 0);
+    expect_given_back(&s);
+}

@@ -1,0 +1,202 @@
+// The installer in terminals of several types: those that can address the
+// cursor show the screen (in colour where they have it) and give the
+// terminal back; one that cannot is refused before anything is touched;
+// one without an alternate screen keeps the last screen, and what comes
+// after starts on a fresh line below it.
+#include <gtest/gtest.h>
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/installer.h"
+
+namespace {
+
+const char press_a_key[] = "Press a key to return to system...";
+const char status_row[] = "Press CTRL-C if you wish to cancel TOVIK Installation.";
+
+std::vector<std::string> names_in(const std::string &dir)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
+{
+    const struct {
+        const char *term;
+        bool shown;       // the screen, else refused
+        bool colour;      // the title bar red
+        bool alternate;   // the shell's screen comes back
+    } types[] = {
+        {"xterm-256color", true, true, true},
+        {"screen", true, true, true},
+        {"linux", true, true, false},
+        {"vt100", true, false, false},
+        {"dumb", false, false, false},
+    };
+    for (const auto &t : types) {
+        SCOPED_TRACE(t.term);
+        e2e_session s;
+        e2e_run r = installer_run(&s);
+        r.env.push_back({"TERM", t.term});
+        ASSERT_TRUE(e2e_start(&s, r));
+        if (!t.shown) {
+            int status = -1;
+            ASSERT_TRUE(e2e_wait_exit(&s, &status));
+            EXPECT_EQ(status, 1);
+            pane p;
+            EXPECT_TRUE(e2e_wait_text(&s, std::string("cannot use the terminal type \"") +
+                                              t.term + "\"", &p))
+                << pane_dump(p);
+            EXPECT_TRUE(names_in(s.dir / "C").empty()) << "the drive touched";
+            EXPECT_EQ(e2e_stty(&s, "after"), e2e_stty(&s, "before"));
+            continue;
+        }
+        ASSERT_TRUE(e2e_expect_screen(&s, [&](const pane &p) {
+            EXPECT_TRUE(at_drive_question(p));
+            EXPECT_EQ(pane_text(p, 1, 1, 18), "TOVIK Installation");
+            EXPECT_EQ(pane_text(p, 25, 1, (int)strlen(status_row)), status_row);
+            // Written cells: tmux does not fill an erased line with the
+            // colour when it is told it is another type of terminal.
+            if (t.colour) {
+                EXPECT_EQ(pane_at(p, 1, 1).bg, PC_RED);
+                EXPECT_EQ(pane_at(p, 25, 1).bg, PC_BLUE);
+            }
+        }));
+        e2e_keys(&s, {"Escape"});
+        pane p;
+        ASSERT_TRUE(e2e_wait_text(&s, press_a_key, &p)) << pane_dump(p);
+        int key_at_end = 0;     // the message's row on the last screen
+        for (int row = 1; row <= p.rows; row++)
+            if (pane_text(p, row, 4, (int)strlen(press_a_key)) == press_a_key)
+                key_at_end = row;
+        e2e_keys(&s, {"Enter"});
+        int status = -1;
+        ASSERT_TRUE(e2e_wait_exit(&s, &status));
+        EXPECT_EQ(status, 0);
+        if (t.alternate) {
+            expect_given_back(&s);
+            continue;
+        }
+        // The last screen stays; the summary starts on a line of its own
+        // below it.
+        e2e_expect_screen(&s, [&](const pane &q) {
+            int key = -1, at = -1;
+            for (int row = 1; row <= q.rows; row++) {
+                if (pane_text(q, row, 4, (int)strlen(press_a_key)) == press_a_key)
+                    key = row;
+                if (pane_text(q, row, 1, 29) == "TOVIK Installation cancelled.")
+                    at = row;
+            }
+            ASSERT_GT(key, 0) << "the last screen's message";
+            // What came after scrolled the screen up by key_at_end - key
+            // rows; its last row is now at 25 less that, and the summary
+            // comes right below, not on it.
+            EXPECT_EQ(at, 25 - (key_at_end - key) + 1) << "the summary on a fresh line";
+            EXPECT_EQ(pane_text(q, at + 1, 1, 20), "Nothing was changed.");
+        });
+    }
+}
+
+// A window smaller than the screen, in a terminal of xterm's kind, is asked
+// once to grow to at least 80x25, never narrower or lower than it is. tmux
+// itself takes no such request, so the test reads what was sent, through
+// script(1) between the pane and the installer.
+TEST(e2e_terminals, a_small_xterm_window_is_asked_to_grow)
+{
+    const struct {
+        const char *term;
+        int cols, rows;
+        const char *request;    // "" none
+    } cases[] = {
+        {"xterm-256color", 80, 24, "\033[8;25;80t"},
+        {"xterm", 100, 24, "\033[8;25;100t"},
+        {"xterm-256color", 70, 30, "\033[8;30;80t"},
+        {"xterm-256color", 80, 25, ""},
+        {"screen", 80, 24, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.cols) + "x" +
+                     std::to_string(c.rows));
+        e2e_session s;
+        e2e_run r = installer_run(&s, c.cols, c.rows);
+        const std::string sent = s.dir / "sent";
+        r.env.push_back({"TERM", c.term});
+        r.args = {"-q", "-e", "-f", "-c", r.prog, sent};
+        r.prog = "script";
+        ASSERT_TRUE(e2e_start(&s, r));
+        pane p;
+        const bool small = c.cols < 80 || c.rows < 25;
+        ASSERT_TRUE(e2e_wait(&s, [&](const pane &q) {
+            return small ? pane_has(q, "TOVSET needs a screen") : at_drive_question(q);
+        }, &p)) << pane_dump(p);
+        e2e_keys(&s, {"C-c"});
+        int status = -1;
+        ASSERT_TRUE(e2e_wait_exit(&s, &status));
+        EXPECT_EQ(status, 130);
+        const std::string out = get_file(sent);
+        size_t at = out.find("\033[8;");
+        if (*c.request) {
+            EXPECT_EQ(out.substr(at == std::string::npos ? 0 : at, strlen(c.request)),
+                      c.request);
+            EXPECT_EQ(out.find("\033[8;", at + 1), std::string::npos) << "asked twice";
+        } else {
+            EXPECT_EQ(at, std::string::npos);
+        }
+    }
+}
+
+// What is echoed is what is stored, in every locale: in a UTF-8 one a
+// typed e acute is that character on the screen and in the new
+// directory's name; in the C locale its bytes are no character, refused,
+// and neither shows nor goes into the name.
+TEST(e2e_terminals, a_typed_character_is_echoed_as_it_is_stored)
+{
+    const char dir_q[] = "Enter the path for TOVIK <\\RUVCAD> ? ";
+    const char ct_q[] = "Name entered to access Change Text <CT> ? ";
+    const struct {
+        const char *locale;
+        const char *echo;       // after the question
+        int between;            // characters stored between RUV and X
+    } cases[] = {
+        {"C.UTF-8", "\\RUV\xc3\xa9X", 1},
+        {"C", "\\RUVX", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        e2e_session s;
+        e2e_run r = installer_run(&s);
+        for (auto &kv : r.env)
+            if (kv.first == "LC_ALL")
+                kv.second = c.locale;
+        pane p;
+        ASSERT_TRUE(start_at_drive_question(&s, r, &p));
+        e2e_keys(&s, {"Enter"});
+        ASSERT_TRUE(wait_win_row(&s, 3, dir_q, &p));
+        e2e_type(&s, "\\RUV\xc3\xa9X");
+        e2e_keys(&s, {"Enter"});
+        ASSERT_TRUE(e2e_expect_screen(&s, [&](const pane &q) {
+            EXPECT_TRUE(win_has_at(q, 4, 1, ct_q));
+            EXPECT_EQ(win_text(q, 3), std::string(dir_q) + c.echo);
+        }));
+        e2e_keys(&s, {"C-c"});
+        EXPECT_EQ(wait_status(&s), 130);
+        // One directory, with what was stored between RUV and X
+        // (its host spelling is the path layer's business).
+        const std::vector<std::string> made = names_in(s.dir / "C");
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].substr(0, 3), "RUV");
+        EXPECT_EQ(made[0].size(), 4u + c.between) << made[0];
+        EXPECT_EQ(made[0].back(), 'X');
+    }
+}

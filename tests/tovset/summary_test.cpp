@@ -1,0 +1,91 @@
+// What a run leaves in the terminal once it has given the screen back: the
+// summary of what it did to the disk, after each kind of end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/headless/headless.h"
+#include "tests/support/install_world.h"
+#include "tovset/tovset_main.h"
+
+namespace {
+
+// The text with every "{C}" made the host directory of drive C:.
+std::string at_c(std::string s, const install_world &w)
+{
+    for (size_t i; (i = s.find("{C}")) != std::string::npos;)
+        s.replace(i, 3, w.c);
+    return s;
+}
+
+const char installed[] =
+    "TOVIK 2.0 is installed.\n"
+    "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n"
+    "Wrote 12 files into C:\\RUVCAD ({C}/RUVCAD).\n"
+    "Changed C:\\AUTOEXEC.BAT ({C}/AUTOEXEC.BAT), putting in the line:\n"
+    "    SET RUVCAD=C:\\RUVCAD\n"
+    "Changed C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP ({C}/ACADR13/COMMON/SUPPORT/ACAD.LSP), "
+    "putting in the line:\n"
+    "    (load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK\n";
+
+}  // namespace
+
+TEST(summary, after_each_kind_of_end)
+{
+    const struct {
+        const char *name;
+        const char *keys;
+        const char *missing;    // a product file taken off the disk first
+        int brk;                // a SIGTERM at this look for a break
+        int status;
+        const char *text;
+    } cases[] = {
+        {"default run", "\r\r\r\r\r\r\r\r\r", "", 0, 0, installed},
+        {"cancelled at once", "\x1b\r", "", 0, 0,
+         "TOVIK Installation cancelled.\nNothing was changed.\n"},
+        {"cancelled after the directory was made", "\r\\NEW\r\r\r\x1b\r", "", 0, 0,
+         "TOVIK Installation cancelled.\nMade the directory C:\\NEW ({C}/NEW).\n"},
+        {"a fatal error part way", "\r\r\r\r\r\r\r\r\r", "CT.INI", 0, 0,
+         "TOVSET stopped on an error: Error - cannot open CT.INI for reading, TOVSET "
+         "cancelled.\nDone before it:\n"
+         "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n"
+         "Wrote 8 files into C:\\RUVCAD ({C}/RUVCAD).\n"},
+        {"a signal during the copies", "\r\r\r\r\r\r\r\r\r", "", 3, 143,
+         "TOVSET was stopped before the installation was complete.\n"
+         "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n"
+         "Wrote 1 file into C:\\RUVCAD ({C}/RUVCAD).\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        install_world w;
+        if (*c.missing)
+            unlink((w.disk + "/" + c.missing).c_str());
+        start_world(w, c.keys);
+        if (c.brk)
+            hl_break_at(c.brk, c.status);
+        EXPECT_EQ(hl_run(tovset_main), c.status);
+        EXPECT_EQ(hl_epilogue(), at_c(c.text, w));
+        EXPECT_FALSE(hl_epilogue_err());
+    }
+}
+
+// A reinstall into another directory leaves the old SET line after the new
+// one; DOS takes the later, so the summary says which line that is.
+TEST(summary, warns_of_a_later_set_line_that_wins)
+{
+    install_world w;
+    start_world(w, "\r\r\r\r\r\r\r\r\r");
+    ASSERT_EQ(hl_run(tovset_main), 0);
+    start_world(w, "\r\\OTHER\r\r\r\r\r\r\r\r\r");
+    ASSERT_EQ(hl_run(tovset_main), 0);
+    const std::string s = hl_epilogue();
+    EXPECT_NE(s.find("    SET RUVCAD=C:\\OTHER\n"), std::string::npos) << s;
+    const std::string warning =
+        "Warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again, to another directory; DOS "
+        "takes that later line, not the new first one.\n";
+    ASSERT_GE(s.size(), warning.size());
+    EXPECT_EQ(s.substr(s.size() - warning.size()), warning) << s;
+    const std::string top = "SET RUVCAD=C:\\OTHER\r\nSET RUVCAD=C:\\RUVCAD\r\n";
+    EXPECT_EQ(get_file(w.bat(w.c)).substr(0, top.size()), top) << "the file as the line went in";
+}

@@ -1,0 +1,273 @@
+#include "tovset/summary.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "platform/files/dosfile.h"
+#include "platform/files/dospath.h"
+#include "platform/files/drives.h"
+#include "platform/files/hostfs.h"
+#include "platform/screen/console.h"
+#include "tovset/frame.h"
+
+namespace {
+
+enum { NAME = 81, LINE = 81, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4, TEXT = 16384 };
+
+struct change {
+    char name[NAME];
+    char line[LINE];
+};
+
+int quiet;                  // warnings only, on standard error
+int how = END_BREAK;
+char fatal_msg[200];
+char dirs[MAX_DIRS][NAME];
+int ndirs;
+char empties[MAX_EMPTY][NAME];
+int nempty;
+char into[NAME];            // the directory the files were written into
+int nwritten;
+change changed[MAX_CHANGED];
+int nchanged;
+char warning[400];
+char text[TEXT];
+int len;
+
+// Append the texts, as far as they fit.
+void add(const char *a, const char *b = "", const char *c = "", const char *d = "",
+         const char *e = "")
+{
+    const char *part[] = {a, b, c, d, e};
+    for (const char *s : part)
+        for (; *s && len < TEXT - 1; s++)
+            text[len++] = *s;
+    text[len] = 0;
+}
+
+// The host name behind a DOS name, for the user to find it on this machine.
+const char *host_of(const char *dos, char *out)
+{
+    if (dos_host(dos, out, HOST_PATH) != 0)
+        snprintf(out, HOST_PATH, "?");
+    return out;
+}
+
+void what_was_done()
+{
+    static char host[HOST_PATH];
+    int any = 0;
+    for (int i = 0; i < ndirs; i++, any = 1)
+        add("Made the directory ", dirs[i], " (", host_of(dirs[i], host), ").\n");
+    for (int i = 0; i < nempty; i++, any = 1)
+        add("Made the empty file ", empties[i], " (", host_of(empties[i], host), ").\n");
+    if (nwritten) {
+        char n[16];
+        snprintf(n, sizeof n, "%d", nwritten);
+        add("Wrote ", n, nwritten == 1 ? " file into " : " files into ", into);
+        add(" (", host_of(into, host), ").\n");
+        any = 1;
+    }
+    for (int i = 0; i < nchanged; i++, any = 1) {
+        add("Changed ", changed[i].name, " (", host_of(changed[i].name, host),
+            "), putting in the line:\n");
+        add("    ", changed[i].line, "\n");
+    }
+    if (!any)
+        add("Nothing was changed.\n");
+}
+
+// The message as one line: a fatal message may run over two rows.
+void add_message(const char *lead, const char *msg)
+{
+    char one[sizeof fatal_msg];
+    snprintf(one, sizeof one, "%s", msg);
+    for (char *p = one; *p; p++)
+        if (*p == '\n')
+            *p = ' ';
+    add(lead, one, "\n");
+}
+
+void rebuild()
+{
+    len = 0;
+    text[0] = 0;
+    if (!quiet) {
+        switch (how) {
+        case END_DONE:
+            add("TOVIK 2.0 is installed.\n");
+            break;
+        case END_FATAL:
+            add_message("TOVSET stopped on an error: ", fatal_msg);
+            add("Done before it:\n");
+            break;
+        case END_CANCEL:
+            add("TOVIK Installation cancelled.\n");
+            break;
+        default:
+            add("TOVSET was stopped before the installation was complete.\n");
+            break;
+        }
+        what_was_done();
+    }
+    if (warning[0])
+        add("Warning: ", warning, "\n");
+    con_epilogue(text, quiet);
+}
+
+void copy_name(char *to, const char *from)
+{
+    snprintf(to, NAME, "%s", from);
+}
+
+int starts_nocase(const char *s, const char *word)
+{
+    for (; *word; s++, word++) {
+        char c = *s >= 'a' && *s <= 'z' ? (char)(*s - 'a' + 'A') : *s;
+        if (c != *word)
+            return 0;
+    }
+    return 1;
+}
+
+int same_nocase(const char *a, const char *b)
+{
+    size_t n = strlen(b);
+    if (strlen(a) != n)
+        return 0;
+    for (size_t i = 0; i < n; i++) {
+        char x = a[i] >= 'a' && a[i] <= 'z' ? (char)(a[i] - 'a' + 'A') : a[i];
+        char y = b[i] >= 'a' && b[i] <= 'z' ? (char)(b[i] - 'a' + 'A') : b[i];
+        if (x != y)
+            return 0;
+    }
+    return 1;
+}
+
+// The value a batch line gives RUVCAD ("SET RUVCAD=value", any case,
+// after blanks and an @), or nullptr when it sets nothing of that name.
+const char *sets_ruvcad(const char *line)
+{
+    while (*line == ' ' || *line == '\t' || *line == '@')
+        line++;
+    if (!starts_nocase(line, "SET"))
+        return nullptr;
+    line += 3;
+    if (*line != ' ' && *line != '\t')
+        return nullptr;
+    while (*line == ' ' || *line == '\t')
+        line++;
+    if (!starts_nocase(line, "RUVCAD="))
+        return nullptr;
+    return line + 7;
+}
+
+}  // namespace
+
+void summary_quiet(int on)
+{
+    quiet = on;
+    rebuild();
+}
+
+void summary_start()
+{
+    how = END_BREAK;
+    fatal_msg[0] = 0;
+    ndirs = nempty = nwritten = nchanged = 0;
+    into[0] = 0;
+    warning[0] = 0;
+    rebuild();
+}
+
+void summary_end(int h, const char *msg)
+{
+    if (how == END_CANCEL && h == END_FATAL)
+        return;
+    how = h;
+    snprintf(fatal_msg, sizeof fatal_msg, "%s", msg ? msg : "");
+    rebuild();
+}
+
+const char *summary_text()
+{
+    return text;
+}
+
+void note_dir(const char *dospath)
+{
+    if (ndirs < MAX_DIRS)
+        copy_name(dirs[ndirs++], dospath);
+    rebuild();
+}
+
+void note_empty(const char *dospath)
+{
+    if (nempty < MAX_EMPTY)
+        copy_name(empties[nempty++], dospath);
+    rebuild();
+}
+
+void note_written(const char *dir)
+{
+    copy_name(into, dir);
+    nwritten++;
+    rebuild();
+}
+
+void note_changed(const char *dospath, const char *line)
+{
+    if (nchanged < MAX_CHANGED) {
+        copy_name(changed[nchanged].name, dospath);
+        snprintf(changed[nchanged].line, LINE, "%s", line);
+        nchanged++;
+    }
+    rebuild();
+}
+
+namespace {
+
+// The start of the next line of f into buf (n bytes), the rest of a
+// longer line passed over. 0 at the end of the file.
+int line_start(dfile *f, char *buf, size_t n)
+{
+    int c = dgetc(f);
+    if (c < 0)
+        return 0;
+    size_t k = 0;
+    for (; c >= 0 && c != '\n'; c = dgetc(f))
+        if (k + 1 < n)
+            buf[k++] = (char)c;
+    buf[k] = 0;
+    return 1;
+}
+
+}  // namespace
+
+void summary_check_set(const char *apath, const char *value)
+{
+    dfile *f = dopen(apath, "r");
+    if (!f)
+        return;
+    // Lines of any length: only the start of each is looked at.
+    char buf[512];
+    long no = 0, last = 0;
+    int other = 0;
+    while (line_start(f, buf, sizeof buf)) {
+        no++;
+        const char *v = no > 1 ? sets_ruvcad(buf) : nullptr;
+        if (v) {
+            last = no;
+            other = !same_nocase(v, value);
+        }
+    }
+    dclose(f);
+    if (last && other) {
+        char num[24];
+        snprintf(num, sizeof num, "%ld", last);
+        snprintf(warning, sizeof warning,
+                 "line %s of %s sets RUVCAD again, to another directory; DOS takes that later line, not the new first one.",
+                 num, apath);
+        rebuild();
+    }
+}

@@ -1,0 +1,34 @@
+// The summary of a run: what it left on the disk, in plain lines, written
+// after the terminal is given back at every end, so that something of the
+// run stays in the terminal. It is kept up to date as the run goes, so a
+// break finds it ready.
+#ifndef TOVSET_SUMMARY_H
+#define TOVSET_SUMMARY_H
+
+enum {
+    END_BREAK,     // stopped by Ctrl-C or a signal (until told otherwise)
+    END_DONE,      // the installation completed
+    END_FATAL,     // a fatal error
+    END_CANCEL,    // cancelled at a question
+};
+
+// Only the warnings, on standard error (an unattended run), when on; the
+// whole summary on standard output otherwise. Stays set for later runs.
+void summary_quiet(int on);
+
+// A fresh record for a new run.
+void summary_start();
+
+// How the run ends, and for a fatal end its message. A fatal end after a
+// cancel is the cancel's own message, and stays a cancel.
+void summary_end(int how, const char *msg);
+
+// After AUTOEXEC.BAT got the line setting RUVCAD to `value` first: a
+// later line that sets it to something else wins when DOS runs the file,
+// which the summary warns of, with that line's number.
+void summary_check_set(const char *apath, const char *value);
+
+// The text as it stands.
+const char *summary_text();
+
+#endif
