@@ -12,7 +12,8 @@
 
 namespace {
 
-enum { NAME = 81, LINE = 81, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4, TEXT = 16384 };
+// DOS names and the inserted lines are answers, at most ANS_MAX long.
+enum { NAME = ANS_BUF, LINE = ANS_BUF, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4, TEXT = 16384 };
 
 struct change {
     char name[NAME];

@@ -24,7 +24,8 @@ using namespace scr;
 
 namespace {
 
-enum { ANS_BUF = 81, NAME_MAX = 80, ANS_MAX = 80 };
+// A command name as long as the name question takes one.
+enum { NAME_MAX = ANS_MAX };
 
 const char def_dir[] = "\\RUVCAD";
 const char bad_dir[] = "Invalid path specified, try again.";
