@@ -38,6 +38,23 @@ int held_at(e2e_session *s, const std::string &fifo)
     return fd;
 }
 
+// Start the run with the hold hook named `where` (EDIT or COPY) on a FIFO,
+// answer every question with its default and, once the run waits in the
+// hold, open the FIFO for writing: a byte written there lets it go on.
+// -1 when the run never comes to the hold.
+int start_held(e2e_session *s, e2e_run &r, const char *where)
+{
+    const std::string fifo = s->dir / "hold";
+    if (mkfifo(fifo.c_str(), 0600) != 0)
+        return -1;
+    r.env.push_back({std::string("TOVSET_HOLD_") + where, fifo});
+    pane p;
+    if (!start_at_drive_question(s, r, &p))
+        return -1;
+    answer_defaults(s);
+    return held_at(s, fifo);
+}
+
 // The signals delivered to pid and still waiting for its handler, from
 // the kernel's record (SigPnd and ShdPnd).
 bool has_pending(int pid, int sig)
@@ -82,14 +99,7 @@ TEST(e2e_file_work, a_break_in_the_rewrite_waits_until_the_file_is_whole)
         put_demo(&s, &r);
         const std::string bat = s.dir / "C/AUTOEXEC.BAT";
         const std::string old = get_file(bat);
-        const std::string fifo = s.dir / "hold";
-        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        r.env.push_back({"TOVSET_HOLD_EDIT", fifo});
-        pane p;
-        ASSERT_TRUE(start_at_drive_question(&s, r, &p));
-        answer_defaults(&s);
-
-        int fd = held_at(&s, fifo);
+        int fd = start_held(&s, r, "EDIT");
         ASSERT_GE(fd, 0) << "never held in the rewrite";
         EXPECT_EQ(get_file(bat), "") << "held once the file is emptied";
         const int pid = e2e_pid(&s);
@@ -112,6 +122,7 @@ TEST(e2e_file_work, a_break_in_the_rewrite_waits_until_the_file_is_whole)
         EXPECT_EQ(get_file(bat), "SET RUVCAD=C:\\RUVCAD\r\n" + old);
         EXPECT_EQ(access((r.cwd + "/TOVIK.TMP").c_str(), F_OK), -1) << "work file left";
         expect_given_back(&s);
+        pane p;
         EXPECT_TRUE(e2e_wait_text(&s, "TOVSET was stopped before the installation was complete.",
                                   &p))
             << pane_dump(p);
@@ -128,14 +139,7 @@ TEST(e2e_file_work, ctrl_c_inside_a_long_copy_takes_the_half_copy_away)
     put_demo(&s, &r);
     // The first product file copied, made 5 GiB of holes.
     ASSERT_EQ(truncate((r.cwd + "/TOVSET.EXE").c_str(), 5LL << 30), 0);
-    const std::string fifo = s.dir / "hold";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    r.env.push_back({"TOVSET_HOLD_COPY", fifo});
-    pane p;
-    ASSERT_TRUE(start_at_drive_question(&s, r, &p));
-    answer_defaults(&s);
-
-    int fd = held_at(&s, fifo);
+    int fd = start_held(&s, r, "COPY");
     ASSERT_GE(fd, 0) << "never held in the copy";
     const std::string copy = s.dir / "C/RUVCAD/TOVSET.EXE";
     struct stat st;
@@ -159,14 +163,7 @@ TEST(e2e_file_work, other_keys_typed_meanwhile_wait_for_the_next_read)
     e2e_session s;
     e2e_run r = installer_run(&s);
     put_demo(&s, &r);
-    const std::string fifo = s.dir / "hold";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    r.env.push_back({"TOVSET_HOLD_COPY", fifo});
-    pane p;
-    ASSERT_TRUE(start_at_drive_question(&s, r, &p));
-    answer_defaults(&s);
-
-    int fd = held_at(&s, fifo);
+    int fd = start_held(&s, r, "COPY");
     ASSERT_GE(fd, 0) << "never held in the copy";
     e2e_type(&s, "q");
     ASSERT_EQ(write(fd, "x", 1), 1);
