@@ -124,19 +124,19 @@ int host_join(const char *root, const char *rel, char *out, size_t n)
         }
         memcpy(name, p, k);
         name[k] = 0;
-        if (!missing && host_find_entry(out, name, found, sizeof found)) {
-            // taken as the host spells it
-        } else {
-            missing = 1;     // nothing below a missing name can exist
+        // An existing entry as the host spells it; from the first name
+        // that finds none on, the capitals in UTF-8, as nothing below a
+        // missing name can exist.
+        if (missing || !host_find_entry(out, name, found, sizeof found)) {
+            missing = 1;
             for (char *c = name; *c; c++)
                 *c = (char)dos_upper((unsigned char)*c);
             if (dos_utf8(name, found, sizeof found) < 0)
                 return -1;
         }
-        const char *use = found;
         if (!(len > 0 && out[len - 1] == '/') && put(out, n, &len, "/", 1) < 0)
             return -1;
-        if (put(out, n, &len, use, strlen(use)) < 0)
+        if (put(out, n, &len, found, strlen(found)) < 0)
             return -1;
         p = e;
     }
