@@ -56,7 +56,7 @@ TEST(dosname, what_is_no_code_page_name_is_refused)
         "RUV\xc1\xa9",          // overlong
         "RUV\xed\xa0\x80",      // a surrogate
         "RUV\xe2\x82\xac",      // the euro, not on the page
-        "STRA\xce\xb2" "E",     // a Greek beta typed for the sharp s
+        "GRO\xce\xb2",          // a Greek beta typed for the sharp s
         "RUV\xf0\x9f\x98\x80",  // beyond the plane the page lies in
     };
     for (const char *b : bad) {
