@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
@@ -35,43 +36,61 @@ char warning[400];
 char text[TEXT];
 int len;
 
-// Append the texts, as far as they fit.
-void add(const char *a, const char *b = "", const char *c = "", const char *d = "",
-         const char *e = "")
+// Append s as it is, as far as it fits.
+void add_raw(const char *s)
 {
-    const char *part[] = {a, b, c, d, e};
-    for (const char *s : part)
-        for (; *s && len < TEXT - 1; s++)
-            text[len++] = *s;
+    for (; *s && len < TEXT - 1; s++)
+        text[len++] = *s;
     text[len] = 0;
 }
 
-// The host name behind a DOS name, for the user to find it on this machine.
-const char *host_of(const char *dos, char *out)
+// Append the texts, as far as they fit. They are the installer's own, in
+// code page 437, and the summary is read outside the screen, so they go
+// out in UTF-8, as the host names beside them are.
+void add(const char *a, const char *b = "", const char *c = "", const char *d = "")
 {
-    if (dos_host(dos, out, HOST_PATH) != 0)
-        snprintf(out, HOST_PATH, "?");
-    return out;
+    const char *part[] = {a, b, c, d};
+    for (const char *s : part)
+        for (; *s; s++) {
+            char one[2] = {*s, 0}, u[4];
+            if (dos_utf8(one, u, sizeof u) == 0)
+                add_raw(u);
+        }
+}
+
+// The host name behind a DOS name in brackets, for the user to find it on
+// this machine; the host's own spelling, added as it is.
+void add_host(const char *dos, const char *after)
+{
+    static char host[HOST_PATH];
+    if (dos_host(dos, host, sizeof host) != 0)
+        snprintf(host, sizeof host, "?");
+    add(" (");
+    add_raw(host);
+    add(after);
 }
 
 void what_was_done()
 {
-    static char host[HOST_PATH];
     int any = 0;
-    for (int i = 0; i < ndirs; i++, any = 1)
-        add("Made the directory ", dirs[i], " (", host_of(dirs[i], host), ").\n");
-    for (int i = 0; i < nempty; i++, any = 1)
-        add("Made the empty file ", empties[i], " (", host_of(empties[i], host), ").\n");
+    for (int i = 0; i < ndirs; i++, any = 1) {
+        add("Made the directory ", dirs[i]);
+        add_host(dirs[i], ").\n");
+    }
+    for (int i = 0; i < nempty; i++, any = 1) {
+        add("Made the empty file ", empties[i]);
+        add_host(empties[i], ").\n");
+    }
     if (nwritten) {
         char n[16];
         snprintf(n, sizeof n, "%d", nwritten);
         add("Wrote ", n, nwritten == 1 ? " file into " : " files into ", into);
-        add(" (", host_of(into, host), ").\n");
+        add_host(into, ").\n");
         any = 1;
     }
     for (int i = 0; i < nchanged; i++, any = 1) {
-        add("Changed ", changed[i].name, " (", host_of(changed[i].name, host),
-            "), putting in the line:\n");
+        add("Changed ", changed[i].name);
+        add_host(changed[i].name, "), putting in the line:\n");
         add("    ", changed[i].line, "\n");
     }
     if (!any)

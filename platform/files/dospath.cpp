@@ -7,7 +7,7 @@
 #include <errno.h>
 #include <string.h>
 
-#include "platform/files/dospath.h"
+#include "platform/files/dosname.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 
@@ -223,7 +223,6 @@ int dos_full(const char *dospath, char *out, size_t n)
     out[0] = letter;
     out[1] = ':';
     for (char *c = out; *c; c++)
-        if (*c >= 'a' && *c <= 'z')
-            *c = (char)(*c - 'a' + 'A');
+        *c = (char)dos_upper((unsigned char)*c);
     return 0;
 }

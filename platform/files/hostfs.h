@@ -27,14 +27,17 @@ int host_dir(const char *p, char *out, size_t n);
 // either are followed, so a root reached through a link still holds it):
 // the names below the root as a DOS path, "\" for the root itself. Returns
 // the depth of the root (the length of its real form, so that of two roots
-// holding dir the deeper one gives more), or -1 when root does not hold it.
+// holding dir the deeper one gives more), or -1 when root does not hold it
+// or a name below it is one DOS cannot spell.
 int host_below(const char *root, const char *dir, char *rel, size_t n);
 // The host path of the DOS names `rel` ("\A\B", already free of "." and
-// "..") under `root`. Each name is matched against the existing entries
-// without regard to case: an exact match wins, else the first match in
-// sorted byte order; from the first name that matches nothing on, names
-// are put in capitals, as DOS stores them. 0, or -1 when the result does
-// not fit in n bytes.
+// "..") under `root`. The host spells a DOS name (code page 437) in
+// Unicode, so that it reads as it did on the PC. Each name is matched
+// against the existing entries without regard to case: an exact match
+// wins, else the first match in the host's sorted order; an entry DOS
+// cannot spell matches nothing. From the first name that matches nothing
+// on, names are put in DOS's capitals. 0, or -1 when the result does not
+// fit in n bytes.
 int host_join(const char *root, const char *rel, char *out, size_t n);
 
 // ---- files ----

@@ -1,6 +1,7 @@
 // Host file access in memory. Nodes are numbered in the order they are
 // made, root first; a name removed from its directory leaves its node, so
 // that open handles and the crash model still find it.
+#include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
 #include "platform/memfs/memfs.h"
 #include "platform/posix/hostpath.h"
@@ -163,22 +164,6 @@ int open_file(const char *p, int wr, int dir_err)
         log_op(MEM_TRUNCATE, n, -1, std::string(), 0);
     }
     return new_handle(n, wr);
-}
-
-bool same_letters(const std::string &a, const char *b)
-{
-    if (a.size() != strlen(b))
-        return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = (char)(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = (char)(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 std::string lower(std::string s)
@@ -432,13 +417,16 @@ int host_find_entry(const char *dir, const char *name, char *out, size_t n)
     if (d < 0 || !nodes[(size_t)d].dir)
         return 0;
     const std::map<std::string, int> &m = nodes[(size_t)d].names;
-    if (m.count(name)) {
-        snprintf(out, n, "%s", name);
+    char spelt[HOST_PATH];
+    if (dos_utf8(name, spelt, sizeof spelt) < 0)
+        return 0;
+    if (m.count(spelt)) {
+        snprintf(out, n, "%s", spelt);
         return 1;
     }
     // the map is in byte order: the first match is the smallest
     for (const auto &e : m)
-        if (same_letters(e.first, name)) {
+        if (host_match(e.first.c_str(), name)) {
             snprintf(out, n, "%s", e.first.c_str());
             return 1;
         }

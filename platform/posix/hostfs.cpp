@@ -12,6 +12,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "platform/files/dosname.h"
 #include "platform/posix/hostpath.h"
 
 static_assert(HOST_PATH >= PATH_MAX, "a host path must fit the kernel's limit");
@@ -48,36 +49,17 @@ int host_dir(const char *p, char *out, size_t n)
     return host_clean(real, out, n);
 }
 
-namespace {
-
-// Names compared as DOS did: ASCII letters without regard to case, every
-// other byte as it is.
-int same_name(const char *a, const char *b)
-{
-    for (;; a++, b++) {
-        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z')
-            x = (unsigned char)(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = (unsigned char)(y - 'A' + 'a');
-        if (x != y)
-            return 0;
-        if (!x)
-            return 1;
-    }
-}
-
-}  // namespace
-
 int host_find_entry(const char *dir, const char *name, char *out, size_t n)
 {
-    char probe[HOST_PATH];
+    char probe[HOST_PATH], spelt[HOST_PATH];
     struct stat st;
     size_t dl = strlen(dir);
     int sep = !(dl > 0 && dir[dl - 1] == '/');
-    if (snprintf(probe, sizeof probe, "%s%s%s", dir, sep ? "/" : "", name) < (int)sizeof probe &&
+    if (dos_utf8(name, spelt, sizeof spelt) < 0)
+        return 0;
+    if (snprintf(probe, sizeof probe, "%s%s%s", dir, sep ? "/" : "", spelt) < (int)sizeof probe &&
         lstat(probe, &st) == 0) {
-        snprintf(out, n, "%s", name);
+        snprintf(out, n, "%s", spelt);
         return 1;
     }
 
@@ -86,10 +68,10 @@ int host_find_entry(const char *dir, const char *name, char *out, size_t n)
         return 0;
     int found = 0;
     while (struct dirent *e = readdir(d)) {
-        if (!same_name(e->d_name, name))
+        if (!host_match(e->d_name, name))
             continue;
         if (!found || strcmp(e->d_name, out) < 0) {
-            // a match is the same length as name, which fits
+            // an entry's name fits a host path
             snprintf(out, n, "%s", e->d_name);
             found = 1;
         }

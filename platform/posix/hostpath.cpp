@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
 
 namespace {
@@ -23,6 +24,12 @@ int put(char *out, size_t size, size_t *len, const char *s, size_t n)
 }
 
 }  // namespace
+
+int host_match(const char *entry, const char *name)
+{
+    char dos[HOST_PATH];
+    return dos_of_utf8(entry, dos, sizeof dos) == 0 && dos_same(dos, name);
+}
 
 int host_absolute(const char *p)
 {
@@ -70,12 +77,17 @@ int host_below(const char *root, const char *dir, char *rel, size_t n)
     else
         return -1;
 
+    // The names as DOS names: a directory whose host name DOS cannot
+    // spell is not on the drive for a DOS program.
+    char dos[HOST_PATH];
+    if (dos_of_utf8(rest, dos, sizeof dos) < 0)
+        return -1;
     size_t len = 0;
     rel[0] = 0;
     if (put(rel, n, &len, "\\", 1) < 0)
         return -1;
-    for (const char *p = rest; *p; p++) {
-        if (p == rest && *p == '/')
+    for (const char *p = dos; *p; p++) {
+        if (p == dos && *p == '/')
             continue;
         char c = *p == '/' ? '\\' : *p;
         if (put(rel, n, &len, &c, 1) < 0)
@@ -112,18 +124,19 @@ int host_join(const char *root, const char *rel, char *out, size_t n)
         }
         memcpy(name, p, k);
         name[k] = 0;
-        const char *use = name;
-        if (!missing && host_find_entry(out, name, found, sizeof found))
-            use = found;
-        else
-            missing = 1;     // nothing below a missing name can exist
-        if (missing)
+        // An existing entry as the host spells it; from the first name
+        // that finds none on, the capitals in UTF-8, as nothing below a
+        // missing name can exist.
+        if (missing || !host_find_entry(out, name, found, sizeof found)) {
+            missing = 1;
             for (char *c = name; *c; c++)
-                if (*c >= 'a' && *c <= 'z')
-                    *c = (char)(*c - 'a' + 'A');
+                *c = (char)dos_upper((unsigned char)*c);
+            if (dos_utf8(name, found, sizeof found) < 0)
+                return -1;
+        }
         if (!(len > 0 && out[len - 1] == '/') && put(out, n, &len, "/", 1) < 0)
             return -1;
-        if (put(out, n, &len, use, strlen(use)) < 0)
+        if (put(out, n, &len, found, strlen(found)) < 0)
             return -1;
         p = e;
     }

@@ -73,13 +73,21 @@ const struct {
 
 }  // namespace
 
-int cp437_from_uni(unsigned long u)
+int cp437_code(unsigned long u)
 {
     if (u < 128)
         return (int)u;
     for (int c = 128; c < 256; c++)
         if (cp437_uni[c] == u)
             return c;
+    return -1;
+}
+
+int cp437_from_uni(unsigned long u)
+{
+    int c = cp437_code(u);
+    if (c >= 0)
+        return c;
     for (const auto &a : alias)
         if (a.uni == u)
             return a.code;

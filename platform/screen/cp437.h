@@ -14,10 +14,15 @@ extern const unsigned short cp437_uni[256];
 // the last, as the table is written as text).
 extern const char cp437_ascii[257];
 
+// The code whose character this Unicode character is: ASCII as itself (0
+// to 127), otherwise the code from 128 to 255 whose glyph it is, or -1.
+int cp437_code(unsigned long u);
+
 // The code that shows this Unicode character: ASCII as itself (0 to 127),
 // otherwise a code from 128 to 255, or -1 when the page has no such
-// character. The control pictures of codes 1 to 31 and 127 are not
-// returned: as typed keys those codes mean control keys.
+// character, also for the look-alikes people type for some of its letters.
+// The control pictures of codes 1 to 31 and 127 are not returned: as typed
+// keys those codes mean control keys.
 int cp437_from_uni(unsigned long u);
 
 #endif

@@ -157,9 +157,9 @@ TEST(e2e_terminals, a_small_xterm_window_is_asked_to_grow)
 }
 
 // What is echoed is what is stored, in every locale: in a UTF-8 one a
-// typed e acute is that character on the screen and in the new
-// directory's name; in the C locale its bytes are no character, refused,
-// and neither shows nor goes into the name.
+// typed e acute is that character on the screen, and the new directory
+// is its capital in UTF-8 on the host; in the C locale its bytes are no
+// character, refused, and neither show nor go into the name.
 TEST(e2e_terminals, a_typed_character_is_echoed_as_it_is_stored)
 {
     const char dir_q[] = "Enter the path for TOVIK <\\RUVCAD> ? ";
@@ -167,10 +167,10 @@ TEST(e2e_terminals, a_typed_character_is_echoed_as_it_is_stored)
     const struct {
         const char *locale;
         const char *echo;       // after the question
-        int between;            // characters stored between RUV and X
+        const char *made;       // the directory's host name
     } cases[] = {
-        {"C.UTF-8", "\\RUV\xc3\xa9X", 1},
-        {"C", "\\RUVX", 0},
+        {"C.UTF-8", "\\RUV\xc3\xa9X", "RUV\xc3\x89X"},
+        {"C", "\\RUVX", "RUVX"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.locale);
@@ -191,12 +191,8 @@ TEST(e2e_terminals, a_typed_character_is_echoed_as_it_is_stored)
         }));
         e2e_keys(&s, {"C-c"});
         EXPECT_EQ(wait_status(&s), 130);
-        // One directory, with what was stored between RUV and X
-        // (its host spelling is the path layer's business).
         const std::vector<std::string> made = names_in(s.dir / "C");
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ(made[0].substr(0, 3), "RUV");
-        EXPECT_EQ(made[0].size(), 4u + c.between) << made[0];
-        EXPECT_EQ(made[0].back(), 'X');
+        EXPECT_EQ(made[0], c.made);
     }
 }

@@ -1,9 +1,9 @@
 // DOS path resolution on any path: the host path always lies under the
 // drive's root, names "." and ".." never reach the host, each name is the
-// one the DOS rules give (cut to 8.3, matched on the disk without regard
-// to case, an exact match first, a new one in capitals; a refused name
-// makes the path invalid), and the result never passes the buffer it is
-// given.
+// one the DOS rules give (cut to 8.3, spelt in UTF-8, matched on the disk
+// without regard to case, an exact match first, a new one in capitals; a
+// refused name makes the path invalid), and the result never passes the
+// buffer it is given.
 // The drives are directories in memory.
 //
 // Input: a byte choosing the drives, the start directory and the buffer
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
@@ -45,20 +46,19 @@ bool sep(char c)
     return c == '\\' || c == '/';
 }
 
-bool same_name(const std::string &a, const std::string &b)
+// The host's spelling of a DOS name (its UTF-8), whose making and
+// reading back the name tests hold on their own.
+std::string spelt(const std::string &dos)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = (char)(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = (char)(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+    char out[HOST_PATH];
+    return dos_utf8(dos.c_str(), out, sizeof out) == 0 ? out : "";
+}
+
+// An entry that DOS can spell as this name without regard to case.
+bool same_name(const std::string &entry, const std::string &dos)
+{
+    char back[HOST_PATH];
+    return dos_of_utf8(entry.c_str(), back, sizeof back) == 0 && dos_same(back, dos.c_str());
 }
 
 // What DOS makes of a name: cut to 8.3, or "" when it refuses it.
@@ -108,17 +108,17 @@ bool add_names(std::vector<std::string> *names, size_t *most, const std::string 
     return true;
 }
 
-// The entry of dir that stands for name: the exact one, else the first
-// in byte order that matches without regard to case, else name in
-// capitals, as a new name is stored.
+// The entry of dir that stands for the DOS name: the one spelt as it is,
+// else the first in byte order that matches without regard to case, else
+// the name in DOS's capitals, as a new name is stored.
 std::string on_disk(const std::string &dir, const std::string &name)
 {
     std::string best;
     auto it = listing.find(dir);
     if (it != listing.end())
         for (const std::string &e : it->second) {
-            if (e == name)
-                return name;
+            if (e == spelt(name))
+                return e;
             if (same_name(e, name) && (best.empty() || best > e))
                 best = e;
         }
@@ -126,9 +126,8 @@ std::string on_disk(const std::string &dir, const std::string &name)
         return best;
     std::string upper = name;
     for (char &c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = (char)(c - 'a' + 'A');
-    return upper;
+        c = (char)dos_upper((unsigned char)c);
+    return spelt(upper);
 }
 
 void make(const std::string &p, bool dir)
@@ -147,8 +146,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     mem_reset();
     mem_mkdirs(c_root.c_str());
-    // Names that differ only in case, to be told apart by the matching.
-    for (const char *d : {"/Dir", "/dir", "/Dir/Sub", "/Dir/Sub/DEEP"})
+    // Names that differ only in case, to be told apart by the matching;
+    // accented ones, and one DOS cannot spell (a raw code page byte).
+    for (const char *d : {"/Dir", "/dir", "/Dir/Sub", "/Dir/Sub/DEEP", "/Caf\xc3\xa9",
+                          "/CAF\xc3\x89", "/RUV\x82"})
         make(c_root + d, true);
     make(c_root + "/FILE.TXT", false);
     make(c_root + "/file.txt", false);
@@ -193,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool valid = add_names(&names, &most, p, true);
     size_t want_len = root ? strlen(root) : 0;
     for (const std::string &k : names)
-        want_len += 1 + k.size();
+        want_len += 1 + spelt(k).size();   // a capital is as long as its small letter
 
     if (r != 0) {
         bool may_fail = dos.empty() || !root || !valid || most > HOST_PATH || want_len + 1 > n;

@@ -219,3 +219,48 @@ TEST(dospath, names_are_held_to_the_dos_rules)
         EXPECT_EQ(dos_valid(bad.c_str(), 0), 0) << bad;
     }
 }
+
+// A DOS name beyond ASCII is its Unicode on the host: a new one in
+// DOS's capitals, an existing one found in either case, and an entry no
+// DOS name can spell (a raw code page byte, a character off the page)
+// passed over. In C: "\x82" is e acute and "\x90" E acute.
+TEST(dospath, host_names_are_the_unicode_of_the_dos_names)
+{
+    tmpdir t;
+    const char *dirs[] = {"Caf\xc3\xa9", "RUV\x82", "NA\xc3\xafVE", "Z\xe2\x82\xac", nullptr};
+    make_dirs(t, dirs);
+    drv_clear();
+    ASSERT_EQ(drv_map('C', t.dir.c_str()), 0);
+    ASSERT_EQ(drv_start(t.dir.c_str()), 0);
+
+    struct {
+        const char *dos, *host;
+    } cases[] = {
+        {"\\RUV\x82", "/RUV\xc3\x89"},            // new: E acute, not the raw byte
+        {"\\ruv\x90\\sub\x82.t\x82", "/RUV\xc3\x89/SUB\xc3\x89.T\xc3\x89"},
+        {"\\caf\x82", "/Caf\xc3\xa9"},
+        {"\\CAF\x90", "/Caf\xc3\xa9"},
+        {"\\CAFE", "/CAFE"},                      // e is not e acute
+        {"\\na\x8bve", "/NA\xc3\xafVE"},          // i umlaut, which has no capital
+        {"\\NA\x8bVE\\x", "/NA\xc3\xafVE/X"},
+        {"\\r\x85", "/R\xc3\xa0"},                // a grave kept, as DOS had no capital
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.dos);
+        EXPECT_EQ(host_of(k.dos), t.dir + k.host);
+    }
+    char full[80];
+    ASSERT_EQ(dos_full("\\caf\x82\\n\x82", full, sizeof full), 0);
+    EXPECT_STREQ(full, "C:\\CAF\x90\\N\x90");
+
+    // The start directory's names are DOS names as well ...
+    ASSERT_EQ(drv_start((t / "Caf\xc3\xa9").c_str()), 0);
+    EXPECT_EQ(drv_current(), 'C');
+    EXPECT_STREQ(drv_dir('C'), "\\Caf\x82");
+    EXPECT_EQ(host_of("x"), t / "Caf\xc3\xa9/X");
+    // ... and one that DOS cannot spell is no place on C: but a drive of
+    // its own.
+    ASSERT_EQ(drv_start((t / "Z\xe2\x82\xac").c_str()), 0);
+    EXPECT_EQ(drv_current(), 'A');
+    EXPECT_EQ(host_of("x"), t / "Z\xe2\x82\xac/X");
+}

@@ -46,6 +46,9 @@ TEST(summary, after_each_kind_of_end)
          "TOVIK Installation cancelled.\nNothing was changed.\n"},
         {"cancelled after the directory was made", "\r\\NEW\r\r\r\x1b\r", "", 0, 0,
          "TOVIK Installation cancelled.\nMade the directory C:\\NEW ({C}/NEW).\n"},
+        // Typed and shown on the screen in code page 437, in UTF-8 here.
+        {"an accented directory", "\r\\NEW\x82\r\r\r\x1b\r", "", 0, 0,
+         "TOVIK Installation cancelled.\nMade the directory C:\\NEW\xc3\xa9 ({C}/NEW\xc3\x89).\n"},
         {"a fatal error part way", "\r\r\r\r\r\r\r\r\r", "CT.INI", 0, 0,
          "TOVSET stopped on an error: Error - cannot open CT.INI for reading, TOVSET "
          "cancelled.\nDone before it:\n"

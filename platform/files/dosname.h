@@ -1,0 +1,26 @@
+// DOS names as the host spells them, and DOS's capitals.
+//
+// A DOS name is code page 437 bytes; on the host it is the Unicode of
+// those characters (UTF-8 here, which a host with wide names widens), so
+// that an accented name reads on the host as it did on the PC. Case is
+// folded as DOS folded it: the ASCII letters, and the accented small
+// letters whose capital the code page holds (e acute and E acute, u and
+// U umlaut, ...). The small letters it has no capital for stay as they are.
+#ifndef PLATFORM_FILES_DOSNAME_H
+#define PLATFORM_FILES_DOSNAME_H
+
+#include <stddef.h>
+
+// The capital DOS gives code c, or c itself.
+unsigned char dos_upper(unsigned char c);
+// 1 when a and b are one DOS name without regard to case.
+int dos_same(const char *a, const char *b);
+// The UTF-8 of the DOS name s into out (n bytes). 0, or -1 (ENAMETOOLONG)
+// when it does not fit.
+int dos_utf8(const char *s, char *out, size_t n);
+// The DOS name a host's UTF-8 name stands for, into out. 0, or -1 when s
+// is no UTF-8 or has a character the code page lacks (EILSEQ: DOS cannot
+// name it), or it does not fit (ENAMETOOLONG).
+int dos_of_utf8(const char *s, char *out, size_t n);
+
+#endif
