@@ -14,7 +14,6 @@
 #include <string.h>
 
 #include <string>
-#include <vector>
 
 #include "filework/filework.h"
 #include "platform/files/drives.h"
@@ -29,19 +28,31 @@
 namespace {
 
 // The old text's lines, those equal to the new one left out, and the new
-// one first or last, each stored with CR LF.
+// one first or last, each stored with CR LF. Built in one string, a line at
+// a time: a list of the lines would cost the sanitizer's allocator more
+// than the run of the code under test.
 std::string model(const std::string &old, int first, const std::string &s)
 {
-    std::vector<std::string> lines;
-    for (const std::string &l : text_lines(old))
-        if (l != s)
-            lines.push_back(l);
-    lines.insert(first ? lines.begin() : lines.end(), s);
+    std::string text = text_read(old);
+    std::string out;
+    out.reserve(2 * text.size() + s.size() + old.size() + 2);
+    if (first)
+        out.append(s).append("\r\n");
+    for (size_t at = 0; at < text.size();) {
+        size_t nl = text.find('\n', at);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        if (text.compare(at, end - at, s) != 0)
+            out.append(text, at, end - at).append("\r\n");
+        at = end + 1;
+    }
+    if (!first)
+        out.append(s).append("\r\n");
     // Bytes after the first Ctrl-Z, other than a single final one, stay
     // after the new text as they were.
     size_t z = old.find('\x1a');
-    std::string tail = z != std::string::npos && z + 1 < old.size() ? old.substr(z) : "";
-    return text_stored(lines) + tail;
+    if (z != std::string::npos && z + 1 < old.size())
+        out.append(old, z, std::string::npos);
+    return out;
 }
 
 [[noreturn]] void fail(const char *what, const std::string &got, const std::string &want)
@@ -100,10 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string got;
     if (mem_get("/disk/TOVIK.TMP", &got))
         fail("the work file was left", "tovik.tmp", "");
-    bool done = false;
-    for (int row = 3; row <= 23; row++)
-        done = done || hl_text(row, 4, 76).find("...Completed.") != std::string::npos;
-    if (!done)
+    // The progress row is the last the run wrote, where the cursor stays.
+    if (hl_text(hl_row(), 4, 76).find("...Completed.") == std::string::npos)
         fail("no Completed.", "", "");
 
     mem_get("/c/AUTOEXEC.BAT", &got);
