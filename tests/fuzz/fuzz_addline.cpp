@@ -28,9 +28,9 @@
 namespace {
 
 // The old text's lines, those equal to the new one left out, and the new
-// one first or last, each stored with CR LF. Built in one string, a line at
-// a time: a list of the lines would cost the sanitizer's allocator more
-// than the run of the code under test.
+// one first or last, each stored with CR LF. Built in one string, a byte at
+// a time: a list of the lines, or a library call a line, would cost the
+// sanitizers more than the run of the code under test.
 std::string model(const std::string &old, int first, const std::string &s)
 {
     std::string text = text_read(old);
@@ -38,11 +38,19 @@ std::string model(const std::string &old, int first, const std::string &s)
     out.reserve(2 * text.size() + s.size() + old.size() + 2);
     if (first)
         out.append(s).append("\r\n");
-    for (size_t at = 0; at < text.size();) {
-        size_t nl = text.find('\n', at);
-        size_t end = nl == std::string::npos ? text.size() : nl;
-        if (text.compare(at, end - at, s) != 0)
-            out.append(text, at, end - at).append("\r\n");
+    size_t n = text.size(), k = s.size();
+    for (size_t at = 0; at < n;) {
+        size_t end = at;
+        while (end < n && text[end] != '\n')
+            end++;
+        bool same = end - at == k;
+        for (size_t i = 0; same && i < k; i++)
+            same = text[at + i] == s[i];
+        if (!same) {
+            for (size_t i = at; i < end; i++)
+                out += text[i];
+            out += "\r\n";
+        }
         at = end + 1;
     }
     if (!first)
@@ -111,9 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string got;
     if (mem_get("/disk/TOVIK.TMP", &got))
         fail("the work file was left", "tovik.tmp", "");
-    // The progress row is the last the run wrote, where the cursor stays.
-    if (hl_text(hl_row(), 4, 76).find("...Completed.") == std::string::npos)
-        fail("no Completed.", "", "");
+    // The progress row ends in what the run wrote last, before the cursor.
+    static const char done[] = "...Completed.";
+    int k = (int)sizeof done - 1, col = hl_col() - k;
+    if (col < 1 || hl_text(hl_row(), col, k) != done)
+        fail("no Completed.", hl_text(hl_row(), 1, 80), done);
 
     mem_get("/c/AUTOEXEC.BAT", &got);
     std::string want = model(old, place, line);
