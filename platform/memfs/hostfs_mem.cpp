@@ -39,53 +39,63 @@ int new_node(bool dir)
 }
 
 void log_op(int kind, int n, int dir, const std::string &name, int64_t off,
-            const std::string &bytes = std::string())
+            std::string bytes = std::string())
 {
     if (observer)
         observer(ops.size());
-    ops.push_back(mem_op{kind, n, dir, name, off, bytes});
+    ops.push_back(mem_op{kind, n, dir, name, off, std::move(bytes)});
 }
 
-// The names of an absolute path in order; false for a relative one.
-bool split(const char *p, std::vector<std::string> *names)
+// The next name of a path from *s on, "." passed over; false at its end.
+// A path is walked a name at a time, without a list of its names: the fuzz
+// targets resolve paths on every operation.
+bool next_name(const char **s, std::string *name)
 {
-    if (!p || p[0] != '/')
-        return false;
-    names->clear();
-    const char *s = p;
-    while (*s) {
-        while (*s == '/')
-            s++;
-        const char *e = s;
+    for (;;) {
+        while (**s == '/')
+            (*s)++;
+        if (!**s)
+            return false;
+        const char *e = *s;
         while (*e && *e != '/')
             e++;
-        if (e > s && !(e - s == 1 && s[0] == '.'))
-            names->push_back(std::string(s, (size_t)(e - s)));
-        s = e;
+        bool dot = e - *s == 1 && (*s)[0] == '.';
+        if (!dot)
+            name->assign(*s, (size_t)(e - *s));
+        *s = e;
+        if (!dot)
+            return true;
     }
-    return true;
+}
+
+// The entry `name` of directory n, or -1 with errno ENOENT.
+int entry(int n, const std::string &name)
+{
+    auto it = nodes[(size_t)n].names.find(name);
+    if (it == nodes[(size_t)n].names.end()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return it->second;
 }
 
 // The node at p, or -1 with errno set.
 int find(const char *p)
 {
-    std::vector<std::string> names;
-    if (!split(p, &names)) {
+    if (!p || p[0] != '/') {
         errno = ENOENT;
         return -1;
     }
+    std::string name;
     int n = 0;
-    for (const std::string &name : names) {
+    while (next_name(&p, &name)) {
         if (!nodes[(size_t)n].dir) {
             errno = ENOTDIR;
             return -1;
         }
-        auto it = nodes[(size_t)n].names.find(name);
-        if (it == nodes[(size_t)n].names.end()) {
-            errno = ENOENT;
+        n = entry(n, name);
+        if (n < 0)
             return -1;
-        }
-        n = it->second;
     }
     return n;
 }
@@ -93,24 +103,21 @@ int find(const char *p)
 // The directory that would hold p and p's last name; -1 with errno set.
 int holder(const char *p, std::string *last)
 {
-    std::vector<std::string> names;
-    if (!split(p, &names) || names.empty()) {
-        errno = names.empty() ? EEXIST : ENOENT;
+    if (!p || p[0] != '/' || !next_name(&p, last)) {
+        errno = EEXIST;
         return -1;
     }
-    *last = names.back();
+    std::string name;
     int n = 0;
-    for (size_t i = 0; i + 1 < names.size(); i++) {
-        auto it = nodes[(size_t)n].names.find(names[i]);
-        if (it == nodes[(size_t)n].names.end()) {
-            errno = ENOENT;
+    while (next_name(&p, &name)) {
+        n = entry(n, *last);
+        if (n < 0)
             return -1;
-        }
-        n = it->second;
         if (!nodes[(size_t)n].dir) {
             errno = ENOTDIR;
             return -1;
         }
+        last->swap(name);
     }
     return n;
 }
@@ -191,13 +198,13 @@ void mem_reset()
 
 int mem_mkdirs(const char *p)
 {
-    std::vector<std::string> names;
     if (nodes.empty())
         mem_reset();
-    if (!split(p, &names))
+    if (!p || p[0] != '/')
         return -1;
+    std::string name;
     int n = 0;
-    for (const std::string &name : names) {
+    while (next_name(&p, &name)) {
         auto it = nodes[(size_t)n].names.find(name);
         int next;
         if (it == nodes[(size_t)n].names.end()) {
@@ -490,11 +497,10 @@ int64_t host_write(int h, const void *buf, int64_t n)
     if (n <= 0)
         return 0;
     std::string &d = nodes[(size_t)k->node].data;
-    std::string bytes((const char *)buf, (size_t)n);
-    log_op(MEM_WRITE, k->node, -1, std::string(), k->off, bytes);
+    log_op(MEM_WRITE, k->node, -1, std::string(), k->off, std::string((const char *)buf, (size_t)n));
     if ((int64_t)d.size() < k->off + n)
         d.resize((size_t)(k->off + n));
-    d.replace((size_t)k->off, (size_t)n, bytes);
+    d.replace((size_t)k->off, (size_t)n, (const char *)buf, (size_t)n);
     k->off += n;
     return n;
 }

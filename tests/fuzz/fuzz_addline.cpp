@@ -14,7 +14,6 @@
 #include <string.h>
 
 #include <string>
-#include <vector>
 
 #include "filework/filework.h"
 #include "platform/files/drives.h"
@@ -29,19 +28,39 @@
 namespace {
 
 // The old text's lines, those equal to the new one left out, and the new
-// one first or last, each stored with CR LF.
+// one first or last, each stored with CR LF. Built in one string, a byte at
+// a time: a list of the lines, or a library call a line, would cost the
+// sanitizers more than the run of the code under test.
 std::string model(const std::string &old, int first, const std::string &s)
 {
-    std::vector<std::string> lines;
-    for (const std::string &l : text_lines(old))
-        if (l != s)
-            lines.push_back(l);
-    lines.insert(first ? lines.begin() : lines.end(), s);
+    std::string text = text_read(old);
+    std::string out;
+    out.reserve(2 * text.size() + s.size() + old.size() + 2);
+    if (first)
+        out.append(s).append("\r\n");
+    size_t n = text.size(), k = s.size();
+    for (size_t at = 0; at < n;) {
+        size_t end = at;
+        while (end < n && text[end] != '\n')
+            end++;
+        bool same = end - at == k;
+        for (size_t i = 0; same && i < k; i++)
+            same = text[at + i] == s[i];
+        if (!same) {
+            for (size_t i = at; i < end; i++)
+                out += text[i];
+            out += "\r\n";
+        }
+        at = end + 1;
+    }
+    if (!first)
+        out.append(s).append("\r\n");
     // Bytes after the first Ctrl-Z, other than a single final one, stay
     // after the new text as they were.
     size_t z = old.find('\x1a');
-    std::string tail = z != std::string::npos && z + 1 < old.size() ? old.substr(z) : "";
-    return text_stored(lines) + tail;
+    if (z != std::string::npos && z + 1 < old.size())
+        out.append(old, z, std::string::npos);
+    return out;
 }
 
 [[noreturn]] void fail(const char *what, const std::string &got, const std::string &want)
@@ -100,11 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string got;
     if (mem_get("/disk/TOVIK.TMP", &got))
         fail("the work file was left", "tovik.tmp", "");
-    bool done = false;
-    for (int row = 3; row <= 23; row++)
-        done = done || hl_text(row, 4, 76).find("...Completed.") != std::string::npos;
-    if (!done)
-        fail("no Completed.", "", "");
+    // The progress row ends in what the run wrote last, before the cursor.
+    static const char done[] = "...Completed.";
+    int k = (int)sizeof done - 1, col = hl_col() - k;
+    if (col < 1 || hl_text(hl_row(), col, k) != done)
+        fail("no Completed.", hl_text(hl_row(), 1, 80), done);
 
     mem_get("/c/AUTOEXEC.BAT", &got);
     std::string want = model(old, place, line);

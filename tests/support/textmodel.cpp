@@ -3,6 +3,7 @@
 std::string text_read(const std::string &raw)
 {
     std::string s;
+    s.reserve(raw.size());
     for (size_t i = 0; i < raw.size() && raw[i] != 0x1a; i++)
         if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
             s += raw[i];
