@@ -12,6 +12,7 @@ namespace {
 
 struct drive_entry {
     int mapped;
+    int native;              // the host's own drive of this letter, not a mapping
     char root[HOST_PATH];    // host directory, in clean form
     char dir[HOST_PATH];     // current directory as a DOS path below the root
 };
@@ -34,11 +35,33 @@ void drv_clear()
 {
     for (drive_entry &d : table) {
         d.mapped = 0;
+        d.native = 0;
         d.root[0] = 0;
         d.dir[0] = 0;
     }
     current = 'C';
 }
+
+namespace {
+
+// Where the host has drive letters of its own, every letter not mapped
+// onto a directory is the host's drive of that letter. 1 when there was
+// any.
+int map_native()
+{
+    int any = 0;
+    for (int i = 0; i < 26; i++) {
+        char root[HOST_PATH];
+        if (table[i].mapped || host_drive((char)('A' + i), root, sizeof root) < 0 ||
+            drv_map((char)('A' + i), root) < 0)
+            continue;
+        table[i].native = 1;
+        any = 1;
+    }
+    return any;
+}
+
+}  // namespace
 
 int drv_map(char letter, const char *hostdir)
 {
@@ -64,7 +87,7 @@ void drv_from_env()
         if (v && *v && drv_map(c, v) == 0)
             any = 1;
     }
-    if (!any)
+    if (!map_native() && !any)
         drv_map('C', "/");
 
     char cwd[HOST_PATH];
@@ -86,16 +109,19 @@ int drv_start(const char *hostcwd)
         return -1;
     int best = -1, depth = -1;
     char rel[HOST_PATH], best_rel[HOST_PATH];
-    for (int i = 0; i < 26; i++) {
-        if (!table[i].mapped)
-            continue;
-        int k = host_below(table[i].root, hostcwd, rel, sizeof rel);
-        if (k > depth) {
-            depth = k;
-            best = i;
-            memcpy(best_rel, rel, sizeof rel);
+    // The drives mapped onto directories first: the host's own drives
+    // hold every directory, and a sandbox must win over them.
+    for (int native = 0; native < 2 && best < 0; native++)
+        for (int i = 0; i < 26; i++) {
+            if (!table[i].mapped || table[i].native != native)
+                continue;
+            int k = host_below(table[i].root, hostcwd, rel, sizeof rel);
+            if (k > depth) {
+                depth = k;
+                best = i;
+                memcpy(best_rel, rel, sizeof rel);
+            }
         }
-    }
     if (best < 0) {
         // The installation disk: A:, unless A: already stands for
         // something else.

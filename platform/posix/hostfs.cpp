@@ -202,6 +202,11 @@ int host_join(const char *root, const char *rel, char *out, size_t n)
     return 0;
 }
 
+int host_drive(char, char *, size_t)
+{
+    return -1;      // a POSIX host has one tree and no letters
+}
+
 // ---- files ----
 
 int host_open_read(const char *p)

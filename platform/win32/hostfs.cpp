@@ -1,0 +1,452 @@
+// Host file access on Windows. Host paths are UTF-8 inside the program and
+// UTF-16 at every call into the system, so any name the file system holds
+// can be reached. Names are matched by the file system itself, which takes
+// no notice of case. Files are opened in binary: the text rules are the
+// layer's own, above this file.
+#include "platform/files/hostfs.h"
+
+#include <windows.h>
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+typedef wchar_t wpath[HOST_PATH];
+
+// The handles the layer holds, by small numbers: a HANDLE is no int.
+enum { SLOTS = 64 };
+HANDLE slot[SLOTS];
+
+void set_errno(DWORD e)
+{
+    switch (e) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME:
+        errno = ENOENT; break;
+    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
+        errno = EACCES; break;
+    case ERROR_WRITE_PROTECT:
+        errno = EROFS; break;
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL:
+        errno = ENOSPC; break;
+    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS:
+        errno = EEXIST; break;
+    case ERROR_FILENAME_EXCED_RANGE: case ERROR_BUFFER_OVERFLOW:
+        errno = ENAMETOOLONG; break;
+    case ERROR_INVALID_NAME: case ERROR_INVALID_PARAMETER: case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+        errno = EINVAL; break;
+    case ERROR_DIRECTORY:
+        errno = ENOTDIR; break;
+    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY:
+        errno = ENOMEM; break;
+    default:
+        errno = EIO;
+    }
+}
+
+int fail()
+{
+    set_errno(GetLastError());
+    return -1;
+}
+
+int is_sep(char c) { return c == '\\' || c == '/'; }
+
+int put(char *out, size_t size, size_t *len, const char *s, size_t n)
+{
+    if (*len + n + 1 > size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(out + *len, s, n);
+    *len += n;
+    out[*len] = 0;
+    return 0;
+}
+
+int to_wide(const char *p, wchar_t *w)
+{
+    if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, -1, w, HOST_PATH))
+        return fail();
+    return 0;
+}
+
+int from_wide(const wchar_t *w, char *out, size_t n)
+{
+    if (!WideCharToMultiByte(CP_UTF8, 0, w, -1, out, (int)n, nullptr, nullptr)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return 0;
+}
+
+// The length of the part of an absolute path that names its volume: "C:"
+// or "\\server\share"; 0 for a path that is not absolute.
+size_t volume_len(const char *p)
+{
+    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':' &&
+        is_sep(p[2]))
+        return 2;
+    if (is_sep(p[0]) && is_sep(p[1]) && p[2] && !is_sep(p[2])) {
+        size_t i = 2;
+        while (p[i] && !is_sep(p[i]))
+            i++;                       // the server
+        if (!p[i] || !p[i + 1] || is_sep(p[i + 1]))
+            return 0;
+        i++;
+        while (p[i] && !is_sep(p[i]))
+            i++;                       // the share
+        return i;
+    }
+    return 0;
+}
+
+// The real form of an absolute path: links resolved where it exists (the
+// system's "\\?\" prefix taken off), the clean form otherwise.
+int real_form(const char *p, char *out, size_t n)
+{
+    wpath w, r;
+    if (to_wide(p, w) < 0)
+        return -1;
+    HANDLE h = CreateFileW(w, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        DWORD k = GetFinalPathNameByHandleW(h, r, HOST_PATH, FILE_NAME_NORMALIZED);
+        CloseHandle(h);
+        if (k > 0 && k < HOST_PATH) {
+            const wchar_t *s = r;
+            char u[HOST_PATH];
+            if (wcsncmp(s, L"\\\\?\\UNC\\", 8) == 0) {
+                r[6] = L'\\';
+                s = r + 6;
+            } else if (wcsncmp(s, L"\\\\?\\", 4) == 0) {
+                s = r + 4;
+            }
+            if (from_wide(s, u, sizeof u) == 0 && host_absolute(u))
+                return host_clean(u, out, n);
+        }
+    }
+    return host_clean(p, out, n);
+}
+
+// Case is no part of a name here; ASCII letters are enough, as the
+// volumes and names compared come from the system's own forms.
+int same_prefix(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+        if (x >= 'a' && x <= 'z')
+            x = (unsigned char)(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = (unsigned char)(y - 'a' + 'A');
+        if (x != y)
+            return 0;
+    }
+    return 1;
+}
+
+HANDLE get(int h)
+{
+    return h >= 0 && h < SLOTS && slot[h] ? slot[h] : INVALID_HANDLE_VALUE;
+}
+
+int keep(HANDLE f)
+{
+    for (int i = 0; i < SLOTS; i++)
+        if (!slot[i]) {
+            slot[i] = f;
+            return i;
+        }
+    CloseHandle(f);
+    errno = EMFILE;
+    return -1;
+}
+
+// Another program may hold the file; it may read it while we do, and we
+// let it, as on POSIX. One that holds it against writers makes our open
+// for writing fail at once, before anything in it is emptied.
+const DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+int open_file(const char *p, DWORD access, DWORD how)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    DWORD a = GetFileAttributesW(w);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
+        // a directory is not a file, as on the old system
+        errno = EISDIR;
+        return -1;
+    }
+    HANDLE f = CreateFileW(w, access, share_all, nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return fail();
+    return keep(f);
+}
+
+}  // namespace
+
+// ---- paths ----
+
+int host_absolute(const char *p)
+{
+    return p && volume_len(p) > 0;
+}
+
+int host_clean(const char *dir, char *out, size_t n)
+{
+    size_t v = dir ? volume_len(dir) : 0;
+    if (v == 0 || n < 4) {
+        errno = n < 4 ? ENAMETOOLONG : EINVAL;
+        return -1;
+    }
+    size_t len = 0;
+    out[0] = 0;
+    if (put(out, n, &len, dir, v) < 0)
+        return -1;
+    for (size_t i = 0; i < v; i++)
+        if (is_sep(out[i]))
+            out[i] = '\\';
+    if (v == 2 && out[0] >= 'a' && out[0] <= 'z')
+        out[0] = (char)(out[0] - 'a' + 'A');
+    size_t base = len;
+    const char *p = dir + v;
+    while (*p) {
+        while (is_sep(*p))
+            p++;
+        const char *e = p;
+        while (*e && !is_sep(*e))
+            e++;
+        size_t k = (size_t)(e - p);
+        if (k > 0 && !(k == 1 && p[0] == '.')) {
+            if (put(out, n, &len, "\\", 1) < 0 || put(out, n, &len, p, k) < 0)
+                return -1;
+        }
+        p = e;
+    }
+    if (len == base)
+        return put(out, n, &len, "\\", 1);
+    return 0;
+}
+
+int host_cwd(char *out, size_t n)
+{
+    wpath w;
+    DWORD k = GetCurrentDirectoryW(HOST_PATH, w);
+    if (k == 0)
+        return fail();
+    if (k >= HOST_PATH) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return from_wide(w, out, n);
+}
+
+int host_below(const char *root, const char *dir, char *rel, size_t n)
+{
+    char r[HOST_PATH], d[HOST_PATH];
+    if (real_form(root, r, sizeof r) < 0 || real_form(dir, d, sizeof d) < 0)
+        return -1;
+    size_t rl = strlen(r);
+    if (rl > 0 && r[rl - 1] == '\\')
+        rl--;                          // "C:\" is the volume "C:"
+    if (strlen(d) < rl || !same_prefix(r, d, rl) || (d[rl] != 0 && d[rl] != '\\'))
+        return -1;
+    size_t len = 0;
+    rel[0] = 0;
+    if (put(rel, n, &len, "\\", 1) < 0)
+        return -1;
+    const char *rest = d + rl;
+    if (*rest == '\\')
+        rest++;
+    if (put(rel, n, &len, rest, strlen(rest)) < 0)
+        return -1;
+    return (int)rl;
+}
+
+int host_join(const char *root, const char *rel, char *out, size_t n)
+{
+    size_t len = 0;
+    if (n == 0) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    out[0] = 0;
+    if (put(out, n, &len, root, strlen(root)) < 0)
+        return -1;
+    const char *p = rel;
+    while (*p) {
+        while (*p == '\\')
+            p++;
+        const char *e = p;
+        while (*e && *e != '\\')
+            e++;
+        size_t k = (size_t)(e - p);
+        if (k == 0)
+            break;
+        if (!(len > 0 && is_sep(out[len - 1])) && put(out, n, &len, "\\", 1) < 0)
+            return -1;
+        if (put(out, n, &len, p, k) < 0)
+            return -1;
+        p = e;
+    }
+    return 0;
+}
+
+int host_drive(char letter, char *out, size_t n)
+{
+    if (letter >= 'a' && letter <= 'z')
+        letter = (char)(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z' || !(GetLogicalDrives() & (1u << (letter - 'A'))))
+        return -1;
+    return snprintf(out, n, "%c:\\", letter) < (int)n ? 0 : -1;
+}
+
+// ---- files ----
+
+int host_open_read(const char *p)
+{
+    return open_file(p, GENERIC_READ, OPEN_EXISTING);
+}
+
+int host_open_write(const char *p)
+{
+    // Opened, then emptied: the file stays the one it was (its links,
+    // its attributes), as an emptying open does on POSIX.
+    int h = open_file(p, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+    if (h < 0)
+        return -1;
+    if (!SetEndOfFile(slot[h])) {
+        int e = fail();
+        CloseHandle(slot[h]);
+        slot[h] = nullptr;
+        return e;
+    }
+    return h;
+}
+
+long host_read(int h, void *buf, long n)
+{
+    DWORD got = 0;
+    if (!ReadFile(get(h), buf, (DWORD)n, &got, nullptr)) {
+        if (GetLastError() == ERROR_BROKEN_PIPE)
+            return 0;                  // a pipe's writer has gone: its end
+        return fail();
+    }
+    return (long)got;
+}
+
+long host_write(int h, const void *buf, long n)
+{
+    const char *p = (const char *)buf;
+    long done = 0;
+    while (done < n) {
+        DWORD put_n = 0;
+        if (!WriteFile(get(h), p + done, (DWORD)(n - done), &put_n, nullptr)) {
+            fail();
+            break;
+        }
+        if (put_n == 0) {
+            errno = ENOSPC;
+            break;
+        }
+        done += (long)put_n;
+    }
+    return done;
+}
+
+int host_close(int h)
+{
+    HANDLE f = get(h);
+    if (f == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    slot[h] = nullptr;
+    return CloseHandle(f) ? 0 : fail();
+}
+
+int host_sync(int h)
+{
+    return FlushFileBuffers(get(h)) ? 0 : fail();
+}
+
+int host_writeback(int, long, long)
+{
+    // No way to start the writing without waiting for it; the sync does
+    // it all.
+    errno = ENOSYS;
+    return -1;
+}
+
+long host_size(int h)
+{
+    LARGE_INTEGER s;
+    if (!host_plain(h) || !GetFileSizeEx(get(h), &s))
+        return -1;
+    return (long)s.QuadPart;
+}
+
+int host_plain(int h)
+{
+    BY_HANDLE_FILE_INFORMATION fi;
+    HANDLE f = get(h);
+    return GetFileType(f) == FILE_TYPE_DISK && GetFileInformationByHandle(f, &fi) &&
+           !(fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+long host_kcopy(int, int, long)
+{
+    // Copies between handles go through the program's buffer.
+    errno = ENOSYS;
+    return -1;
+}
+
+// ---- names ----
+
+int host_exists(const char *p)
+{
+    wpath w;
+    return to_wide(p, w) == 0 && GetFileAttributesW(w) != INVALID_FILE_ATTRIBUTES;
+}
+
+int host_mkdir(const char *p)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    return CreateDirectoryW(w, nullptr) ? 0 : fail();
+}
+
+int host_remove(const char *p)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    return DeleteFileW(w) ? 0 : fail();
+}
+
+int host_same(const char *a, const char *b)
+{
+    BY_HANDLE_FILE_INFORMATION fi[2];
+    const char *p[2] = {a, b};
+    for (int i = 0; i < 2; i++) {
+        wpath w;
+        if (to_wide(p[i], w) < 0)
+            return 0;
+        HANDLE f = CreateFileW(w, 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                               nullptr);
+        if (f == INVALID_HANDLE_VALUE)
+            return 0;
+        BOOL ok = GetFileInformationByHandle(f, &fi[i]);
+        CloseHandle(f);
+        if (!ok)
+            return 0;
+    }
+    return fi[0].dwVolumeSerialNumber == fi[1].dwVolumeSerialNumber &&
+           fi[0].nFileIndexHigh == fi[1].nFileIndexHigh &&
+           fi[0].nFileIndexLow == fi[1].nFileIndexLow;
+}
