@@ -43,8 +43,8 @@ void copyfile(const char *fpath, const char *fnme)
     // Exactly the source's length, as it was when opened. A length that
     // cannot be taken (not a plain file) is copied up to the source's end
     // rather than reported as done with nothing copied.
-    long flgth = dlength(inf);
-    long cntr = dcopy(lsp, inf, flgth < 0 ? -1 : flgth);
+    long long flgth = dlength(inf);
+    long long cntr = dcopy(lsp, inf, flgth < 0 ? -1 : flgth);
 
     int wbad = derror(lsp);
     // Short with the destination sound: the source failed or ended early,

@@ -24,7 +24,7 @@ struct dfile {
                       // disk; text is translated as it is delivered)
                       // writing: buf[0..len) waits to be written
     int early;        // hand what is written to the disk as it goes
-    long out, sent;   // bytes written to the host; of them handed to the disk
+    long long out, sent;   // bytes written to the host; of them handed to the disk
     char *name;       // the DOS path it was opened by
     dfile *prev, *next;
 };
@@ -44,7 +44,7 @@ const long EARLY_STEP = 8L << 20;
 dfile *open_list = nullptr;
 
 char *fault_rname = nullptr, *fault_wname = nullptr;
-long fault_rleft = 0, fault_wleft = 0;
+long long fault_rleft = 0, fault_wleft = 0;
 
 const char CTRL_Z = 0x1a;
 
@@ -78,7 +78,7 @@ void mark_faults(dfile *f)
     f->wfault = fault_wname && contains_nocase(f->name, fault_wname);
 }
 
-void set_fault(char **name, long *left, const char *to, long after)
+void set_fault(char **name, long long *left, const char *to, long long after)
 {
     free(*name);
     *name = nullptr;
@@ -103,7 +103,7 @@ long raw_read(dfile *f, char *p, long n)
             return -1;
         }
         if (n > fault_rleft)
-            n = fault_rleft;
+            n = (long)fault_rleft;
     }
     long r = host_read(f->h, p, n);
     if (r > 0 && f->rfault)
@@ -116,7 +116,7 @@ long raw_write(dfile *f, const char *p, long n)
 {
     long allow = n;
     if (f->wfault && allow > fault_wleft)
-        allow = fault_wleft;
+        allow = (long)fault_wleft;
     long w = host_write(f->h, p, allow);
     if (f->wfault)
         fault_wleft -= w;
@@ -422,7 +422,7 @@ char *dgets(char *buf, int n, dfile *f)
     return dgetln(buf, n, f) < 0 ? nullptr : buf;
 }
 
-long dlength(dfile *f)
+long long dlength(dfile *f)
 {
     if (!f)
         return -1;
@@ -454,11 +454,11 @@ int dwriteback(dfile *f)
     return 0;
 }
 
-long dcopy(dfile *to, dfile *from, long n)
+long long dcopy(dfile *to, dfile *from, long long n)
 {
     if (!to || !from || !to->wr || from->wr || n == 0)
         return 0;
-    long done = 0;
+    long long done = 0;
     if (to->text || from->text) {
         // not a copy of bytes: let the translation do its work
         while (n < 0 || done < n) {
@@ -476,7 +476,7 @@ long dcopy(dfile *to, dfile *from, long n)
         return 0;
     long k = from->len - from->pos;
     if (n >= 0 && k > n)
-        k = n;
+        k = (long)n;
     if (k > 0) {
         long w = raw_write(to, from->buf + from->pos, k);
         from->pos += k;
@@ -487,10 +487,10 @@ long dcopy(dfile *to, dfile *from, long n)
 
     if (!from->eof && !from->err && !from->rfault && !to->wfault &&
         host_plain(from->h) && host_plain(to->h)) {
-        long moved = 0;
+        long long moved = 0;
         while (n < 0 || done < n) {
-            long want = n < 0 || n - done > (1L << 30) ? (1L << 30) : n - done;
-            long c = host_kcopy(to->h, from->h, want);
+            long long want = n < 0 || n - done > (1LL << 30) ? (1LL << 30) : n - done;
+            long long c = host_kcopy(to->h, from->h, want);
             if (c <= 0) {
                 // 0 after some bytes is the end; 0 at once may be a file
                 // the kernel will not copy (some report a size of 0), and
@@ -508,7 +508,7 @@ long dcopy(dfile *to, dfile *from, long n)
     while (!from->eof && !from->err && (n < 0 || done < n)) {
         long want = to->cap;
         if (n >= 0 && n - done < want)
-            want = n - done;
+            want = (long)(n - done);
         long r = raw_read(from, to->buf, want);
         if (r < 0) {
             from->err = 1;
@@ -613,12 +613,12 @@ int dcopy_lines(dfile *to, dfile *from, const char *drop, long n)
     }
 }
 
-void dfault_read(const char *name, long after)
+void dfault_read(const char *name, long long after)
 {
     set_fault(&fault_rname, &fault_rleft, name, after);
 }
 
-void dfault_write(const char *name, long after)
+void dfault_write(const char *name, long long after)
 {
     set_fault(&fault_wname, &fault_wleft, name, after);
 }

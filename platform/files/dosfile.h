@@ -30,7 +30,7 @@ char *dgets(char *buf, int n, dfile *f);
 // The same read, giving the number of characters stored (which may hold
 // NUL bytes), or -1 where dgets gives nullptr.
 long dgetln(char *buf, int n, dfile *f);
-long dlength(dfile *f);   // a regular file's size, or -1 (e.g. a device)
+long long dlength(dfile *f);   // a regular file's size, or -1 (e.g. a device)
 int derror(dfile *f);     // 1 after a failed read or write
 int dsync(dfile *f);      // flush, and to the disk; 0 or -1
 
@@ -45,7 +45,7 @@ int dsame(const char *a, const char *b);
 // `from`. Returns the bytes that reached `to`'s file (nothing is left
 // waiting in its buffer); fewer than n when `from` ended early or a read
 // or write failed (derror on each stream tells which).
-long dcopy(dfile *to, dfile *from, long n);
+long long dcopy(dfile *to, dfile *from, long long n);
 
 // Copy the lines of text stream `from` to text stream `to`, as a loop of
 // dgets and dputs would with a line buffer of any size: each line goes
@@ -70,7 +70,7 @@ void dcloseall();                   // close every open stream (end of a run)
 // a full disk would, once `after` more bytes of the file have gone through
 // (one count for all such streams; a write failure is ENOSPC). The bytes
 // before it are read or written. A hook stays until nullptr turns it off.
-void dfault_read(const char *name, long after);
-void dfault_write(const char *name, long after);
+void dfault_read(const char *name, long long after);
+void dfault_write(const char *name, long long after);
 
 #endif

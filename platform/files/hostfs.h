@@ -49,13 +49,13 @@ int host_sync(int h);                   // 0 or -1
 // Start putting bytes from..from+n of the file (n 0: to its end) on the
 // disk without waiting for them. 0, or -1 where the host cannot (nothing
 // is lost: a sync does it all then).
-int host_writeback(int h, long from, long n);
-long host_size(int h);                  // a regular file's size, or -1
+int host_writeback(int h, long long from, long long n);
+long long host_size(int h);                 // a regular file's size, or -1
 int host_plain(int h);                  // 1 for a regular file
 // Let the kernel move up to n bytes between two plain files at their
 // current offsets. Bytes moved, 0 at the source's end, -1 when it cannot
 // (the caller falls back to reading and writing).
-long host_kcopy(int to, int from, long n);
+long long host_kcopy(int to, int from, long long n);
 
 // ---- names ----
 

@@ -270,17 +270,17 @@ int host_sync(int h)
     return fsync(h) == 0 ? 0 : -1;
 }
 
-int host_writeback(int h, long from, long n)
+int host_writeback(int h, long long from, long long n)
 {
     return sync_file_range(h, from, n, SYNC_FILE_RANGE_WRITE) == 0 ? 0 : -1;
 }
 
-long host_size(int h)
+long long host_size(int h)
 {
     struct stat st;
     if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
-    return (long)st.st_size;
+    return (long long)st.st_size;
 }
 
 int host_plain(int h)
@@ -289,12 +289,12 @@ int host_plain(int h)
     return fstat(h, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-long host_kcopy(int to, int from, long n)
+long long host_kcopy(int to, int from, long long n)
 {
     for (;;) {
         ssize_t c = copy_file_range(from, nullptr, to, nullptr, (size_t)n, 0);
         if (c >= 0)
-            return (long)c;
+            return (long long)c;
         if (errno != EINTR)
             return -1;
     }

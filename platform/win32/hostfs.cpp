@@ -374,7 +374,7 @@ int host_sync(int h)
     return FlushFileBuffers(get(h)) ? 0 : fail();
 }
 
-int host_writeback(int, long, long)
+int host_writeback(int, long long, long long)
 {
     // No way to start the writing without waiting for it; the sync does
     // it all.
@@ -382,12 +382,12 @@ int host_writeback(int, long, long)
     return -1;
 }
 
-long host_size(int h)
+long long host_size(int h)
 {
     LARGE_INTEGER s;
     if (!host_plain(h) || !GetFileSizeEx(get(h), &s))
         return -1;
-    return (long)s.QuadPart;
+    return (long long)s.QuadPart;
 }
 
 int host_plain(int h)
@@ -398,7 +398,7 @@ int host_plain(int h)
            !(fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-long host_kcopy(int, int, long)
+long long host_kcopy(int, int, long long)
 {
     // Copies between handles go through the program's buffer.
     errno = ENOSYS;

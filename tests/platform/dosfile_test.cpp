@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -232,10 +233,10 @@ TEST(dosfile, dlength_is_64_bits_and_regular_files_only)
     disk d;
     put_file(d / "HUGE", "");
     // a sparse file past 4 GiB costs nothing on the disk
-    ASSERT_EQ(truncate((d / "HUGE").c_str(), (5L << 30) + 3), 0);
+    ASSERT_EQ(truncate((d / "HUGE").c_str(), (5LL << 30) + 3), 0);
     dfile *f = dopen("HUGE", "rb");
     ASSERT_TRUE(f);
-    EXPECT_EQ(dlength(f), (5L << 30) + 3);
+    EXPECT_EQ(dlength(f), (5LL << 30) + 3);
     dclose(f);
 
     f = dopen("D:\\null", "rb");
@@ -474,4 +475,44 @@ TEST(dosfile, dcloseall_flushes_and_closes_everything)
     EXPECT_EQ(get_file(d / "A.TXT"), "one\r\n");
     EXPECT_EQ(get_file(d / "B.BIN"), "two\n");
     dcloseall();                                  // nothing left to close
+}
+
+// A size that does not fit 32 bits must survive every count on the way:
+// the length taken, the bytes asked for and the bytes reported copied. The
+// source is sparse, so only the copy costs disk space, and marks at its
+// start, either side of 4 GiB and at its end show that nothing was cut or
+// moved.
+TEST(dosfile, a_copy_past_4_gib_is_whole)
+{
+    disk d;
+    const long long size = (4LL << 30) + 3;
+    const long long marks[] = {0, (4LL << 30) - 1, 4LL << 30, size - 1};
+    put_file(d / "BIG", "");
+    ASSERT_EQ(truncate((d / "BIG").c_str(), size), 0);
+    {
+        std::fstream f(d / "BIG", std::ios::in | std::ios::out | std::ios::binary);
+        for (long long at : marks) {
+            f.seekp(at);
+            f.put((char)('A' + (at & 7)));
+        }
+        ASSERT_TRUE(f.good());
+    }
+    dfile *in = dopen("BIG", "rb");
+    dfile *out = dopen("COPY", "wb");
+    ASSERT_TRUE(in && out);
+    long long n = dlength(in);
+    EXPECT_EQ(n, size);
+    EXPECT_EQ(dcopy(out, in, n), size);
+    EXPECT_EQ(dclose(out), 0);
+    dclose(in);
+
+    std::ifstream c(d / "COPY", std::ios::binary);
+    c.seekg(0, std::ios::end);
+    EXPECT_EQ((long long)c.tellg(), size);
+    for (long long at : marks) {
+        c.seekg(at);
+        EXPECT_EQ(c.get(), 'A' + (at & 7)) << at;
+    }
+    c.seekg(1LL << 32 | 1);
+    EXPECT_EQ(c.get(), 0);
 }
