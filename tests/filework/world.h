@@ -7,12 +7,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <stdio.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <string>
@@ -80,6 +82,13 @@ inline bool prompt_coloured(int r)
     return true;
 }
 
+#ifdef _WIN32
+// Windows has no private mounts to make a medium read-only with.
+inline int on_readonly(const std::string &, const std::function<void()> &)
+{
+    return -1;
+}
+#else
 namespace ro_detail {
 
 inline bool put_proc(const char *file, const std::string &text)
@@ -137,5 +146,6 @@ inline int on_readonly(const std::string &dir, const std::function<void()> &fn)
         return 0;
     return WEXITSTATUS(st) == 77 ? -1 : WEXITSTATUS(st) == 0;
 }
+#endif
 
 #endif
