@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
@@ -38,6 +39,33 @@ int full_path(char *tpath, const char *def, const char *fname)
     return 1;
 }
 
+// Take the create question off the screen once it is answered. It stood
+// below the message row, its text and its one-cell field on as many rows
+// as they took (the yes/no frame adds " <N> ? " to the text); its answer
+// went where the field was. The yes/no prompt's wipe and the wipe after
+// it may have scrolled the window meanwhile, and the 240 blanks of the
+// wipe reach only 12 cells into a second row: so the rows it can still
+// be on are blanked, from its first row moved up by every scroll since
+// it was drawn, to its field's row moved up by the scrolls since the
+// answer was shown there. s0 and s1: the window's scrolls before the
+// question and after its answer.
+void unask(short r, size_t text_len, long s0, long s1)
+{
+    int r1, c1, r2, c2;
+    scr_window(&r1, &c1, &r2, &c2);
+    const int rows = r2 - r1 + 1, cols = c2 - c1 + 1;
+    const int top = r + 3 < rows ? r + 3 : rows;
+    const int n = (int)((text_len + sizeof " <N> ? " - 1 + 1 + (size_t)cols - 1) / (size_t)cols);
+    const long now = scr_scrolls();
+    long first = top - (now - s0), last = top + n - 1 - (now - s1);
+    if (first < 1)
+        first = 1;
+    if (last > rows)
+        last = rows;
+    if (first <= last)
+        scr_blank_rows((short)first, (short)last);
+}
+
 }  // namespace
 
 short get_fpath(char *retpath, const char *prompt, const char *def,
@@ -58,7 +86,9 @@ short get_fpath(char *retpath, const char *prompt, const char *def,
         kbd_line(tpath, TEXT_BUF);
         prm_wipe((short)(r + 2), 1);
 
-        if (!full_path(tpath, def, fname)) {
+        // A path DOS would refuse is asked again at once: there is
+        // nothing to find or create under it.
+        if (!full_path(tpath, def, fname) || !dos_valid(tpath, 0)) {
             prm_warn((short)(r + 2), 1, retry);
             continue;
         }
@@ -67,8 +97,11 @@ short get_fpath(char *retpath, const char *prompt, const char *def,
 
         _settextposition((short)(r + 2), 1);
         snprintf(buf, qn, "%s%s", tpath, not_found);
+        long s0 = scr_scrolls();
         short yn = get_yesno(buf, 'N');
+        long s1 = scr_scrolls();
         prm_wipe((short)(r + 1), 1);
+        unask(r, strlen(buf), s0, s1);
         if (yn == 'Y') {
             dfile *fp = dopen(tpath, "w");
             if (fp) {

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
@@ -85,9 +86,11 @@ short get_path(const char *drive, char *path, const char *def)
             if (ans == def)
                 memcpy(tpath, def, strlen(def) + 1);
             snprintf(tmp, TEXT_BUF, "%s%s%s", drv, sep, tpath);
-            if (!dexists(tmp))
+            // A name DOS could not reach, or a device, is refused before
+            // any level is made.
+            if (dos_valid(tmp, 1) && !dexists(tmp))
                 make_levels(tmp, drv, tpath);
-            if (dexists(tmp)) {
+            if (dos_valid(tmp, 1) && dexists(tmp)) {
                 memcpy(tpath, tmp, strlen(tmp) + 1);
                 break;
             }

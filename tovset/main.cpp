@@ -1,57 +1,25 @@
-// The run from start to end: buffers, title screen, text window, the
-// questions, the installation, the completion message.
-#include <string.h>
-
+// The installer's process entry: the command line and the drives first,
+// each checked before the terminal is touched, then the run.
 #include "platform/screen/console.h"
-#include "platform/files/heap.h"
-#include "platform/keys/keyboard.h"
-#include "platform/screen/textscr.h"
+#include "tovset/drivemap.h"
 #include "tovset/frame.h"
-#include "tovset/install.h"
+#include "tovset/options.h"
+#include "tovset/unattended.h"
 
-using namespace scr;
-
-namespace {
-
-char *take_or_fail(size_t n)
+int main(int argc, char **argv)
 {
-    char *p = (char *)take(n);
-    if (!p)
-        mem_err();
-    p[0] = 0;
-    return p;
-}
-
-}  // namespace
-
-void tovset_main()
-{
-    answers a;
-    drive = take_or_fail(3);
-    a.lpath = take_or_fail(81);
-    a.apath = take_or_fail(81);
-    ctname = take_or_fail(81);
-    tkname = take_or_fail(81);
-    path = take_or_fail(81);
-    a.buf = take_or_fail(81);
-    bl1 = take_or_fail(81);
-    bl = take_or_fail(241);
-    a.modauto = a.autolsp = 'N';
-
-    memset(bl, ' ', 240);
-    bl[240] = 0;
-    memset(bl1, ' ', 80);
-    bl1[80] = 0;
-
-    start_screen();
-    _settextwindow(3, 4, 23, 79);
-
-    ask_questions(&a);
-    install_files(&a);
-
-    _outtext("\n\nInstallation complete, press any key to return to system.");
-    kbd_key();
-    set_colors(RESTORED_FG, RESTORED_BG);
-    _setvideomode(_DEFAULTMODE);
-    con_end(0);
+    options o;
+    drive_args d;
+    int r = parse_options(argc, argv, &o, &d);
+    if (r >= 0)
+        return r;
+    r = map_drives(&d);
+    if (r)
+        return r;
+    // An uninstall asks the same questions as an installation and shares
+    // the unattended run's checks, so it goes there too.
+    if (o.answers || o.uninstall)
+        return run_unattended(&o);
+    con_open();
+    tovset_main();
 }

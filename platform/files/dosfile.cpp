@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/files/drives.h"
+#include "platform/files/dospath.h"
 #include "platform/files/hostfs.h"
 
 struct dfile {
@@ -252,7 +252,10 @@ dfile *dopen(const char *path, const char *mode)
         return nullptr;
     }
     char host[HOST_PATH];
-    if (dos_host(path, host, sizeof host) < 0)
+    // A file opened for writing may be made here, so it may not be a device.
+    int r = mode[0] == 'w' ? dos_host_new(path, host, sizeof host)
+                           : dos_host(path, host, sizeof host);
+    if (r < 0)
         return nullptr;
 
     dfile *f = (dfile *)calloc(1, sizeof *f);

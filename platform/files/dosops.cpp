@@ -1,7 +1,7 @@
 // Whole-name operations on DOS paths: existence, making a directory,
 // deleting a file, and whether two names are one file.
 #include "platform/files/dosfile.h"
-#include "platform/files/drives.h"
+#include "platform/files/dospath.h"
 #include "platform/files/hostfs.h"
 
 int dexists(const char *path)
@@ -13,7 +13,7 @@ int dexists(const char *path)
 int dmkdir(const char *path)
 {
     char host[HOST_PATH];
-    if (dos_host(path, host, sizeof host) < 0)
+    if (dos_host_new(path, host, sizeof host) < 0)
         return -1;
     return host_mkdir(host);
 }

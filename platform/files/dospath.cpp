@@ -1,6 +1,9 @@
 // The DOS path rules, the same on every host: the drive letter, the two
-// separators, "." and "..", and the current directory of each drive. Only
-// the last step, finding the names on the disk, is the host's.
+// separators, "." and "..", the current directory of each drive, and what
+// DOS makes of each name. Only the last step, finding the names on the
+// disk, is the host's.
+#include "platform/files/dospath.h"
+
 #include <errno.h>
 #include <string.h>
 
@@ -9,16 +12,89 @@
 
 namespace {
 
+enum { BASE_MAX = 8, EXT_MAX = 3, NAME_MAX83 = BASE_MAX + 1 + EXT_MAX };
+
 int is_sep(char c)
 {
     return c == '\\' || c == '/';
 }
 
+int refused(unsigned char c)
+{
+    return c < 0x20 || c == 0x7f || strchr("\"*+,/:;<=>?[]| ", c) != nullptr;
+}
+
+int same_upper(const char *a, size_t n, const char *b)
+{
+    if (strlen(b) != n)
+        return 0;
+    for (size_t i = 0; i < n; i++) {
+        char c = a[i];
+        if (c >= 'a' && c <= 'z')
+            c = (char)(c - 'a' + 'A');
+        if (c != b[i])
+            return 0;
+    }
+    return 1;
+}
+
+// The names DOS keeps for its devices; the extension does not count, so
+// that CON.TXT is the console too.
+int is_device(const char *base, size_t n)
+{
+    static const char *const devices[] = {"CON", "PRN", "AUX", "NUL",
+                                          "COM1", "COM2", "COM3", "COM4",
+                                          "LPT1", "LPT2", "LPT3"};
+    for (const char *d : devices)
+        if (same_upper(base, n, d))
+            return 1;
+    return 0;
+}
+
+// The DOS form of the name p[0..k) into out (NAME_MAX83 + 1 bytes): the
+// name cut to 8 characters, and the extension after its dot to 3, the
+// case kept. -1 when DOS refuses the name, or with `make` when it is a
+// device.
+int dos_name(const char *p, size_t k, int make, char *out)
+{
+    const char *dot = nullptr;
+    for (size_t i = 0; i < k; i++) {
+        if (refused((unsigned char)p[i]))
+            return -1;
+        if (p[i] == '.') {
+            if (dot)
+                return -1;
+            dot = p + i;
+        }
+    }
+    size_t base = dot ? (size_t)(dot - p) : k;
+    size_t ext = dot ? k - base - 1 : 0;
+    if (base == 0)
+        return -1;
+    if (base > BASE_MAX)
+        base = BASE_MAX;
+    if (ext > EXT_MAX)
+        ext = EXT_MAX;
+    if (make && is_device(p, base))
+        return -1;
+    memcpy(out, p, base);
+    size_t len = base;
+    if (ext > 0) {
+        out[len++] = '.';
+        memcpy(out + len, dot + 1, ext);
+        len += ext;
+    }
+    out[len] = 0;
+    return 0;
+}
+
 // Take the names of p, one after the other, into the DOS path `out` of
 // length *len ("" is the root): "." is passed over, ".." drops the last
 // name and does nothing at the root, any other name is added after a
-// backslash. -1 when the result does not fit in n bytes.
-int add_names(char *out, size_t n, size_t *len, const char *p)
+// backslash. With `rules`, a name is first held to DOS's (`make` as for
+// dos_name). -1 (EINVAL) for a name DOS refuses, or (ENAMETOOLONG) when
+// the result does not fit in n bytes.
+int add_names(char *out, size_t n, size_t *len, const char *p, int rules, int make)
 {
     while (*p) {
         while (is_sep(*p))
@@ -27,21 +103,32 @@ int add_names(char *out, size_t n, size_t *len, const char *p)
         while (*e && !is_sep(*e))
             e++;
         size_t k = (size_t)(e - p);
+        char cut[NAME_MAX83 + 1];
+        const char *name = p;
         if (k == 1 && p[0] == '.') {
-            // stays where it is
+            k = 0;                 // stays where it is
         } else if (k == 2 && p[0] == '.' && p[1] == '.') {
             while (*len > 0 && out[*len - 1] != '\\')
                 (*len)--;
             if (*len > 0)
                 (*len)--;          // the backslash before the dropped name
             out[*len] = 0;
-        } else if (k > 0) {
+            k = 0;
+        } else if (k > 0 && rules) {
+            if (dos_name(p, k, make, cut) < 0) {
+                errno = EINVAL;
+                return -1;
+            }
+            name = cut;
+            k = strlen(cut);
+        }
+        if (k > 0) {
             if (*len + 1 + k + 1 > n) {
                 errno = ENAMETOOLONG;
                 return -1;
             }
             out[(*len)++] = '\\';
-            memcpy(out + *len, p, k);
+            memcpy(out + *len, name, k);
             *len += k;
             out[*len] = 0;
         }
@@ -50,20 +137,25 @@ int add_names(char *out, size_t n, size_t *len, const char *p)
     return 0;
 }
 
-}  // namespace
+// The drive letter of p, which is moved past "X:" when it has one.
+char drive_of(const char **p)
+{
+    const char *s = *p;
+    if (((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')) && s[1] == ':') {
+        *p = s + 2;
+        return s[0];
+    }
+    return drv_current();
+}
 
-int dos_host(const char *dospath, char *host, size_t n)
+int resolve(const char *dospath, char *host, size_t n, int make)
 {
     if (!dospath || !*dospath) {
         errno = ENOENT;
         return -1;
     }
     const char *p = dospath;
-    char letter = drv_current();
-    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
-        letter = p[0];
-        p += 2;
-    }
+    char letter = drive_of(&p);
     const char *root = drv_root(letter);
     if (!root) {
         errno = ENOENT;
@@ -73,9 +165,34 @@ int dos_host(const char *dospath, char *host, size_t n)
     char names[HOST_PATH];
     size_t len = 0;
     names[0] = 0;
-    if (!is_sep(*p) && add_names(names, sizeof names, &len, drv_dir(letter)) < 0)
+    if (!is_sep(*p) && add_names(names, sizeof names, &len, drv_dir(letter), 0, 0) < 0)
         return -1;
-    if (add_names(names, sizeof names, &len, p) < 0)
+    if (add_names(names, sizeof names, &len, p, 1, make) < 0)
         return -1;
     return host_join(root, names, host, n);
+}
+
+}  // namespace
+
+int dos_host(const char *dospath, char *host, size_t n)
+{
+    return resolve(dospath, host, n, 0);
+}
+
+int dos_host_new(const char *dospath, char *host, size_t n)
+{
+    return resolve(dospath, host, n, 1);
+}
+
+int dos_valid(const char *dospath, int make)
+{
+    if (!dospath)
+        return 0;
+    const char *p = dospath;
+    drive_of(&p);
+    char names[HOST_PATH];
+    size_t len = 0;
+    names[0] = 0;
+    // Only the names count here, not whether the whole fits.
+    return add_names(names, sizeof names, &len, p, 1, make) == 0 || errno != EINVAL;
 }

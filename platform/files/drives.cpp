@@ -3,7 +3,6 @@
 #include "platform/files/drives.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "platform/files/hostfs.h"
@@ -42,12 +41,7 @@ void drv_clear()
     current = 'C';
 }
 
-namespace {
-
-// Where the host has drive letters of its own, every letter not mapped
-// onto a directory is the host's drive of that letter. 1 when there was
-// any.
-int map_native()
+int drv_native()
 {
     int any = 0;
     for (int i = 0; i < 26; i++) {
@@ -60,8 +54,6 @@ int map_native()
     }
     return any;
 }
-
-}  // namespace
 
 int drv_map(char letter, const char *hostdir)
 {
@@ -76,20 +68,8 @@ int drv_map(char letter, const char *hostdir)
     return 0;
 }
 
-void drv_from_env()
+void drv_start_here()
 {
-    drv_clear();
-    int any = 0;
-    for (char c = 'A'; c <= 'Z'; c++) {
-        char name[] = "TOVSET_DRIVE_X";
-        name[sizeof name - 2] = c;
-        const char *v = getenv(name);
-        if (v && *v && drv_map(c, v) == 0)
-            any = 1;
-    }
-    if (!map_native() && !any)
-        drv_map('C', "/");
-
     char cwd[HOST_PATH];
     if (host_cwd(cwd, sizeof cwd) == 0 && drv_start(cwd) == 0)
         return;

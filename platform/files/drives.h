@@ -1,6 +1,6 @@
 // The drive table: which host directory each DOS drive letter stands for,
-// the current drive and each drive's current directory, and the DOS path
-// rules that turn a DOS path into a host path under a drive's root.
+// the current drive and each drive's current directory. The paths on it
+// are in platform/files/dospath.h.
 #ifndef PLATFORM_FILES_DRIVES_H
 #define PLATFORM_FILES_DRIVES_H
 
@@ -11,10 +11,14 @@ void drv_clear();                                // no drive mapped
 // then its current directory. 0, or -1 for a bad letter, a directory that
 // is not absolute or does not fit.
 int drv_map(char letter, const char *hostdir);
-// TOVSET_DRIVE_A..Z (values that are not absolute are passed over); C: is
-// the host's root when none maps a drive. Then drv_start with the
-// process's current directory.
-void drv_from_env();
+// Where the host has drive letters of its own, every letter not mapped
+// onto a directory yet becomes the host's drive of that letter. 1 when
+// there was any (never on a host without drive letters).
+int drv_native();
+// drv_start with the process's current directory, once the drives are
+// mapped; when that directory cannot be had, the current drive is C: (or
+// the first mapped one) at its root.
+void drv_start_here();
 // Make the drive holding this host directory (the deepest mapped root) the
 // current one, with that directory as its current directory; every other
 // drive's current directory is its root. When none holds it, the directory
@@ -25,15 +29,5 @@ char drv_current();                              // 'A'..'Z'
 int drv_mapped(char letter);                     // 1 or 0
 const char *drv_root(char letter);      // host directory, nullptr if unmapped
 const char *drv_dir(char letter);       // DOS current dir ("\" or "\A\B"), or nullptr
-
-// Resolve a DOS path to a host path. A drive letter and colon may lead
-// ("X:" alone is X's current directory); without one the path is on the
-// current drive. Both \ and / separate names; a path that does not start
-// with one is below the drive's current directory. "." and ".." are taken
-// here, ".." staying at the root, so the result never leaves the drive's
-// root. Existing names are matched without regard to case. -1 when the
-// path is empty, the drive is not mapped or the result does not fit in n
-// bytes; 0 otherwise (the file need not exist).
-int dos_host(const char *dospath, char *host, size_t n);
 
 #endif

@@ -18,6 +18,10 @@ int host_absolute(const char *p);                   // 1 for an absolute path
 // no "." names. 0, or -1 when it does not fit in n bytes.
 int host_clean(const char *dir, char *out, size_t n);
 int host_cwd(char *out, size_t n);                  // 0 or -1
+// The real form of the existing directory p (absolute, or relative to the
+// current directory), links resolved, into out. 0, or -1 with errno
+// (ENOENT, ENOTDIR, ...) when p is no directory or does not fit.
+int host_dir(const char *p, char *out, size_t n);
 // Where `dir` lies under the directory `root` (both absolute; links in
 // either are followed, so a root reached through a link still holds it):
 // the names below the root as a DOS path, "\" for the root itself. Returns
@@ -28,7 +32,8 @@ int host_below(const char *root, const char *dir, char *rel, size_t n);
 // "..") under `root`. Each name is matched against the existing entries
 // without regard to case: an exact match wins, else the first match in
 // sorted byte order; from the first name that matches nothing on, names
-// are kept as given. 0, or -1 when the result does not fit in n bytes.
+// are put in capitals, as DOS stores them. 0, or -1 when the result does
+// not fit in n bytes.
 int host_join(const char *root, const char *rel, char *out, size_t n);
 
 // The host's own drive of this letter, where the host has drive letters

@@ -132,6 +132,23 @@ int host_cwd(char *out, size_t n)
     return getcwd(out, n) ? 0 : -1;
 }
 
+int host_dir(const char *p, char *out, size_t n)
+{
+    char real[PATH_MAX];
+    struct stat st;
+    if (!p || !*p) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (!realpath(p, real) || stat(real, &st) != 0)
+        return -1;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    return host_clean(real, out, n);
+}
+
 int host_below(const char *root, const char *dir, char *rel, size_t n)
 {
     char r[HOST_PATH], d[HOST_PATH];
@@ -193,6 +210,10 @@ int host_join(const char *root, const char *rel, char *out, size_t n)
             use = found;
         else
             missing = 1;     // nothing below a missing name can exist
+        if (missing)
+            for (char *c = name; *c; c++)
+                if (*c >= 'a' && *c <= 'z')
+                    *c = (char)(*c - 'a' + 'A');
         if (!(len > 0 && out[len - 1] == '/') && put(out, n, &len, "/", 1) < 0)
             return -1;
         if (put(out, n, &len, use, strlen(use)) < 0)

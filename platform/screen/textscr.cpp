@@ -162,6 +162,16 @@ void scr_window(int *r1, int *c1, int *r2, int *c2)
 
 long scr_scrolls() { return nscroll; }
 
+void scr_blank_rows(short r1, short r2)
+{
+    int rows = wbot - wtop + 1;
+    int top = wtop + clamp(r1, 1, rows) - 1, bot = wtop + clamp(r2, 1, rows) - 1;
+    for (int r = top; r <= bot; r++)
+        for (int c = wleft; c <= wright; c++)
+            cells[r - 1][c - 1] = cell{' ', curattr()};
+    con_update();
+}
+
 void scr_reset()
 {
     fgcol = 7;

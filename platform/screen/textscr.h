@@ -44,6 +44,11 @@ cell scr_at(int row, int col);            // screen row and column from 1
 void scr_cursor(int *row, int *col);      // cursor in screen coordinates
 void scr_window(int *r1, int *c1, int *r2, int *c2);
 long scr_scrolls();                       // window scrolls since reset
+// Blank window rows r1 to r2 (clamped into the window) across its width
+// in the current colours, leaving the cursor where it is. Unlike a write
+// it never scrolls, so it can blank the window's last row: a prompt uses
+// it to take its own pieces off rows that scrolls have moved.
+void scr_blank_rows(short r1, short r2);
 void scr_reset();                         // blank black screen, whole window
 
 // Line echo: put one character at the cursor in the colours the cell

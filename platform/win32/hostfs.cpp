@@ -245,6 +245,31 @@ int host_cwd(char *out, size_t n)
     return from_wide(w, out, n);
 }
 
+int host_dir(const char *p, char *out, size_t n)
+{
+    wpath w, full;
+    char abs[HOST_PATH];
+    if (!p || !*p) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (to_wide(p, w) < 0)
+        return -1;
+    DWORD k = GetFullPathNameW(w, HOST_PATH, full, nullptr);
+    if (k == 0 || k >= HOST_PATH || from_wide(full, abs, sizeof abs) < 0) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    DWORD a = GetFileAttributesW(full);
+    if (a == INVALID_FILE_ATTRIBUTES)
+        return fail();
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    return real_form(abs, out, n);
+}
+
 int host_below(const char *root, const char *dir, char *rel, size_t n)
 {
     char r[HOST_PATH], d[HOST_PATH];

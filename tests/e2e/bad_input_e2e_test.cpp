@@ -72,6 +72,16 @@ bool at(run *w, int row, const char *question)
     return wait_win_row(&w->s, row, question, nullptr);
 }
 
+// Wait for the question on its row with an earlier question's answer
+// shown on its own row.
+bool at_after(run *w, int row, const char *question, int arow, const std::string &answered)
+{
+    return e2e_expect_screen(&w->s, [&](const pane &p) {
+        EXPECT_TRUE(win_has_at(p, row, 1, question)) << "window row " << row;
+        EXPECT_EQ(win_text(p, arow), answered);
+    });
+}
+
 // The completion message, the last key and status 0; the loader file's text.
 std::string finish(run *w, const std::string &dir)
 {
@@ -98,9 +108,7 @@ TEST(e2e_bad_input, a_paste_of_10000_characters_at_every_question)
 
     // Every x gets the retry message; the c at the end is the answer.
     e2e_paste(&w.s, repeat_to(no_answer, 9999) + "c");
-    ASSERT_TRUE(at(&w, Q_DIR, dir_q));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_DRIVE), std::string(drive_q) + "C");
+    ASSERT_TRUE(at_after(&w, Q_DIR, dir_q, Q_DRIVE, std::string(drive_q) + "C"));
 
     // The echo runs onto the message row; its first columns keep what
     // the wipe from column 4 does not reach.
@@ -111,9 +119,7 @@ TEST(e2e_bad_input, a_paste_of_10000_characters_at_every_question)
 
     ASSERT_TRUE(at(&w, Q_CT, ct_q));
     e2e_paste(&w.s, name + "\n");
-    ASSERT_TRUE(at(&w, Q_TK, tk_q));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_CT), std::string(ct_q) + name.substr(0, 76 - sizeof ct_q + 1));
+    ASSERT_TRUE(at_after(&w, Q_TK, tk_q, Q_CT, std::string(ct_q) + name.substr(0, 76 - sizeof ct_q + 1)));
 
     e2e_paste(&w.s, repeat_to("tk ", 10000) + "\n");
     ASSERT_TRUE(wait_win_at(&w.s, Q_TK + 1, 4, "Invalid command name.", &p));
@@ -157,9 +163,7 @@ TEST(e2e_bad_input, text_outside_the_code_page_and_broken_utf8)
     e2e_paste(&w.s, lacking + broken + "\xc3\xa9" "c");   // é is in the page, but no letter
     ASSERT_TRUE(at(&w, Q_DIR, dir_q));
     e2e_paste(&w.s, "ru" + lacking + "vd" + broken + "emo\n");
-    ASSERT_TRUE(at(&w, Q_CT, ct_q));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_DIR), std::string(dir_q) + "\\ruvdemo");
+    ASSERT_TRUE(at_after(&w, Q_CT, ct_q, Q_DIR, std::string(dir_q) + "\\ruvdemo"));
     e2e_paste(&w.s, "x" + lacking + "y" + broken + "z\n");
     ASSERT_TRUE(at(&w, Q_TK, tk_q));
     e2e_paste(&w.s, "t\xc3\xa9k\n");
@@ -169,12 +173,10 @@ TEST(e2e_bad_input, text_outside_the_code_page_and_broken_utf8)
     e2e_paste(&w.s, lacking + "\xc3\xb1" + broken + "y");    // ñ is in the page
     ASSERT_TRUE(at(&w, Q_AUTO_AT, auto_at_q));
     e2e_paste(&w.s, "C:" + lacking + "\\" + broken + "\n");
-    ASSERT_TRUE(at(&w, Q_LSP, lsp_q));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_AUTO_AT), std::string(auto_at_q) + "C:\\AUTOEXEC.BAT");
+    ASSERT_TRUE(at_after(&w, Q_LSP, lsp_q, Q_AUTO_AT, std::string(auto_at_q) + "C:\\AUTOEXEC.BAT"));
     e2e_paste(&w.s, lacking + broken + "n");
 
-    const std::string lsp = finish(&w, "ruvdemo");
+    const std::string lsp = finish(&w, "RUVDEMO");
     EXPECT_NE(lsp.find("(defun C:xyz( / fn)"), std::string::npos) << lsp;
     EXPECT_NE(lsp.find("(defun C:tk( / fn)"), std::string::npos) << lsp;
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 23, "SET RUVCAD=C:\\RUVDEMO\r\n"), 0);
@@ -217,9 +219,7 @@ TEST(e2e_bad_input, escape_sequences_across_reads_and_alt_combinations)
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
     e2e_paste(&w.s, keys_only + "\x1b[A" "c");   // Up is 0 and 72, H: no drive
-    ASSERT_TRUE(at(&w, Q_DIR, dir_q));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_DRIVE), std::string(drive_q) + "C");
+    ASSERT_TRUE(at_after(&w, Q_DIR, dir_q, Q_DRIVE, std::string(drive_q) + "C"));
     e2e_paste(&w.s, keys_only + mixed("ruvdemo") + "\n");
     ASSERT_TRUE(at(&w, Q_CT, ct_q));
     e2e_paste(&w.s, mixed(name) + "\n");
@@ -233,7 +233,7 @@ TEST(e2e_bad_input, escape_sequences_across_reads_and_alt_combinations)
     ASSERT_TRUE(at(&w, Q_LSP, lsp_q));
     e2e_paste(&w.s, keys_only + "n");
 
-    const std::string lsp = finish(&w, "ruvdemo");
+    const std::string lsp = finish(&w, "RUVDEMO");
     EXPECT_NE(lsp.find("(defun C:" + name + "( / fn)"), std::string::npos) << lsp;
     EXPECT_NE(lsp.find("(defun C:tk( / fn)"), std::string::npos) << lsp;
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 23, "SET RUVCAD=C:\\RUVDEMO\r\n"), 0);
@@ -264,21 +264,20 @@ TEST(e2e_bad_input, keys_during_a_resize)
     }
     e2e_resize(&w.s, 80, 25);
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(at(&w, Q_TK, tk_q));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_CT), std::string(ct_q) + "abcdefgh");
+    ASSERT_TRUE(at_after(&w, Q_TK, tk_q, Q_CT, std::string(ct_q) + "abcdefgh"));
 
     e2e_resize(&w.s, 60, 20);
     ASSERT_TRUE(e2e_wait_text(&w.s, "TOVSET needs a screen", &p)) << pane_dump(p);
     e2e_type(&w.s, "ij");
     e2e_keys(&w.s, {"Enter"});
     e2e_resize(&w.s, 80, 25);
-    ASSERT_TRUE(at(&w, Q_AUTO, auto_q));
-    p = e2e_capture(&w.s);
-    EXPECT_EQ(win_text(p, Q_TK), std::string(tk_q) + "ij");
-    EXPECT_EQ(pane_text(p, 1, 1, 18), "TOVIK Installation");
-    EXPECT_EQ(pane_at(p, 1, 80).bg, PC_RED);
-    EXPECT_EQ(pane_text(p, 25, 1, 12), "Press CTRL-C");
+    ASSERT_TRUE(e2e_expect_screen(&w.s, [](const pane &q) {
+        EXPECT_TRUE(win_has_at(q, Q_AUTO, 1, auto_q));
+        EXPECT_EQ(win_text(q, Q_TK), std::string(tk_q) + "ij");
+        EXPECT_EQ(pane_text(q, 1, 1, 18), "TOVIK Installation");
+        EXPECT_EQ(pane_at(q, 1, 80).bg, PC_RED);
+        EXPECT_EQ(pane_text(q, 25, 1, 12), "Press CTRL-C");
+    }));
 
     for (const char *k : {"y", "Enter", "y", "Enter"}) {
         e2e_keys(&w.s, {k});

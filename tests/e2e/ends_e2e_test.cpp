@@ -53,14 +53,18 @@ TEST(e2e_ends, a_stop_gives_the_terminal_back_and_fg_takes_it_again)
             kill(e2e_pid(&s), SIGTSTP);
         ASSERT_TRUE(e2e_wait_stopped(&s));
         EXPECT_EQ(e2e_stty(&s, "stopped"), e2e_stty(&s, "before"));
-        EXPECT_EQ(e2e_format(&s, "#{alternate_on} #{cursor_flag}"), "0 1");
+        e2e_expect_screen(&s, [&](const pane &) {
+            EXPECT_EQ(e2e_format(&s, "#{alternate_on} #{cursor_flag}"), "0 1");
+        });
 
+        // Repainted after fg: the title row, the question, the status row.
         e2e_resume(&s);
-        ASSERT_TRUE(e2e_wait(&s, [](const pane &q) {
-            return pane_text(q, 1, 1, 18) == "TOVIK Installation" && at_drive_question(q);
-        }, &p)) << "repainted after fg:\n" << pane_dump(p);
-        EXPECT_EQ(pane_at(p, 25, 1).ch, "P");
-        EXPECT_EQ(pane_at(p, 25, 1).bg, PC_BLUE);
+        ASSERT_TRUE(e2e_expect_screen(&s, [](const pane &q) {
+            EXPECT_EQ(pane_text(q, 1, 1, 18), "TOVIK Installation");
+            EXPECT_TRUE(at_drive_question(q));
+            EXPECT_EQ(pane_text(q, 25, 1, 12), "Press CTRL-C");
+            EXPECT_EQ(pane_at(q, 25, 1).bg, PC_BLUE);
+        }));
 
         e2e_keys(&s, {"Escape"});
         ASSERT_TRUE(e2e_wait_text(&s, "TOVIK Installation cancelled", &p)) << pane_dump(p);
@@ -88,8 +92,9 @@ TEST(e2e_ends, input_at_its_end_ends_with_130)
 
 TEST(e2e_ends, without_a_terminal_it_says_so)
 {
+    tmpdir c;
     std::string out, err;
-    EXPECT_EQ(run_plain({TOVSET_BIN}, &out, &err), 1);
+    EXPECT_EQ(run_plain({"env", "TOVSET_DRIVE_C=" + c.dir, TOVSET_BIN}, &out, &err), 1);
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("needs a terminal"), std::string::npos) << err;
 }

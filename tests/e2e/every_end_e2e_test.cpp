@@ -100,32 +100,39 @@ TEST(e2e_every_end, ctrl_z_and_fg_draw_the_screen_again_as_it_was)
         SCOPED_TRACE(at_end ? "at the completion message" : "in a line after a retry");
         e2e_session s;
         ASSERT_TRUE(reach(&s, points[at_end ? 2 : 0]));
+        // The whole picture before the stop, with the cursor where the
+        // next key goes: after the typed line, or after the message.
         pane before;
+        std::string cursor;
         if (!at_end) {
             e2e_type(&s, " c");
             e2e_keys(&s, {"Enter"});
             ASSERT_TRUE(e2e_wait_text(&s, "Invalid command name.", &before)) << pane_dump(before);
             e2e_type(&s, "xy");
-            ASSERT_TRUE(e2e_wait_text(&s, std::string(name_question) + "xy", &before))
-                << pane_dump(before);
+            cursor = std::to_string(3 + strlen(name_question) + 2) + ",5";
+            ASSERT_TRUE(e2e_expect_screen(&s, [&](const pane &c) {
+                EXPECT_EQ(win_text(c, 4), std::string(name_question) + "xy");
+                EXPECT_EQ(win_text(c, 5), "   Invalid command name.");
+                EXPECT_EQ(e2e_format(&s, "#{cursor_x},#{cursor_y}"), cursor);
+            }, &before));
+        } else {
+            ASSERT_TRUE(e2e_expect_screen(&s, [&](const pane &c) {
+                int r = win_find(c, complete);
+                ASSERT_GT(r, 0);
+                EXPECT_EQ(win_text(c, r), complete);
+                cursor = std::to_string(3 + strlen(complete)) + "," + std::to_string(r + 1);
+                EXPECT_EQ(e2e_format(&s, "#{cursor_x},#{cursor_y}"), cursor);
+            }, &before));
         }
-        // The picture once tmux has taken in all of it: the same twice over.
-        std::string cursor;
-        ASSERT_TRUE(e2e_wait(&s, [&](const pane &c) {
-            std::string at = e2e_format(&s, "#{cursor_x},#{cursor_y}");
-            bool same = same_cells(c, before) && at == cursor;
-            before = c;
-            cursor = at;
-            return same;
-        }, &before));
 
         e2e_keys(&s, {"C-z"});
         ASSERT_TRUE(e2e_wait_stopped(&s));
         EXPECT_EQ(e2e_stty(&s, "stopped"), e2e_stty(&s, "before"));
-        EXPECT_EQ(e2e_format(&s, "#{alternate_on} #{cursor_flag}"), "0 1");
-        const pane stopped = e2e_capture(&s);
-        EXPECT_EQ(pane_text(stopped, 1, 1, (int)strlen(e2e_shell_line)), e2e_shell_line)
-            << "the shell's screen while stopped:\n" << pane_dump(stopped);
+        e2e_expect_screen(&s, [&](const pane &c) {
+            EXPECT_EQ(e2e_format(&s, "#{alternate_on} #{cursor_flag}"), "0 1");
+            EXPECT_EQ(pane_text(c, 1, 1, (int)strlen(e2e_shell_line)), e2e_shell_line)
+                << "the shell's screen while stopped";
+        });
 
         e2e_resume(&s);
         pane after;
@@ -144,8 +151,10 @@ TEST(e2e_every_end, ctrl_z_and_fg_draw_the_screen_again_as_it_was)
             e2e_type(&s, "z");
             e2e_keys(&s, {"Enter"});
             pane p;
-            ASSERT_TRUE(wait_win_row(&s, 5, "Name entered to access Change Property", &p));
-            EXPECT_EQ(win_text(p, 4), std::string(name_question) + "xyz");
+            ASSERT_TRUE(e2e_expect_screen(&s, [](const pane &c) {
+                EXPECT_TRUE(win_has_at(c, 5, 1, "Name entered to access Change Property"));
+                EXPECT_EQ(win_text(c, 4), std::string(name_question) + "xyz");
+            }));
             e2e_keys(&s, {"C-c"});
             EXPECT_EQ(wait_status(&s), 130);
         }

@@ -130,9 +130,10 @@ TEST(e2e_faults_mounts, write_protected_disk_asks_until_it_is_writable)
     EXPECT_EQ(win_text(p, m + 2), fault_retry);
 
     e2e_keys(&b.s, {"Enter"});
-    ASSERT_TRUE(e2e_wait(&b.s, [](const pane &q) { return rows_with(q, fault_retry) == 2; }, &p))
-        << pane_dump(p);
-    EXPECT_EQ(rows_with(p, "Please remove write protect tab from installation disk."), 2);
+    ASSERT_TRUE(e2e_expect_screen(&b.s, [](const pane &q) {
+        EXPECT_EQ(rows_with(q, fault_retry), 2);
+        EXPECT_EQ(rows_with(q, "Please remove write protect tab from installation disk."), 2);
+    }));
     EXPECT_FALSE(host_exists(b.at(fault_work)));
 
     ASSERT_EQ(in_run(&b, {"mount", "-o", "remount,bind,rw", b.at("disk")}), 0);

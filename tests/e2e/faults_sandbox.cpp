@@ -27,7 +27,7 @@ const char fault_in_tmp[] = "The new content is in TOVIK.TMP.";
 const char fault_install_dir[] = "C/RUVCAD";
 const char fault_autoexec[] = "C/AUTOEXEC.BAT";
 const char fault_acadlsp[] = "C/ACADR13/COMMON/SUPPORT/ACAD.LSP";
-const char fault_work[] = "disk/tovik.tmp";
+const char fault_work[] = "disk/TOVIK.TMP";
 
 namespace {
 
@@ -212,24 +212,17 @@ bool fault_start(fault_sandbox *b)
 
 fault_end fault_wait_end(fault_sandbox *b, pane *p)
 {
-    const std::string status = b->s.dir / "status";
     bool gone = false;
     bool seen = e2e_wait(&b->s, [&](const pane &q) {
-        gone = host_exists(status);
+        gone = e2e_ended(&b->s);
         return gone || pane_has(q, fault_press_key) || pane_has(q, fault_complete) ||
                pane_has(q, fault_retry);
     }, p);
     if (!seen)
         return END_NONE;
     if (gone) {
-        // The terminal may still be showing what the program wrote last.
-        for (int i = 0; i < 20; i++) {
-            usleep(50 * 1000);
-            pane q = e2e_capture(&b->s);
-            if (pane_dump(q) == pane_dump(*p))
-                break;
-            *p = q;
-        }
+        // Taken once tmux has all the program wrote: the screen it left.
+        *p = e2e_capture(&b->s);
         return END_GONE;
     }
     if (pane_has(*p, fault_retry))

@@ -48,14 +48,16 @@ bool start_at_drive_question(e2e_session *s, const e2e_run &r, pane *p)
 
 void expect_given_back(e2e_session *s, bool resized)
 {
+    ASSERT_TRUE(e2e_ended(s)) << "the run has not ended";
     EXPECT_EQ(e2e_stty(s, "after"), e2e_stty(s, "before")) << "terminal modes";
-    EXPECT_EQ(e2e_format(s, "#{alternate_on} #{cursor_flag}"), "0 1")
-        << "the shell's screen and a visible cursor";
-    if (resized)
-        return;
-    pane p = e2e_capture(s);
-    EXPECT_EQ(pane_text(p, 1, 1, (int)strlen(e2e_shell_line)), e2e_shell_line)
-        << "the shell's screen:\n" << pane_dump(p);
+    e2e_expect_screen(s, [&](const pane &p) {
+        EXPECT_EQ(e2e_format(s, "#{alternate_on} #{cursor_flag}"), "0 1")
+            << "the shell's screen and a visible cursor";
+        if (!resized) {
+            EXPECT_EQ(pane_text(p, 1, 1, (int)strlen(e2e_shell_line)), e2e_shell_line)
+                << "the shell's line";
+        }
+    });
 }
 
 const std::vector<std::string> product_files = {
@@ -102,12 +104,15 @@ bool wait_win_row(e2e_session *s, int row, const std::string &text, pane *last)
     return wait_win_at(s, row, 1, text, last);
 }
 
+bool win_has_at(const pane &p, int row, int col, const std::string &text)
+{
+    return pane_text(p, row + 2, col + 3, 77 - col).compare(0, text.size(), text) == 0;
+}
+
 bool wait_win_at(e2e_session *s, int row, int col, const std::string &text, pane *last)
 {
     pane p;
-    bool ok = e2e_wait(s, [&](const pane &q) {
-        return pane_text(q, row + 2, col + 3, 77 - col).compare(0, text.size(), text) == 0;
-    }, &p);
+    bool ok = e2e_wait(s, [&](const pane &q) { return win_has_at(q, row, col, text); }, &p);
     if (!ok)
         ADD_FAILURE() << "window row " << row << " never showed \"" << text << "\" from column " << col
                       << "; the screen:\n" << pane_dump(p);

@@ -39,6 +39,8 @@ bool start_at_drive_question(e2e_session *s, const e2e_run &r, pane *p);
 // its trailing blanks; the window row that holds text, or 0.
 std::string win_text(const pane &p, int row);
 int win_find(const pane &p, const std::string &text);
+// Window row n holds text from column col (1: begins with it).
+bool win_has_at(const pane &p, int row, int col, const std::string &text);
 
 // Wait until window row n begins with text (or holds it from column col);
 // false, with the screen in the test's log, when it does not.

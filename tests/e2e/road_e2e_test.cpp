@@ -6,6 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "tests/e2e/installer.h"
 
 namespace {
@@ -51,8 +53,10 @@ void expect_colours(const pane &p, int row, int col, int n, int fg, int bg, cons
 }
 
 // Wait for the question with the cursor on the first cell of its field;
-// its text white on blue, its empty field yellow on red.
-void expect_question(e2e_session *s, const question &q, pane *p)
+// its text white on blue, its empty field yellow on red; and for what
+// more the caller checks on the same screen.
+void expect_question(e2e_session *s, const question &q, pane *p,
+                     const std::function<void(const pane &)> &more = nullptr)
 {
     SCOPED_TRACE(q.text);
     int frow = q.row, fcol = (int)q.text.size() + 1;
@@ -61,22 +65,19 @@ void expect_question(e2e_session *s, const question &q, pane *p)
         fcol = (int)q.rest.size() + 1;
     }
     const std::string cursor = std::to_string(scol(fcol) - 1) + "," + std::to_string(srow(frow) - 1);
-    std::string at;
-    bool asked = e2e_wait(s, [&](const pane &c) {
-        if (pane_text(c, srow(q.row), scol(1), (int)q.text.size()) != q.text)
-            return false;
-        at = e2e_format(s, "#{cursor_x},#{cursor_y}");
-        return at == cursor;
-    }, p);
-    ASSERT_TRUE(asked) << "the cursor at " << at << ", not on the field at " << cursor << "; the screen:\n"
-                       << pane_dump(*p);
-    if (!q.rest.empty()) {
-        EXPECT_EQ(win_text(*p, q.row + 1), q.rest.substr(0, q.rest.size() - 1));
-    }
-    expect_colours(*p, q.row, 1, (int)q.text.size(), 7, PC_BLUE, "question");
-    EXPECT_EQ(pane_text(*p, srow(frow), scol(fcol), q.width), std::string((size_t)q.width, ' '));
-    expect_colours(*p, frow, fcol, q.width, PC_YELLOW, PC_RED, "answer field");
-    expect_colours(*p, frow, fcol + q.width, 1, 7, PC_BLUE, "after the field");
+    ASSERT_TRUE(e2e_expect_screen(s, [&](const pane &c) {
+        ASSERT_EQ(pane_text(c, srow(q.row), scol(1), (int)q.text.size()), q.text);
+        EXPECT_EQ(e2e_format(s, "#{cursor_x},#{cursor_y}"), cursor) << "the cursor on the field";
+        if (!q.rest.empty()) {
+            EXPECT_EQ(win_text(c, q.row + 1), q.rest.substr(0, q.rest.size() - 1));
+        }
+        expect_colours(c, q.row, 1, (int)q.text.size(), 7, PC_BLUE, "question");
+        EXPECT_EQ(pane_text(c, srow(frow), scol(fcol), q.width), std::string((size_t)q.width, ' '));
+        expect_colours(c, frow, fcol, q.width, PC_YELLOW, PC_RED, "answer field");
+        expect_colours(c, frow, fcol + q.width, 1, 7, PC_BLUE, "after the field");
+        if (more)
+            more(c);
+    }, p));
 }
 
 // The window rows that end the run, from the bottom up: the completion
@@ -131,49 +132,56 @@ TEST(e2e_road, every_default)
     ASSERT_FALSE(w.autoexec.empty());
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
+    // The explanation and the proposal, above the first yes/no question.
+    auto explained = [](const pane &c) {
+        EXPECT_EQ(win_text(c, 6), "");
+        EXPECT_EQ(win_text(c, 7), "In order for TOVIK to work properly, TOVIK must be located");
+        EXPECT_EQ(win_text(c, 8), "on your SET ACAD=path, in the current directory or in a path");
+        EXPECT_EQ(win_text(c, 9), "specified by SET RUVCAD=. Shall I set the RUVCAD environment");
+        EXPECT_EQ(win_text(c, 10), "variable RUVCAD to:");
+        EXPECT_EQ(win_text(c, 11), "");
+        EXPECT_EQ(win_text(c, 12), "    SET RUVCAD=C:\\RUVCAD");
+        EXPECT_EQ(win_text(c, 13), "");
+        expect_colours(c, 12, 1, 24, 7, PC_BLUE, "proposal");
+    };
+    // Each question with its answer, in prompt colours, as the last waits.
+    auto answered = [](const pane &c) {
+        const char *rows[] = {
+            "", "Enter the drive letter you wish to install TOVIK to <C> ? C",
+            "Enter the path for TOVIK <\\RUVCAD> ? \\RUVCAD",
+            "Name entered to access Change Text <CT> ? CT",
+            "Name entered to access Change Property <TK> ? TK",
+        };
+        for (int r = 1; r <= 5; r++)
+            EXPECT_EQ(win_text(c, r), rows[r - 1]) << "window row " << r;
+        EXPECT_EQ(win_text(c, 14), "and add it to your AUTOEXEC.BAT file <Y> ? Y");
+        EXPECT_EQ(win_text(c, 15), "Where is AUTOEXEC.BAT located <C:\\> ? C:\\AUTOEXEC.BAT");
+        EXPECT_EQ(win_text(c, 17), "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? Y");
+        expect_colours(c, 2, 59, 1, 7, PC_BLUE, "drive answer");
+        expect_colours(c, 15, 39, 15, 7, PC_BLUE, "location answer");
+    };
     for (const question &q : every_question) {
-        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, q, &p));
-        if (q.row == 14) {
-            // The explanation and the proposal, above the first yes/no question.
-            EXPECT_EQ(win_text(p, 6), "");
-            EXPECT_EQ(win_text(p, 7), "In order for TOVIK to work properly, TOVIK must be located");
-            EXPECT_EQ(win_text(p, 8), "on your SET ACAD=path, in the current directory or in a path");
-            EXPECT_EQ(win_text(p, 9), "specified by SET RUVCAD=. Shall I set the RUVCAD environment");
-            EXPECT_EQ(win_text(p, 10), "variable RUVCAD to:");
-            EXPECT_EQ(win_text(p, 11), "");
-            EXPECT_EQ(win_text(p, 12), "    SET RUVCAD=C:\\RUVCAD");
-            EXPECT_EQ(win_text(p, 13), "");
-            expect_colours(p, 12, 1, 24, 7, PC_BLUE, "proposal");
-        }
+        std::function<void(const pane &)> more;
+        if (q.row == 14)
+            more = explained;
+        if (&q == &every_question[7])
+            more = answered;
+        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, q, &p, more));
         e2e_keys(&w.s, {"Enter"});
     }
 
-    // Each question with its answer, in prompt colours, as the last waits.
-    const char *answered[] = {
-        "", "Enter the drive letter you wish to install TOVIK to <C> ? C",
-        "Enter the path for TOVIK <\\RUVCAD> ? \\RUVCAD",
-        "Name entered to access Change Text <CT> ? CT",
-        "Name entered to access Change Property <TK> ? TK",
-    };
-    for (int r = 1; r <= 5; r++)
-        EXPECT_EQ(win_text(p, r), answered[r - 1]) << "window row " << r;
-    EXPECT_EQ(win_text(p, 14), "and add it to your AUTOEXEC.BAT file <Y> ? Y");
-    EXPECT_EQ(win_text(p, 15), "Where is AUTOEXEC.BAT located <C:\\> ? C:\\AUTOEXEC.BAT");
-    EXPECT_EQ(win_text(p, 17), "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? Y");
-    expect_colours(p, 2, 59, 1, 7, PC_BLUE, "drive answer");
-    expect_colours(p, 15, 39, 15, 7, PC_BLUE, "location answer");
-
-    ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
     std::vector<std::string> progress;
     for (size_t i = 6; i < product_files.size(); i++)
         progress.push_back(copy_row("C:\\RUVCAD", product_files[i]));
     progress.push_back("Modifying C:\\AUTOEXEC.BAT...Completed.");
     progress.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
-    expect_last_rows(p, progress);
-    // Only the window scrolled: the title, row 24 and the status row stay.
-    EXPECT_EQ(pane_text(p, 1, 1, 18), "TOVIK Installation");
-    EXPECT_EQ(pane_text(p, 24), std::string(80, ' '));
-    EXPECT_EQ(pane_text(p, 25, 1, 12), "Press CTRL-C");
+    e2e_expect_screen(&w.s, [&](const pane &c) {
+        expect_last_rows(c, progress);
+        // Only the window scrolled: the title, row 24 and the status row stay.
+        EXPECT_EQ(pane_text(c, 1, 1, 18), "TOVIK Installation");
+        EXPECT_EQ(pane_text(c, 24), std::string(80, ' '));
+        EXPECT_EQ(pane_text(c, 25, 1, 12), "Press CTRL-C");
+    });
     press_key_and_expect_0(&w.s);
 
     const std::string dir = w.c + "/RUVCAD";
@@ -187,7 +195,7 @@ TEST(e2e_road, every_default)
     EXPECT_GT(get_file(dir + "/TOVSET.EXE").size(), 10000u) << "the installer itself";
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), std::string(setline) + "\r\n" + w.autoexec);
     EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp + "\r\n" + loadline + "\r\n");
-    EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+    EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
     EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
 
     // Again over the first run: every line still once.
@@ -212,43 +220,50 @@ TEST(e2e_road, drive_d_and_a_directory_in_lower_case)
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
     e2e_keys(&w.s, {"q"});
     const std::string retry = "Invalid drive letter selected, try again.";
-    ASSERT_TRUE(wait_win_row(&w.s, 3, "   " + retry, &p));
-    expect_colours(p, 3, 4, (int)retry.size(), PC_YELLOW, PC_BLUE, "retry message");
-    // Asked again while the message stays, with an empty field.
-    ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, every_question[0], &p));
-    EXPECT_EQ(win_text(p, 3), "   " + retry);
+    // Asked again while the message stays, in its colours, with an empty field.
+    ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, every_question[0], &p, [&](const pane &c) {
+        EXPECT_EQ(win_text(c, 3), "   " + retry);
+        expect_colours(c, 3, 4, (int)retry.size(), PC_YELLOW, PC_BLUE, "retry message");
+    }));
 
     e2e_keys(&w.s, {"d"});
-    ASSERT_TRUE(wait_win_row(&w.s, 3, every_question[1].text, &p));
-    EXPECT_EQ(win_text(p, 2), every_question[0].text + "D");
-    EXPECT_EQ(win_find(p, retry), 0) << "the message is gone:\n" << pane_dump(p);
+    ASSERT_TRUE(e2e_expect_screen(&w.s, [&](const pane &c) {
+        ASSERT_TRUE(win_has_at(c, 3, 1, every_question[1].text));
+        EXPECT_EQ(win_text(c, 2), every_question[0].text + "D");
+        EXPECT_EQ(win_find(c, retry), 0) << "the message is gone";
+    }));
     e2e_type(&w.s, "ruvdemo");
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(wait_win_row(&w.s, 4, every_question[2].text, &p));
-    EXPECT_EQ(win_text(p, 3), "Enter the path for TOVIK <\\RUVCAD> ? \\ruvdemo");
+    ASSERT_TRUE(e2e_expect_screen(&w.s, [&](const pane &c) {
+        ASSERT_TRUE(win_has_at(c, 4, 1, every_question[2].text));
+        EXPECT_EQ(win_text(c, 3), "Enter the path for TOVIK <\\RUVCAD> ? \\ruvdemo");
+    }));
     e2e_keys(&w.s, {"Enter"});
     ASSERT_TRUE(wait_win_row(&w.s, 5, every_question[3].text, &p));
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(wait_win_row(&w.s, 14, every_question[4].text, &p));
-    EXPECT_EQ(win_text(p, 12), "    SET RUVCAD=D:\\ruvdemo");
+    ASSERT_TRUE(e2e_expect_screen(&w.s, [&](const pane &c) {
+        ASSERT_TRUE(win_has_at(c, 14, 1, every_question[4].text));
+        EXPECT_EQ(win_text(c, 12), "    SET RUVCAD=D:\\ruvdemo");
+    }));
     e2e_keys(&w.s, {"y"});
     ASSERT_TRUE(wait_win_row(&w.s, 15, "Where is AUTOEXEC.BAT located <D:\\> ? ", &p));
     e2e_keys(&w.s, {"Enter"});
     ASSERT_TRUE(wait_win_row(&w.s, 17, every_question[6].text, &p));
     e2e_keys(&w.s, {"n"});
 
-    ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
-    expect_last_rows(p, {copy_row("D:\\ruvdemo", "LISTING.TXT"), copy_row("D:\\ruvdemo", "CATALOG.TXT"),
-                         "Modifying D:\\AUTOEXEC.BAT...Completed."});
-    EXPECT_GT(win_find(p, "Building D:\\ruvdemo\\TOVIK.LSP...Completed."), 0) << pane_dump(p);
+    e2e_expect_screen(&w.s, [&](const pane &c) {
+        expect_last_rows(c, {copy_row("D:\\ruvdemo", "LISTING.TXT"), copy_row("D:\\ruvdemo", "CATALOG.TXT"),
+                             "Modifying D:\\AUTOEXEC.BAT...Completed."});
+        EXPECT_GT(win_find(c, "Building D:\\ruvdemo\\TOVIK.LSP...Completed."), 0);
+    });
     press_key_and_expect_0(&w.s);
 
-    EXPECT_TRUE(host_exists(w.d + "/ruvdemo/TOVIK.LSP"));
-    EXPECT_EQ(get_file(w.d + "/ruvdemo/CATALOG.TXT"), get_file(w.disk + "/CATALOG.TXT"));
+    EXPECT_TRUE(host_exists(w.d + "/RUVDEMO/TOVIK.LSP"));
+    EXPECT_EQ(get_file(w.d + "/RUVDEMO/CATALOG.TXT"), get_file(w.disk + "/CATALOG.TXT"));
     EXPECT_EQ(get_file(w.d + "/AUTOEXEC.BAT"), "SET RUVCAD=D:\\RUVDEMO\r\n" + w.autoexec);
     EXPECT_EQ(get_file(w.d + lsp_rel), w.acadlsp);
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
-    EXPECT_FALSE(host_exists(w.c + "/ruvdemo"));
+    EXPECT_FALSE(host_exists(w.c + "/RUVDEMO"));
 }
 
 // N to the AUTOEXEC.BAT question: the ACAD.LSP question right below it,
@@ -271,19 +286,21 @@ TEST(e2e_road, no_to_the_autoexec_edit_or_to_both)
         }
         ASSERT_TRUE(wait_win_row(&w.s, 14, every_question[4].text, &p));
         e2e_keys(&w.s, {"n"});
-        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, {15, every_question[6].text, 1}, &p));
-        EXPECT_EQ(win_text(p, 14), "and add it to your AUTOEXEC.BAT file <Y> ? N");
+        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, {15, every_question[6].text, 1}, &p, [](const pane &q) {
+            EXPECT_EQ(win_text(q, 14), "and add it to your AUTOEXEC.BAT file <Y> ? N");
+        }));
         e2e_keys(&w.s, {c.lsp ? "y" : "n"});
         if (c.lsp) {
             ASSERT_TRUE(wait_win_row(&w.s, 16, "Where is ACAD.LSP located", &p));
             e2e_keys(&w.s, {"Enter"});
         }
-        ASSERT_TRUE(e2e_wait_text(&w.s, complete, &p)) << pane_dump(p);
         std::vector<std::string> last = {copy_row("C:\\RUVCAD", "CATALOG.TXT")};
         if (c.lsp)
             last.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
-        expect_last_rows(p, last);
-        EXPECT_EQ(win_find(p, "Modifying C:\\AUTOEXEC.BAT"), 0);
+        e2e_expect_screen(&w.s, [&](const pane &q) {
+            expect_last_rows(q, last);
+            EXPECT_EQ(win_find(q, "Modifying C:\\AUTOEXEC.BAT"), 0);
+        });
         press_key_and_expect_0(&w.s);
 
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
@@ -307,9 +324,11 @@ TEST(e2e_road, escape_at_a_yes_no_question_cancels)
         }
         ASSERT_TRUE(wait_win_row(&w.s, every_question[at].row, every_question[at].text, &p));
         e2e_keys(&w.s, {"Escape"});
-        ASSERT_TRUE(wait_win_row(&w.s, 3, "TOVIK Installation cancelled, type TOVSET to restart.", &p));
-        EXPECT_EQ(win_text(p, 4), "Press a key to return to system...");
-        EXPECT_EQ(pane_at(p, 1, 1).bg, PC_BLACK);
+        ASSERT_TRUE(e2e_expect_screen(&w.s, [](const pane &q) {
+            EXPECT_EQ(win_text(q, 3), "TOVIK Installation cancelled, type TOVSET to restart.");
+            EXPECT_EQ(win_text(q, 4), "Press a key to return to system...");
+            EXPECT_EQ(pane_at(q, 1, 1).bg, PC_BLACK);
+        }));
         press_key_and_expect_0(&w.s);
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
         EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp);
@@ -330,15 +349,16 @@ TEST(e2e_road, a_product_file_missing)
         e2e_keys(&w.s, {"Enter"});
     }
     const std::string msg = "Error - cannot open TK.INI for reading, TOVSET cancelled.";
-    ASSERT_TRUE(e2e_wait_text(&w.s, "Press a key to return to system...", &p)) << pane_dump(p);
-    int r = win_find(p, msg);
-    ASSERT_GT(r, 0) << pane_dump(p);
-    EXPECT_EQ(win_text(p, r - 2), "Copying TK.INI to C:\\RUVCAD\\TK.INI...");
-    EXPECT_EQ(win_text(p, r - 1), "");
-    EXPECT_EQ(win_text(p, r), msg);
-    EXPECT_EQ(win_text(p, r + 1), "Press a key to return to system...");
-    expect_colours(p, r, 1, (int)msg.size(), PC_YELLOW, PC_RED, "fatal message");
-    EXPECT_EQ(win_find(p, complete), 0);
+    ASSERT_TRUE(e2e_expect_screen(&w.s, [&](const pane &q) {
+        int r = win_find(q, msg);
+        ASSERT_GT(r, 0);
+        EXPECT_EQ(win_text(q, r - 2), "Copying TK.INI to C:\\RUVCAD\\TK.INI...");
+        EXPECT_EQ(win_text(q, r - 1), "");
+        EXPECT_EQ(win_text(q, r), msg);
+        EXPECT_EQ(win_text(q, r + 1), "Press a key to return to system...");
+        expect_colours(q, r, 1, (int)msg.size(), PC_YELLOW, PC_RED, "fatal message");
+        EXPECT_EQ(win_find(q, complete), 0);
+    }));
     press_key_and_expect_0(&w.s);
 
     EXPECT_EQ(get_file(w.c + "/RUVCAD/TOVIK.HLX"), get_file(w.disk + "/TOVIK.HLX"));

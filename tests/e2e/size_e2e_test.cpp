@@ -48,10 +48,12 @@ TEST(e2e_size, a_small_terminal_waits_for_a_larger_one)
 
     // Larger than needed: the screen at the top left, nothing beside it.
     e2e_resize(&s, 100, 30);
-    ASSERT_TRUE(e2e_wait(&s, shows_screen, &p)) << pane_dump(p);
-    EXPECT_EQ(pane_text(p, 1, 81), std::string(20, ' '));
-    EXPECT_EQ(pane_at(p, 1, 81).bg, PC_DEFAULT);
-    EXPECT_EQ(pane_text(p, 26), std::string(100, ' '));
+    ASSERT_TRUE(e2e_expect_screen(&s, [](const pane &q) {
+        EXPECT_TRUE(shows_screen(q));
+        EXPECT_EQ(pane_text(q, 1, 81), std::string(20, ' '));
+        EXPECT_EQ(pane_at(q, 1, 81).bg, PC_DEFAULT);
+        EXPECT_EQ(pane_text(q, 26), std::string(100, ' '));
+    }));
 
     // Too small, only Ctrl-C is acted on, and at once.
     e2e_resize(&s, 79, 25);

@@ -14,6 +14,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
 #ifndef TMUX_BIN
 #define TMUX_BIN "tmux"
 #endif
@@ -146,6 +149,19 @@ bool terminfo_has(const char *name)
     return false;
 }
 
+// The shell names the pane by an OSC 2 title at each change of hands.
+// tmux takes in the pane's output in order, so once it shows the title,
+// it has taken in everything the command wrote before: a check that
+// follows sees the screen the command left, never half of it.
+const char title_running[] = "e2e-running";
+const char title_stopped[] = "e2e-stopped";
+const char title_ended[] = "e2e-ended";
+
+std::string set_title(const char *t)
+{
+    return std::string("printf '\\033]2;") + t + "\\033\\\\'\n";
+}
+
 // The shell in the pane. Job control on, so that a stopped command comes
 // back to it; every note goes into the session's directory.
 std::string shell_script(const e2e_session *s, const e2e_run &r)
@@ -164,6 +180,7 @@ std::string shell_script(const e2e_session *s, const e2e_run &r)
     // with it, and the notes after it with them.
     sh += "trap : INT QUIT\n";
     sh += "stty -g > " + d + "/before\n";
+    sh += set_title(title_running);
     sh += "printf '%s\\n' " + quoted(e2e_shell_line) + "\n";
     for (const auto &kv : r.env)
         sh += "export " + kv.first + "=" + quoted(kv.second) + "\n";
@@ -173,13 +190,16 @@ std::string shell_script(const e2e_session *s, const e2e_run &r)
     // 147 to 150: stopped by SIGSTOP, SIGTSTP, SIGTTIN or SIGTTOU.
     sh += "while [ $st -ge 147 ] && [ $st -le 150 ]; do\n";
     sh += "  stty -g > " + d + "/stopped\n";
+    sh += "  " + set_title(title_stopped);
     sh += "  : > " + d + "/stopped.mark\n";
     sh += "  while [ ! -e " + d + "/go ]; do sleep 0.02; done\n";
     sh += "  rm -f " + d + "/go " + d + "/stopped.mark\n";
+    sh += "  " + set_title(title_running);
     sh += "  fg\n";
     sh += "  st=$?\n";
     sh += "done\n";
     sh += "stty -g > " + d + "/after\n";
+    sh += set_title(title_ended);
     sh += "echo $st > " + d + "/status.new && mv " + d + "/status.new " + d + "/status\n";
     sh += "exec sleep 100000\n";
     return sh;
@@ -203,6 +223,22 @@ bool poll_until(const std::function<bool()> &ok)
             return false;
         usleep(20 * 1000);
     }
+}
+
+// Whether every check holds on the pane, with their failures kept out of
+// the test's result.
+bool quietly_holds(const std::function<void(const pane &)> &checks, const pane &p)
+{
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter quiet(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        checks(p);
+    }
+    for (int i = 0; i < results.size(); i++)
+        if (results.GetTestPartResult(i).failed())
+            return false;
+    return true;
 }
 
 // ---- reading the pane ------------------------------------------------------
@@ -478,19 +514,51 @@ bool e2e_wait_text(e2e_session *s, const std::string &text, pane *last)
     return e2e_wait(s, [&](const pane &p) { return pane_has(p, text); }, last);
 }
 
+bool e2e_wait_screen(e2e_session *s, const std::function<bool(const pane &)> &ok,
+                     const std::string &what, pane *last)
+{
+    pane p;
+    bool got = e2e_wait(s, ok, &p);
+    if (!got)
+        ADD_FAILURE() << what << " never showed; the screen:\n" << pane_dump(p);
+    if (last)
+        *last = p;
+    return got;
+}
+
+bool e2e_expect_screen(e2e_session *s, const std::function<void(const pane &)> &checks, pane *last)
+{
+    pane p;
+    bool got = poll_until([&] {
+        p = e2e_capture(s);
+        return quietly_holds(checks, p);
+    });
+    if (!got) {
+        SCOPED_TRACE("the screen:\n" + pane_dump(p));
+        checks(p);
+    }
+    if (last)
+        *last = p;
+    return got;
+}
+
+bool e2e_ended(e2e_session *s)
+{
+    return exists(s->dir / "status") && e2e_format(s, "#{pane_title}") == title_ended;
+}
+
 bool e2e_wait_exit(e2e_session *s, int *status)
 {
-    std::string f = s->dir / "status";
-    if (!poll_until([&] { return exists(f); }))
+    if (!poll_until([&] { return e2e_ended(s); }))
         return false;
-    *status = atoi(read_trimmed(f).c_str());
+    *status = atoi(read_trimmed(s->dir / "status").c_str());
     return true;
 }
 
 bool e2e_wait_stopped(e2e_session *s)
 {
     std::string f = s->dir / "stopped.mark";
-    return poll_until([&] { return exists(f); });
+    return poll_until([&] { return exists(f) && e2e_format(s, "#{pane_title}") == title_stopped; });
 }
 
 std::string e2e_stty(e2e_session *s, const char *when)

@@ -79,10 +79,38 @@ pane e2e_capture(e2e_session *s);
 std::string e2e_format(e2e_session *s, const std::string &fmt);   // display -p
 int e2e_pid(e2e_session *s);            // the command's pid, 0 until known
 
-// Bounded waits; each gives the last capture.
+// Bounded waits; each gives the last capture. tmux takes in what the
+// command writes a read at a time, so a capture may show a screen half
+// drawn: a check of the screen waits for the whole state it asserts, and
+// asserts on the capture that showed it, never on one taken after
+// waiting for something else.
 bool e2e_wait(e2e_session *s, const std::function<bool(const pane &)> &ok, pane *last);
 bool e2e_wait_text(e2e_session *s, const std::string &text, pane *last);
+
+// Wait until ok holds on a capture of the whole pane; false at the bound,
+// with what never showed and the last screen in the test's log.
+bool e2e_wait_screen(e2e_session *s, const std::function<bool(const pane &)> &ok,
+                     const std::string &what, pane *last = nullptr);
+
+// Wait until every check holds on one capture of the whole pane: checks
+// is a block of gtest expectations on the capture (and on whatever else
+// it reads, as the cursor through e2e_format), run quietly at each try.
+// At the bound it runs once more on the last capture, so that whatever
+// never came is reported as any failed expectation is, the screen with
+// it. True when all held; the capture they held on goes into *last.
+//     e2e_expect_screen(&s, [&](const pane &p) {
+//         EXPECT_EQ(pane_text(p, 25, 1, 5), "Press");
+//         EXPECT_EQ(pane_at(p, 25, 1).bg, PC_BLUE);
+//     });
+// The checks run many times: they must not change anything.
+bool e2e_expect_screen(e2e_session *s, const std::function<void(const pane &)> &checks,
+                       pane *last = nullptr);
+
+// The command has ended and tmux has taken in all it wrote: the screen
+// is the one it left.
+bool e2e_ended(e2e_session *s);
 bool e2e_wait_exit(e2e_session *s, int *status);   // shell status: 128+n for signal n
+// Stopped, with all it wrote before taken in by tmux.
 bool e2e_wait_stopped(e2e_session *s);
 
 // `stty -g` in the pane before the command, after it, and while stopped.

@@ -76,7 +76,7 @@ TEST(addline, rewrites_the_file_with_the_line_once_and_crlf_throughout)
         EXPECT_EQ(wrow(2), "Modifying C:\\AUTOEXEC.BAT...Completed.");
         EXPECT_TRUE(prompt_coloured(2));
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), k.after);
-        EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+        EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
         EXPECT_EQ(heap_live(), 0);
 
         // A second run of the installer changes nothing more.
@@ -118,7 +118,7 @@ TEST(addline, write_protected_disk_is_asked_for_until_it_can_be_written)
     std::string reply = wrows(6, 13);
     EXPECT_EQ(reply, "Press <ENTER> when ready." + std::string(500, 'x') + "Completed.");
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), set_line + "\r\nPATH C:\\DOS\r\n");
-    EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+    EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
     EXPECT_FALSE(host_exists(protect_dir));
 }
 
@@ -139,7 +139,7 @@ TEST(addline, file_that_cannot_be_read_is_named_and_nothing_is_made)
         EXPECT_EQ(add(0, "C:\\ACAD.LSP", load_line), 0);
         EXPECT_EQ(wrow(2), "Modifying C:\\ACAD.LSP...");
         EXPECT_EQ(wrow(4), "Error - cannot open C:\\ACAD.LSP for reading, TOVSET cancelled.");
-        EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+        EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
     }
 }
 
@@ -152,7 +152,7 @@ TEST(addline, failure_in_the_first_pass_leaves_the_file_and_no_work_file)
         world w;
         put_file(w.c + "/ACAD.LSP", old);
         if (kind == FULL) {
-            ASSERT_EQ(symlink("/dev/full", (w.disk + "/tovik.tmp").c_str()), 0);
+            ASSERT_EQ(symlink("/dev/full", (w.disk + "/TOVIK.TMP").c_str()), 0);
         }
         if (kind == SHORT_WRITE)
             dfault_write("tovik.tmp", 1000);
@@ -167,7 +167,7 @@ TEST(addline, failure_in_the_first_pass_leaves_the_file_and_no_work_file)
                                : "Error - cannot write TOVIK.TMP, TOVSET cancelled.");
         EXPECT_EQ(wrow(5), "Press a key to return to system...");
         EXPECT_TRUE(get_file(w.c + "/ACAD.LSP") == old);
-        EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+        EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
     }
 }
 
@@ -191,7 +191,7 @@ TEST(addline, failure_in_the_second_pass_keeps_the_new_content_in_the_work_file)
                                    : "Error - cannot read TOVIK.TMP, TOVSET cancelled.");
         EXPECT_EQ(wrow(5), "The new content is in TOVIK.TMP.");
         EXPECT_EQ(wrow(6), "Press a key to return to system...");
-        EXPECT_TRUE(get_file(w.disk + "/tovik.tmp") == now);
+        EXPECT_TRUE(get_file(w.disk + "/TOVIK.TMP") == now);
     }
 }
 
@@ -211,5 +211,5 @@ TEST(addline, file_on_a_read_only_medium_is_left_and_the_work_file_kept)
         GTEST_SKIP() << "no read-only medium to be had";
     EXPECT_EQ(r, 1);
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), old);
-    EXPECT_EQ(get_file(w.disk + "/tovik.tmp"), set_line + "\r\n" + old);
+    EXPECT_EQ(get_file(w.disk + "/TOVIK.TMP"), set_line + "\r\n" + old);
 }

@@ -75,14 +75,15 @@ TEST(copyfile, names_up_to_and_beyond_eighty_characters_are_whole)
     for (size_t dirlen : {67u, 80u}) {
         SCOPED_TRACE(dirlen);
         world w;
+        // One long name, which DOS (and so the disk) cuts to 8.
         std::string sub(dirlen - 3, 'D');
-        mkdir((w.c + "/" + sub).c_str(), 0755);
+        mkdir((w.c + "/DDDDDDDD").c_str(), 0755);
         put_file(w.disk + "/RUV_LOGO.SLD", "slide");
         std::string dir = "C:\\" + sub;
 
         EXPECT_EQ(copy(dir.c_str(), "RUV_LOGO.SLD"), HL_RETURNED);
         EXPECT_EQ(wrows(2, 4), "Copying RUV_LOGO.SLD to " + dir + "\\RUV_LOGO.SLD...Completed.");
-        EXPECT_EQ(get_file(w.c + "/" + sub + "/RUV_LOGO.SLD"), "slide");
+        EXPECT_EQ(get_file(w.c + "/DDDDDDDD/RUV_LOGO.SLD"), "slide");
     }
 }
 

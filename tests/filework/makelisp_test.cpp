@@ -157,7 +157,7 @@ TEST(makelisp, install_directory_of_any_length_and_the_root)
         world w;
         std::string host = w.c;
         if (!k.sub.empty()) {
-            host += "/" + k.sub;
+            host += "/LLLLLLLL";     // the long name as DOS cuts it
             mkdir(host.c_str(), 0755);
         }
         answers("C:\\" + k.sub, "CT", "TK");

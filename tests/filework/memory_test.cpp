@@ -33,7 +33,7 @@ TEST(filework, memory_failure_comes_before_any_row_or_file)
         EXPECT_EQ(wrow(3), "Memory allocation error.");
         EXPECT_FALSE(host_exists(w.inst + "/TOVSET.EXE"));
         EXPECT_FALSE(host_exists(w.inst + "/TOVIK.LSP"));
-        EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+        EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), "@ECHO OFF\r\n");
     }
 }

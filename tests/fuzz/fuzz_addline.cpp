@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail("the run ended", std::to_string(r), "returned");
     if (heap_live() != 0)
         fail("a block not given back", std::to_string(heap_live()), "0");
-    if (host_exists(disk_dir + "/tovik.tmp"))
+    if (host_exists(disk_dir + "/TOVIK.TMP"))
         fail("the work file was left", "tovik.tmp", "");
     bool done = false;
     for (int row = 3; row <= 23; row++)

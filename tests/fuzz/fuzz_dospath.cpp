@@ -1,7 +1,9 @@
 // DOS path resolution on any path: the host path always lies under the
 // drive's root, names "." and ".." never reach the host, each name is the
-// one the DOS rules give (matched on the disk without regard to case, an
-// exact match first), and the result never passes the buffer it is given.
+// one the DOS rules give (cut to 8.3, matched on the disk without regard
+// to case, an exact match first, a new one in capitals; a refused name
+// makes the path invalid), and the result never passes the buffer it is
+// given.
 //
 // Input: a byte choosing the drives, the start directory and the buffer
 // size, then the DOS path.
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 #include "tests/fuzz/fuzz_dir.h"
@@ -56,9 +59,26 @@ bool same_name(const std::string &a, const std::string &b)
     return true;
 }
 
+// What DOS makes of a name: cut to 8.3, or "" when it refuses it.
+std::string dos_form(const std::string &n)
+{
+    size_t dot = n.find('.');
+    if (dot == 0 || (dot != std::string::npos && n.find('.', dot + 1) != std::string::npos))
+        return "";
+    for (unsigned char c : n)
+        if (c < 0x20 || c == 0x7f || strchr("\"*+,/:;<=>?[]| ", c))
+            return "";
+    std::string base = n.substr(0, dot).substr(0, 8);
+    std::string ext = dot == std::string::npos ? "" : n.substr(dot + 1).substr(0, 3);
+    return ext.empty() ? base : base + "." + ext;
+}
+
 // The names of a DOS path after "." and "..", and the longest the name
-// list grew on the way (as "\a\b" with its terminator).
-void add_names(std::vector<std::string> *names, size_t *most, const std::string &p)
+// list grew on the way (as "\a\b" with its terminator). With `rules`
+// (the names the caller gave, not those of the current directory) each
+// is held to DOS's; false when one is refused.
+bool add_names(std::vector<std::string> *names, size_t *most, const std::string &p,
+               bool rules)
 {
     size_t i = 0;
     while (i < p.size()) {
@@ -72,6 +92,8 @@ void add_names(std::vector<std::string> *names, size_t *most, const std::string 
             if (!names->empty())
                 names->pop_back();
         } else if (!n.empty() && n != ".") {
+            if (rules && (n = dos_form(n)).empty())
+                return false;
             names->push_back(n);
             size_t len = 1;
             for (const std::string &k : *names)
@@ -81,6 +103,7 @@ void add_names(std::vector<std::string> *names, size_t *most, const std::string 
         }
         i = e;
     }
+    return true;
 }
 
 bool exists(const std::string &p)
@@ -90,7 +113,8 @@ bool exists(const std::string &p)
 }
 
 // The entry of dir that stands for name: the exact one, else the first
-// in byte order that matches without regard to case, else name itself.
+// in byte order that matches without regard to case, else name in
+// capitals, as a new name is stored.
 std::string on_disk(const std::string &dir, const std::string &name)
 {
     if (exists(dir + "/" + name))
@@ -102,7 +126,13 @@ std::string on_disk(const std::string &dir, const std::string &name)
                 best = e->d_name;
         closedir(d);
     }
-    return best.empty() ? name : best;
+    if (!best.empty())
+        return best;
+    std::string upper = name;
+    for (char &c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = (char)(c - 'a' + 'A');
+    return upper;
 }
 
 }  // namespace
@@ -153,14 +183,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<std::string> names;
     size_t most = 1;
     if (root && !sep(*p))
-        add_names(&names, &most, drv_dir(drv));
-    add_names(&names, &most, p);
+        add_names(&names, &most, drv_dir(drv), false);
+    bool valid = add_names(&names, &most, p, true);
     size_t want_len = root ? strlen(root) : 0;
     for (const std::string &k : names)
         want_len += 1 + k.size();
 
     if (r != 0) {
-        bool may_fail = dos.empty() || !root || most > HOST_PATH || want_len + 1 > n;
+        bool may_fail = dos.empty() || !root || !valid || most > HOST_PATH || want_len + 1 > n;
         if (!may_fail)
             fail("refused a path that resolves and fits", dos, nullptr);
         free(host);
@@ -168,6 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (!root || dos.empty())
         fail("resolved a path on no drive", dos, host);
+    if (!valid)
+        fail("resolved a path with a name DOS refuses", dos, host);
     std::string h(host);
     free(host);
     if (h.size() + 1 > n)

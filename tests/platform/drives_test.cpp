@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 #include "tests/support/tmpdir.h"
@@ -34,70 +35,25 @@ void make_dirs(const tmpdir &t, const char *const *names)
         ASSERT_EQ(mkdir((t / *names).c_str(), 0777), 0) << *names;
 }
 
-// Runs drv_from_env in `dir` with only the given TOVSET_DRIVE_ variables
-// set, and puts the process's directory and environment back after.
-struct env_run {
-    char saved_cwd[PATH_MAX];
-    env_run(const char *dir, const char *const *vars)
-    {
-        EXPECT_TRUE(getcwd(saved_cwd, sizeof saved_cwd));
-        for (char c = 'A'; c <= 'Z'; c++) {
-            std::string v = std::string("TOVSET_DRIVE_") + c;
-            unsetenv(v.c_str());
-        }
-        for (; vars && *vars; vars += 2)
-            setenv(vars[0], vars[1], 1);
-        EXPECT_EQ(chdir(dir), 0);
-        drv_from_env();
-    }
-    ~env_run()
-    {
-        for (char c = 'A'; c <= 'Z'; c++) {
-            std::string v = std::string("TOVSET_DRIVE_") + c;
-            unsetenv(v.c_str());
-        }
-        EXPECT_EQ(chdir(saved_cwd), 0);
-    }
-};
-
 }  // namespace
 
-TEST(drives, without_variables_c_is_the_host_root_and_current)
-{
-    tmpdir t;
-    const char *dirs[] = {"Sub", nullptr};
-    make_dirs(t, dirs);
-    env_run e((t / "Sub").c_str(), nullptr);
-
-    EXPECT_EQ(drv_current(), 'C');
-    EXPECT_STREQ(drv_root('C'), "/");
-    std::string dir = real(t / "Sub");
-    for (char &c : dir)
-        if (c == '/')
-            c = '\\';
-    EXPECT_EQ(std::string(drv_dir('C')), dir);
-    EXPECT_FALSE(drv_mapped('A'));
-    EXPECT_FALSE(drv_mapped('D'));
-    EXPECT_EQ(host_of("x.txt"), real(t / "Sub") + "/x.txt");
-}
-
-TEST(drives, variables_map_drives_and_the_deepest_root_is_current)
+TEST(drives, the_deepest_root_holding_the_start_is_current)
 {
     tmpdir t;
     const char *dirs[] = {"c", "c/disk", "c/disk/job", nullptr};
     make_dirs(t, dirs);
-    std::string c = t / "c", a = t / "c/disk/";
-    const char *vars[] = {"TOVSET_DRIVE_C", c.c_str(), "TOVSET_DRIVE_A", a.c_str(),
-                          "TOVSET_DRIVE_E", "relative/dir", nullptr};
-    env_run e((t / "c/disk/job").c_str(), vars);
+
+    drv_clear();
+    ASSERT_EQ(drv_map('C', (t / "c").c_str()), 0);
+    ASSERT_EQ(drv_map('A', (t / "c/disk/").c_str()), 0);
+    ASSERT_EQ(drv_start(real(t / "c/disk/job").c_str()), 0);
 
     EXPECT_EQ(drv_current(), 'A');
-    EXPECT_STREQ(drv_dir('A'), "\\job");
+    EXPECT_STREQ(drv_dir('A'), "\\job");   // the host's names, as they are
     EXPECT_STREQ(drv_dir('C'), "\\");
     EXPECT_STREQ(drv_root('A'), (t / "c/disk").c_str());   // trailing / gone
-    EXPECT_FALSE(drv_mapped('E'));
-    EXPECT_EQ(host_of("C:x"), t / "c/x");
-    EXPECT_EQ(host_of("x"), t / "c/disk/job/x");
+    EXPECT_EQ(host_of("C:x"), t / "c/X");
+    EXPECT_EQ(host_of("x"), t / "c/disk/job/X");
 }
 
 TEST(drives, start_outside_every_root_becomes_a_drive_of_its_own)
@@ -155,18 +111,18 @@ TEST(dospath, names_resolve_under_the_drive_root)
     struct {
         const char *dos, *host;
     } cases[] = {
-        {"C:\\SUB\\DIR\\New.Txt", "/Sub/Dir/New.Txt"},
+        {"C:\\SUB\\DIR\\New.Txt", "/Sub/Dir/NEW.TXT"},   // new names in capitals
         {"c:/sub/dir", "/Sub/Dir"},
         {"C:\\Sub\\\\Dir\\", "/Sub/Dir"},
-        {"x", "/Sub/x"},                        // below the current directory
+        {"x", "/Sub/X"},                        // below the current directory
         {"C:", "/Sub"},                         // the drive alone: its current dir
         {"C:dir", "/Sub/Dir"},
         {"\\", ""},
         {"C:\\", ""},
-        {"..\\..\\..\\etc\\passwd", "/etc/passwd"},   // .. held at the root
+        {"..\\..\\..\\etc\\passwd", "/ETC/PASSWD"},   // .. held at the root
         {"C:\\..\\..", ""},
-        {"/./a/./b/../c", "/a/c"},
-        {"\\new\\SUB", "/new/SUB"},             // nothing below a missing name
+        {"/./a/./b/../c", "/A/C"},
+        {"\\new\\SUB", "/NEW/SUB"},             // nothing below a missing name
         // an exact match wins; otherwise the first in byte order
         {"C:\\note.TXT", "/note.TXT"},
         {"C:\\Note.txt", "/Note.txt"},
@@ -195,13 +151,13 @@ TEST(dospath, refuses_what_has_no_host_path)
     // Never cut: a DOS path whose host form passes the host's limit.
     std::string deep = "C:";
     while (deep.size() < HOST_PATH)
-        deep += "\\abcdefghij";
+        deep += "\\abcdefgh";
     EXPECT_EQ(host_of(deep.c_str()), "<none>");
     // while one that climbs back down to a short one is fine
     std::string back = "C:\\a";
     for (int i = 0; i < 1000; i++)
         back += "\\..\\a";
-    EXPECT_EQ(host_of(back.c_str()), t / "a");
+    EXPECT_EQ(host_of(back.c_str()), t / "A");
 }
 
 TEST(dospath, the_host_root_as_a_drive)
@@ -212,4 +168,54 @@ TEST(dospath, the_host_root_as_a_drive)
     EXPECT_EQ(host_of("C:\\"), "/");
     EXPECT_EQ(host_of("\\..\\dev\\null"), "/dev/null");
     EXPECT_EQ(host_of("C:\\DEV\\NULL"), "/dev/null");
+}
+
+// What DOS makes of each name: cut to 8.3 on the way to the disk, found
+// there without regard to case; refused characters, a second dot or no
+// name before the dot make the path invalid; devices are refused as the
+// names of what is made, and only there.
+TEST(dospath, names_are_held_to_the_dos_rules)
+{
+    tmpdir t;
+    const char *dirs[] = {"TOVIKPRO", "Long Host Name", nullptr};
+    make_dirs(t, dirs);
+    put_file(t / "TOVIKPRO/readme.tex", "");
+    drv_clear();
+    ASSERT_EQ(drv_map('C', t.dir.c_str()), 0);
+    ASSERT_EQ(drv_start((t / "Long Host Name").c_str()), 0);
+
+    struct {
+        const char *dos, *host;   // host "" for an invalid path
+        int valid_new;            // also valid as a name to make
+    } cases[] = {
+        {"C:\\TOVIKPROGRAM", "/TOVIKPRO", 1},
+        {"C:\\tovikprogram\\README.TEXT", "/TOVIKPRO/readme.tex", 1},
+        {"C:\\longername.extension", "/LONGERNA.EXT", 1},
+        {"C:\\name.", "/NAME", 1},
+        {"x.y", "/Long Host Name/X.Y", 1},   // the current directory as the host has it
+        {"C:\\CON", "/CON", 0},
+        {"C:\\sub\\con.txt", "/SUB/CON.TXT", 0},
+        {"C:\\LPT3\\X", "/LPT3/X", 0},
+        {"C:\\COM5", "/COM5", 1},
+        {"C:\\CONSOLE", "/CONSOLE", 1},
+        {"C:\\a b", "", 0},
+        {"C:\\a.b.c", "", 0},
+        {"C:\\.profile", "", 0},
+        {"C:\\D:\\X", "", 0},
+        {"C:\\a\"b", "", 0},
+        {"C:\\tab\there", "", 0},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.dos);
+        bool valid = k.host[0] != 0;
+        EXPECT_EQ(host_of(k.dos), valid ? t.dir + k.host : "<none>");
+        EXPECT_EQ(dos_valid(k.dos, 0), valid ? 1 : 0);
+        EXPECT_EQ(dos_valid(k.dos, 1), k.valid_new);
+        char host[HOST_PATH];
+        EXPECT_EQ(dos_host_new(k.dos, host, sizeof host), k.valid_new ? 0 : -1);
+    }
+    for (char c : std::string("*+,:;<=>?[]|")) {
+        std::string bad = std::string("C:\\A") + c + "B";
+        EXPECT_EQ(dos_valid(bad.c_str(), 0), 0) << bad;
+    }
 }

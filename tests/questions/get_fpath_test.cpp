@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "questions/questions.h"
 #include "platform/headless/headless.h"
@@ -236,8 +237,16 @@ TEST(get_fpath, a_file_that_cannot_be_made_or_used_gets_the_retry_message)
 TEST(get_fpath, an_80_character_path_is_offered_whole)
 {
     drives w;
-    const std::string dir = rep('L', 64);
-    mkdir((w.c + "/" + dir).c_str(), 0755);
+    // 64 characters in names DOS keeps whole.
+    std::string dir, host = w.c;
+    for (int i = 0; i < 7; i++) {
+        dir += rep('L', 8) + "\\";
+        host += "/" + rep('L', 8);
+        mkdir(host.c_str(), 0755);
+    }
+    dir += "L";
+    host += "/L";
+    mkdir(host.c_str(), 0755);
     args a(auto_q, "C:\\", "AUTOEXEC.BAT");
     stage(1);
     type_line("C:\\" + dir);
@@ -248,7 +257,7 @@ TEST(get_fpath, an_80_character_path_is_offered_whole)
     const shot &s = before_key((int)dir.size() + 5);
     EXPECT_EQ(s.lines[4] + s.lines[5] + " ", full + " not found, create it ?  <N> ? ");
     EXPECT_EQ(g_ret, full);
-    EXPECT_TRUE(host_exists(w.c + "/" + dir + "/AUTOEXEC.BAT"));
+    EXPECT_TRUE(host_exists(host + "/AUTOEXEC.BAT"));
 }
 
 TEST(get_fpath, escape_at_the_create_question_cancels)
@@ -262,4 +271,99 @@ TEST(get_fpath, escape_at_the_create_question_cancels)
     EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
     EXPECT_FALSE(host_exists(w.c + "/AUTOEXEC.BAT"));
     EXPECT_STREQ(g_ret, "");
+}
+
+namespace {
+
+// Whether a window row is blank or a piece of the location question's own
+// texts: each text laid out from column 1 in rows of 76, a row of it
+// possibly blanked from its start by a later wipe. What the create
+// question leaves ends in its answer or in its own words, never so.
+bool own_row(const std::string &row, const std::vector<std::string> &texts)
+{
+    if (row.empty())
+        return true;
+    for (const std::string &t : texts)
+        for (size_t at = 0; at < t.size(); at += 76) {
+            std::string piece = t.substr(at, 76);
+            while (!piece.empty() && piece.back() == ' ')
+                piece.pop_back();
+            size_t lead = row.find_first_not_of(' ');
+            if (row.size() == piece.size() && row.compare(lead, std::string::npos, piece, lead) == 0)
+                return true;
+        }
+    return false;
+}
+
+void expect_no_create_question(const std::vector<std::string> &lines,
+                               const std::vector<std::string> &texts, const char *when)
+{
+    for (int r = 1; r <= 21; r++)
+        EXPECT_TRUE(own_row(lines[(size_t)r], texts))
+            << when << ", window row " << r << " holds a piece of the create question: \"" << lines[(size_t)r]
+            << "\"";
+}
+
+}  // namespace
+
+// The create question answered leaves no piece of itself, on one row or
+// wrapped onto two, whether the window scrolls under it at its foot or
+// not: answered No (the question asked again) and then Yes (the file
+// made). A path of 41 characters at the ACAD.LSP question on row 17 left
+// the whole create question standing once the window scrolled; past 57
+// characters its second row kept its end.
+TEST(get_fpath, an_answered_create_question_leaves_no_piece_of_itself)
+{
+    const struct {
+        const char *prompt, *def, *fname;
+        std::vector<std::string> lead;  // the question's rows before the typed text
+    } kinds[] = {
+        {auto_q, "C:\\", "AUTOEXEC.BAT", {std::string(auto_q) + " <C:\\> ? "}},
+        {lsp_q, lsp_def, "ACAD.LSP", {"Where is ACAD.LSP located", std::string(" <") + lsp_def + "> ? "}},
+    };
+    for (const auto &k : kinds)
+        for (int row : {1, 10, 14, 17, 19, 21})
+            for (size_t len : {30u, 41u, 45u, 46u, 57u, 58u, 80u}) {
+                const std::string file = std::string("\\") + k.fname;
+                // Directories of eight letters, as DOS names allow, to the length wanted.
+                drives w;
+                std::string dir, host = w.c;
+                for (size_t left = len - 3 - file.size(); left > 0;) {
+                    size_t n = left > 9 ? 8 : left;
+                    if (left == 9)
+                        n = 7;  // no empty name after the last separator
+                    dir += rep('Q', n);
+                    host += "/" + rep('Q', n);
+                    mkdir(host.c_str(), 0755);
+                    left -= n;
+                    if (left > 0) {
+                        dir += "\\";
+                        left--;
+                    }
+                }
+                const std::string typed = "C:\\" + dir, path = typed + file;
+                SCOPED_TRACE(std::string(k.fname) + ", call row " + std::to_string(row) + ", a path of " +
+                             std::to_string(len));
+                args a(k.prompt, k.def, k.fname);
+                stage(row);
+                type_line(typed);
+                hl_keys("n");
+                type_line(typed);
+                hl_keys("y");
+                ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+                EXPECT_EQ(g_ret, path);
+                EXPECT_TRUE(host_exists(host + "/" + k.fname));
+
+                // The location question's own texts: its rows with what was
+                // typed, as drawn again, and the path where the field began.
+                std::vector<std::string> texts = k.lead;
+                texts.back() += typed;
+                texts.push_back(k.lead.back());
+                texts.push_back(std::string(k.lead.back().size(), ' ') + path);
+                expect_no_create_question(before_key((int)typed.size() + 3).lines, texts, "after No");
+                std::vector<std::string> now(22);
+                for (int r = 1; r <= 21; r++)
+                    now[(size_t)r] = wline(r);
+                expect_no_create_question(now, texts, "after Yes");
+            }
 }

@@ -93,10 +93,13 @@ TEST(get_path, answers_are_composed_on_the_install_drive)
         {"level by level", "\\A\\B\\C", "C:\\A\\B\\C", {"A", "A/B", "A/B/C"}},
         {"doubled and trailing backslashes", "\\A\\\\B\\", "C:\\A\\B", {"A/B"}},
         {"the root", "\\", "C:\\", {}},
-        {"kept as typed", "ruv cad", "C:\\ruv cad", {"ruv cad"}},
-        {"a drive typed is a name", "D:\\X", "C:\\D:\\X", {"D:/X"}},
-        {"63 characters", rep('d', 60), "C:\\" + rep('d', 60), {rep('d', 60)}},
-        {"63 with a backslash", "\\" + rep('e', 60), "C:\\" + rep('e', 60), {rep('e', 60)}},
+        // The answer stays as typed; the disk has it as DOS stores it:
+        // in capitals, each name cut to 8.3.
+        {"kept as typed", "ruvcad", "C:\\ruvcad", {"RUVCAD"}},
+        {"long names cut", "\\TovikProgram\\readme.text", "C:\\TovikProgram\\readme.text",
+         {"TOVIKPRO", "TOVIKPRO/README.TEX"}},
+        {"63 characters", rep('d', 60), "C:\\" + rep('d', 60), {"DDDDDDDD"}},
+        {"63 with a backslash", "\\" + rep('e', 60), "C:\\" + rep('e', 60), {"EEEEEEEE"}},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,11 +137,18 @@ TEST(get_path, a_path_that_cannot_be_used_gets_the_retry_message)
         std::string typed;
         std::vector<std::string> absent, present;
     } cases[] = {
-        {"64 characters", rep('d', 61), {rep('d', 61)}, {}},
+        {"64 characters", rep('d', 61), {"DDDDDDDD"}, {}},
         {"too long, nothing made", "\\A\\" + rep('b', 59), {"A"}, {}},
-        {"more than 80 keys", rep('f', 85), {rep('f', 80)}, {}},
+        {"more than 80 keys", rep('f', 85), {"FFFFFFFF"}, {}},
         {"under a file", "\\F\\SUB", {"F/SUB"}, {}},
         {"made levels stay", "\\N\\..\\f\\SUB", {"F/SUB"}, {"N"}},
+        // Names DOS refuses, and devices, before any level is made.
+        {"a space", "\\OK\\ruv cad", {"OK", "RUV CAD"}, {}},
+        {"a drive typed in the answer", "D:\\X", {"D:"}, {}},
+        {"a second dot", "\\OK\\A.B.C", {"OK"}, {}},
+        {"a refused character", "\\OK\\A+B", {"OK"}, {}},
+        {"a device", "\\CON", {"CON"}, {}},
+        {"a device with an extension", "\\OK\\nul.txt", {"OK"}, {}},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,7 +32,7 @@ std::string content(const std::string &hostpath)
 // Where the default run puts and changes its files.
 struct world : install_world {
     std::string bat = install_world::bat(c), lsp = install_world::lsp(c);
-    std::string inst = c + "/RUVCAD", work = disk + "/tovik.tmp";
+    std::string inst = c + "/RUVCAD", work = disk + "/TOVIK.TMP";
     explicit world(bool text_files) : install_world(text_files) {}
 };
 

@@ -118,7 +118,7 @@ TEST(run, every_default)
         EXPECT_EQ(get_file(w.c + "/RUVCAD/" + f), product_bytes(f)) << f;
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), setline + "\r\n" + autoexec);
     EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp + "\r\n" + loadline + "\r\n");
-    EXPECT_FALSE(host_exists(w.disk + "/tovik.tmp"));
+    EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
     EXPECT_EQ(hl_restores(), 1);
 }
 
@@ -172,15 +172,19 @@ TEST(run, no_to_either_or_both_edits)
     }
 }
 
-TEST(run, install_directory_in_lower_case)
+// The texts keep the answer as typed; the disk holds the directory as DOS
+// stores it, in capitals and cut to 8 characters, where DOS then finds it
+// under the name the SET line gives.
+TEST(run, install_directory_in_lower_case_and_long)
 {
     install_world w;
-    ASSERT_EQ(run(w, "\rruvdemo\r\r\r\r\r\r\r\r"), 0);
-    EXPECT_EQ(wrow(shots[shots.size() - 2], 12), "    SET RUVCAD=C:\\ruvdemo");
-    EXPECT_GT(find_row("Building C:\\ruvdemo\\TOVIK.LSP...Completed."), 0);
-    EXPECT_GT(find_row("Copying TK.INI to C:\\ruvdemo\\TK.INI...Completed."), 0);
-    EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), "SET RUVCAD=C:\\RUVDEMO\r\n" + autoexec);
-    EXPECT_TRUE(host_exists(w.c + "/ruvdemo/TOVIK.LSP"));
+    ASSERT_EQ(run(w, "\rtovikprogram\r\r\r\r\r\r\r\r"), 0);
+    EXPECT_EQ(wrow(shots[shots.size() - 2], 12), "    SET RUVCAD=C:\\tovikprogram");
+    EXPECT_GT(find_row("Building C:\\tovikprogram\\TOVIK.LSP...Completed."), 0);
+    EXPECT_GT(find_row("Copying TK.INI to C:\\tovikprogram\\TK.INI...Completed."), 0);
+    EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), "SET RUVCAD=C:\\TOVIKPROGRAM\r\n" + autoexec);
+    EXPECT_TRUE(host_exists(w.c + "/TOVIKPRO/TOVIK.LSP"));
+    EXPECT_TRUE(host_exists(w.c + "/TOVIKPRO/TK.INI"));
 }
 
 TEST(run, escape_at_each_single_key_question_cancels)

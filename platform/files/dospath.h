@@ -1,0 +1,37 @@
+// DOS paths: from a path as a DOS program gives it to the host path of
+// the file it names, with the rules DOS holds names to.
+//
+// A drive letter and colon may lead ("X:" alone is X's current directory);
+// without one the path is on the current drive. Both \ and / separate
+// names; a path that does not start with one is below the drive's current
+// directory. "." and ".." are taken here, ".." staying at the root, so the
+// result never leaves the drive's root.
+//
+// Each name of the path is held to DOS's rules: it is cut as DOS cuts it
+// (8 characters, a dot, 3 of extension), and one with a character DOS
+// refuses in names (" * + , / : ; < = > ? [ ] |, a space, a control
+// character), a second dot or nothing before its dot makes the path
+// invalid. The names of the drive's current directory come from the host
+// and are taken as they are. Existing names are matched without regard to
+// case; a name that matches nothing is stored in capitals, as DOS stores
+// names on its disks.
+#ifndef PLATFORM_FILES_DOSPATH_H
+#define PLATFORM_FILES_DOSPATH_H
+
+#include <stddef.h>
+
+// The host path of dospath into host (n bytes): 0 (the file need not
+// exist), or -1 when the path is empty or invalid, the drive is not mapped
+// or the result does not fit.
+int dos_host(const char *dospath, char *host, size_t n);
+
+// The same for a file or directory about to be made: a name that is a
+// device to DOS (CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3, with or without
+// an extension: CON.TXT is CON) is refused as well.
+int dos_host_new(const char *dospath, char *host, size_t n);
+
+// 1 when every name of dospath keeps DOS's rules, and with `make` none of
+// them is a device either; 0 otherwise. Nothing on the disk is looked at.
+int dos_valid(const char *dospath, int make);
+
+#endif

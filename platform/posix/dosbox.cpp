@@ -1,0 +1,178 @@
+// Reading a DOSBox configuration file on a POSIX host.
+#include "platform/files/dosbox.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+enum { LINE_MAX_DOSBOX = 4096, WORDS = 16 };
+
+int same_word(const char *a, const char *b)
+{
+    for (;; a++, b++) {
+        char x = *a, y = *b;
+        if (x >= 'A' && x <= 'Z')
+            x = (char)(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = (char)(y - 'A' + 'a');
+        if (x != y)
+            return 0;
+        if (!x)
+            return 1;
+    }
+}
+
+// Split line in place into words: runs of characters between blanks, a
+// quoted part ("a b") kept together without its quotes. The number of
+// words, at most max.
+int split(char *line, char **words, int max)
+{
+    int n = 0;
+    char *p = line, *out = line;
+    while (*p && n < max) {
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (!*p)
+            break;
+        words[n++] = out;
+        int quoted = 0;
+        while (*p && (quoted || (*p != ' ' && *p != '\t'))) {
+            if (*p == '"')
+                quoted = !quoted;
+            else
+                *out++ = *p;
+            p++;
+        }
+        if (*p)
+            p++;
+        *out++ = 0;
+    }
+    return n;
+}
+
+// The options of mount that take a value after them.
+int takes_value(const char *opt)
+{
+    static const char *const with_value[] = {"-t", "-label", "-size", "-freesize",
+                                             "-usecd", "-z"};
+    for (const char *w : with_value)
+        if (same_word(opt, w))
+            return 1;
+    return 0;
+}
+
+int letter_of(const char *w)
+{
+    char c = w[0];
+    if (!c || (w[1] && !(w[1] == ':' && !w[2])))
+        return -1;
+    if (c >= 'a' && c <= 'z')
+        return c - 'a';
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    return -1;
+}
+
+// The host directory DOSBox would mount for dir, into out: "~" at its
+// start is the home directory, and a relative one lies in `base`, the
+// configuration's own directory ("" for the current one).
+void host_dir_of(const char *dir, const char *base, char *out, size_t n)
+{
+    const char *home = getenv("HOME");
+    if (dir[0] == '~' && (dir[1] == 0 || dir[1] == '/') && home)
+        snprintf(out, n, "%s%s", home, dir + 1);
+    else if (dir[0] == '/' || !*base)
+        snprintf(out, n, "%s", dir);
+    else
+        snprintf(out, n, "%s/%s", base, dir);
+}
+
+void mount_line(char **w, int n, int line, const char *base, dosbox_mount *mounts)
+{
+    int unmount = 0;
+    const char *pos[2] = {nullptr, nullptr};
+    int npos = 0;
+    for (int i = 1; i < n; i++) {
+        if (w[i][0] == '-') {
+            if (same_word(w[i], "-u"))
+                unmount = 1;
+            else if (takes_value(w[i]))
+                i++;
+        } else if (npos < 2) {
+            pos[npos++] = w[i];
+        }
+    }
+    int x = pos[0] ? letter_of(pos[0]) : -1;
+    if (x < 0)
+        return;          // a listing, or nothing DOSBox would mount either
+    if (unmount) {
+        mounts[x].dir[0] = 0;
+        mounts[x].line = line;
+    } else if (pos[1] && *pos[1] && !mounts[x].dir[0]) {
+        // DOSBox refuses to mount a letter again ("already mounted") and
+        // keeps the first, so that is the drive its session sees.
+        host_dir_of(pos[1], base, mounts[x].dir, sizeof mounts[x].dir);
+        mounts[x].line = line;
+    }
+}
+
+}  // namespace
+
+int dosbox_read(const char *file, dosbox_mount mounts[26])
+{
+    for (int i = 0; i < 26; i++) {
+        mounts[i].dir[0] = 0;
+        mounts[i].line = 0;
+    }
+    FILE *f = fopen(file, "r");
+    if (!f)
+        return -1;
+    errno = 0;
+    char base[HOST_PATH];
+    snprintf(base, sizeof base, "%s", file);
+    char *slash = strrchr(base, '/');
+    if (slash)
+        *(slash == base ? slash + 1 : slash) = 0;
+    else
+        base[0] = 0;
+
+    static char text[LINE_MAX_DOSBOX];
+    int line = 0, in_autoexec = 0;
+    while (fgets(text, sizeof text, f)) {
+        line++;
+        text[strcspn(text, "\r\n")] = 0;
+        char *p = text;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (*p == '[') {
+            char *e = strchr(p, ']');
+            if (e)
+                *e = 0;
+            in_autoexec = same_word(p + 1, "autoexec");
+            continue;
+        }
+        if (!in_autoexec)
+            continue;
+        if (*p == '@')
+            p++;        // a batch line's "do not echo"
+        char *w[WORDS];
+        int n = split(p, w, WORDS);
+        if (n == 0)
+            continue;
+        if (same_word(w[0], "mount"))
+            mount_line(w, n, line, base, mounts);
+        else if (same_word(w[0], "imgmount"))
+            fprintf(stderr, "tovset: %s:%d: warning: imgmount passed over: "
+                    "a disk image cannot be a drive here\n", file, line);
+    }
+    int bad = ferror(f), err = errno;
+    fclose(f);
+    if (bad) {
+        errno = err ? err : EIO;    // a directory reads as EISDIR
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,182 @@
+// The command line of the built installer, outside any terminal: each
+// option, each mistake, the stream each message goes to and the status.
+// Everything here happens before the terminal is opened, so a run that
+// gets past the command line and its drives ends with "needs a terminal"
+// and status 1.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/tmpdir.h"
+
+namespace {
+
+struct result {
+    int status;
+    std::string out, err;
+};
+
+// The installer in dir with these arguments and, of the drive variables,
+// only these; its standard input on /dev/null, its output in files.
+result run(const tmpdir &t, const std::string &dir, const std::vector<std::string> &args,
+           const std::vector<std::pair<std::string, std::string>> &env = {})
+{
+    std::string out = t / "stdout", err = t / "stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (char c = 'A'; c <= 'Z'; c++)
+            unsetenv((std::string("TOVSET_DRIVE_") + c).c_str());
+        for (auto &e : env)
+            setenv(e.first.c_str(), e.second.c_str(), 1);
+        int in = open("/dev/null", O_RDONLY);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
+            chdir(dir.c_str()) != 0)
+            _exit(126);
+        std::vector<char *> v{const_cast<char *>(TOVSET_BIN)};
+        for (const std::string &a : args)
+            v.push_back(const_cast<char *>(a.c_str()));
+        v.push_back(nullptr);
+        execv(TOVSET_BIN, v.data());
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), get_file(out), get_file(err)};
+}
+
+const std::string try_help = "\nTry 'tovset --help'.\n";
+const std::string no_terminal = "tovset: this program needs a terminal\n";
+
+}  // namespace
+
+TEST(cli, help_and_version_go_to_standard_output)
+{
+    tmpdir t;
+    result v = run(t, t.dir, {"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, "tovset 2.0\n");
+    EXPECT_EQ(v.err, "");
+
+    result h = run(t, t.dir, {"--help"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.err, "");
+    EXPECT_EQ(h.out.compare(0, 14, "Usage: tovset "), 0) << h.out;
+    // One line for each option, the exit statuses and the manual page.
+    for (const char *s : {"\n  --drive X=DIR ", "\n  --dosbox FILE ", "\n  --answers FILE ",
+                          "\n  --dry-run ", "\n  --uninstall ", "\n  --save-answers FILE ",
+                          "\n  --help ", "\n  --version ", "\n  0 ", "\n  1 ", "\n  2 ",
+                          "\n  130 ", "man tovset"})
+        EXPECT_NE(h.out.find(s), std::string::npos) << s;
+    // Help needs no drive (none is mapped here), and its lines fit in 80
+    // columns.
+    for (size_t i = 0, n = 0; i < h.out.size(); i = n + 1) {
+        n = h.out.find('\n', i);
+        EXPECT_LT(n - i, 80u) << h.out.substr(i, n - i);
+    }
+}
+
+TEST(cli, usage_mistakes_end_with_status_2_before_anything_else)
+{
+    tmpdir t;
+    const struct {
+        std::vector<std::string> args;
+        std::string err;   // after "tovset: ", before the pointer to --help
+    } cases[] = {
+        {{"--bogus"}, "unrecognized option '--bogus'"},
+        {{"-x"}, "unrecognized option '-x'"},
+        {{"--d"}, "option '--d' is ambiguous"},
+        {{"--drive"}, "option '--drive' requires an argument"},
+        {{"--help=yes"}, "option '--help' does not take an argument"},
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"--drive", "C=.", "--", "--help"}, "unexpected argument '--help'"},
+        {{"--drive", "1=."}, "--drive wants X=DIR with a drive letter A to Z: '1=.'"},
+        {{"--drive", "C:."}, "--drive wants X=DIR with a drive letter A to Z: 'C:.'"},
+        {{"--drive", "C="}, "--drive wants X=DIR with a drive letter A to Z: 'C='"},
+        {{"--drive", "C=.", "--drive", "c=."}, "drive C: is given twice with --drive"},
+        {{"--dosbox", "a", "--dosbox", "b"}, "option '--dosbox' is given twice"},
+        {{"--answers", ""}, "option '--answers' needs a file name"},
+        {{"--dry-run"}, "--dry-run needs --answers FILE or --uninstall"},
+        {{"--save-answers", "s", "--answers", "a"},
+         "--save-answers is for runs that ask the questions, not with --answers"},
+        {{"--save-answers", "s", "--uninstall"},
+         "--save-answers saves the answers of an installation, not of --uninstall"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.err);
+        result r = run(t, t.dir, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "tovset: " + c.err + try_help);
+    }
+}
+
+// Each way a drive is mapped, which of them wins, and each mapping that
+// cannot be used: named with its option, variable or line, status 2, and
+// nothing written to the terminal or the drives.
+TEST(cli, drives_are_mapped_and_checked_before_the_terminal)
+{
+    tmpdir t;
+    mkdir((t / "c").c_str(), 0755);
+    mkdir((t / "disk").c_str(), 0755);
+    put_file(t / "file", "");
+    std::string c = t / "c", disk = t / "disk";
+    put_file(t / "dosbox.conf", "[autoexec]\nmount c c\nmount d \"" + t.dir + "/missing\"\n");
+    put_file(t / "good.conf", "[autoexec]\nmount c c\nimgmount d d.img -t hdd\n");
+    const std::string conf = t / "dosbox.conf", good = t / "good.conf";
+
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> env;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"nothing mapped", {}, {}, 2,
+         "tovset: no DOS drive is mapped: map drive C: with --drive C=DIR, "
+         "TOVSET_DRIVE_C=DIR or --dosbox FILE\n"},
+        {"an empty variable maps nothing", {}, {{"TOVSET_DRIVE_C", ""}}, 2,
+         "tovset: no DOS drive is mapped: map drive C: with --drive C=DIR, "
+         "TOVSET_DRIVE_C=DIR or --dosbox FILE\n"},
+        {"--drive relative to the start", {"--drive", "c=../c"}, {}, 1, no_terminal},
+        {"--drive missing", {"--drive", "C=../nowhere"}, {}, 2,
+         "tovset: --drive C=../nowhere: No such file or directory\n"},
+        {"--drive not a directory", {"--drive", "C=../file"}, {}, 2,
+         "tovset: --drive C=../file: Not a directory\n"},
+        {"variable", {}, {{"TOVSET_DRIVE_C", c}}, 1, no_terminal},
+        {"variable not absolute", {}, {{"TOVSET_DRIVE_C", "../c"}}, 2,
+         "tovset: TOVSET_DRIVE_C=../c: not an absolute directory\n"},
+        {"variable missing", {}, {{"TOVSET_DRIVE_E", t / "nowhere"}}, 2,
+         "tovset: TOVSET_DRIVE_E=" + t.dir + "/nowhere: No such file or directory\n"},
+        {"--drive wins over the variable", {"--drive", "C=" + c},
+         {{"TOVSET_DRIVE_C", "relative"}}, 1, no_terminal},
+        {"the configuration, its imgmount warned of", {"--dosbox", good}, {}, 1,
+         "tovset: " + good + ":3: warning: imgmount passed over: a disk image cannot be a "
+         "drive here\n" + no_terminal},
+        {"a mount that cannot be used", {"--dosbox", conf}, {}, 2,
+         "tovset: " + conf + ":3: mount D " + t.dir + "/missing: No such file or directory\n"},
+        {"the variable wins over the configuration", {"--dosbox", conf},
+         {{"TOVSET_DRIVE_D", c}}, 1, no_terminal},
+        {"--drive wins over the configuration", {"--dosbox", conf, "--drive", "d=" + c}, {}, 1,
+         no_terminal},
+        {"no configuration", {"--dosbox", "nowhere.conf"}, {}, 2,
+         "tovset: --dosbox nowhere.conf: No such file or directory\n"},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        result r = run(t, disk, k.args, k.env);
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, k.err);
+    }
+    // Nothing was made on any drive or on the disk.
+    EXPECT_EQ(system(("test -z \"$(find " + c + " " + disk + " -mindepth 1)\"").c_str()), 0);
+}

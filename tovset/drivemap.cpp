@@ -1,0 +1,77 @@
+// Which host directory each drive letter stands for, from the three
+// places a user can say so.
+#include "tovset/drivemap.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/files/dosbox.h"
+#include "platform/files/drives.h"
+#include "platform/files/hostfs.h"
+
+namespace {
+
+// Checked and mapped; 2 after naming `from` and the value in the message.
+int map_checked(char letter, const char *dir, const char *from)
+{
+    char real[HOST_PATH];
+    if (host_dir(dir, real, sizeof real) < 0 || drv_map(letter, real) < 0) {
+        fprintf(stderr, "tovset: %s%s: %s\n", from, dir, strerror(errno));
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int map_drives(const drive_args *d)
+{
+    static dosbox_mount mounts[26];
+    for (dosbox_mount &m : mounts)
+        m.dir[0] = 0;
+    if (d->dosbox && dosbox_read(d->dosbox, mounts) < 0) {
+        fprintf(stderr, "tovset: --dosbox %s: %s\n", d->dosbox, strerror(errno));
+        return 2;
+    }
+
+    drv_clear();
+    int any = 0;
+    for (int i = 0; i < 26; i++) {
+        char letter = (char)('A' + i);
+        char name[] = "TOVSET_DRIVE_X";
+        name[sizeof name - 2] = letter;
+        const char *env = getenv(name);
+        char from[HOST_PATH + 64];
+        int r = 0;
+        if (d->dir[i]) {
+            snprintf(from, sizeof from, "--drive %c=", letter);
+            r = map_checked(letter, d->dir[i], from);
+        } else if (env && *env) {
+            if (!host_absolute(env)) {
+                fprintf(stderr, "tovset: %s=%s: not an absolute directory\n", name, env);
+                return 2;
+            }
+            snprintf(from, sizeof from, "%s=", name);
+            r = map_checked(letter, env, from);
+        } else if (mounts[i].dir[0]) {
+            snprintf(from, sizeof from, "%s:%d: mount %c ", d->dosbox, mounts[i].line, letter);
+            r = map_checked(letter, mounts[i].dir, from);
+        } else {
+            continue;
+        }
+        if (r)
+            return r;
+        any = 1;
+    }
+    if (drv_native())
+        any = 1;
+    if (!any) {
+        fputs("tovset: no DOS drive is mapped: map drive C: with --drive C=DIR, "
+              "TOVSET_DRIVE_C=DIR or --dosbox FILE\n", stderr);
+        return 2;
+    }
+    drv_start_here();
+    return 0;
+}

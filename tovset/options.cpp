@@ -1,0 +1,181 @@
+// The command line, read the GNU way: long options, --help and --version
+// on standard output, every mistake on standard error with status 2.
+#include "tovset/options.h"
+
+#include <getopt.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+enum { OPT_DRIVE = 1, OPT_DOSBOX, OPT_ANSWERS, OPT_DRY_RUN, OPT_UNINSTALL,
+       OPT_SAVE, OPT_HELP, OPT_VERSION };
+
+const struct option longs[] = {
+    {"drive", required_argument, nullptr, OPT_DRIVE},
+    {"dosbox", required_argument, nullptr, OPT_DOSBOX},
+    {"answers", required_argument, nullptr, OPT_ANSWERS},
+    {"dry-run", no_argument, nullptr, OPT_DRY_RUN},
+    {"uninstall", no_argument, nullptr, OPT_UNINSTALL},
+    {"save-answers", required_argument, nullptr, OPT_SAVE},
+    {"help", no_argument, nullptr, OPT_HELP},
+    {"version", no_argument, nullptr, OPT_VERSION},
+    {nullptr, 0, nullptr, 0},
+};
+
+const char usage_text[] =
+    "Usage: tovset [--drive X=DIR]... [--dosbox FILE] [--answers FILE] [--dry-run]\n"
+    "              [--uninstall] [--save-answers FILE]\n"
+    "       tovset --help | --version\n"
+    "Install TOVIK from the installation disk in the current directory.\n"
+    "\n"
+    "  --drive X=DIR        drive X: is the host directory DIR (repeatable)\n"
+    "  --dosbox FILE        take the drives from a DOSBox configuration file\n"
+    "  --answers FILE       install without questions, with the answers in FILE\n"
+    "  --dry-run            with --answers or --uninstall: only check and list\n"
+    "  --uninstall          remove what an installation with the same answers made\n"
+    "  --save-answers FILE  write the answers given on the screen to FILE\n"
+    "  --help               show this help and end\n"
+    "  --version            show the version and end\n"
+    "\n"
+    "A drive given with --drive wins over TOVSET_DRIVE_X=DIR, which wins over\n"
+    "--dosbox. With no drive mapped tovset does not start.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    installed, or an end the screen reported itself\n"
+    "  1    an unattended run failed, or no usable terminal\n"
+    "  2    a usage, drive or answers file error\n"
+    "  130  broken off with Ctrl-C (143 on SIGTERM, 129 on SIGHUP)\n"
+    "\n"
+    "More in the manual page: man tovset\n";
+
+__attribute__((format(printf, 1, 2))) int usage_error(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    fputs("tovset: ", stderr);
+    vfprintf(stderr, fmt, ap);
+    fputs("\nTry 'tovset --help'.\n", stderr);
+    va_end(ap);
+    return 2;
+}
+
+// What was wrong with the option getopt_long gave up on: an unknown or
+// ambiguous name, a value missing or one given to an option that takes
+// none.
+int bad_option(const char *arg, int missing)
+{
+    const char *name = arg + 2;
+    size_t k = strcspn(name, "=");
+    int hits = 0;
+    const struct option *hit = nullptr;
+    for (const struct option *o = longs; o->name; o++)
+        if (strncmp(o->name, name, k) == 0) {
+            if (strlen(o->name) == k) {    // an exact name is never ambiguous
+                hits = 1;
+                hit = o;
+                break;
+            }
+            hits++;
+            hit = o;
+        }
+    if (hits > 1)
+        return usage_error("option '%s' is ambiguous", arg);
+    if (hits == 0)
+        return usage_error("unrecognized option '%s'", arg);
+    static char shown[64];
+    snprintf(shown, sizeof shown, "--%s", hit->name);
+    if (missing)
+        return usage_error("option '%s' requires an argument", shown);
+    return usage_error("option '%s' does not take an argument", shown);
+}
+
+int drive_letter(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return c - 'a';
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    return -1;
+}
+
+// A value an option may be given once; a second one is a mistake rather
+// than a silent override.
+int once(const char **slot, const char *value, const char *name)
+{
+    if (*slot)
+        return usage_error("option '%s' is given twice", name);
+    if (!*value)
+        return usage_error("option '%s' needs a file name", name);
+    *slot = value;
+    return -1;
+}
+
+int take_drive(drive_args *d, const char *value)
+{
+    int i = drive_letter(value[0]);
+    if (i < 0 || value[1] != '=' || !value[2])
+        return usage_error("--drive wants X=DIR with a drive letter A to Z: '%s'", value);
+    if (d->dir[i]) {
+        char x[] = "X:";
+        x[0] = (char)('A' + i);
+        return usage_error("drive %s is given twice with --drive", x);
+    }
+    d->dir[i] = value + 2;
+    return -1;
+}
+
+}  // namespace
+
+int parse_options(int argc, char **argv, options *o, drive_args *d)
+{
+    memset(o, 0, sizeof *o);
+    memset(d, 0, sizeof *d);
+    // Messages are our own, so that they name the program and not the
+    // path it was started by.
+    opterr = 0;
+    optind = 1;
+    for (;;) {
+        int c = getopt_long(argc, argv, ":", longs, nullptr);
+        if (c == -1)
+            break;
+        int r = -1;
+        switch (c) {
+        case OPT_DRIVE: r = take_drive(d, optarg); break;
+        case OPT_DOSBOX: r = once(&d->dosbox, optarg, "--dosbox"); break;
+        case OPT_ANSWERS: r = once(&o->answers, optarg, "--answers"); break;
+        case OPT_SAVE: r = once(&o->save_answers, optarg, "--save-answers"); break;
+        case OPT_DRY_RUN: o->dry_run = 1; break;
+        case OPT_UNINSTALL: o->uninstall = 1; break;
+        case OPT_HELP:
+            fputs(usage_text, stdout);
+            return 0;
+        case OPT_VERSION:
+            puts("tovset " TOVSET_VERSION);
+            return 0;
+        case ':':
+            return bad_option(argv[optind - 1], 1);
+        default:
+            if (strncmp(argv[optind - 1], "--", 2) != 0) {
+                char shown[] = "-?";
+                shown[1] = (char)optopt;
+                return usage_error("unrecognized option '%s'", shown);
+            }
+            return bad_option(argv[optind - 1], 0);
+        }
+        if (r >= 0)
+            return r;
+    }
+    if (optind < argc)
+        return usage_error("unexpected argument '%s'", argv[optind]);
+    if (o->dry_run && !o->answers && !o->uninstall)
+        return usage_error("%s needs --answers FILE or --uninstall", "--dry-run");
+    if (o->save_answers && o->answers)
+        return usage_error("%s is for runs that ask the questions, not with --answers",
+                           "--save-answers");
+    if (o->save_answers && o->uninstall)
+        return usage_error("%s saves the answers of an installation, not of --uninstall",
+                           "--save-answers");
+    return -1;
+}
