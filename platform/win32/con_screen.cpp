@@ -115,7 +115,8 @@ void screen_draw()
 
 void screen_beep()
 {
-    // The console sounds the bell for BEL and moves nothing.
-    DWORD done;
-    WriteConsoleW(con.own, L"\a", 1, &done, nullptr);
+    // The system's own sound, played without waiting for it: a BEL
+    // written to the console holds the program until the bell is done,
+    // under Wine for seconds.
+    MessageBeep(MB_OK);
 }
