@@ -4,7 +4,7 @@
 # back cell by cell from the console itself by condump.exe, since a
 # terminal's rendering of the console's colours is not to be trusted.
 # Every wait is for a state of the screen or of the run, with a bound only
-# for giving up. Usage: wine_e2e.sh road|escape TOVSET.EXE CONDUMP.EXE DEMO
+# for giving up. Usage: wine_e2e.sh road|escape|ctrl-c TOVSET.EXE CONDUMP.EXE DEMO
 set -euo pipefail
 what=$1 exe=$2 dump=$3 demo=$4
 work=$(mktemp -d)
@@ -79,6 +79,12 @@ escape)
   [ "$(attr 1 1)" = 07 ] || fail "the screen not black"
   keys x
   [ "$(wait_status)" = 0 ] || fail "status not 0"
+  [ ! -e "$work/C/RUVCAD" ] || fail "something installed"
+  ;;
+ctrl-c)
+  # through the console's control handler, as the break on the POSIX host
+  keys C-c
+  [ "$(wait_status)" = 130 ] || fail "status not 130"
   [ ! -e "$work/C/RUVCAD" ] || fail "something installed"
   ;;
 esac
