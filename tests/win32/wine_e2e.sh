@@ -4,7 +4,7 @@
 # back cell by cell from the console itself by condump.exe, since a
 # terminal's rendering of the console's colours is not to be trusted.
 # Every wait is for a state of the screen or of the run, with a bound only
-# for giving up. Usage: wine_e2e.sh road|escape|ctrl-c TOVSET.EXE CONDUMP.EXE DEMO
+# for giving up. Usage: wine_e2e.sh road|escape|ctrl-c|given-back TOVSET.EXE CONDUMP.EXE DEMO
 set -euo pipefail
 what=$1 exe=$2 dump=$3 demo=$4
 work=$(mktemp -d)
@@ -41,6 +41,14 @@ wait_status() {
   fail "the installer did not end"
 }
 keys() { tmux -S "$sock" send-keys -t 0 "$@"; }
+
+if [ "$what" = given-back ]; then
+  # The backend's own tests show in process that the user's screen buffer
+  # is made active again at every end; seen from outside, it takes a real
+  # console, as Wine does not give the original buffer back at exit.
+  echo "skipped: Wine does not give the original screen buffer back at exit"
+  exit 77
+fi
 
 tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/disk" \
   "wine TOVSET.EXE --drive 'C=$winc'; echo \$? >'$work/status'; sleep 600"
