@@ -4,12 +4,21 @@
 # back cell by cell from the console itself by condump.exe, since a
 # terminal's rendering of the console's colours is not to be trusted.
 # Every wait is for a state of the screen or of the run, with a bound only
-# for giving up. Usage: wine_e2e.sh road|escape|ctrl-c|given-back TOVSET.EXE CONDUMP.EXE DEMO
+# for giving up. With TOVSET_POSIX_BIN set, the default road is run by that
+# POSIX build too and the files the two installed are compared.
+# Usage: wine_e2e.sh road|escape|ctrl-c|given-back TOVSET.EXE CONDUMP.EXE DEMO
 set -euo pipefail
 what=$1 exe=$2 dump=$3 demo=$4
+if [ "$what" = given-back ]; then
+  # The backend's own tests show in process that the user's screen buffer
+  # is made active again at every end; seen from outside, it takes a real
+  # console, as Wine does not give the original buffer back at exit.
+  echo "skipped: Wine does not give the original screen buffer back at exit"
+  exit 77
+fi
 work=$(mktemp -d)
 sock="$work/tmux"
-trap 'tmux -S "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'for t in "$work"/tmux*; do tmux -S "$t" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
 mkdir -p "$work/disk" "$work/C"
 cp -R "$demo/disk/." "$work/disk"
 cp -R "$demo/C/." "$work/C"
@@ -20,7 +29,15 @@ fail() { echo "FAIL: $*"; [ -f "$work/screen" ] && cat "$work/screen"; exit 1; }
 
 # The screen as condump gives it, into $work/screen; false when the
 # installer's console is not there (yet, or any more).
-screen() { wine "$dump" TOVSET.EXE </dev/null >"$work/screen" 2>/dev/null; }
+# On the POSIX host, for the comparison run, tmux's own text of the pane.
+host=windows
+screen() {
+  if [ "$host" = posix ]; then
+    tmux -S "$sock" capture-pane -p -N -t 0 >"$work/screen" 2>/dev/null
+  else
+    wine "$dump" TOVSET.EXE </dev/null >"$work/screen" 2>/dev/null
+  fi
+}
 # Row r (from 1), its text from column c (from 1), n characters.
 text() { sed -n "${1}p" "$work/screen" | cut -f1 | cut -c"$2-$(($2 + $3 - 1))"; }
 # The attribute of the cell at row r, column c, as two hex digits.
@@ -42,13 +59,17 @@ wait_status() {
 }
 keys() { tmux -S "$sock" send-keys -t 0 "$@"; }
 
-if [ "$what" = given-back ]; then
-  # The backend's own tests show in process that the user's screen buffer
-  # is made active again at every end; seen from outside, it takes a real
-  # console, as Wine does not give the original buffer back at exit.
-  echo "skipped: Wine does not give the original screen buffer back at exit"
-  exit 77
-fi
+# Each question in turn, its default taken with Enter, up to the end.
+take_defaults() {
+  for q in "4 Enter the path for TOVIK" "5 Name entered to access Change Text" \
+           "6 Name entered to access Change Property" "15 and add it to your AUTOEXEC.BAT" \
+           "16 Where is AUTOEXEC.BAT located" "18 Should I modify your ACAD.LSP" \
+           "19 Where is ACAD.LSP located" "done"; do
+    keys Enter
+    [ "$q" = done ] && break
+    wait_text "$((${q%% *} + 1))" 4 "${q#* }"
+  done
+}
 
 tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/disk" \
   "wine TOVSET.EXE --drive 'C=$winc'; echo \$? >'$work/status'; sleep 600"
@@ -61,15 +82,7 @@ for c in $(seq 4 61); do [ "$(attr 4 "$c")" = 17 ] || fail "question cell $c not
 
 case $what in
 road)
-  # Each question in turn, its default taken with Enter.
-  for q in "4 Enter the path for TOVIK" "5 Name entered to access Change Text" \
-           "6 Name entered to access Change Property" "15 and add it to your AUTOEXEC.BAT" \
-           "16 Where is AUTOEXEC.BAT located" "18 Should I modify your ACAD.LSP" \
-           "19 Where is ACAD.LSP located" "done"; do
-    keys Enter
-    [ "$q" = done ] && break
-    wait_text "$((${q%% *} + 1))" 4 "${q#* }"
-  done
+  take_defaults
   wait_text 23 4 "Installation complete, press any key to return to system."
   keys x
   [ "$(wait_status)" = 0 ] || fail "status not 0"
@@ -79,6 +92,25 @@ road)
   done
   cmp -s "$exe" "$work/C/RUVCAD/TOVSET.EXE" || fail "TOVSET.EXE not copied whole"
   grep -q $'^SET RUVCAD=C:\\\\RUVCAD\r$' "$work/C/AUTOEXEC.BAT" || fail "AUTOEXEC.BAT without its line"
+  # The same keys to the POSIX build, when there is one to compare with:
+  # the two drives C: must be the same, byte for byte.
+  if [ -n "${TOVSET_POSIX_BIN:-}" ]; then
+    host=posix sock="$work/tmux-posix"
+    mkdir -p "$work/posix/disk" "$work/posix/C"
+    cp -R "$demo/disk/." "$work/posix/disk"
+    cp -R "$demo/C/." "$work/posix/C"
+    cp "$exe" "$work/posix/disk/TOVSET.EXE"
+    tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/posix/disk" \
+      "LC_ALL=C.UTF-8 '$TOVSET_POSIX_BIN' --drive 'C=$work/posix/C'; echo \$? >'$work/posix/status'; sleep 600"
+    wait_text 4 4 "$drive_q"
+    take_defaults
+    wait_text 23 4 "Installation complete, press any key to return to system."
+    keys x
+    for _ in $(seq 600); do [ -s "$work/posix/status" ] && break; sleep 0.1; done
+    [ "$(cat "$work/posix/status" 2>/dev/null)" = 0 ] || fail "the POSIX run's status not 0"
+    diff -r "$work/posix/C" "$work/C" || fail "the two hosts installed different files"
+    echo "the same files as the POSIX build installs"
+  fi
   ;;
 escape)
   keys Escape
