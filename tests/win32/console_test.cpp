@@ -1,6 +1,8 @@
 // The console backend against the console itself: cells read back with
 // ReadConsoleOutputW from the active screen buffer, keys fed with
 // WriteConsoleInputW (which the console gives back exactly as written).
+// The backend takes the console once a process, as the installer does, so
+// each test needs a process of its own: ctest runs them so.
 #include <gtest/gtest.h>
 #include <windows.h>
 
