@@ -24,27 +24,23 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <functional>
+#include <string>
+
 #include "filework/filework.h"
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
+#include "tovset/tovset_main.h"
 #include "bench/sys_timer.h"
 
 namespace {
 
 enum { MAX_RUNS = 1000, HOST = 4096 };
 
-char path_buf[81], ct_buf[81] = "CT", tk_buf[81] = "TK";
-char bl_buf[241], bl1_buf[81];
-
-// What one run works on, from the command line.
-const char *op;
-const char *fnme;         // copy: the file's name on the disk
-char dest[2 * HOST];      // copy: its host path in the destination
-short locat;
-char fname[HOST];         // addline: C:\ and the file's name
-const char *line;
+char path_buf[ANS_BUF], ct_buf[ANS_BUF] = "CT", tk_buf[ANS_BUF] = "TK";
+char bl_buf[BL_LEN + 1], bl1_buf[BL1_LEN + 1];
 
 void usage()
 {
@@ -96,16 +92,13 @@ void set_world(const char *cdir, const char *startdir)
     path = path_buf;
     ctname = ct_buf;
     tkname = tk_buf;
-    memset(bl_buf, ' ', 240);
-    memset(bl1_buf, ' ', 80);
+    memset(bl_buf, ' ', BL_LEN);
+    memset(bl1_buf, ' ', BL1_LEN);
     bl = bl_buf;
     bl1 = bl1_buf;
     scr::_settextwindow(3, 4, 23, 79);
     set_colors(PROMPT_FG, PROMPT_BG);
 }
-
-void run_copy() { copyfile(path, fnme); }
-void run_addline() { addline(locat, fname, line); }
 
 // The screen after a run that did not end as it should.
 void show_screen()
@@ -150,28 +143,33 @@ int main(int argc, char **argv)
     }
     if (runs < 1 || runs > MAX_RUNS || a >= argc)
         usage();
-    op = argv[a++];
+    const char *op = argv[a++];
     int nargs = argc - a;
 
+    // What one run works on, from the command line.
     char cdir[HOST], start[HOST];
-    void (*fn)() = nullptr;
+    const char *fnme = nullptr;   // copy: the file's name on the disk
+    char dest[2 * HOST] = "";     // copy: its host path in the destination, removed before each run
+    char fname[HOST];             // addline: C:\ and the file's name
+    const bool install = !strcmp(op, "install");
+    std::function<void()> fn;
     if (!strcmp(op, "copy") && nargs == 2) {
         fnme = split(argv[a], start);
         host_dir(argv[a + 1], cdir);
         snprintf(dest, sizeof dest, "%s/%s", cdir, fnme);
-        fn = run_copy;
+        fn = [&] { copyfile(path, fnme); };
     } else if (!strcmp(op, "addline") && nargs == 3 &&
                (!strcmp(argv[a], "0") || !strcmp(argv[a], "1"))) {
-        locat = (short)atoi(argv[a]);
+        short locat = (short)atoi(argv[a]);
         snprintf(fname, sizeof fname, "C:\\%s", split(argv[a + 1], cdir));
-        line = argv[a + 2];
+        const char *line = argv[a + 2];
         host_dir(".", start);
-        fn = run_addline;
+        fn = [&fname, locat, line] { addline(locat, fname, line); };
     } else if (!strcmp(op, "makelisp") && nargs == 1) {
         host_dir(argv[a], cdir);
         host_dir(".", start);
         fn = makelisp;
-    } else if (!strcmp(op, "install") && nargs == 2) {
+    } else if (install && nargs == 2) {
         host_dir(argv[a], start);
         host_dir(argv[a + 1], cdir);
         fn = tovset_main;
@@ -182,9 +180,9 @@ int main(int argc, char **argv)
     static double total[MAX_RUNS], syncs[MAX_RUNS], closes[MAX_RUNS];
     for (int i = 0; i < runs; i++) {
         set_world(cdir, start);
-        if (fn == run_copy)
+        if (dest[0])
             unlink(dest);
-        if (fn == tovset_main)
+        if (install)
             hl_keys("\r\r\r\r\r\r\r\r\r");
 
         sys_timer_reset();
@@ -194,7 +192,7 @@ int main(int argc, char **argv)
         syncs[i] = sys_fsync_seconds();
         closes[i] = sys_close_seconds();
 
-        int ok = fn == tovset_main ? st == 0 && screen_has("Installation complete")
+        int ok = install ? st == 0 && screen_has("Installation complete")
                                    : st == HL_RETURNED && screen_has("Completed.");
         if (!ok) {
             fprintf(stderr, "tovset_bench: %s did not complete:\n", op);

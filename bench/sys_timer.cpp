@@ -1,12 +1,7 @@
-// The C library's fsync and close, timed. An executable's own definition of
-// a function wins over the shared library's for every call in it, so the
-// file layer, linked in statically, comes here; the system calls themselves
-// are made directly, leaving nothing else changed.
+// The file layer's fsync and close, timed on their way to the C library.
 #include "bench/sys_timer.h"
 
-#include <sys/syscall.h>
 #include <time.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,18 +24,22 @@ void sys_timer_reset()
 double sys_fsync_seconds() { return fsync_total; }
 double sys_close_seconds() { return close_total; }
 
-extern "C" int fsync(int fd)
+// The C library's calls, under the names the linker's --wrap gives them.
+extern "C" int __real_fsync(int fd);
+extern "C" int __real_close(int fd);
+
+extern "C" int __wrap_fsync(int fd)
 {
     double t = now_seconds();
-    int r = (int)syscall(SYS_fsync, fd);
+    int r = __real_fsync(fd);
     fsync_total += now_seconds() - t;
     return r;
 }
 
-extern "C" int close(int fd)
+extern "C" int __wrap_close(int fd)
 {
     double t = now_seconds();
-    int r = (int)syscall(SYS_close, fd);
+    int r = __real_close(fd);
     close_total += now_seconds() - t;
     return r;
 }

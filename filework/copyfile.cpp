@@ -1,7 +1,10 @@
 // The file copier: one file of the installation disk into the install
 // directory, byte for byte, with its progress row.
 
+#include <stdint.h>
+
 #include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
@@ -29,30 +32,36 @@ void copyfile(const char *fpath, const char *fnme)
         return;
     }
 
-    // The destination first, so that a full or protected target is found
-    // before anything is read.
-    dfile *lsp = dopen(buf, "wb");
-    if (!lsp)
-        file_fail(CANNOT_OPEN_WRITE, buf, buf);
+    // The source first: a disk that lacks the file leaves an installed
+    // copy of it as it was.
     dfile *inf = dopen(fnme, "rb");
-    if (!inf) {
-        dclose(lsp);    // stays behind empty
+    if (!inf)
         file_fail(CANNOT_OPEN_READ, fnme, buf);
+    dfile *lsp = dopen(buf, "wb");
+    if (!lsp) {
+        dclose(inf);
+        file_fail(CANNOT_OPEN_WRITE, buf, buf);
     }
 
     // Exactly the source's length, as it was when opened. A length that
     // cannot be taken (not a plain file) is copied up to the source's end
     // rather than reported as done with nothing copied.
-    long long flgth = dlength(inf);
-    long long cntr = dcopy(lsp, inf, flgth < 0 ? -1 : flgth);
+    int64_t flgth = dlength(inf);
+    int64_t cntr = dcopy(lsp, inf, flgth < 0 ? -1 : flgth);
 
     int wbad = derror(lsp);
     // Short with the destination sound: the source failed or ended early,
     // and no byte that was not read has been written.
     int rbad = derror(inf) || (flgth >= 0 && cntr < flgth && !wbad);
+    // On the disk, and its name in the install directory, before it is
+    // reported done.
+    if (!wbad && !rbad && dsync(lsp) != 0)
+        wbad = 1;
     if (dclose(lsp) != 0)
         wbad = 1;
     dclose(inf);
+    if (!wbad && !rbad && dsyncdir(buf) != 0)
+        wbad = 1;
 
     if (wbad)
         file_fail(CANNOT_WRITE, buf, buf);

@@ -6,7 +6,7 @@
 #include "platform/files/heap.h"
 #include "tovset/frame.h"
 
-void file_fail(int what, const char *name, void *held, int in_tmp)
+void file_fail(int what, const char *name, void *held, const char *kept)
 {
     switch (what) {
     case CANNOT_OPEN_READ:
@@ -18,13 +18,18 @@ void file_fail(int what, const char *name, void *held, int in_tmp)
     case CANNOT_READ:
         snprintf(er_msg, sizeof er_msg, "Error - cannot read %s, TOVSET cancelled.", name);
         break;
+    case ALREADY_THERE:
+        snprintf(er_msg, sizeof er_msg,
+                 "Error - %s already exists, TOVSET cancelled.\n"
+                 "It may hold the only copy of a file an earlier run was changing.", name);
+        break;
     default:
         snprintf(er_msg, sizeof er_msg, "Error - cannot write %s, TOVSET cancelled.", name);
         break;
     }
-    if (in_tmp) {
+    if (kept) {
         size_t n = strlen(er_msg);
-        snprintf(er_msg + n, sizeof er_msg - n, "\nThe new content is in TOVIK.TMP.");
+        snprintf(er_msg + n, sizeof er_msg - n, "\nThe new content is in %s.", kept);
     }
     give(held);
     er_exit(er_msg);

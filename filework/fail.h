@@ -8,11 +8,13 @@ enum {
     CANNOT_OPEN_WRITE,   // "Error - cannot open %s for writing, TOVSET cancelled."
     CANNOT_READ,         // "Error - cannot read %s, TOVSET cancelled."
     CANNOT_WRITE,        // "Error - cannot write %s, TOVSET cancelled."
+    ALREADY_THERE,       // "Error - %s already exists, TOVSET cancelled.", and
+                         // why it is left alone on the next row
 };
 
 // Format the message with `name` into er_msg, on a second row "The new
-// content is in TOVIK.TMP." when `in_tmp`, give `held` back (it may hold
-// the name) and end the run through er_exit.
-[[noreturn]] void file_fail(int what, const char *name, void *held, int in_tmp = 0);
+// content is in %s." with `kept` when that is given, give `held` back (it
+// may hold the name) and end the run through er_exit.
+[[noreturn]] void file_fail(int what, const char *name, void *held, const char *kept = nullptr);
 
 #endif

@@ -12,9 +12,9 @@ char *full_name(const char *dir, const char *name)
     int sep = !(dn > 0 && (dir[dn - 1] == '\\' || dir[dn - 1] == '/'));
     size_t size = dn + sep + nn + 1;
     // The usual buffer of a name; a longer install directory, which the
-    // directory prompt accepts up to 80 characters, still gets its files.
-    if (size < 81)
-        size = 81;
+    // directory prompt accepts up to ANS_MAX characters, still gets its files.
+    if (size < ANS_BUF)
+        size = ANS_BUF;
     char *buf = (char *)take(size);
     if (!buf)
         mem_err();

@@ -3,6 +3,7 @@
 // chose and loads the main program when one of them is first used.
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
@@ -14,44 +15,92 @@ using namespace scr;
 
 namespace {
 
+// Where the loader's text goes: the file being written, or a buffer of n
+// bytes that takes as much of it as fits and counts all of it.
+struct lisp_out {
+    dfile *f;
+    char *mem;
+    size_t n, len;
+};
+
+void lput(const char *s, lisp_out *o)
+{
+    if (o->f) {
+        dputs(s, o->f);
+        return;
+    }
+    for (; *s; s++, o->len++)
+        if (o->len + 1 < o->n)
+            o->mem[o->len] = *s;
+}
+
+void lputc(char c, lisp_out *o)
+{
+    if (o->f) {
+        dputc(c, o->f);
+        return;
+    }
+    char s[2] = {c, 0};
+    lput(s, o);
+}
+
 // One command definition: look for the main program, load it once, then
 // call its entry with the tool's number. The name goes in as data.
-void put_command(dfile *fpo, const char *name, int ic)
+void put_command(lisp_out *o, const char *name, int ic)
 {
-    dputs("(defun C:", fpo);
-    dputs(name, fpo);
-    dputs(R"lsp(( / fn)(if (not _tovik)(progn (if(setq fn (toviklocfile "_TOVIK.LSP")))lsp", fpo);
-    dputs(R"lsp((progn(princ "\nLoading program...")(load fn))(progn)lsp", fpo);
-    dputs(R"lsp((princ "\n\nError - could not locate _TOVIK.LSP which is required to"))lsp", fpo);
-    dputs(R"lsp((princ "\nrun TOVIK 2.0. Please ensure file is located on you ACAD path,"))lsp",
-          fpo);
-    dputs(R"lsp((princ "\nRUVCAD path, or in the current directory. Read TOVIK.DOC for"))lsp", fpo);
-    dputs(R"lsp((princ "\ninstallation instructions.")))))(if _tovik (_tovik )lsp", fpo);
-    dputc('0' + ic, fpo);
-    dputs("))(princ))", fpo);
+    lput("(defun C:", o);
+    lput(name, o);
+    lput(R"lsp(( / fn)(if (not _tovik)(progn (if(setq fn (toviklocfile "_TOVIK.LSP")))lsp", o);
+    lput(R"lsp((progn(princ "\nLoading program...")(load fn))(progn)lsp", o);
+    lput(R"lsp((princ "\n\nError - could not locate _TOVIK.LSP which is required to"))lsp", o);
+    lput(R"lsp((princ "\nrun TOVIK )lsp" TOVSET_VERSION
+         R"lsp(. Please ensure file is located on you ACAD path,"))lsp", o);
+    lput(R"lsp((princ "\nRUVCAD path, or in the current directory. Read TOVIK.DOC for"))lsp", o);
+    lput(R"lsp((princ "\ninstallation instructions.")))))(if _tovik (_tovik )lsp", o);
+    lputc((char)('0' + ic), o);
+    lput("))(princ))", o);
 }
 
 // toviklocfile: the directory in RUVCAD first, then the CAD program's own
 // search path.
 // Each backslash is one character of a LISP string escape.
-void put_locator(dfile *fpo)
+void put_locator(lisp_out *o)
 {
-    dputs(R"lsp((defun toviklocfile ( fnm / rslt tmp)(setq rslt nil)(if (setq tmp (getenv "RUVCAD")))lsp",
-          fpo);
-    dputs(R"lsp((progn (if (/= ")lsp", fpo);
-    dputc('\\', fpo);
-    dputc('\\', fpo);
-    dputs(R"lsp(" (substr tmp (strlen tmp) 1))(setq tmp (strcat tmp ")lsp", fpo);
-    dputc('\\', fpo);
-    dputc('\\', fpo);
-    dputs("\")))", fpo);
-    dputs(R"lsp((setq tmp (strcat tmp fnm))(if (findfile tmp)(setq rslt tmp))))(if (= nil rslt))lsp",
-          fpo);
-    dputs(R"lsp((progn(if (setq tmp (findfile fnm))(setq rslt tmp))))(setq rlst rslt))(princ))lsp",
-          fpo);
+    lput(R"lsp((defun toviklocfile ( fnm / rslt tmp)(setq rslt nil)(if (setq tmp (getenv "RUVCAD")))lsp",
+         o);
+    lput(R"lsp((progn (if (/= ")lsp", o);
+    lputc('\\', o);
+    lputc('\\', o);
+    lput(R"lsp(" (substr tmp (strlen tmp) 1))(setq tmp (strcat tmp ")lsp", o);
+    lputc('\\', o);
+    lputc('\\', o);
+    lput("\")))", o);
+    lput(R"lsp((setq tmp (strcat tmp fnm))(if (findfile tmp)(setq rslt tmp))))(if (= nil rslt))lsp",
+         o);
+    lput(R"lsp((progn(if (setq tmp (findfile fnm))(setq rslt tmp))))(setq rlst rslt))(princ))lsp",
+         o);
+}
+
+// The whole loader file, its two header lines first.
+void put_loader(lisp_out *o, const char *ct, const char *tk)
+{
+    lput(";;_TOVIK.LSP  TOVIK " TOVSET_VERSION " (C) 1995 RUV CAD Software", o);
+    lput("\n;;RUV CAD Software, Mill Street 7, 4020 Lindenfeld\n", o);
+    put_command(o, ct, 0);
+    put_command(o, tk, 1);
+    put_locator(o);
 }
 
 }  // namespace
+
+size_t lisp_text(const char *ct, const char *tk, char *out, size_t n)
+{
+    lisp_out o = {nullptr, out, n, 0};
+    put_loader(&o, ct, tk);
+    if (n > 0)
+        out[o.len < n ? o.len : n - 1] = 0;
+    return o.len;
+}
 
 void makelisp()
 {
@@ -66,16 +115,15 @@ void makelisp()
     if (!fpo)
         file_fail(CANNOT_OPEN_WRITE, buf, buf);
 
-    dputs(";;_TOVIK.LSP  TOVIK 2.0 (C) 1995 RUV CAD Software", fpo);
-    dputs("\n;;RUV CAD Software, Mill Street 7, 4020 Lindenfeld\n", fpo);
-    put_command(fpo, ctname, 0);
-    put_command(fpo, tkname, 1);
-    put_locator(fpo);
+    lisp_out o = {fpo, nullptr, 0, 0};
+    put_loader(&o, ctname, tkname);
 
     // The stream remembers a failed write; a short loader file is never
-    // reported as built.
-    int bad = derror(fpo);
+    // reported as built, nor one that is not yet on the disk under its name.
+    int bad = derror(fpo) || dsync(fpo) != 0;
     if (dclose(fpo) != 0)
+        bad = 1;
+    if (!bad && dsyncdir(buf) != 0)
         bad = 1;
     if (bad)
         file_fail(CANNOT_WRITE, buf, buf);

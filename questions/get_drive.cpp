@@ -1,12 +1,23 @@
 // The drive-letter question: one letter, taken when its root exists.
 #include "questions/questions.h"
 
-#include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
 
 using namespace scr;
+
+int drive_ok(char letter, char *root)
+{
+    if (letter >= 'a' && letter <= 'z')
+        letter = (char)(letter - 32);
+    root[0] = letter;
+    root[1] = ':';
+    root[2] = '\\';
+    root[3] = 0;
+    return dexists(root);
+}
 
 short get_drive(char *drive, const char *prompt, const char *def)
 {
@@ -21,12 +32,11 @@ short get_drive(char *drive, const char *prompt, const char *def)
     char c;
     for (;;) {
         p = prm_ask((short)(r + 1), q, 1);
-        c = (char)inkey(KEY_LETTER, (short)(unsigned char)def[0], 27);
+        c = (char)inkey(INK_LETTER, (short)(unsigned char)def[0], 27);
         prm_wipe((short)(r + 2), 4);
         if (c > 'Z')
             c = (char)(c - 32);
-        root[0] = c;
-        if (dexists(root))
+        if (drive_ok(c, root))
             break;
         prm_warn((short)(r + 2), 4, "Invalid drive letter selected, try again.");
     }

@@ -5,45 +5,26 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
+#include "tovset/frame.h"
 
 using namespace scr;
 
 namespace {
 
-enum { TEXT_BUF = 81, PATH_MAX80 = 80 };
-
 const char not_found[] = " not found, create it ? ";
 const char retry[] = "Invalid path entered, please try again.";
-
-// The full path: the answer or the default, a backslash unless it already
-// ends in one or in a colon, and the file name. 0 when it would pass 80
-// characters; it is refused then rather than cut.
-int full_path(char *tpath, const char *def, const char *fname)
-{
-    const char *dir = tpath[0] ? tpath : def;
-    size_t len = strlen(dir);
-    int sep = len == 0 || (dir[len - 1] != '\\' && dir[len - 1] != ':');
-    if (len + sep + strlen(fname) > PATH_MAX80)
-        return 0;
-    if (dir == def)
-        memcpy(tpath, def, len + 1);
-    if (sep)
-        tpath[len++] = '\\';
-    memcpy(tpath + len, fname, strlen(fname) + 1);
-    return 1;
-}
 
 // Take the create question off the screen once it is answered. It stood
 // below the message row, its text and its one-cell field on as many rows
 // as they took (the yes/no frame adds " <N> ? " to the text); its answer
 // went where the field was. The yes/no prompt's wipe and the wipe after
-// it may have scrolled the window meanwhile, and the 240 blanks of the
+// it may have scrolled the window meanwhile, and the BL_LEN blanks of the
 // wipe reach only 12 cells into a second row: so the rows it can still
 // be on are blanked, from its first row moved up by every scroll since
 // it was drawn, to its field's row moved up by the scrolls since the
@@ -68,31 +49,55 @@ void unask(short r, size_t text_len, long s0, long s1)
 
 }  // namespace
 
+int fpath_made = 0;
+
+// A path that would pass 80 characters is refused rather than cut, and
+// one DOS would refuse is asked again at once: there is nothing to find
+// or create under it.
+int file_compose(char *tpath, const char *def, const char *fname)
+{
+    const char *dir = tpath[0] ? tpath : def;
+    size_t len = strlen(dir);
+    int sep = len == 0 || (dir[len - 1] != '\\' && dir[len - 1] != ':');
+    if (len + sep + strlen(fname) > ANS_MAX)
+        return -1;
+    if (dir == def)
+        memcpy(tpath, def, len + 1);
+    if (sep)
+        tpath[len++] = '\\';
+    memcpy(tpath + len, fname, strlen(fname) + 1);
+    return dos_valid(tpath, 0) ? 0 : -1;
+}
+
+int file_make(const char *fname)
+{
+    return dmkfile(fname);
+}
+
 short get_fpath(char *retpath, const char *prompt, const char *def,
                 const char *fname)
 {
     // buf holds the question line, and later the create question for a
     // path of up to 80 characters.
     size_t qn = strlen(prompt) + strlen(def) + sizeof " <> ? ";
-    if (qn < PATH_MAX80 + sizeof not_found)
-        qn = PATH_MAX80 + sizeof not_found;
+    if (qn < ANS_MAX + sizeof not_found)
+        qn = ANS_MAX + sizeof not_found;
     char *buf = prm_take(qn);
-    char *tpath = prm_take(TEXT_BUF);
+    char *tpath = prm_take(ANS_BUF);
     short r = _gettextposition().row;
     _rccoord tpos;
+    fpath_made = 0;
     for (;;) {
         snprintf(buf, qn, "%s <%s> ? ", prompt, def);
         tpos = prm_ask((short)(r + 1), buf, 25);
-        kbd_line(tpath, TEXT_BUF);
+        kbd_line(tpath, ANS_BUF);
         prm_wipe((short)(r + 2), 1);
 
-        // A path DOS would refuse is asked again at once: there is
-        // nothing to find or create under it.
-        if (!full_path(tpath, def, fname) || !dos_valid(tpath, 0)) {
+        if (file_compose(tpath, def, fname) < 0) {
             prm_warn((short)(r + 2), 1, retry);
             continue;
         }
-        if (dexists(tpath))
+        if (ask_only || dexists(tpath))
             break;
 
         _settextposition((short)(r + 2), 1);
@@ -103,9 +108,8 @@ short get_fpath(char *retpath, const char *prompt, const char *def,
         prm_wipe((short)(r + 1), 1);
         unask(r, strlen(buf), s0, s1);
         if (yn == 'Y') {
-            dfile *fp = dopen(tpath, "w");
-            if (fp) {
-                dclose(fp);
+            if (file_make(tpath) == 0) {
+                fpath_made = 1;
                 break;
             }
             prm_warn((short)(r + 2), 1, retry);

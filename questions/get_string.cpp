@@ -7,6 +7,7 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
+#include "tovset/frame.h"
 
 using namespace scr;
 
@@ -14,7 +15,9 @@ namespace {
 
 enum { NAME_MAX = 80 };
 
-int valid_name(const char *s)
+}  // namespace
+
+int cmd_name_ok(const char *s)
 {
     if (!*s)
         return 0;
@@ -26,27 +29,25 @@ int valid_name(const char *s)
     return 1;
 }
 
-}  // namespace
-
 short get_string(char *nme, const char *prompt, const char *def)
 {
     char *q = prm_question(prompt, def);
-    char *ans = prm_take(NAME_MAX + 1);
+    char *ans = prm_take(ANS_BUF);
     short r = _gettextposition().row;
     _rccoord p;
     for (;;) {
         p = prm_ask((short)(r + 1), q, 8);
-        kbd_line(ans, NAME_MAX + 1);
+        kbd_line(ans, ANS_BUF);
         prm_wipe((short)(r + 2), 4);
         int ok = 1;
         if (!ans[0]) {
             // A default too long for the answer is refused, not cut.
-            if (strlen(def) <= NAME_MAX)
+            if (strlen(def) <= ANS_MAX)
                 memcpy(ans, def, strlen(def) + 1);
             else
                 ok = 0;
         }
-        if (ok && valid_name(ans))
+        if (ok && cmd_name_ok(ans))
             break;
         prm_warn((short)(r + 2), 4, "Invalid command name.");
     }

@@ -19,7 +19,7 @@ short get_yesno(const char *prompt, char def)
     snprintf(q, n, "%s <%c> ? ", prompt, def);
     short r = _gettextposition().row;
     _rccoord p = prm_ask((short)(r + 1), q, 1);
-    short c = inkey(KEY_YESNO, (short)(unsigned char)def, 27);
+    short c = inkey(INK_YESNO, (short)(unsigned char)def, 27);
     prm_wipe(p.row, p.col);
     snprintf(q, n, "%c", (char)c);
     prm_show(p.row, p.col, q);

@@ -11,9 +11,9 @@ short inkey(short mode, short def, short esc)
         if (c == 13)
             c = def;   // Enter is judged as the default answer
         int ok = 0;
-        if (mode == KEY_LETTER) {
+        if (mode == INK_LETTER) {
             ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        } else if (mode == KEY_YESNO) {
+        } else if (mode == INK_YESNO) {
             if (c == 'Y' || c == 'y') {
                 c = 'Y';
                 ok = 1;

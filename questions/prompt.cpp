@@ -11,11 +11,13 @@ using namespace scr;
 
 namespace {
 
-// bl holds 240 spaces and bl1 80; a tail of either is a run of blanks of
-// any length up to theirs, so no prompt needs blanks of its own.
-enum { BL_LEN = 240, BL1_LEN = 80, WIN_COLS = 76 };
+// A tail of bl or bl1 is a run of blanks of any length up to theirs, so
+// no prompt needs blanks of its own.
+enum { WIN_COLS = 76 };
 
 }  // namespace
+
+int ask_only = 0;
 
 char *prm_take(size_t n)
 {

@@ -17,11 +17,11 @@ char *prm_question(const char *prompt, const char *def);
 
 // Blank the question row across the window's 76 columns, write the
 // question from its column 1 in prompt colours, then the answer field of
-// `width` cells (at most 240) in field colours. The cursor is left on the
+// `width` cells (at most BL_LEN) in field colours. The cursor is left on the
 // field's first cell, whose position is returned.
 scr::_rccoord prm_ask(short row, const char *question, int width);
 
-// Write the 240 blanks of bl from (row, col) in prompt colours.
+// Write the BL_LEN blanks of bl from (row, col) in prompt colours.
 void prm_wipe(short row, short col);
 
 // A retry message at (row, col) in warning colours.

@@ -7,32 +7,76 @@
 #ifndef QUESTIONS_QUESTIONS_H
 #define QUESTIONS_QUESTIONS_H
 
-enum { KEY_LETTER = 1, KEY_YESNO = 2 };
+enum { INK_LETTER = 1, INK_YESNO = 2 };
 
-// Wait for a letter (KEY_LETTER, returned in the case typed) or for Y or N
-// (KEY_YESNO, returned as 'Y' or 'N'); Enter stands for def, esc cancels.
+// Wait for a letter (INK_LETTER, returned in the case typed) or for Y or N
+// (INK_YESNO, returned as 'Y' or 'N'); Enter stands for def, esc cancels.
 short inkey(short mode, short def, short esc);
 
 // One upper-case letter whose root exists, into drive (2 bytes). Leaves
 // the text position at the start of the call row.
 short get_drive(char *drive, const char *prompt, const char *def);
 
-// A command name of letters and digits, into nme (81 bytes). Leaves the
+// A command name of letters and digits, into nme (ANS_BUF bytes). Leaves the
 // text position at the start of its question row.
 short get_string(char *nme, const char *prompt, const char *def);
 
 // 'Y' or 'N'. Leaves the text position at the start of its question row.
 short get_yesno(const char *prompt, char def);
 
-// The install directory on drive, made when missing, with drive and colon
-// into path (81 bytes; at most 63 characters are accepted). Leaves the
-// text position at the start of its question row, two below the call row.
-short get_path(const char *drive, char *path, const char *def);
+// The install directory on the drive letter, made when missing, with drive
+// and colon into out (ANS_BUF bytes; at most 63 characters are accepted).
+// Leaves the text position at the start of its question row, two below the
+// call row.
+short get_path(const char *letter, char *out, const char *def);
 
 // The full path of fname in the directory asked for, the file made empty
-// when the user wants it, into retpath (81 bytes). Leaves the text
+// when the user wants it, into retpath (ANS_BUF bytes). Leaves the text
 // position at the start of the row below its question row.
 short get_fpath(char *retpath, const char *prompt, const char *def,
                 const char *fname);
+
+// The rules the prompts judge answers by, for answers that come from
+// elsewhere (an answers file) and must be judged the same way.
+
+// 1 when the root of drive `letter` (either case) exists; the root's
+// path goes into root (4 bytes).
+int drive_ok(char letter, char *root);
+
+// 1 for a command name: one or more ASCII letters and digits.
+int cmd_name_ok(const char *s);
+
+// The install directory as the directory question composes it from the
+// drive letter and an answer (empty: def): drive, colon, a
+// backslash unless the answer begins with one, the answer; into out (81
+// bytes). 0, or -1 when it would pass 63 characters or holds a name DOS
+// could not reach or make (a device among them).
+int dir_compose(const char *letter, const char *answer, const char *def, char *out);
+
+// The directory a missing one is made as, one level at a time: the names
+// of the answer between its backslashes (doubled and trailing ones drop
+// out). Start with out (81 bytes) holding the drive and colon and s at
+// the answer; each call appends the next level to out and returns 1, or
+// returns 0 when there is none left.
+int dir_next_level(char *out, const char **s);
+
+// The full path of fname in the directory answered (empty: def), as the
+// file-location question forms it, into tpath (81 bytes, holding the
+// answer on entry). 0, or -1 when it would pass 80 characters or holds
+// a name DOS could not reach.
+int file_compose(char *tpath, const char *def, const char *fname);
+
+// Make the file at path, empty, as a Yes at the create question does.
+// 0, or -1 when it cannot be made.
+int file_make(const char *path);
+
+// 1 when the last get_fpath made its file at the create question.
+extern int fpath_made;
+
+// While set, the questions only ask: the directory question makes no
+// directory and takes a missing one as it is composed, and the
+// file-location question asks no create question and takes a missing
+// file's path as it is.
+extern int ask_only;
 
 #endif

@@ -6,32 +6,42 @@
 #include "tovset/frame.h"
 #include "tovset/install.h"
 
-namespace {
-
-const char *const product[] = {
+const char *const product_file[PRODUCTS] = {
     "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC",
     "TOVIK.HLP", "TOVIK.HLX", "TK.INI", "CT.INI",
     "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
 };
 
-}  // namespace
+void set_line(const char *dir, char *out)
+{
+    // The directory question keeps the directory short enough for it.
+    snprintf(out, ANS_BUF, "SET RUVCAD=%s", dir);
+    for (char *p = out; *p; p++)
+        if (*p >= 'a' && *p <= 'z')
+            *p = (char)(*p - 'a' + 'A');
+}
+
+void load_line(char *out)
+{
+    snprintf(out, ANS_BUF, "(load (strcat (getenv %cRUVCAD%c)%c/tovik.lsp%c)) ; loads TOVIK",
+             '"', '"', '"', '"');
+}
 
 void install_files(answers *a)
 {
     makelisp();
-    for (const char *f : product)
+    for (const char *f : product_file)
         copyfile(path, f);
 
     if (a->modauto == 'Y') {
         for (char *p = path; *p; p++)
             if (*p >= 'a' && *p <= 'z')
                 *p = (char)(*p - 'a' + 'A');
-        snprintf(a->buf, 81, "SET RUVCAD=%s", path);
-        addline(1, a->apath, a->buf);
+        set_line(path, a->buf);
+        addline(LINE_FIRST, a->apath, a->buf);
     }
     if (a->autolsp == 'Y') {
-        snprintf(a->buf, 81, "(load (strcat (getenv %cRUVCAD%c)%c/tovik.lsp%c)) ; loads TOVIK",
-                 '"', '"', '"', '"');
-        addline(0, a->lpath, a->buf);
+        load_line(a->buf);
+        addline(LINE_LAST, a->lpath, a->buf);
     }
 }

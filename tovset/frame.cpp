@@ -1,6 +1,7 @@
 // Title screen, fatal exit, memory failure and cancel.
 #include "tovset/frame.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "platform/screen/console.h"
@@ -12,6 +13,25 @@ using namespace scr;
 
 char *drive, *path, *ctname, *tkname, *bl1, *bl;
 char er_msg[200];
+int no_user = 0;
+
+namespace {
+
+char late[200];
+
+}  // namespace
+
+void late_note(const char *msg)
+{
+    snprintf(late, sizeof late, "%s", msg);
+}
+
+void late_flush()
+{
+    if (late[0])
+        fprintf(stderr, "%s\n", late);
+    late[0] = 0;
+}
 
 void set_colors(short text, long back)
 {
@@ -21,11 +41,11 @@ void set_colors(short text, long back)
 
 void start_screen()
 {
-    char *undl = (char *)take(81);
+    char *undl = (char *)take(COLS + 1);
     if (!undl)
         mem_err();
-    memset(undl, ' ', 80);
-    undl[80] = 0;
+    memset(undl, ' ', COLS);
+    undl[COLS] = 0;
 
     _setbkcolor(1);
     _clearscreen(_GCLEARSCREEN);
@@ -37,7 +57,7 @@ void start_screen()
     _outtext(undl);
     _settextposition(1, 1);
     _outtext("TOVIK Installation  Ver. ");
-    _outtext("2.0");
+    _outtext(TOVSET_VERSION);
     _outtext(" (C) 1995 RUV CAD Software");
 
     set_colors(STATUS_FG, STATUS_BG);
@@ -50,6 +70,11 @@ void start_screen()
 
 void er_exit(const char *erm)
 {
+    if (no_user) {
+        scr_plain(0);
+        fprintf(stderr, "%s\n", erm);
+        con_end(1);
+    }
     set_colors(FIELD_FG, FIELD_BG);
     _outtext("\n\n");
     _outtext(erm);
@@ -57,6 +82,7 @@ void er_exit(const char *erm)
     kbd_key();
     set_colors(RESTORED_FG, RESTORED_BG);
     _setvideomode(_DEFAULTMODE);
+    late_flush();
     con_end(0);
 }
 

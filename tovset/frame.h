@@ -4,13 +4,18 @@
 #ifndef TOVSET_FRAME_H
 #define TOVSET_FRAME_H
 
+// An answer, and each line built from one, fits a screen row: at most
+// ANS_MAX characters in a buffer of ANS_BUF bytes. bl1 is a row of blanks;
+// bl, three rows, wipes whatever a long answer left past its row.
+enum { ANS_MAX = 80, ANS_BUF = ANS_MAX + 1, BL1_LEN = 80, BL_LEN = 240 };
+
 // Run answers and blank lines, taken by tovset_main for the whole run.
 extern char *drive;    // 3: the install drive, one upper-case letter
-extern char *path;     // 81: install directory with drive and colon
-extern char *ctname;   // 81: command name for Change Text
-extern char *tkname;   // 81: command name for Change Property
-extern char *bl1;      // 81: 80 spaces
-extern char *bl;       // 241: 240 spaces
+extern char *path;     // ANS_BUF: install directory with drive and colon
+extern char *ctname;   // ANS_BUF: command name for Change Text
+extern char *tkname;   // ANS_BUF: command name for Change Property
+extern char *bl1;      // BL1_LEN spaces
+extern char *bl;       // BL_LEN spaces
 extern char er_msg[200];
 
 // Colour pairs: text colour, then background.
@@ -24,12 +29,21 @@ enum {
 };
 void set_colors(short text, long back);
 
+// Set for a run without a terminal (an answers file): er_exit then ends
+// the lines on standard output, writes its message on standard error and
+// ends with status 1 without waiting for a key, and a write-protected
+// installation disk is a fatal error, there being nobody to remove the
+// tab.
+extern int no_user;
+
+// Keep a message for standard error until the terminal has been given
+// back; late_flush, at every end the frame makes, writes it then.
+void late_note(const char *msg);
+void late_flush();
+
 void start_screen();
 [[noreturn]] void er_exit(const char *erm);
 [[noreturn]] void mem_err();
 [[noreturn]] void inst_cancel();
-
-// The whole run, from the buffers to the end; never returns.
-[[noreturn]] void tovset_main();
 
 #endif

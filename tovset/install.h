@@ -4,14 +4,28 @@
 #define TOVSET_INSTALL_H
 
 struct answers {
-    char *apath;   // 81: full path of AUTOEXEC.BAT
-    char *lpath;   // 81: full path of ACAD.LSP
-    char *buf;     // 81: formatting buffer
+    char *apath;   // ANS_BUF: full path of AUTOEXEC.BAT
+    char *lpath;   // ANS_BUF: full path of ACAD.LSP
+    char *buf;     // ANS_BUF: formatting buffer
     int modauto;   // 'Y' or 'N'
     int autolsp;   // 'Y' or 'N'
+    int create;    // 'Y' when a missing AUTOEXEC.BAT or ACAD.LSP is made empty
 };
+
+// The eleven files of the installation disk, in the order they are copied.
+enum { PRODUCTS = 11 };
+extern const char *const product_file[PRODUCTS];
+
+// The run answers and the blank lines, taken from the heap for the whole
+// run (a failed take ends it), the blanks filled.
+void take_run_buffers(answers *a);
 
 void ask_questions(answers *a);
 void install_files(answers *a);
+
+// The line each edit puts in, for the install directory `dir` (the SET
+// line has it in capitals), into out (81 bytes).
+void set_line(const char *dir, char *out);
+void load_line(char *out);
 
 #endif

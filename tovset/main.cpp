@@ -2,13 +2,13 @@
 // each checked before the terminal is touched, then the run.
 #include "platform/screen/console.h"
 #include "tovset/drivemap.h"
-#include "tovset/frame.h"
 #include "tovset/options.h"
+#include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
 
 int main(int argc, char **argv)
 {
-    options o;
+    static options o;
     drive_args d;
     int r = parse_options(argc, argv, &o, &d);
     if (r >= 0)
@@ -16,10 +16,11 @@ int main(int argc, char **argv)
     r = map_drives(&d);
     if (r)
         return r;
-    // An uninstall asks the same questions as an installation and shares
-    // the unattended run's checks, so it goes there too.
-    if (o.answers || o.uninstall)
+    if (o.answers)
         return run_unattended(&o);
+    // A removal without an answers file asks the installation's questions
+    // on the screen, as does a run that saves its answers.
     con_open();
+    tovset_options(&o);
     tovset_main();
 }

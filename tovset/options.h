@@ -3,10 +3,6 @@
 #ifndef TOVSET_OPTIONS_H
 #define TOVSET_OPTIONS_H
 
-#ifndef TOVSET_VERSION
-#define TOVSET_VERSION "2.0"
-#endif
-
 struct options {
     const char *answers;       // --answers FILE, or nullptr
     const char *save_answers;  // --save-answers FILE, or nullptr

@@ -20,7 +20,7 @@ void ask_questions(answers *a)
     _outtext("\nspecified by SET RUVCAD=. Shall I set the RUVCAD environment");
     _outtext("\nvariable RUVCAD to:");
     // get_path keeps the directory short enough for this line to fit whole.
-    snprintf(a->buf, 81, "\n\n    SET RUVCAD=%s", path);
+    snprintf(a->buf, ANS_BUF, "\n\n    SET RUVCAD=%s", path);
     _outtext(a->buf);
 
     a->modauto = get_yesno("\nand add it to your AUTOEXEC.BAT file", 'Y');
@@ -28,12 +28,18 @@ void ask_questions(answers *a)
     // puts the next question right under it.
     _outtext("\n");
 
-    snprintf(a->buf, 81, "%s:\\", drive);
-    if (a->modauto == 'Y')
+    snprintf(a->buf, ANS_BUF, "%s:\\", drive);
+    if (a->modauto == 'Y') {
         get_fpath(a->apath, "Where is AUTOEXEC.BAT located", a->buf, "AUTOEXEC.BAT");
+        if (fpath_made)
+            a->create = 'Y';
+    }
 
     a->autolsp = get_yesno("Should I modify your ACAD.LSP file to load TOVIK automatically", 'Y');
-    snprintf(a->buf, 81, "%s:\\ACADR13\\COMMON\\SUPPORT", drive);
-    if (a->autolsp == 'Y')
+    snprintf(a->buf, ANS_BUF, "%s:\\ACADR13\\COMMON\\SUPPORT", drive);
+    if (a->autolsp == 'Y') {
         get_fpath(a->lpath, "Where is ACAD.LSP located\n", a->buf, "ACAD.LSP");
+        if (fpath_made)
+            a->create = 'Y';
+    }
 }

@@ -1,12 +1,47 @@
-// Runs without the screen: an installation or an uninstall from an
-// answers file, and the answers of an interactive run saved to one.
+// The runs the command line asks for besides a plain installation: one
+// from an answers file without a terminal, the answers of an interactive
+// run saved, and the removal of an installation.
 #ifndef TOVSET_UNATTENDED_H
 #define TOVSET_UNATTENDED_H
 
 #include "tovset/options.h"
 
-// The run o asks for, after the drives are mapped and without opening
-// the terminal; returns the status to end with.
+struct answers;
+
+// The run with an answers file (o->answers): no question, no terminal.
+// The texts of the progress rows come out as lines on standard output;
+// a bad answers file or an answer its question would refuse is reported
+// as "tovset: FILE:LINE: reason" on standard error before anything is
+// written. o->dry_run only lists what the run would do; o->uninstall
+// removes what the installation with these answers made. Returns the
+// exit status: 0 done, 2 answers refused. A fatal error on the way ends
+// the process through er_exit (status 1). The drives must be mapped;
+// the terminal is not opened.
 int run_unattended(const options *o);
+
+// The options of the interactive run that tovset_main then makes:
+// --save-answers, --uninstall (with --dry-run). Call before tovset_main;
+// without it the run is a plain installation.
+void tovset_options(const options *o);
+const options *run_options();          // nullptr until set
+
+// Save the answers of an interactive run to the file --save-answers
+// names; a failure is kept for standard error until the terminal has
+// been given back.
+void save_answers(const char *file, const answers *a);
+
+// Remove what an installation with these answers made (the run answers
+// hold the drive, the install directory and the command names), writing
+// each step through _outtext as the progress rows do; with `dry` only
+// list it. Kept files and lines are listed either way.
+void remove_installed(const answers *a, int dry);
+
+// Go through the lines of the text file fname (nothing when it is not
+// there): with `dry`, each line equal to `want` is listed as one the edit
+// drops; with `near` (NEAR_SET: another SET RUVCAD= line, NEAR_LOAD:
+// another line naming tovik.lsp), each line that only looks like it is
+// listed as kept. The number of lines equal to want.
+enum { NEAR_NONE, NEAR_SET, NEAR_LOAD };
+int scan_lines(const char *fname, const char *want, int near, int dry);
 
 #endif

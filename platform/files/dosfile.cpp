@@ -1,7 +1,8 @@
-// The layer's own buffered streams. stdio would do for the modes, but its
-// buffer size cannot be chosen (glibc keeps 4 KiB whatever setvbuf says),
-// and the installer moves files of any size: large blocks keep the number
-// of system calls low, and text is scanned a block at a time.
+// The layer's own buffered streams. stdio would do for the modes, but it
+// takes a buffer size only with a buffer the caller owns (given none, glibc
+// uses the file's block size, mostly 4 KiB, whatever size is asked), and
+// the installer moves files of any size: large blocks keep the number of
+// system calls low, and text is scanned a block at a time.
 #include "platform/files/dosfile.h"
 
 #include <errno.h>
@@ -9,6 +10,8 @@
 #include <string.h>
 
 #include "platform/files/dospath.h"
+#include "platform/files/dossync.h"
+#include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 
 struct dfile {
@@ -17,14 +20,16 @@ struct dfile {
     int text;         // CR LF and Ctrl-Z translated
     int err;          // a read or write failed; the stream stays failed
     int eof;          // the end, or a Ctrl-Z, was reached: nothing more is read
+    int zmet;         // text ended at a Ctrl-Z, which is at buf[len], with
+    int64_t zlen;     // zlen bytes from it on read (the rest on the disk)
     int rfault, wfault;   // the test hooks apply to this stream
     char *buf;
-    long cap;
-    long pos, len;    // reading: buf[pos..len) not yet delivered (as on the
+    int64_t cap;
+    int64_t pos, len;    // reading: buf[pos..len) not yet delivered (as on the
                       // disk; text is translated as it is delivered)
                       // writing: buf[0..len) waits to be written
     int early;        // hand what is written to the disk as it goes
-    long long out, sent;   // bytes written to the host; of them handed to the disk
+    int64_t out, sent;   // bytes written to the host; of them handed to the disk
     char *name;       // the DOS path it was opened by
     dfile *prev, *next;
 };
@@ -34,51 +39,55 @@ namespace {
 // Big enough that a copy or a rewrite costs few system calls, small enough
 // that a block just read is still in the processor's cache when it is
 // scanned (twice this measured half as fast on a rewrite).
-const long BIG_BUF = 128 * 1024;
-const long SMALL_BUF = 4096;      // when the big one cannot be had
+const int64_t BIG_BUF = 128 * 1024;
+const int64_t SMALL_BUF = 4096;      // when the big one cannot be had
 // A stream written through is handed to the disk in steps of this size:
 // big enough that the disk gets long runs, small enough that most of the
 // file is on its way by the time it is closed or synced.
-const long EARLY_STEP = 8L << 20;
+const int64_t EARLY_STEP = int64_t{8} << 20;
 
 dfile *open_list = nullptr;
+// The big buffers of the last streams closed, kept for the next ones: a
+// rewrite opens four streams, two at a time, and a fresh block of that
+// size each time is a fresh mapping whose every page faults in again.
+char *spare_bufs[2];
+
+char *big_buf()
+{
+    for (char *&b : spare_bufs)
+        if (b) {
+            char *p = b;
+            b = nullptr;
+            return p;
+        }
+    return (char *)malloc((size_t)BIG_BUF);
+}
+
+void drop_buf(char *p, int64_t cap)
+{
+    if (cap == BIG_BUF)
+        for (char *&b : spare_bufs)
+            if (!b) {
+                b = p;
+                return;
+            }
+    free(p);
+}
 
 char *fault_rname = nullptr, *fault_wname = nullptr;
-long long fault_rleft = 0, fault_wleft = 0;
+int64_t fault_rleft = 0, fault_wleft = 0;
 
 const char CTRL_Z = 0x1a;
 
 // ---- the test hooks ----
 
-int contains_nocase(const char *s, const char *part)
-{
-    size_t k = strlen(part);
-    for (; *s; s++) {
-        size_t i = 0;
-        for (; i < k; i++) {
-            unsigned char a = (unsigned char)s[i], b = (unsigned char)part[i];
-            if (!a)
-                return 0;
-            if (a >= 'A' && a <= 'Z')
-                a = (unsigned char)(a - 'A' + 'a');
-            if (b >= 'A' && b <= 'Z')
-                b = (unsigned char)(b - 'A' + 'a');
-            if (a != b)
-                break;
-        }
-        if (i == k)
-            return 1;
-    }
-    return k == 0;
-}
-
 void mark_faults(dfile *f)
 {
-    f->rfault = fault_rname && contains_nocase(f->name, fault_rname);
-    f->wfault = fault_wname && contains_nocase(f->name, fault_wname);
+    f->rfault = fault_rname && dos_contains(f->name, fault_rname);
+    f->wfault = fault_wname && dos_contains(f->name, fault_wname);
 }
 
-void set_fault(char **name, long long *left, const char *to, long long after)
+void set_fault(char **name, int64_t *left, const char *to, int64_t after)
 {
     free(*name);
     *name = nullptr;
@@ -95,7 +104,7 @@ void set_fault(char **name, long long *left, const char *to, long long after)
 
 // ---- raw blocks, where the hooks act ----
 
-long raw_read(dfile *f, char *p, long n)
+int64_t raw_read(dfile *f, char *p, int64_t n)
 {
     if (f->rfault) {
         if (fault_rleft <= 0) {
@@ -103,21 +112,21 @@ long raw_read(dfile *f, char *p, long n)
             return -1;
         }
         if (n > fault_rleft)
-            n = (long)fault_rleft;
+            n = fault_rleft;
     }
-    long r = host_read(f->h, p, n);
+    int64_t r = host_read(f->h, p, n);
     if (r > 0 && f->rfault)
         fault_rleft -= r;
     return r;
 }
 
 // Bytes written; fewer than n marks the stream failed.
-long raw_write(dfile *f, const char *p, long n)
+int64_t raw_write(dfile *f, const char *p, int64_t n)
 {
-    long allow = n;
+    int64_t allow = n;
     if (f->wfault && allow > fault_wleft)
-        allow = (long)fault_wleft;
-    long w = host_write(f->h, p, allow);
+        allow = fault_wleft;
+    int64_t w = host_write(f->h, p, allow);
     if (f->wfault)
         fault_wleft -= w;
     if (w < allow || allow < n) {
@@ -146,7 +155,7 @@ int flush(dfile *f)
 }
 
 // Bytes into the write buffer, untranslated. 0 or -1.
-int put(dfile *f, const char *p, long n)
+int put(dfile *f, const char *p, int64_t n)
 {
     if (!f->wr || f->err)
         return -1;
@@ -155,7 +164,7 @@ int put(dfile *f, const char *p, long n)
             // a block as big as the buffer goes out directly
             return raw_write(f, p, n) == n ? 0 : -1;
         }
-        long k = f->cap - f->len;
+        int64_t k = f->cap - f->len;
         if (k > n)
             k = n;
         memcpy(f->buf + f->len, p, (size_t)k);
@@ -169,13 +178,13 @@ int put(dfile *f, const char *p, long n)
 }
 
 // Text: each newline goes out as CR LF.
-int put_text(dfile *f, const char *p, long n)
+int put_text(dfile *f, const char *p, int64_t n)
 {
     if (!f->text)
         return put(f, p, n);
     while (n > 0) {
         const char *nl = (const char *)memchr(p, '\n', (size_t)n);
-        long k = nl ? nl - p : n;
+        int64_t k = nl ? nl - p : n;
         if (put(f, p, k) < 0)
             return -1;
         if (!nl)
@@ -195,14 +204,14 @@ int refill(dfile *f)
 {
     if (f->eof || f->err)
         return 0;
-    long keep = f->len - f->pos;
+    int64_t keep = f->len - f->pos;
     if (keep > 0 && f->pos > 0)
         memmove(f->buf, f->buf + f->pos, (size_t)keep);
     f->pos = 0;
     f->len = keep;
     if (keep >= f->cap)
         return 0;
-    long r = raw_read(f, f->buf + keep, f->cap - keep);
+    int64_t r = raw_read(f, f->buf + keep, f->cap - keep);
     if (r < 0) {
         f->err = 1;
         return 0;
@@ -214,6 +223,8 @@ int refill(dfile *f)
     if (f->text) {
         const char *z = (const char *)memchr(f->buf + keep, CTRL_Z, (size_t)r);
         if (z) {
+            f->zmet = 1;
+            f->zlen = r - (z - (f->buf + keep));
             r = z - (f->buf + keep);
             f->eof = 1;
         }
@@ -225,7 +236,7 @@ int refill(dfile *f)
 // Make at least two bytes available where the file has them: a CR is one
 // newline with the LF after it, and that LF may still be on the disk.
 // The bytes available.
-long avail2(dfile *f)
+int64_t avail2(dfile *f)
 {
     while (f->len - f->pos < 2 && refill(f)) {
     }
@@ -246,8 +257,21 @@ void unlink_stream(dfile *f)
 
 dfile *dopen(const char *path, const char *mode)
 {
-    if (!path || !mode || (mode[0] != 'r' && mode[0] != 'w') ||
-        (mode[1] && ((mode[1] != 'b' && mode[1] != 't') || mode[2]))) {
+    int bin = 0, text = 0, excl = 0, plain = 0;
+    if (!path || !mode || (mode[0] != 'r' && mode[0] != 'w')) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    for (const char *m = mode + 1; *m; m++) {
+        int *flag = *m == 'b' ? &bin : *m == 't' ? &text : *m == 'x' ? &excl
+                  : *m == 'f' ? &plain : nullptr;
+        if (!flag || *flag) {
+            errno = EINVAL;
+            return nullptr;
+        }
+        *flag = 1;
+    }
+    if ((bin && text) || (excl && (plain || mode[0] != 'w'))) {
         errno = EINVAL;
         return nullptr;
     }
@@ -261,8 +285,8 @@ dfile *dopen(const char *path, const char *mode)
     dfile *f = (dfile *)calloc(1, sizeof *f);
     size_t k = strlen(path) + 1;
     char *name = (char *)malloc(k);
-    long cap = BIG_BUF;
-    char *buf = (char *)malloc((size_t)cap);
+    int64_t cap = BIG_BUF;
+    char *buf = big_buf();
     if (!buf) {
         cap = SMALL_BUF;
         buf = (char *)malloc((size_t)cap);
@@ -270,18 +294,23 @@ dfile *dopen(const char *path, const char *mode)
     if (!f || !name || !buf) {
         free(f);
         free(name);
-        free(buf);
+        drop_buf(buf, cap);
         errno = ENOMEM;
         return nullptr;
     }
     f->wr = mode[0] == 'w';
-    f->text = mode[1] != 'b';
-    f->h = f->wr ? host_open_write(host) : host_open_read(host);
+    f->text = !bin;
+    if (excl)
+        f->h = host_open_new(host);
+    else if (plain)
+        f->h = host_open_plain(host, f->wr);
+    else
+        f->h = f->wr ? host_open_write(host) : host_open_read(host);
     if (f->h < 0) {
         int e = errno;
         free(f);
         free(name);
-        free(buf);
+        drop_buf(buf, cap);
         errno = e;
         return nullptr;
     }
@@ -307,7 +336,7 @@ int dclose(dfile *f)
     if (host_close(f->h) < 0)
         r = -1;
     unlink_stream(f);
-    free(f->buf);
+    drop_buf(f->buf, f->cap);
     free(f->name);
     free(f);
     return r;
@@ -323,7 +352,7 @@ int dgetc(dfile *f)
 {
     if (!f || f->wr)
         return -1;
-    long k = f->len - f->pos;
+    int64_t k = f->len - f->pos;
     if (k < 2 && f->text)
         k = avail2(f);
     else if (k < 1 && refill(f))
@@ -353,79 +382,10 @@ int dputs(const char *s, dfile *f)
 {
     if (!f || !s)
         return -1;
-    return put_text(f, s, (long)strlen(s)) < 0 ? -1 : 0;
+    return put_text(f, s, (int64_t)strlen(s)) < 0 ? -1 : 0;
 }
 
-int dwrite(const char *p, long n, dfile *f)
-{
-    if (!f || !p || n < 0)
-        return -1;
-    return put_text(f, p, n) < 0 ? -1 : 0;
-}
-
-long dgetln(char *buf, int n, dfile *f)
-{
-    if (!f || f->wr || !buf || n <= 0)
-        return -1;
-    long got = 0, max = n - 1;
-    int err0 = f->err;
-    while (got < max) {
-        long avail = f->len - f->pos;
-        if (f->text && avail < 2)
-            avail = avail2(f);
-        else if (avail < 1 && refill(f))
-            avail = f->len - f->pos;
-        if (avail < 1)
-            break;
-        const char *src = f->buf + f->pos;
-        long room = max - got;
-        long lim = avail < room ? avail : room;
-        // One byte past the room: the LF of a CR LF that ends there fits,
-        // since the pair is one character.
-        long scan = avail < lim + 1 ? avail : lim + 1;
-        const char *nl = (const char *)memchr(src, '\n', (size_t)scan);
-        if (nl) {
-            long i = nl - src;
-            if (f->text && i > 0 && src[i - 1] == '\r') {
-                memcpy(buf + got, src, (size_t)(i - 1));
-                buf[got + i - 1] = '\n';
-                got += i;
-                f->pos += i + 1;
-                break;
-            }
-            if (i < lim) {
-                memcpy(buf + got, src, (size_t)(i + 1));
-                got += i + 1;
-                f->pos += i + 1;
-                break;
-            }
-            // the LF itself does not fit: fill the room
-        }
-        long take = lim;
-        if (f->text && take == avail && src[take - 1] == '\r' && !f->eof) {
-            // A CR last in the buffer waits for what follows it.
-            // Alone (avail2 could not add to it) without the end reached,
-            // it means the read failed.
-            if (--take == 0)
-                break;
-        }
-        memcpy(buf + got, src, (size_t)take);
-        got += take;
-        f->pos += take;
-    }
-    // A read that failed on the way gives no line, not a part of one.
-    if ((got == 0 && max > 0) || (f->err && !err0))
-        return -1;
-    buf[got] = 0;
-    return got;
-}
-
-char *dgets(char *buf, int n, dfile *f)
-{
-    return dgetln(buf, n, f) < 0 ? nullptr : buf;
-}
-
-long long dlength(dfile *f)
+int64_t dlength(dfile *f)
 {
     if (!f)
         return -1;
@@ -444,7 +404,8 @@ int dsync(dfile *f)
     if (!f)
         return -1;
     int r = flush(f);
-    if (host_sync(f->h) < 0)
+    int s = sync_hooked(f->name) ? -1 : host_sync(f->h);
+    if (sync_taken(s) < 0)
         r = -1;
     return r;
 }
@@ -457,11 +418,11 @@ int dwriteback(dfile *f)
     return 0;
 }
 
-long long dcopy(dfile *to, dfile *from, long long n)
+int64_t dcopy(dfile *to, dfile *from, int64_t n)
 {
     if (!to || !from || !to->wr || from->wr || n == 0)
         return 0;
-    long long done = 0;
+    int64_t done = 0;
     if (to->text || from->text) {
         // not a copy of bytes: let the translation do its work
         while (n < 0 || done < n) {
@@ -477,11 +438,11 @@ long long dcopy(dfile *to, dfile *from, long long n)
     // returned is the count that reached the file.
     if (flush(to) < 0)
         return 0;
-    long k = from->len - from->pos;
+    int64_t k = from->len - from->pos;
     if (n >= 0 && k > n)
-        k = (long)n;
+        k = n;
     if (k > 0) {
-        long w = raw_write(to, from->buf + from->pos, k);
+        int64_t w = raw_write(to, from->buf + from->pos, k);
         from->pos += k;
         done += w;
         if (w < k)
@@ -490,10 +451,11 @@ long long dcopy(dfile *to, dfile *from, long long n)
 
     if (!from->eof && !from->err && !from->rfault && !to->wfault &&
         host_plain(from->h) && host_plain(to->h)) {
-        long long moved = 0;
+        const int64_t step = int64_t{1} << 30;
+        int64_t moved = 0;
         while (n < 0 || done < n) {
-            long long want = n < 0 || n - done > (1LL << 30) ? (1LL << 30) : n - done;
-            long long c = host_kcopy(to->h, from->h, want);
+            int64_t want = n < 0 || n - done > step ? step : n - done;
+            int64_t c = host_kcopy(to->h, from->h, want);
             if (c <= 0) {
                 // 0 after some bytes is the end; 0 at once may be a file
                 // the kernel will not copy (some report a size of 0), and
@@ -509,10 +471,10 @@ long long dcopy(dfile *to, dfile *from, long long n)
 
     // The read blocks go through the destination's buffer, empty here.
     while (!from->eof && !from->err && (n < 0 || done < n)) {
-        long want = to->cap;
+        int64_t want = to->cap;
         if (n >= 0 && n - done < want)
-            want = (long)(n - done);
-        long r = raw_read(from, to->buf, want);
+            want = n - done;
+        int64_t r = raw_read(from, to->buf, want);
         if (r < 0) {
             from->err = 1;
             break;
@@ -521,7 +483,7 @@ long long dcopy(dfile *to, dfile *from, long long n)
             from->eof = 1;
             break;
         }
-        long w = raw_write(to, to->buf, r);
+        int64_t w = raw_write(to, to->buf, r);
         done += w;
         if (w < r)
             break;
@@ -533,7 +495,7 @@ namespace {
 
 // Out to the host: a block of some size straight from where it is, after
 // what waits in the buffer; a small one into the buffer. 0 or -1.
-int put_block(dfile *to, const char *p, long n)
+int put_block(dfile *to, const char *p, int64_t n)
 {
     if (n < to->cap / 4)
         return put(to, p, n);
@@ -562,13 +524,13 @@ int dcopy_lines(dfile *to, dfile *from, const char *drop, long n)
     int mid = 0;    // the start of the current line has gone out
     for (;;) {
         char *b = from->buf;
-        long p = from->pos, e = from->len;
-        long run = p;       // b[run..p) goes out as it is
+        int64_t p = from->pos, e = from->len;
+        int64_t run = p;       // b[run..p) goes out as it is
         for (;;) {
             const char *nl = (const char *)memchr(b + p, '\n', (size_t)(e - p));
             if (!nl)
                 break;
-            long i = nl - b;
+            int64_t i = nl - b;
             int cr = i > p && b[i - 1] == '\r';
             if (!mid && i - cr - p == n && !memcmp(b + p, drop, (size_t)n)) {
                 if (put_block(to, b + run, p - run) < 0)
@@ -589,7 +551,7 @@ int dcopy_lines(dfile *to, dfile *from, const char *drop, long n)
         if (e - p == from->cap) {
             // One line fills the buffer: out with it, but a CR last waits
             // for what follows, which may make it a line end.
-            long k = b[e - 1] == '\r' ? e - 1 : e;
+            int64_t k = b[e - 1] == '\r' ? e - 1 : e;
             if (put_block(to, b, k) < 0)
                 return -1;
             from->pos = k;
@@ -616,12 +578,49 @@ int dcopy_lines(dfile *to, dfile *from, const char *drop, long n)
     }
 }
 
-void dfault_read(const char *name, long long after)
+int dcopy_tail(dfile *to, dfile *from)
+{
+    if (!to || !from || !to->wr || from->wr)
+        return -1;
+    if (!from->zmet)
+        return 0;
+    from->zmet = 0;
+    // The Ctrl-Z and what was read after it, to the front of the buffer:
+    // the text before it has all been delivered.
+    char *b = from->buf;
+    int64_t n = from->zlen;
+    memmove(b, b + from->len, (size_t)n);
+    from->pos = from->len = 0;
+    // A Ctrl-Z alone at the very end is only the old end-of-text mark.
+    while (n < 2) {
+        int64_t r = raw_read(from, b + n, from->cap - n);
+        if (r < 0) {
+            from->err = 1;
+            return -1;
+        }
+        if (r == 0)
+            return 0;
+        n += r;
+    }
+    for (;;) {
+        if (put(to, b, n) < 0)
+            return -1;
+        n = raw_read(from, b, from->cap);
+        if (n < 0) {
+            from->err = 1;
+            return -1;
+        }
+        if (n == 0)
+            return 0;
+    }
+}
+
+void dfault_read(const char *name, int64_t after)
 {
     set_fault(&fault_rname, &fault_rleft, name, after);
 }
 
-void dfault_write(const char *name, long long after)
+void dfault_write(const char *name, int64_t after)
 {
     set_fault(&fault_wname, &fault_wleft, name, after);
 }

@@ -10,51 +10,54 @@
 #define PLATFORM_FILES_DOSFILE_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 struct dfile;
 
-// mode: "r", "w", "rb", "wb" ("rt", "wt" as "r", "w"). Opening for writing
-// empties an existing file and creates a missing one. nullptr when it
-// cannot be opened (a directory cannot be opened either way).
+// mode: "r", "w", "rb", "wb" ("rt", "wt" as "r", "w"), and after that
+// either of two letters:
+//   x  (writing) make a new file: nothing is opened, and errno is EEXIST,
+//      when anything at all stands under the name (a file, a directory, a
+//      link, even one to nothing); no link is ever followed.
+//   f  only a regular file, and opening never waits: a FIFO or a device
+//      is refused (EINVAL) instead of hanging the open.
+// Opening for writing otherwise empties an existing file and creates a
+// missing one. nullptr when it cannot be opened (a directory cannot be
+// opened either way); errno says why.
 dfile *dopen(const char *path, const char *mode);
 // Flushes and closes. 0, or -1 if any write, the flush or the close failed.
 int dclose(dfile *f);
 int dgetc(dfile *f);                // next character, or -1 at the end
 int dputc(int c, dfile *f);         // c as unsigned char, or -1 on failure
 int dputs(const char *s, dfile *f); // >= 0, or -1 on failure
-int dwrite(const char *p, long n, dfile *f);    // n characters; 0 or -1
-// Bounded line read, as fgets: at most n-1 characters, up to and including
-// the next newline; nullptr at the end of the file or on a read error (a
-// line that a failed read cut short is not delivered).
-char *dgets(char *buf, int n, dfile *f);
-// The same read, giving the number of characters stored (which may hold
-// NUL bytes), or -1 where dgets gives nullptr.
-long dgetln(char *buf, int n, dfile *f);
-long long dlength(dfile *f);   // a regular file's size, or -1 (e.g. a device)
+int64_t dlength(dfile *f);   // a regular file's size, or -1 (e.g. a device)
 int derror(dfile *f);     // 1 after a failed read or write
-int dsync(dfile *f);      // flush, and to the disk; 0 or -1
-
-int dexists(const char *path);      // 1 if anything is there (as stat sees)
-int dmkdir(const char *path);       // one directory; 0 or -1
-int dremove(const char *path);      // a file; 0 or -1
-// 1 if both name one existing file, also through a link of either kind.
-int dsame(const char *a, const char *b);
+// Flush, and to the disk. 0, or -1 when a write or the sync failed. A file
+// system that cannot sync at all (it answers EINVAL or ENOTSUP) is taken
+// as done: there is nothing more to be had from it.
+int dsync(dfile *f);
 
 // Move up to n bytes from `from` to `to`, both binary, as a loop of dgetc
 // and dputc would, in whatever way is fastest; n < 0 means up to the end of
 // `from`. Returns the bytes that reached `to`'s file (nothing is left
 // waiting in its buffer); fewer than n when `from` ended early or a read
 // or write failed (derror on each stream tells which).
-long long dcopy(dfile *to, dfile *from, long long n);
+int64_t dcopy(dfile *to, dfile *from, int64_t n);
 
 // Copy the lines of text stream `from` to text stream `to`, as a loop of
-// dgets and dputs would with a line buffer of any size: each line goes
-// out ended by one newline (a last line without one gets it), lines of any
-// length pass whole, and every line whose text is the n characters at
-// `drop` (n < 4000; none when drop is nullptr) is left out. 0, or -1 when
-// a read or a write failed (derror on each stream tells which) or the
-// streams are not both text.
+// bounded line reads and dputs would with a line buffer of any size: each
+// line goes out ended by one newline (a last line without one gets it),
+// lines of any length pass whole, and every line whose text is the n
+// characters at `drop` (n < 4000; none when drop is nullptr) is left out.
+// 0, or -1 when a read or a write failed (derror on each stream tells
+// which) or the streams are not both text.
 int dcopy_lines(dfile *to, dfile *from, const char *drop, long n);
+
+// After text stream `from` has been read to a Ctrl-Z: that Ctrl-Z and
+// every byte after it, to the file's end, go to `to` as they are. A file
+// whose one Ctrl-Z is its last byte has nothing after its text, and gives
+// nothing. 0, or -1 when a read or a write failed.
+int dcopy_tail(dfile *to, dfile *from);
 
 // From now on hand what is written to `f` to the disk as it goes, without
 // waiting for it: a later dsync, or the flush a file system may make at the
@@ -70,7 +73,7 @@ void dcloseall();                   // close every open stream (end of a run)
 // a full disk would, once `after` more bytes of the file have gone through
 // (one count for all such streams; a write failure is ENOSPC). The bytes
 // before it are read or written. A hook stays until nullptr turns it off.
-void dfault_read(const char *name, long long after);
-void dfault_write(const char *name, long long after);
+void dfault_read(const char *name, int64_t after);
+void dfault_write(const char *name, int64_t after);
 
 #endif

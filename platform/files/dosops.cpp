@@ -1,8 +1,54 @@
-// Whole-name operations on DOS paths: existence, making a directory,
-// deleting a file, and whether two names are one file.
+// Whole-name operations on DOS paths: existence and kind, making and
+// removing a directory, deleting a file, whether two names are one file,
+// and a directory's entries to the disk.
+#include "platform/files/dosops.h"
+
+#include <string.h>
+
 #include "platform/files/dosfile.h"
 #include "platform/files/dospath.h"
+#include "platform/files/dossync.h"
+#include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
+
+namespace {
+
+// Sync the host directory `host`, which DOS names `dospath`.
+int sync_dir(const char *dospath, const char *host)
+{
+    int r = sync_hooked(dospath) ? -1 : host_syncdir(host);
+    return sync_taken(r);
+}
+
+// The DOS path of the directory that holds `path`: "C:\A" for "C:\A\F",
+// "C:\" for "C:\F", "C:" for "C:F", "." for "F". 0, or -1 when it does not
+// fit in n bytes.
+int holder(const char *path, char *out, size_t n)
+{
+    size_t len = strlen(path), cut = 0;
+    int drive = len >= 2 && path[1] == ':';
+    size_t start = drive ? 2 : 0;
+    for (size_t i = start; i < len; i++)
+        if (path[i] == '\\' || path[i] == '/')
+            cut = i;
+    const char *p = path;
+    size_t k;
+    if (cut > start)
+        k = cut;                       // up to the last separator
+    else if (len > start && (path[start] == '\\' || path[start] == '/'))
+        k = start + 1;                 // the root
+    else if (drive)
+        k = 2;                         // the drive's current directory
+    else
+        p = ".", k = 1;
+    if (k + 1 > n)
+        return -1;
+    memcpy(out, p, k);
+    out[k] = 0;
+    return 0;
+}
+
+}  // namespace
 
 int dexists(const char *path)
 {
@@ -13,9 +59,26 @@ int dexists(const char *path)
 int dmkdir(const char *path)
 {
     char host[HOST_PATH];
-    if (dos_host_new(path, host, sizeof host) < 0)
+    if (dos_host_new(path, host, sizeof host) < 0 || host_mkdir(host) < 0)
         return -1;
-    return host_mkdir(host);
+    // the new directory, and its name in the one above
+    int r = sync_dir(path, host);
+    if (dsyncdir(path) < 0)
+        r = -1;
+    return r;
+}
+
+int dmkfile(const char *path)
+{
+    dfile *f = dopen(path, "w");
+    if (!f)
+        return -1;
+    int r = dsync(f);
+    if (dclose(f) != 0)
+        r = -1;
+    if (r == 0 && dsyncdir(path) != 0)
+        r = -1;
+    return r;
 }
 
 int dremove(const char *path)
@@ -31,4 +94,59 @@ int dsame(const char *a, const char *b)
     char ha[HOST_PATH], hb[HOST_PATH];
     return dos_host(a, ha, sizeof ha) == 0 && dos_host(b, hb, sizeof hb) == 0 &&
            host_same(ha, hb);
+}
+
+int dsyncdir(const char *path)
+{
+    char dir[HOST_PATH], host[HOST_PATH];
+    if (!path || holder(path, dir, sizeof dir) < 0 || dos_host(dir, host, sizeof host) < 0)
+        return -1;
+    return sync_dir(path, host);
+}
+
+int disdir(const char *path)
+{
+    char host[HOST_PATH];
+    return dos_host(path, host, sizeof host) == 0 && host_isdir(host);
+}
+
+int disfile(const char *path)
+{
+    char host[HOST_PATH];
+    return dos_host(path, host, sizeof host) == 0 && host_isfile(host);
+}
+
+int dcanmake(const char *path)
+{
+    char host[HOST_PATH];
+    if (dos_host_new(path, host, sizeof host) < 0 || host_exists(host))
+        return 0;
+    // The host path's last name is the one to make; what stands above it,
+    // up to and with the separator (so that a root stays a root), is the
+    // directory it goes into. A DOS name holds no separator of either
+    // host, so the last one found ends the directory.
+    char *cut = nullptr;
+    for (char *p = host; *p; p++)
+        if (*p == '/' || *p == '\\')
+            cut = p;
+    if (!cut)
+        return 0;
+    cut[1] = 0;
+    return host_can_add(host);
+}
+
+int drmdir(const char *path)
+{
+    char host[HOST_PATH];
+    if (dos_host(path, host, sizeof host) < 0)
+        return -1;
+    return host_rmdir(host);
+}
+
+int dentries(const char *path)
+{
+    char host[HOST_PATH];
+    if (dos_host(path, host, sizeof host) < 0)
+        return -1;
+    return host_entries(host);
 }

@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 
@@ -195,4 +196,34 @@ int dos_valid(const char *dospath, int make)
     names[0] = 0;
     // Only the names count here, not whether the whole fits.
     return add_names(names, sizeof names, &len, p, 1, make) == 0 || errno != EINVAL;
+}
+
+int dos_full(const char *dospath, char *out, size_t n)
+{
+    if (!dospath || !*dospath || n < 4) {
+        errno = n < 4 ? ENAMETOOLONG : ENOENT;
+        return -1;
+    }
+    const char *p = dospath;
+    char letter = drive_of(&p);
+    if (!drv_root(letter)) {
+        errno = ENOENT;
+        return -1;
+    }
+    size_t len = 0;
+    out[0] = 0;
+    if (!is_sep(*p) && add_names(out + 2, n - 2, &len, drv_dir(letter), 0, 0) < 0)
+        return -1;
+    if (add_names(out + 2, n - 2, &len, p, 1, 0) < 0)
+        return -1;
+    if (len == 0) {
+        out[2] = '\\';
+        out[3] = 0;
+    }
+    out[0] = letter;
+    out[1] = ':';
+    for (char *c = out; *c; c++)
+        if (*c >= 'a' && *c <= 'z')
+            *c = (char)(*c - 'a' + 'A');
+    return 0;
 }

@@ -34,4 +34,9 @@ int dos_host_new(const char *dospath, char *host, size_t n);
 // them is a device either; 0 otherwise. Nothing on the disk is looked at.
 int dos_valid(const char *dospath, int make);
 
+// The full DOS name of a path, as DOS shows it: drive, colon, the names
+// from the root with "." and ".." taken, in capitals ("A:\TOVIK.TMP" for
+// "tovik.tmp" on drive A: at its root). 0, or -1 as for dos_host.
+int dos_full(const char *dospath, char *out, size_t n);
+
 #endif

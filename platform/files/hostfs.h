@@ -6,6 +6,7 @@
 #define PLATFORM_FILES_HOSTFS_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 // Room for the longest host path, terminator included. A path that does not
 // fit is an error everywhere (ENAMETOOLONG), never cut.
@@ -45,28 +46,52 @@ int host_drive(char letter, char *out, size_t n);
 
 int host_open_read(const char *p);      // handle, or -1 (also for a directory)
 int host_open_write(const char *p);     // emptied or created; handle or -1
-long host_read(int h, void *buf, long n);          // bytes, 0 at the end, -1
+// A file made here and now: -1 with EEXIST when anything at all stands
+// under the name (a file, a link, even one to nothing, a directory), so
+// nothing is ever overwritten or followed.
+int host_open_new(const char *p);
+// A regular file only, for reading (wr 0) or writing, emptied (wr 1), and
+// without waiting: a FIFO or a device is refused (EINVAL) instead of
+// holding the open until something comes to its other end.
+int host_open_plain(const char *p, int wr);
+int64_t host_read(int h, void *buf, int64_t n);    // bytes, 0 at the end, -1
 // Writes all n bytes unless a write fails; returns the bytes written, so
 // less than n means a failure (errno says which).
-long host_write(int h, const void *buf, long n);
+int64_t host_write(int h, const void *buf, int64_t n);
 int host_close(int h);                  // 0 or -1
-int host_sync(int h);                   // 0 or -1
+int host_sync(int h);                   // 0 or -1 (errno says why)
 // Start putting bytes from..from+n of the file (n 0: to its end) on the
 // disk without waiting for them. 0, or -1 where the host cannot (nothing
 // is lost: a sync does it all then).
-int host_writeback(int h, long long from, long long n);
-long long host_size(int h);                 // a regular file's size, or -1
+int host_writeback(int h, int64_t from, int64_t n);
+int64_t host_size(int h);               // a regular file's size, or -1
 int host_plain(int h);                  // 1 for a regular file
 // Let the kernel move up to n bytes between two plain files at their
 // current offsets. Bytes moved, 0 at the source's end, -1 when it cannot
 // (the caller falls back to reading and writing).
-long long host_kcopy(int to, int from, long long n);
+int64_t host_kcopy(int to, int from, int64_t n);
 
 // ---- names ----
 
 int host_exists(const char *p);         // 1 when stat sees anything there
 int host_mkdir(const char *p);          // one directory; 0 or -1
+// The entries of directory p to the disk: a name made or removed in it
+// stays so after a power cut. 0 or -1 (errno says why).
+int host_syncdir(const char *p);
 int host_remove(const char *p);         // a file; 0 or -1
 int host_same(const char *a, const char *b);  // 1 for one existing file
+int host_isdir(const char *p);          // 1 for a directory (links followed)
+int host_isfile(const char *p);         // 1 for a regular file (links followed)
+// 1 when new entries could be made in the directory p now: it is a
+// directory, on a mount that takes writes, and the user may write there.
+int host_can_add(const char *p);
+int host_rmdir(const char *p);          // an empty directory; 0 or -1
+// The number of entries of directory p, "." and ".." not counted; -1
+// when it cannot be read.
+int host_entries(const char *p);
+// Put the n bytes at `bytes` in place as the file p whole, or leave p as
+// it was: they go into a new file beside it, which is synced and then
+// renamed over p. 0, or -1 (errno says why; no new file is left).
+int host_replace(const char *p, const char *bytes, long n);
 
 #endif

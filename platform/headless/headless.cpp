@@ -3,6 +3,7 @@
 #include "platform/headless/headless.h"
 
 #include <deque>
+#include <functional>
 
 #include "platform/screen/console.h"
 #include "platform/files/dosfile.h"
@@ -13,7 +14,7 @@
 namespace {
 
 std::deque<int> script;
-void (*onkey)(int) = nullptr;
+std::function<void(int)> onkey;
 int nkeys = 0;
 int restores = 0;
 int opened = 0;
@@ -24,6 +25,8 @@ void con_open()
 {
     opened = 1;
 }
+
+void con_plain() {}
 
 void con_update() {}
 
@@ -74,9 +77,9 @@ void hl_keys(const char *s)
 
 void hl_key(int code) { script.push_back(code); }
 int hl_keys_left() { return (int)script.size(); }
-void hl_onkey(void (*fn)(int)) { onkey = fn; }
+void hl_onkey(std::function<void(int)> fn) { onkey = std::move(fn); }
 
-int hl_run(void (*fn)())
+int hl_run(const std::function<void()> &fn)
 {
     try {
         fn();
@@ -87,7 +90,6 @@ int hl_run(void (*fn)())
 }
 
 int hl_restores() { return restores; }
-int hl_opened() { return opened; }
 
 std::string hl_text(int row, int col, int n)
 {

@@ -4,7 +4,10 @@
 #ifndef PLATFORM_HEADLESS_HEADLESS_H
 #define PLATFORM_HEADLESS_HEADLESS_H
 
+#include <functional>
 #include <string>
+
+#include "platform/screen/textscr.h"
 
 struct hl_end {
     int status;
@@ -19,19 +22,19 @@ void hl_key(int code);         // append one code (0..255, CON_EOF, CON_BREAK)
 int hl_keys_left();
 
 // Called with the number of the key (from 1) just before it is delivered,
-// so a test can change the world between two keys.
-void hl_onkey(void (*fn)(int n));
+// so a test can change the world between two keys; an empty one calls
+// nothing.
+void hl_onkey(std::function<void(int n)> fn);
 
 // Run fn until the program ends; the status it ended with, or HL_RETURNED
 // when fn came back on its own.
 enum { HL_RETURNED = -1000 };
-int hl_run(void (*fn)());
+int hl_run(const std::function<void()> &fn);
 
 int hl_restores();             // times the console was given back
-int hl_opened();               // 1 while the console is taken
 
 // Reading the screen: rows and columns of the whole screen, from 1.
-std::string hl_text(int row, int col = 1, int n = 80);
+std::string hl_text(int row, int col = 1, int n = scr::COLS);
 int hl_fg(int row, int col);
 int hl_bg(int row, int col);
 int hl_row();                  // cursor

@@ -348,11 +348,3 @@ int kd_next(keydec *k, int late)
     }
     return KD_EMPTY;
 }
-
-void kd_clear(keydec *k)
-{
-    k->len = 0;
-    k->pend = NONE;
-    k->after_cr = 0;
-    k->skipping = 0;
-}

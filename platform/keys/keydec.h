@@ -4,6 +4,9 @@
 // Backspace 8, Tab 9, and a cursor or function key as two codes, 0 and its
 // scan code.
 //
+// Decoded here rather than by ncurses' keypad mode, which has no PC codes to
+// give, splits Alt+key into Escape and the key, and holds Escape a second.
+//
 // Host-independent: the backend reads the bytes, feeds them in and keeps
 // the time. A lone Escape and the start of a sequence begin with the same
 // byte; the decoder says when it cannot tell yet (KD_MORE), and the
@@ -61,8 +64,5 @@ int kd_feed(keydec *k, const unsigned char *bytes, int n);
 // more are settled now: a lone Escape is Escape, a broken sequence is
 // dropped.
 int kd_next(keydec *k, int late);
-
-// Forget every byte and pending code (the sequences learnt stay).
-void kd_clear(keydec *k);
 
 #endif

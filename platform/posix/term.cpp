@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <locale.h>
+#include <signal.h>
 #include <langinfo.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -92,10 +93,11 @@ termios raw_modes(const termios &start, int keys_here)
 
 // A closed standard input or error stream would be handed to the next file
 // the program opens, and keys would be read from it: fill them with
-// /dev/null first.
-void keep_std_fds()
+// /dev/null first. Standard output too when `out` is set; on the terminal
+// the check for a terminal refuses a closed one.
+void keep_std_fds(int out)
 {
-    for (int fd = 0; fd <= 2; fd += 2) {
+    for (int fd = 0; fd <= 2; fd += out ? 1 : 2) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
         int n = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
@@ -166,12 +168,18 @@ void term_leave_bytes()
     trm.nleave = n;
 }
 
+void con_plain()
+{
+    keep_std_fds(1);
+    signal(SIGPIPE, SIG_IGN);
+}
+
 void con_open()
 {
     if (trm.opened)
         return;
     setlocale(LC_ALL, "");
-    keep_std_fds();
+    keep_std_fds(0);
     if (!isatty(1)) {
         fputs("tovset: this program needs a terminal\n", stderr);
         exit(1);

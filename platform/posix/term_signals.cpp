@@ -119,6 +119,11 @@ void sig_install()
     sigaction(SIGCONT, &sa, nullptr);
     sa.sa_handler = on_winch;
     sigaction(SIGWINCH, &sa, nullptr);
+
+    // A file-size limit (ulimit -f) would kill us in the middle of a copy,
+    // the terminal left raw and no word said; ignored, the write fails with
+    // EFBIG and is reported like any other.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void sig_hold(sigset_t *old)

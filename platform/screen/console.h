@@ -14,6 +14,13 @@ enum {
 // ends the process with a message on standard error when there is none.
 void con_open();
 
+// Run without the console: the run's texts go to standard output as
+// lines. Standard streams that are closed are filled first, so that no
+// file the run opens takes their place and gets those lines; a reader of
+// the lines that goes away early does not end the run halfway, the
+// failed writes are seen at its end instead.
+void con_plain();
+
 // Bring the presentation up to date with the cells and the cursor.
 void con_update();
 

@@ -2,6 +2,8 @@
 // write goes (wrapping, scrolling the window alone, clamping) lives here.
 #include "platform/screen/textscr.h"
 
+#include <stdio.h>
+
 #include "platform/screen/console.h"
 
 namespace scr {
@@ -14,6 +16,8 @@ int wtop = 1, wleft = 1, wbot = ROWS, wright = COLS;
 short fgcol = 7;
 long bgcol = 0;
 long nscroll = 0;
+int plain = 0;          // text goes to standard output as lines
+int plain_open = 0;     // a line has been begun there
 
 unsigned char curattr()
 {
@@ -52,6 +56,24 @@ void advance()
 {
     if (++curcol > wright)
         next_row();
+}
+
+// Each line goes out whole as soon as it ends, so a pipe sees the
+// progress of the run as it happens.
+void plain_text(const char *text)
+{
+    for (const char *p = text; *p; p++) {
+        if (*p == '\n') {
+            if (plain_open) {
+                fputc('\n', stdout);
+                fflush(stdout);
+            }
+            plain_open = 0;
+            continue;
+        }
+        fputc(*p, stdout);
+        plain_open = 1;
+    }
 }
 
 }  // namespace
@@ -104,6 +126,10 @@ long _getbkcolor() { return bgcol; }
 
 void _outtext(const char *text)
 {
+    if (plain) {
+        plain_text(text);
+        return;
+    }
     for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
         if (*p == '\n') {
             next_row();
@@ -174,6 +200,7 @@ void scr_blank_rows(short r1, short r2)
 
 void scr_reset()
 {
+    plain = plain_open = 0;
     fgcol = 7;
     bgcol = 0;
     for (auto &row : cells)
@@ -193,6 +220,16 @@ void scr_echo(unsigned char ch)
     cells[currow - 1][curcol - 1].ch = ch;
     advance();
     con_update();
+}
+
+void scr_plain(int on)
+{
+    if (!on && plain_open) {
+        fputc('\n', stdout);
+        fflush(stdout);
+        plain_open = 0;
+    }
+    plain = on;
 }
 
 void scr_unecho()

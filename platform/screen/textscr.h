@@ -42,7 +42,7 @@ struct cell {
 const cell *scr_cells();                  // ROWS*COLS cells, row major
 cell scr_at(int row, int col);            // screen row and column from 1
 void scr_cursor(int *row, int *col);      // cursor in screen coordinates
-void scr_window(int *r1, int *c1, int *r2, int *c2);
+void scr_window(int *r1, int *c1, int *r2, int *c2);   // the text window, screen coordinates
 long scr_scrolls();                       // window scrolls since reset
 // Blank window rows r1 to r2 (clamped into the window) across its width
 // in the current colours, leaving the cursor where it is. Unlike a write
@@ -55,6 +55,13 @@ void scr_reset();                         // blank black screen, whole window
 // already has, and advance as a write does; take it back again.
 void scr_echo(unsigned char ch);
 void scr_unecho();
+
+// Plain output, for a run without a terminal: while it is on, _outtext
+// writes its text to standard output as lines instead of into the cells.
+// A newline ends the line being written; one with no line open writes
+// nothing, so the blank rows that space the screen do not come out as
+// empty lines. Turning it off ends a line left open.
+void scr_plain(int on);
 
 }  // namespace scr
 

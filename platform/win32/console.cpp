@@ -92,6 +92,24 @@ void con_open()
     LeaveCriticalSection(&con.lock);
 }
 
+void con_plain()
+{
+    // A program started without a standard stream gets NUL there, so that
+    // its lines go nowhere harmlessly, as a closed stream gets /dev/null
+    // on POSIX. No file the run opens can take a standard stream's place
+    // here, and a reader that goes away makes writes fail, never ends the
+    // run: nothing more to do.
+    const DWORD which[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    FILE *const stream[3] = {stdin, stdout, stderr};
+    for (int i = 0; i < 3; i++) {
+        HANDLE h = GetStdHandle(which[i]);
+        if (h == nullptr || h == INVALID_HANDLE_VALUE) {
+            FILE *f = freopen("NUL", i ? "w" : "r", stream[i]);
+            (void)f;        // without it the stream stays closed, as before
+        }
+    }
+}
+
 void con_update()
 {
     if (!con.taken)

@@ -187,6 +187,45 @@ int open_file(const char *p, DWORD access, DWORD how)
     return keep(f);
 }
 
+void drop(int h)
+{
+    CloseHandle(slot[h]);
+    slot[h] = nullptr;
+}
+
+// Empty the file open at h, or close it and fail.
+int emptied(int h)
+{
+    if (SetEndOfFile(slot[h]))
+        return h;
+    int e = fail();
+    drop(h);
+    return e;
+}
+
+// What the file system says of the entry at p, links followed, through a
+// handle that asks for no access (so no other program's sharing stands in
+// the way). 0, or -1 with errno.
+int info(const char *p, BY_HANDLE_FILE_INFORMATION *fi, DWORD *type)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    HANDLE f = CreateFileW(w, 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return fail();
+    BOOL ok = GetFileInformationByHandle(f, fi);
+    *type = GetFileType(f);
+    CloseHandle(f);
+    return ok ? 0 : fail();
+}
+
+int is_dir_info(const BY_HANDLE_FILE_INFORMATION &fi)
+{
+    return (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 }  // namespace
 
 // ---- paths ----
@@ -342,35 +381,75 @@ int host_open_write(const char *p)
     // Opened, then emptied: the file stays the one it was (its links,
     // its attributes), as an emptying open does on POSIX.
     int h = open_file(p, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-    if (h < 0)
-        return -1;
-    if (!SetEndOfFile(slot[h])) {
-        int e = fail();
-        CloseHandle(slot[h]);
-        slot[h] = nullptr;
-        return e;
-    }
-    return h;
+    return h < 0 ? -1 : emptied(h);
 }
 
-long host_read(int h, void *buf, long n)
+int host_open_new(const char *p)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    // CREATE_NEW makes the file or fails, and a reparse point (a link, a
+    // junction) under the name is taken as the entry it is, never followed.
+    HANDLE f = CreateFileW(w, GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+        fail();
+        // A directory under the name is refused as "access denied", which
+        // would read as a disk that refuses writes: say what stands there.
+        if (GetFileAttributesW(w) != INVALID_FILE_ATTRIBUTES)
+            errno = EEXIST;
+        return -1;
+    }
+    return keep(f);
+}
+
+int host_open_plain(const char *p, int wr)
+{
+    DWORD access = wr ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    DWORD a = GetFileAttributesW(w);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EINVAL;
+        return -1;
+    }
+    // A device or a pipe under the name is let go again before anything
+    // is read, written or emptied.
+    int h = open_file(p, access, OPEN_EXISTING);
+    if (h < 0)
+        return -1;
+    if (!host_plain(h)) {
+        drop(h);
+        errno = EINVAL;
+        return -1;
+    }
+    return wr ? emptied(h) : h;
+}
+
+// One call moves at most this much: the system's counts are 32-bit.
+const int64_t CALL_MAX = int64_t{1} << 30;
+
+int64_t host_read(int h, void *buf, int64_t n)
 {
     DWORD got = 0;
-    if (!ReadFile(get(h), buf, (DWORD)n, &got, nullptr)) {
+    if (!ReadFile(get(h), buf, (DWORD)(n < CALL_MAX ? n : CALL_MAX), &got, nullptr)) {
         if (GetLastError() == ERROR_BROKEN_PIPE)
             return 0;                  // a pipe's writer has gone: its end
         return fail();
     }
-    return (long)got;
+    return (int64_t)got;
 }
 
-long host_write(int h, const void *buf, long n)
+int64_t host_write(int h, const void *buf, int64_t n)
 {
     const char *p = (const char *)buf;
-    long done = 0;
+    int64_t done = 0;
     while (done < n) {
         DWORD put_n = 0;
-        if (!WriteFile(get(h), p + done, (DWORD)(n - done), &put_n, nullptr)) {
+        int64_t k = n - done < CALL_MAX ? n - done : CALL_MAX;
+        if (!WriteFile(get(h), p + done, (DWORD)k, &put_n, nullptr)) {
             fail();
             break;
         }
@@ -378,7 +457,7 @@ long host_write(int h, const void *buf, long n)
             errno = ENOSPC;
             break;
         }
-        done += (long)put_n;
+        done += (int64_t)put_n;
     }
     return done;
 }
@@ -399,7 +478,7 @@ int host_sync(int h)
     return FlushFileBuffers(get(h)) ? 0 : fail();
 }
 
-int host_writeback(int, long long, long long)
+int host_writeback(int, int64_t, int64_t)
 {
     // No way to start the writing without waiting for it; the sync does
     // it all.
@@ -407,12 +486,12 @@ int host_writeback(int, long long, long long)
     return -1;
 }
 
-long long host_size(int h)
+int64_t host_size(int h)
 {
     LARGE_INTEGER s;
     if (!host_plain(h) || !GetFileSizeEx(get(h), &s))
         return -1;
-    return (long long)s.QuadPart;
+    return (int64_t)s.QuadPart;
 }
 
 int host_plain(int h)
@@ -423,7 +502,7 @@ int host_plain(int h)
            !(fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-long long host_kcopy(int, int, long long)
+int64_t host_kcopy(int, int, int64_t)
 {
     // Copies between handles go through the program's buffer.
     errno = ENOSYS;
@@ -446,6 +525,40 @@ int host_mkdir(const char *p)
     return CreateDirectoryW(w, nullptr) ? 0 : fail();
 }
 
+int host_syncdir(const char *p)
+{
+    BY_HANDLE_FILE_INFORMATION fi;
+    DWORD type;
+    if (info(p, &fi, &type) < 0)
+        return -1;
+    if (!is_dir_info(fi)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    // A directory's entries go to the disk through a handle of the
+    // directory itself, opened for writing. Where the file system or the
+    // user's rights refuse that (FAT, a share, no right to write the
+    // directory's entries), it cannot sync there, and says so as a POSIX
+    // file system that cannot would.
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    HANDLE f = CreateFileW(w, GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BOOL ok = f != INVALID_HANDLE_VALUE && FlushFileBuffers(f);
+    DWORD e = GetLastError();
+    if (f != INVALID_HANDLE_VALUE)
+        CloseHandle(f);
+    if (ok)
+        return 0;
+    if (e == ERROR_ACCESS_DENIED || e == ERROR_INVALID_FUNCTION || e == ERROR_INVALID_PARAMETER ||
+        e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_HANDLE)
+        errno = ENOTSUP;
+    else
+        set_errno(e);
+    return -1;
+}
+
 int host_remove(const char *p)
 {
     wpath w;
@@ -457,21 +570,107 @@ int host_remove(const char *p)
 int host_same(const char *a, const char *b)
 {
     BY_HANDLE_FILE_INFORMATION fi[2];
-    const char *p[2] = {a, b};
-    for (int i = 0; i < 2; i++) {
-        wpath w;
-        if (to_wide(p[i], w) < 0)
-            return 0;
-        HANDLE f = CreateFileW(w, 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                               nullptr);
-        if (f == INVALID_HANDLE_VALUE)
-            return 0;
-        BOOL ok = GetFileInformationByHandle(f, &fi[i]);
-        CloseHandle(f);
-        if (!ok)
-            return 0;
-    }
+    DWORD type;
+    if (info(a, &fi[0], &type) < 0 || info(b, &fi[1], &type) < 0)
+        return 0;
     return fi[0].dwVolumeSerialNumber == fi[1].dwVolumeSerialNumber &&
            fi[0].nFileIndexHigh == fi[1].nFileIndexHigh &&
            fi[0].nFileIndexLow == fi[1].nFileIndexLow;
+}
+
+int host_isdir(const char *p)
+{
+    BY_HANDLE_FILE_INFORMATION fi;
+    DWORD type;
+    return info(p, &fi, &type) == 0 && is_dir_info(fi);
+}
+
+int host_isfile(const char *p)
+{
+    BY_HANDLE_FILE_INFORMATION fi;
+    DWORD type;
+    return info(p, &fi, &type) == 0 && !is_dir_info(fi) && type == FILE_TYPE_DISK;
+}
+
+int host_can_add(const char *p)
+{
+    wpath w;
+    if (!host_isdir(p) || to_wide(p, w) < 0)
+        return 0;
+    // The right to add entries, asked of the directory itself; a
+    // read-only medium refuses it to everyone.
+    HANDLE f = CreateFileW(w, FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY, share_all, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return 0;
+    CloseHandle(f);
+    return 1;
+}
+
+int host_rmdir(const char *p)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    return RemoveDirectoryW(w) ? 0 : fail();
+}
+
+int host_entries(const char *p)
+{
+    char pat[HOST_PATH];
+    size_t k = strlen(p);
+    int sep = k > 0 && is_sep(p[k - 1]);
+    if (snprintf(pat, sizeof pat, "%s%s*", p, sep ? "" : "\\") >= (int)sizeof pat) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    wpath w;
+    if (!host_isdir(p) || to_wide(pat, w) < 0)
+        return -1;
+    WIN32_FIND_DATAW e;
+    HANDLE f = FindFirstFileW(w, &e);
+    if (f == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : fail();
+    int n = 0;
+    do
+        if (wcscmp(e.cFileName, L".") != 0 && wcscmp(e.cFileName, L"..") != 0)
+            n++;
+    while (FindNextFileW(f, &e));
+    FindClose(f);
+    return n;
+}
+
+int host_replace(const char *p, const char *bytes, long n)
+{
+    // The new bytes in a file of their own beside p, on the disk before
+    // it takes p's place; the move itself goes to the disk before it
+    // returns.
+    char tmp[HOST_PATH];
+    wpath wt, wp;
+    if (snprintf(tmp, sizeof tmp, "%s.%lu.new", p, (unsigned long)GetCurrentProcessId()) >=
+        (int)sizeof tmp) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    if (to_wide(tmp, wt) < 0 || to_wide(p, wp) < 0)
+        return -1;
+    int h = host_open_new(tmp);
+    if (h < 0)
+        return -1;
+    int r = host_write(h, bytes, n) == n && host_sync(h) == 0 ? 0 : -1;
+    int e = errno;
+    if (host_close(h) != 0 && r == 0) {
+        r = -1;
+        e = errno;
+    }
+    if (r == 0 && !MoveFileExW(wt, wp, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        fail();
+        r = -1;
+        e = errno;
+    }
+    if (r != 0) {
+        DeleteFileW(wt);
+        errno = e;
+    }
+    return r;
 }

@@ -1,8 +1,8 @@
 // The command line of the built installer, outside any terminal: each
 // option, each mistake, the stream each message goes to and the status.
-// Everything here happens before the terminal is opened, so a run that
-// gets past the command line and its drives ends with "needs a terminal"
-// and status 1.
+// Nothing here has a terminal, so a run that gets past the command line
+// and its drives and would ask the questions ends with "needs a
+// terminal" and status 1.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -179,4 +179,51 @@ TEST(cli, drives_are_mapped_and_checked_before_the_terminal)
     }
     // Nothing was made on any drive or on the disk.
     EXPECT_EQ(system(("test -z \"$(find " + c + " " + disk + " -mindepth 1)\"").c_str()), 0);
+}
+
+// The options of the runs without questions reach them: what each ends
+// with on a drive and a disk that hold nothing (the runs themselves are
+// tested with the installation disk elsewhere). A removal and the saving
+// of answers without an answers file ask the questions, so they need the
+// terminal.
+TEST(cli, the_unattended_options_reach_their_runs)
+{
+    tmpdir t;
+    mkdir((t / "c").c_str(), 0755);
+    mkdir((t / "disk").c_str(), 0755);
+    put_file(t / "empty.txt", "");
+    put_file(t / "bad.txt", "\ncolour = red\n");
+    const std::string disk = t / "disk", drive = "C=" + (t / "c");
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"--answers", "../empty.txt"}, 1, "",
+         "Error - cannot open TOVSET.EXE for reading, TOVSET cancelled.\n"},
+        {{"--answers", "../empty.txt", "--dry-run"}, 1, "",
+         "Error - cannot open TOVSET.EXE for reading, TOVSET cancelled.\n"},
+        {{"--uninstall"}, 1, "", no_terminal},
+        {{"--save-answers", "../saved.txt"}, 1, "", no_terminal},
+        // A removal needs no installation disk.
+        {{"--uninstall", "--answers", "../missing.txt"}, 2, "",
+         "tovset: ../missing.txt: No such file or directory\n"},
+        {{"--uninstall", "--answers", "../bad.txt"}, 2, "",
+         "tovset: ../bad.txt:2: unknown key \"colour\"\n"},
+        {{"--uninstall", "--answers", "../empty.txt", "--dry-run"}, 0, "", ""},
+        {{"--uninstall", "--answers", "../empty.txt"}, 0,
+         "Removing TOVIK...\nUninstallation complete.\n", ""},
+    };
+    for (auto &k : cases) {
+        std::vector<std::string> args = {"--drive", drive};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        SCOPED_TRACE(k.args[0] + " " + k.args.back());
+        result r = run(t, disk, args);
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(r.out, k.out);
+        EXPECT_EQ(r.err, k.err);
+    }
+    EXPECT_FALSE(path_exists(t / "saved.txt"));
+    EXPECT_EQ(system(("test -z \"$(find " + (t / "c") + " " + disk + " -mindepth 1)\"").c_str()), 0);
 }

@@ -13,19 +13,9 @@
 
 namespace {
 
-const char complete[] = "Installation complete, press any key to return to system.";
-
 // The window row of each question with every default before it.
 enum { Q_DRIVE = 2, Q_DIR = 3, Q_CT = 4, Q_TK = 5, Q_AUTO = 14, Q_AUTO_AT = 15, Q_LSP = 17, Q_LSP_AT = 18 };
 
-const char drive_q[] = "Enter the drive letter you wish to install TOVIK to <C> ? ";
-const char dir_q[] = "Enter the path for TOVIK <\\RUVCAD> ? ";
-const char ct_q[] = "Name entered to access Change Text <CT> ? ";
-const char tk_q[] = "Name entered to access Change Property <TK> ? ";
-const char auto_q[] = "and add it to your AUTOEXEC.BAT file <Y> ? ";
-const char auto_at_q[] = "Where is AUTOEXEC.BAT located <C:\\> ? ";
-const char lsp_q[] = "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? ";
-const char lsp_at_q[] = "Where is ACAD.LSP located";
 
 // unit repeated up to n bytes.
 std::string repeat_to(const std::string &unit, size_t n)
@@ -86,7 +76,7 @@ bool at_after(run *w, int row, const char *question, int arow, const std::string
 std::string finish(run *w, const std::string &dir)
 {
     pane p;
-    EXPECT_TRUE(e2e_wait_text(&w->s, complete, &p)) << pane_dump(p);
+    EXPECT_TRUE(e2e_wait_text(&w->s, txt_complete, &p)) << pane_dump(p);
     e2e_keys(&w->s, {"Enter"});
     EXPECT_EQ(wait_status(&w->s), 0);
     return get_file(w->c + "/" + dir + "/TOVIK.LSP");
@@ -108,33 +98,33 @@ TEST(e2e_bad_input, a_paste_of_10000_characters_at_every_question)
 
     // Every x gets the retry message; the c at the end is the answer.
     e2e_paste(&w.s, repeat_to(no_answer, 9999) + "c");
-    ASSERT_TRUE(at_after(&w, Q_DIR, dir_q, Q_DRIVE, std::string(drive_q) + "C"));
+    ASSERT_TRUE(at_after(&w, Q_DIR, txt_q_dir, Q_DRIVE, std::string(txt_q_drive) + "C"));
 
     // The echo runs onto the message row; its first columns keep what
     // the wipe from column 4 does not reach.
     e2e_paste(&w.s, repeat_to("ruvcad", 10000) + "\n");
-    ASSERT_TRUE(wait_win_at(&w.s, Q_DIR + 1, 4, "Invalid path specified, try again.", &p));
+    ASSERT_TRUE(wait_win_at(&w.s, Q_DIR + 1, 4, txt_bad_dir, &p));
     EXPECT_EQ(entries(w.c), c_before) << "no directory made";
     e2e_keys(&w.s, {"Enter"});
 
-    ASSERT_TRUE(at(&w, Q_CT, ct_q));
+    ASSERT_TRUE(at(&w, Q_CT, txt_q_ct));
     e2e_paste(&w.s, name + "\n");
-    ASSERT_TRUE(at_after(&w, Q_TK, tk_q, Q_CT, std::string(ct_q) + name.substr(0, 76 - sizeof ct_q + 1)));
+    ASSERT_TRUE(at_after(&w, Q_TK, txt_q_tk, Q_CT, std::string(txt_q_ct) + name.substr(0, 76 - sizeof txt_q_ct + 1)));
 
     e2e_paste(&w.s, repeat_to("tk ", 10000) + "\n");
-    ASSERT_TRUE(wait_win_at(&w.s, Q_TK + 1, 4, "Invalid command name.", &p));
+    ASSERT_TRUE(wait_win_at(&w.s, Q_TK + 1, 4, txt_bad_name, &p));
     e2e_keys(&w.s, {"Enter"});
 
-    ASSERT_TRUE(at(&w, Q_AUTO, auto_q));
+    ASSERT_TRUE(at(&w, Q_AUTO, txt_q_autoexec));
     e2e_paste(&w.s, repeat_to(no_answer, 9999) + "y");
-    ASSERT_TRUE(at(&w, Q_AUTO_AT, auto_at_q));
+    ASSERT_TRUE(at(&w, Q_AUTO_AT, txt_q_autoexec_at));
     e2e_paste(&w.s, repeat_to("C:\\DOS\\", 10000) + "\n");
-    ASSERT_TRUE(wait_win_row(&w.s, Q_AUTO_AT + 1, "Invalid path entered, please try again.", &p));
+    ASSERT_TRUE(wait_win_row(&w.s, Q_AUTO_AT + 1, txt_bad_location, &p));
     e2e_keys(&w.s, {"Enter"});
 
-    ASSERT_TRUE(at(&w, Q_LSP, lsp_q));
+    ASSERT_TRUE(at(&w, Q_LSP, txt_q_acadlsp));
     e2e_paste(&w.s, repeat_to(no_answer, 9999) + "Y");
-    ASSERT_TRUE(at(&w, Q_LSP_AT, lsp_at_q));
+    ASSERT_TRUE(at(&w, Q_LSP_AT, txt_q_acadlsp_at));
     // Too long: refused, and asked again in place; the default then holds.
     e2e_paste(&w.s, repeat_to("C:\\ACADR13\\", 10000) + "\n");
     e2e_keys(&w.s, {"Enter"});
@@ -142,8 +132,8 @@ TEST(e2e_bad_input, a_paste_of_10000_characters_at_every_question)
     const std::string lsp = finish(&w, "RUVCAD");
     EXPECT_NE(lsp.find("(defun C:" + name.substr(0, 80) + "( / fn)"), std::string::npos) << lsp;
     EXPECT_NE(lsp.find("(defun C:TK( / fn)"), std::string::npos) << lsp;
-    EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 22, "SET RUVCAD=C:\\RUVCAD\r\n"), 0);
-    EXPECT_NE(get_file(w.c + "/ACADR13/COMMON/SUPPORT/ACAD.LSP").find("loads TOVIK"), std::string::npos);
+    EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 22, std::string(txt_set_line) + "\r\n"), 0);
+    EXPECT_NE(get_file(w.c + "/ACADR13/COMMON/SUPPORT/ACAD.LSP").find(txt_load_line), std::string::npos);
     expect_given_back(&w.s);
     std::set<std::string> c_after = entries(w.c);
     c_after.erase("RUVCAD");
@@ -161,19 +151,19 @@ TEST(e2e_bad_input, text_outside_the_code_page_and_broken_utf8)
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
     e2e_paste(&w.s, lacking + broken + "\xc3\xa9" "c");   // é is in the page, but no letter
-    ASSERT_TRUE(at(&w, Q_DIR, dir_q));
+    ASSERT_TRUE(at(&w, Q_DIR, txt_q_dir));
     e2e_paste(&w.s, "ru" + lacking + "vd" + broken + "emo\n");
-    ASSERT_TRUE(at_after(&w, Q_CT, ct_q, Q_DIR, std::string(dir_q) + "\\ruvdemo"));
+    ASSERT_TRUE(at_after(&w, Q_CT, txt_q_ct, Q_DIR, std::string(txt_q_dir) + "\\ruvdemo"));
     e2e_paste(&w.s, "x" + lacking + "y" + broken + "z\n");
-    ASSERT_TRUE(at(&w, Q_TK, tk_q));
+    ASSERT_TRUE(at(&w, Q_TK, txt_q_tk));
     e2e_paste(&w.s, "t\xc3\xa9k\n");
     ASSERT_TRUE(wait_win_row(&w.s, Q_TK + 1, "   Invalid command name.", &p));
     e2e_paste(&w.s, lacking + "tk" + broken + "\n");
-    ASSERT_TRUE(at(&w, Q_AUTO, auto_q));
+    ASSERT_TRUE(at(&w, Q_AUTO, txt_q_autoexec));
     e2e_paste(&w.s, lacking + "\xc3\xb1" + broken + "y");    // ñ is in the page
-    ASSERT_TRUE(at(&w, Q_AUTO_AT, auto_at_q));
+    ASSERT_TRUE(at(&w, Q_AUTO_AT, txt_q_autoexec_at));
     e2e_paste(&w.s, "C:" + lacking + "\\" + broken + "\n");
-    ASSERT_TRUE(at_after(&w, Q_LSP, lsp_q, Q_AUTO_AT, std::string(auto_at_q) + "C:\\AUTOEXEC.BAT"));
+    ASSERT_TRUE(at_after(&w, Q_LSP, txt_q_acadlsp, Q_AUTO_AT, std::string(txt_q_autoexec_at) + "C:\\AUTOEXEC.BAT"));
     e2e_paste(&w.s, lacking + broken + "n");
 
     const std::string lsp = finish(&w, "RUVDEMO");
@@ -219,25 +209,25 @@ TEST(e2e_bad_input, escape_sequences_across_reads_and_alt_combinations)
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
     e2e_paste(&w.s, keys_only + "\x1b[A" "c");   // Up is 0 and 72, H: no drive
-    ASSERT_TRUE(at_after(&w, Q_DIR, dir_q, Q_DRIVE, std::string(drive_q) + "C"));
+    ASSERT_TRUE(at_after(&w, Q_DIR, txt_q_dir, Q_DRIVE, std::string(txt_q_drive) + "C"));
     e2e_paste(&w.s, keys_only + mixed("ruvdemo") + "\n");
-    ASSERT_TRUE(at(&w, Q_CT, ct_q));
+    ASSERT_TRUE(at(&w, Q_CT, txt_q_ct));
     e2e_paste(&w.s, mixed(name) + "\n");
-    ASSERT_TRUE(at(&w, Q_TK, tk_q));
+    ASSERT_TRUE(at(&w, Q_TK, txt_q_tk));
     // Alt-Enter is no Enter, Alt-Backspace no Backspace.
     e2e_keys(&w.s, {"M-t", "t", "M-k", "k", "M-Enter", "M-BSpace", "Enter"});
-    ASSERT_TRUE(at(&w, Q_AUTO, auto_q));
+    ASSERT_TRUE(at(&w, Q_AUTO, txt_q_autoexec));
     e2e_keys(&w.s, {"M-n", "M-N", "M-y", "F12", "Up", "y"});
-    ASSERT_TRUE(at(&w, Q_AUTO_AT, auto_at_q));
+    ASSERT_TRUE(at(&w, Q_AUTO_AT, txt_q_autoexec_at));
     e2e_paste(&w.s, mixed("C:\\") + "\n");
-    ASSERT_TRUE(at(&w, Q_LSP, lsp_q));
+    ASSERT_TRUE(at(&w, Q_LSP, txt_q_acadlsp));
     e2e_paste(&w.s, keys_only + "n");
 
     const std::string lsp = finish(&w, "RUVDEMO");
     EXPECT_NE(lsp.find("(defun C:" + name + "( / fn)"), std::string::npos) << lsp;
     EXPECT_NE(lsp.find("(defun C:tk( / fn)"), std::string::npos) << lsp;
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 23, "SET RUVCAD=C:\\RUVDEMO\r\n"), 0);
-    EXPECT_EQ(entries(w.d), entries(TOVSET_DEMO "/C")) << "drive D untouched";
+    EXPECT_EQ(entries(w.d), entries(std::string(demo_dir) + "/C")) << "drive D untouched";
     expect_given_back(&w.s);
 }
 
@@ -253,9 +243,9 @@ TEST(e2e_bad_input, keys_during_a_resize)
         e2e_resize(&w.s, 100 + i, 30 + i);
         e2e_resize(&w.s, 80, 25);
     }
-    ASSERT_TRUE(at(&w, Q_DIR, dir_q));
+    ASSERT_TRUE(at(&w, Q_DIR, txt_q_dir));
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(at(&w, Q_CT, ct_q));
+    ASSERT_TRUE(at(&w, Q_CT, txt_q_ct));
 
     const char *parts[] = {"ab", "cd", "ef", "gh"};
     for (int i = 0; i < 4; i++) {
@@ -264,7 +254,7 @@ TEST(e2e_bad_input, keys_during_a_resize)
     }
     e2e_resize(&w.s, 80, 25);
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(at_after(&w, Q_TK, tk_q, Q_CT, std::string(ct_q) + "abcdefgh"));
+    ASSERT_TRUE(at_after(&w, Q_TK, txt_q_tk, Q_CT, std::string(txt_q_ct) + "abcdefgh"));
 
     e2e_resize(&w.s, 60, 20);
     ASSERT_TRUE(e2e_wait_text(&w.s, "TOVSET needs a screen", &p)) << pane_dump(p);
@@ -272,9 +262,9 @@ TEST(e2e_bad_input, keys_during_a_resize)
     e2e_keys(&w.s, {"Enter"});
     e2e_resize(&w.s, 80, 25);
     ASSERT_TRUE(e2e_expect_screen(&w.s, [](const pane &q) {
-        EXPECT_TRUE(win_has_at(q, Q_AUTO, 1, auto_q));
-        EXPECT_EQ(win_text(q, Q_TK), std::string(tk_q) + "ij");
-        EXPECT_EQ(pane_text(q, 1, 1, 18), "TOVIK Installation");
+        EXPECT_TRUE(win_has_at(q, Q_AUTO, 1, txt_q_autoexec));
+        EXPECT_EQ(win_text(q, Q_TK), std::string(txt_q_tk) + "ij");
+        EXPECT_EQ(pane_text(q, 1, 1, 18), txt_title);
         EXPECT_EQ(pane_at(q, 1, 80).bg, PC_RED);
         EXPECT_EQ(pane_text(q, 25, 1, 12), "Press CTRL-C");
     }));

@@ -60,7 +60,7 @@ TEST(e2e_ends, a_stop_gives_the_terminal_back_and_fg_takes_it_again)
         // Repainted after fg: the title row, the question, the status row.
         e2e_resume(&s);
         ASSERT_TRUE(e2e_expect_screen(&s, [](const pane &q) {
-            EXPECT_EQ(pane_text(q, 1, 1, 18), "TOVIK Installation");
+            EXPECT_EQ(pane_text(q, 1, 1, 18), txt_title);
             EXPECT_TRUE(at_drive_question(q));
             EXPECT_EQ(pane_text(q, 25, 1, 12), "Press CTRL-C");
             EXPECT_EQ(pane_at(q, 25, 1).bg, PC_BLUE);
@@ -94,7 +94,7 @@ TEST(e2e_ends, without_a_terminal_it_says_so)
 {
     tmpdir c;
     std::string out, err;
-    EXPECT_EQ(run_plain({"env", "TOVSET_DRIVE_C=" + c.dir, TOVSET_BIN}, &out, &err), 1);
+    EXPECT_EQ(run_plain({"env", "TOVSET_DRIVE_C=" + c.dir, installer_bin}, &out, &err), 1);
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("needs a terminal"), std::string::npos) << err;
 }

@@ -11,9 +11,6 @@
 
 namespace {
 
-const char complete[] = "Installation complete, press any key to return to system.";
-const char press_a_key[] = "Press a key to return to system...";
-const char name_question[] = "Name entered to access Change Text <CT> ? ";
 
 struct point {
     const char *name;
@@ -25,8 +22,8 @@ struct point {
 
 const point points[] = {
     {"a typed line", "", 2, "ab", "Name entered to access Change Text <CT> ? ab"},
-    {"the fatal message", "CT.INI", 8, "", press_a_key},
-    {"the completion message", "", 8, "", complete},
+    {"the fatal message", "CT.INI", 8, "", txt_press_key},
+    {"the completion message", "", 8, "", txt_complete},
 };
 
 // Start a demo run and bring it to the point; false when it is not reached.
@@ -107,20 +104,20 @@ TEST(e2e_every_end, ctrl_z_and_fg_draw_the_screen_again_as_it_was)
         if (!at_end) {
             e2e_type(&s, " c");
             e2e_keys(&s, {"Enter"});
-            ASSERT_TRUE(e2e_wait_text(&s, "Invalid command name.", &before)) << pane_dump(before);
+            ASSERT_TRUE(e2e_wait_text(&s, txt_bad_name, &before)) << pane_dump(before);
             e2e_type(&s, "xy");
-            cursor = std::to_string(3 + strlen(name_question) + 2) + ",5";
+            cursor = std::to_string(3 + strlen(txt_q_ct) + 2) + ",5";
             ASSERT_TRUE(e2e_expect_screen(&s, [&](const pane &c) {
-                EXPECT_EQ(win_text(c, 4), std::string(name_question) + "xy");
+                EXPECT_EQ(win_text(c, 4), std::string(txt_q_ct) + "xy");
                 EXPECT_EQ(win_text(c, 5), "   Invalid command name.");
                 EXPECT_EQ(e2e_format(&s, "#{cursor_x},#{cursor_y}"), cursor);
             }, &before));
         } else {
             ASSERT_TRUE(e2e_expect_screen(&s, [&](const pane &c) {
-                int r = win_find(c, complete);
+                int r = win_find(c, txt_complete);
                 ASSERT_GT(r, 0);
-                EXPECT_EQ(win_text(c, r), complete);
-                cursor = std::to_string(3 + strlen(complete)) + "," + std::to_string(r + 1);
+                EXPECT_EQ(win_text(c, r), txt_complete);
+                cursor = std::to_string(3 + strlen(txt_complete)) + "," + std::to_string(r + 1);
                 EXPECT_EQ(e2e_format(&s, "#{cursor_x},#{cursor_y}"), cursor);
             }, &before));
         }
@@ -152,8 +149,8 @@ TEST(e2e_every_end, ctrl_z_and_fg_draw_the_screen_again_as_it_was)
             e2e_keys(&s, {"Enter"});
             pane p;
             ASSERT_TRUE(e2e_expect_screen(&s, [](const pane &c) {
-                EXPECT_TRUE(win_has_at(c, 5, 1, "Name entered to access Change Property"));
-                EXPECT_EQ(win_text(c, 4), std::string(name_question) + "xyz");
+                EXPECT_TRUE(win_has_at(c, 5, 1, txt_ask_tk));
+                EXPECT_EQ(win_text(c, 4), std::string(txt_q_ct) + "xyz");
             }));
             e2e_keys(&s, {"C-c"});
             EXPECT_EQ(wait_status(&s), 130);
@@ -192,8 +189,8 @@ TEST(e2e_every_end, standard_input_closed_or_ending_part_way)
         EXPECT_EQ(wait_status(&s), 130);
         expect_given_back(&s);
         const std::string dir = s.dir / "C/RUVCAD";
-        EXPECT_EQ(host_exists(dir), c.dir_made);
-        EXPECT_EQ(host_exists(dir + "/CATALOG.TXT"), c.installed);
+        EXPECT_EQ(path_exists(dir), c.dir_made);
+        EXPECT_EQ(path_exists(dir + "/CATALOG.TXT"), c.installed);
         if (c.installed) {
             EXPECT_EQ(get_file(dir + "/TOVSET.EXE"), get_file(r.cwd + "/TOVSET.EXE"));
         }

@@ -13,11 +13,6 @@
 
 #include "tests/e2e/installer.h"
 
-extern const char fault_complete[];      // the completion message
-extern const char fault_press_key[];     // under every fatal message
-extern const char fault_retry[];         // the write-protect retry, its second row
-extern const char fault_in_tmp[];        // the rewrite failed: where the content is
-
 // Where the run's files lie, relative to the sandbox's root.
 extern const char fault_install_dir[];   // C/RUVCAD
 extern const char fault_autoexec[];      // C/AUTOEXEC.BAT

@@ -45,7 +45,7 @@ std::vector<written> every_file()
             v.push_back({"copy_" + n + (blocks ? "_by_blocks" : "_by_kernel"),
                          "C/RUVCAD/" + f, "C:\\RUVCAD\\" + f, blocks});
         }
-    v.push_back({"work_file", fault_work, "TOVIK.TMP", false});
+    v.push_back({"work_file", fault_work, "A:\\TOVIK.TMP", false});
     v.push_back({"autoexec", fault_autoexec, "C:\\AUTOEXEC.BAT", false});
     v.push_back({"acad_lsp", fault_acadlsp, "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP", false});
     return v;

@@ -3,12 +3,20 @@
 // outside or outlives the run: a write-protected installation disk, a
 // read-only install directory and AUTOEXEC.BAT, a tiny drive C: that
 // fills up during a copy and during the AUTOEXEC.BAT rewrite, and a
-// product file that even root cannot read.
+// product file that even root cannot read. Then the limits of the process
+// and of the tree: a file-size limit, and two runs on one tree at once.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+#include <fstream>
+#include <sstream>
 
 #include "tests/e2e/faults.h"
 
@@ -126,152 +134,189 @@ TEST(e2e_faults_mounts, write_protected_disk_asks_until_it_is_writable)
     ASSERT_EQ(fault_wait_end(&b, &p), END_RETRY) << pane_dump(p);
     int m = win_find(p, "Modifying C:\\AUTOEXEC.BAT...");
     ASSERT_GT(m, 0) << pane_dump(p);
-    EXPECT_EQ(win_text(p, m + 1), "Please remove write protect tab from installation disk.");
-    EXPECT_EQ(win_text(p, m + 2), fault_retry);
+    EXPECT_EQ(win_text(p, m + 1), txt_protected);
+    EXPECT_EQ(win_text(p, m + 2), txt_when_ready);
 
     e2e_keys(&b.s, {"Enter"});
     ASSERT_TRUE(e2e_expect_screen(&b.s, [](const pane &q) {
-        EXPECT_EQ(rows_with(q, fault_retry), 2);
-        EXPECT_EQ(rows_with(q, "Please remove write protect tab from installation disk."), 2);
+        EXPECT_EQ(rows_with(q, txt_when_ready), 2);
+        EXPECT_EQ(rows_with(q, txt_protected), 2);
     }));
-    EXPECT_FALSE(host_exists(b.at(fault_work)));
+    EXPECT_FALSE(path_exists(b.at(fault_work)));
 
     ASSERT_EQ(in_run(&b, {"mount", "-o", "remount,bind,rw", b.at("disk")}), 0);
     e2e_keys(&b.s, {"Enter"});
-    ASSERT_TRUE(e2e_wait_text(&b.s, fault_complete, &p)) << pane_dump(p);
-    EXPECT_EQ(rows_with(p, fault_retry), 2) << "asked no more once writable";
+    ASSERT_TRUE(e2e_wait_text(&b.s, txt_complete, &p)) << pane_dump(p);
+    EXPECT_EQ(rows_with(p, txt_when_ready), 2) << "asked no more once writable";
     EXPECT_EQ(fault_finish(&b), 0);
     expect_nothing_lost(b, f, loader, p, false);
 }
 
-// Nothing can be made in the install directory: the loader file's message,
-// and the loader file of an earlier installation left as it was.
-TEST(e2e_faults_mounts, read_only_install_directory)
+namespace {
+
+// Media that fail under the default run so that it ends with a fatal
+// message under the progress row of the step that failed, and the checks
+// of what each leaves besides the rule on every end.
+enum medium { READ_ONLY_DIR, READ_ONLY_AUTOEXEC, FULL_IN_A_COPY, FULL_IN_THE_REWRITE };
+
+struct mount_case {
+    const char *name;
+    medium m;
+    const char *row;   // the progress row the fault ends
+    const char *msg;   // the message under it
+};
+
+const mount_case mount_cases[] = {
+    // Nothing can be made in the install directory: the loader file of an
+    // earlier installation left as it was.
+    {"read_only_install_directory", READ_ONLY_DIR, "Building C:\\RUVCAD\\TOVIK.LSP...",
+     "Error - cannot open C:\\RUVCAD\\TOVIK.LSP for writing, TOVSET cancelled."},
+    // AUTOEXEC.BAT cannot be written: the file as it was, and no work file
+    // left to stop the next run (it was only ever a copy).
+    {"read_only_autoexec", READ_ONLY_AUTOEXEC, "Modifying C:\\AUTOEXEC.BAT...",
+     "Error - cannot open C:\\AUTOEXEC.BAT for writing, TOVSET cancelled."},
+    // Drive C: a tmpfs with room for the loader file, the first eight
+    // copies and half of RUV_LOGO.SLD: the copy that fills it is reported,
+    // the ones before it are whole, the text files untouched.
+    {"drive_full_during_a_copy", FULL_IN_A_COPY,
+     "Copying RUV_LOGO.SLD to C:\\RUVCAD\\RUV_LOGO.SLD...",
+     "Error - cannot write C:\\RUVCAD\\RUV_LOGO.SLD, TOVSET cancelled."},
+    // Drive C: a tmpfs filled up to the last page, the install directory on
+    // a disk of its own: AUTOEXEC.BAT, a whole number of pages long, is
+    // emptied and has no room for its one line more. The message sends the
+    // user to the work file, which holds the new content whole.
+    {"drive_full_during_the_autoexec_rewrite", FULL_IN_THE_REWRITE, "Modifying C:\\AUTOEXEC.BAT...",
+     "Error - cannot write C:\\AUTOEXEC.BAT, TOVSET cancelled."},
+};
+
+void PrintTo(const mount_case &c, std::ostream *os) { *os << c.name; }
+
+const char earlier_loader[] = ";;an earlier TOVIK.LSP\r\n(princ)";
+
+// Drive C: on a tmpfs of the run's namespace alone.
+bool own_drive(medium m) { return m == FULL_IN_A_COPY || m == FULL_IN_THE_REWRITE; }
+
+const std::string &bytes_in(const std::vector<std::pair<std::string, std::string>> &v,
+                            const std::string &rel)
 {
-    fault_sandbox b;
-    NEED_NAMESPACES(b);
-    const fault_files &f = fault_demo();
-    fault_sandbox_init(&b, f);
-    const std::string old = ";;an earlier TOVIK.LSP\r\n(princ)";
-    fs::create_directory(b.at(fault_install_dir));
-    put_file(b.at(fault_install_dir) + "/TOVIK.LSP", old);
-    in_namespace(&b, read_only(fault_install_dir));
-    ASSERT_TRUE(fault_start(&b));
-    pane p;
-    ASSERT_EQ(fault_wait_end(&b, &p), END_FATAL) << pane_dump(p);
-    expect_fatal_under(p, "Building C:\\RUVCAD\\TOVIK.LSP...",
-                       "Error - cannot open C:\\RUVCAD\\TOVIK.LSP for writing, TOVSET cancelled.");
-    EXPECT_EQ(fault_finish(&b), 0);
-    EXPECT_EQ(get_file(b.at(fault_install_dir) + "/TOVIK.LSP"), old);
-    expect_nothing_lost(b, f, fault_loader(), p, false);
+    static const std::string none;
+    for (const auto &kv : v)
+        if (kv.first == rel)
+            return kv.second;
+    return none;
 }
 
-// AUTOEXEC.BAT cannot be written: its message, the file as it was, and
-// the new content left in the work file.
-TEST(e2e_faults_mounts, read_only_autoexec)
+// The files changed and the sandbox made for the medium; the shell
+// commands that set it up in the run's namespace.
+std::string set_up(medium m, fault_sandbox *b, fault_files *f, const std::string &loader)
 {
-    fault_sandbox b;
-    NEED_NAMESPACES(b);
-    const fault_files &f = fault_demo();
-    const std::string &loader = fault_loader();
-    ASSERT_FALSE(loader.empty());
-    fault_sandbox_init(&b, f);
-    const std::string old = get_file(b.at(fault_autoexec));
-    in_namespace(&b, read_only(fault_autoexec));
-    ASSERT_TRUE(fault_start(&b));
-    pane p;
-    ASSERT_EQ(fault_wait_end(&b, &p), END_FATAL) << pane_dump(p);
-    expect_fatal_under(p, "Modifying C:\\AUTOEXEC.BAT...",
-                       "Error - cannot open C:\\AUTOEXEC.BAT for writing, TOVSET cancelled.");
-    EXPECT_EQ(fault_finish(&b), 0);
-    EXPECT_EQ(get_file(b.at(fault_autoexec)), old);
-    EXPECT_EQ(get_file(b.at(fault_work)), new_autoexec(old));
-    expect_nothing_lost(b, f, loader, p, false);
+    long room = 0;
+    switch (m) {
+    case READ_ONLY_DIR:
+        fault_sandbox_init(b, *f);
+        fs::create_directory(b->at(fault_install_dir));
+        put_file(b->at(fault_install_dir) + "/TOVIK.LSP", earlier_loader);
+        return read_only(fault_install_dir);
+    case READ_ONLY_AUTOEXEC:
+        fault_sandbox_init(b, *f);
+        return read_only(fault_autoexec);
+    case FULL_IN_A_COPY:
+        fault_sandbox_init(b, *f);
+        room = pages(loader.size()) + pages(f->source("RUV_LOGO.SLD").size()) / 2;
+        for (const auto &kv : f->c)
+            room += pages(kv.second.size());
+        for (size_t i = 0; product_files[i] != "RUV_LOGO.SLD"; i++)
+            room += pages(f->source(product_files[i]).size());
+        stage_drive(b);
+        return "mount -t tmpfs -o size=" + std::to_string(room * page) +
+               " none \"$1/C\"; cp -a \"$1/C.files/.\" \"$1/C\"";
+    case FULL_IN_THE_REWRITE:
+        for (auto &kv : f->c)
+            if (kv.first == "AUTOEXEC.BAT") {
+                const size_t whole = (size_t)(4 * page);
+                for (int i = 1; kv.second.size() + 64 < whole; i++)
+                    kv.second += "REM set-up of drawing station " + std::to_string(i) + "\r\n";
+                kv.second += "REM " + std::string(whole - kv.second.size() - 6, '-') + "\r\n";
+            }
+        room = 16;
+        for (const auto &kv : f->c)
+            room += pages(kv.second.size());
+        fault_sandbox_init(b, *f);
+        stage_drive(b);
+        fs::create_directory(b->at("install"));
+        return "mount -t tmpfs -o size=" + std::to_string(room * page) +
+               " none \"$1/C\"; cp -a \"$1/C.files/.\" \"$1/C\"; "
+               "mkdir \"$1/C/RUVCAD\"; mount --bind \"$1/install\" \"$1/C/RUVCAD\"; "
+               "cat /dev/zero > \"$1/C/FILLER\" 2>/dev/null || true";
+    }
+    return "";
 }
 
-// Drive C: a tmpfs with room for the loader file, the first eight copies
-// and half of RUV_LOGO.SLD: the copy that fills it is reported, the ones
-// before it are whole, the text files untouched.
-TEST(e2e_faults_mounts, drive_full_during_a_copy)
+// What the medium leaves once the run has ended; old is AUTOEXEC.BAT as
+// the run found it.
+void expect_left(medium m, const fault_sandbox &b, const fault_files &f, const pane &p,
+                 const std::string &old)
 {
-    fault_sandbox b;
-    NEED_NAMESPACES(b);
-    const fault_files &f = fault_demo();
-    const std::string &loader = fault_loader();
-    ASSERT_FALSE(loader.empty());
-    fault_sandbox_init(&b, f);
-    long room = pages(loader.size()) + pages(f.source("RUV_LOGO.SLD").size()) / 2;
-    for (const auto &kv : f.c)
-        room += pages(kv.second.size());
-    for (size_t i = 0; product_files[i] != "RUV_LOGO.SLD"; i++)
-        room += pages(f.source(product_files[i]).size());
-    stage_drive(&b);
-    in_namespace(&b, "mount -t tmpfs -o size=" + std::to_string(room * page) +
-                         " none \"$1/C\"; cp -a \"$1/C.files/.\" \"$1/C\"");
-    ASSERT_TRUE(fault_start(&b));
-    pane p;
-    ASSERT_EQ(fault_wait_end(&b, &p), END_FATAL) << pane_dump(p);
-    expect_fatal_under(p, "Copying RUV_LOGO.SLD to C:\\RUVCAD\\RUV_LOGO.SLD...",
-                       "Error - cannot write C:\\RUVCAD\\RUV_LOGO.SLD, TOVSET cancelled.");
-    keep_drive(&b);
-    EXPECT_EQ(fault_finish(&b), 0);
-    take_kept_drive(&b);
-    size_t got = get_file(b.at(fault_install_dir) + "/RUV_LOGO.SLD").size();
-    EXPECT_GT(got, 0u) << "filled in the middle of the copy";
-    EXPECT_LT(got, f.source("RUV_LOGO.SLD").size());
-    expect_nothing_lost(b, f, loader, p, false);
-    for (const auto &kv : f.c)
-        EXPECT_TRUE(get_file(b.at("C/" + kv.first)) == kv.second) << kv.first;
+    const std::string inst = b.at(fault_install_dir);
+    switch (m) {
+    case READ_ONLY_DIR:
+        EXPECT_EQ(get_file(inst + "/TOVIK.LSP"), earlier_loader);
+        break;
+    case READ_ONLY_AUTOEXEC:
+        EXPECT_EQ(get_file(b.at(fault_autoexec)), old);
+        EXPECT_FALSE(path_exists(b.at(fault_work)));
+        break;
+    case FULL_IN_A_COPY: {
+        size_t got = get_file(inst + "/RUV_LOGO.SLD").size();
+        EXPECT_GT(got, 0u) << "filled in the middle of the copy";
+        EXPECT_LT(got, f.source("RUV_LOGO.SLD").size());
+        for (const auto &kv : f.c)
+            EXPECT_TRUE(get_file(b.at("C/" + kv.first)) == kv.second) << kv.first;
+        break;
+    }
+    case FULL_IN_THE_REWRITE: {
+        EXPECT_EQ((long)old.size(), 4 * page);
+        EXPECT_EQ(win_text(p, win_find(p, "Error - cannot write") + 1), txt_in_tmp);
+        const std::string now = get_file(b.at(fault_autoexec));
+        EXPECT_TRUE(now != old && now != new_autoexec(old)) << "filled in the middle of the rewrite";
+        EXPECT_EQ(get_file(b.at(fault_work)), new_autoexec(old));
+        break;
+    }
+    }
 }
 
-// Drive C: a tmpfs filled up to the last page, the install directory on a
-// disk of its own: AUTOEXEC.BAT, a whole number of pages long, is emptied
-// and has no room for its one line more. The message sends the user to
-// the work file, which holds the new content whole.
-TEST(e2e_faults_mounts, drive_full_during_the_autoexec_rewrite)
+class e2e_faults_mounts_fatal : public testing::TestWithParam<mount_case> {};
+
+}  // namespace
+
+TEST_P(e2e_faults_mounts_fatal, its_message_under_its_row_and_nothing_lost)
 {
+    const mount_case &c = GetParam();
     fault_sandbox b;
     NEED_NAMESPACES(b);
     fault_files f = fault_demo();
     const std::string &loader = fault_loader();
     ASSERT_FALSE(loader.empty());
-    std::string old;
-    for (auto &kv : f.c)
-        if (kv.first == "AUTOEXEC.BAT") {
-            const size_t whole = (size_t)(4 * page);
-            for (int i = 1; kv.second.size() + 64 < whole; i++)
-                kv.second += "REM set-up of drawing station " + std::to_string(i) + "\r\n";
-            kv.second += "REM " + std::string(whole - kv.second.size() - 6, '-') + "\r\n";
-            old = kv.second;
-        }
-    ASSERT_EQ((long)old.size(), 4 * page);
-    long room = 16;
-    for (const auto &kv : f.c)
-        room += pages(kv.second.size());
-    fault_sandbox_init(&b, f);
-    stage_drive(&b);
-    fs::create_directory(b.at("install"));
-    in_namespace(&b, "mount -t tmpfs -o size=" + std::to_string(room * page) +
-                         " none \"$1/C\"; cp -a \"$1/C.files/.\" \"$1/C\"; "
-                         "mkdir \"$1/C/RUVCAD\"; mount --bind \"$1/install\" \"$1/C/RUVCAD\"; "
-                         "cat /dev/zero > \"$1/C/FILLER\" 2>/dev/null || true");
+    in_namespace(&b, set_up(c.m, &b, &f, loader));
+    const std::string old = bytes_in(f.c, "AUTOEXEC.BAT");
     ASSERT_TRUE(fault_start(&b));
     pane p;
     ASSERT_EQ(fault_wait_end(&b, &p), END_FATAL) << pane_dump(p);
-    expect_fatal_under(p, "Modifying C:\\AUTOEXEC.BAT...",
-                       "Error - cannot write C:\\AUTOEXEC.BAT, TOVSET cancelled.");
-    EXPECT_EQ(win_text(p, win_find(p, "Error - cannot write") + 1), fault_in_tmp);
-    keep_drive(&b);
+    expect_fatal_under(p, c.row, c.msg);
+    if (own_drive(c.m))
+        keep_drive(&b);
     EXPECT_EQ(fault_finish(&b), 0);
-    take_kept_drive(&b);
-    const std::string now = get_file(b.at(fault_autoexec));
-    EXPECT_TRUE(now != old && now != new_autoexec(old)) << "filled in the middle of the rewrite";
-    EXPECT_EQ(get_file(b.at(fault_work)), new_autoexec(old));
+    if (own_drive(c.m))
+        take_kept_drive(&b);
+    expect_left(c.m, b, f, p, old);
     expect_nothing_lost(b, f, loader, p, false);
 }
 
+INSTANTIATE_TEST_SUITE_P(media, e2e_faults_mounts_fatal, testing::ValuesIn(mount_cases),
+                         [](const testing::TestParamInfo<mount_case> &i) { return std::string(i.param.name); });
+
 // A product file of mode 000, with the capabilities that let root read
-// anything dropped: its message under its copy row, the empty copy left.
+// anything dropped: its message under its copy row, and no copy made.
 TEST(e2e_faults_mounts, unreadable_product_file)
 {
     fault_sandbox b;
@@ -301,7 +346,111 @@ TEST(e2e_faults_mounts, unreadable_product_file)
     expect_fatal_under(p, "Copying TK.INI to C:\\RUVCAD\\TK.INI...",
                        "Error - cannot open TK.INI for reading, TOVSET cancelled.");
     EXPECT_EQ(fault_finish(&b), 0);
-    EXPECT_TRUE(host_exists(b.at(fault_install_dir) + "/TK.INI"));
-    EXPECT_EQ(get_file(b.at(fault_install_dir) + "/TK.INI"), "");
+    EXPECT_FALSE(path_exists(b.at(fault_install_dir) + "/TK.INI"));
     expect_nothing_lost(b, f, loader, p, false);
+}
+
+// A file-size limit of half the first product file: its copy is reported
+// as a write error, like a full disk, and the run ends through its message
+// instead of being killed.
+TEST(e2e_faults_mounts, file_size_limit)
+{
+    fault_sandbox b;
+    const fault_files &f = fault_demo();
+    const std::string &loader = fault_loader();
+    ASSERT_FALSE(loader.empty());
+    fault_sandbox_init(&b, f);
+    const size_t half = f.source("TOVSET.EXE").size() / 2;
+    ASSERT_GT(half, loader.size() + 4096);
+    // bash counts the limit in KiB
+    const std::string kib = std::to_string(half / 1024);
+    b.r.args.insert(b.r.args.begin(), {"-c", "ulimit -f " + kib + " && exec \"$0\" \"$@\"", b.r.prog});
+    b.r.prog = "bash";
+    ASSERT_TRUE(fault_start(&b));
+    pane p;
+    ASSERT_EQ(fault_wait_end(&b, &p), END_FATAL) << pane_dump(p);
+    expect_fatal_under(p, "Copying TOVSET.EXE to C:\\RUVCAD\\TOVSET.EXE...",
+                       "Error - cannot write C:\\RUVCAD\\TOVSET.EXE, TOVSET cancelled.");
+    EXPECT_EQ(fault_finish(&b), 0);
+    expect_nothing_lost(b, f, loader, p, false);
+}
+
+namespace {
+
+// The child of process `pid` (the run under strace), or 0.
+int child_of(int pid)
+{
+    std::ifstream kids("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                       "/children");
+    int kid = 0;
+    return kids >> kid ? kid : 0;
+}
+
+}  // namespace
+
+// Two runs on one tree at once. The first is stopped inside its rewrite
+// of a large AUTOEXEC.BAT, the file cut and its whole new content in the
+// work file; the second comes to the same edit and stops with its message,
+// touching neither. Let go, the first finishes the rewrite whole.
+TEST(e2e_faults_mounts, two_runs_at_once)
+{
+    std::string why;
+    if (!fault_can({"strace", "-f", "-o", "/dev/null", "-e", "inject=getpid:error=EPERM", "true"},
+                   &why))
+        GTEST_SKIP() << "strace cannot hold a run here: " << why;
+    fault_files f = fault_demo();
+    std::string old;
+    for (auto &kv : f.c)
+        if (kv.first == "AUTOEXEC.BAT") {
+            for (int i = 1; kv.second.size() < (4u << 20); i++)
+                kv.second += "REM set-up of drawing station " + std::to_string(i) + "\r\n";
+            old = kv.second;
+        }
+    ASSERT_FALSE(old.empty());
+    const std::string &loader = fault_loader();
+    ASSERT_FALSE(loader.empty());
+
+    fault_sandbox a;
+    fault_sandbox_init(&a, f);
+    // Stopped on the way out of its second write into AUTOEXEC.BAT.
+    const std::string trace = a.s.dir / "trace";
+    a.r.args = {"-f", "-o", trace, "-P", a.at(fault_autoexec), "-e", "trace=write",
+                "-e", "inject=write:signal=SIGSTOP:when=2", a.r.prog};
+    a.r.prog = "strace";
+    ASSERT_TRUE(fault_start(&a));
+    pane pa;
+    ASSERT_TRUE(e2e_wait(&a.s, [&](const pane &) {
+        return get_file(trace).find("--- stopped by SIGSTOP ---") != std::string::npos;
+    }, &pa)) << pane_dump(pa) << get_file(trace);
+    const int held = child_of(e2e_pid(&a.s));
+    ASSERT_GT(held, 0);
+    const std::string cut = get_file(a.at(fault_autoexec));
+    ASSERT_GT(cut.size(), 0u);
+    ASSERT_LT(cut.size(), old.size());
+    ASSERT_EQ(get_file(a.at(fault_work)), new_autoexec(old));
+
+    fault_sandbox b;
+    fault_sandbox_init(&b, f);
+    b.r.cwd = a.at("disk");
+    for (auto &kv : b.r.env)
+        if (kv.first == "TOVSET_DRIVE_C")
+            kv.second = a.at("C");
+    ASSERT_TRUE(fault_start(&b));
+    pane pb;
+    ASSERT_EQ(fault_wait_end(&b, &pb), END_FATAL) << pane_dump(pb);
+    expect_fatal_under(pb, "Modifying C:\\AUTOEXEC.BAT...",
+                       "Error - A:\\TOVIK.TMP already exists, TOVSET cancelled.");
+    int r = win_find(pb, "Error - A:\\TOVIK.TMP already exists");
+    EXPECT_EQ(win_text(pb, r + 1), "It may hold the only copy of a file an earlier run was changing.");
+    EXPECT_EQ(win_find(pb, txt_complete), 0);
+    EXPECT_EQ(fault_finish(&b), 0);
+    EXPECT_EQ(get_file(a.at(fault_autoexec)), cut);
+    EXPECT_EQ(get_file(a.at(fault_work)), new_autoexec(old));
+
+    ASSERT_EQ(kill(held, SIGCONT), 0);
+    ASSERT_EQ(fault_wait_end(&a, &pa), END_COMPLETE) << pane_dump(pa);
+    EXPECT_EQ(fault_finish(&a), 0);
+    EXPECT_EQ(get_file(a.at(fault_autoexec)), new_autoexec(old));
+    EXPECT_FALSE(path_exists(a.at(fault_work)));
+    EXPECT_EQ(get_file(a.at(fault_acadlsp)), new_acadlsp(get_file(b.at(fault_acadlsp))));
 }

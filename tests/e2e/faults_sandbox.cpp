@@ -10,19 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#ifndef TOVSET_BIN
-#error "TOVSET_BIN: the installer to test, set by the build"
-#endif
-#ifndef TOVSET_DEMO
-#error "TOVSET_DEMO: the demo disk and drive of the repository, set by the build"
-#endif
-
 namespace fs = std::filesystem;
-
-const char fault_complete[] = "Installation complete, press any key to return to system.";
-const char fault_press_key[] = "Press a key to return to system...";
-const char fault_retry[] = "Press <ENTER> when ready.";
-const char fault_in_tmp[] = "The new content is in TOVIK.TMP.";
 
 const char fault_install_dir[] = "C/RUVCAD";
 const char fault_autoexec[] = "C/AUTOEXEC.BAT";
@@ -31,8 +19,6 @@ const char fault_work[] = "disk/TOVIK.TMP";
 
 namespace {
 
-const char setline[] = "SET RUVCAD=C:\\RUVCAD";
-const char loadline[] = "(load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK";
 const long block = 128 * 1024;
 
 // Every regular file under dir, as its path relative to dir and its bytes.
@@ -57,9 +43,9 @@ std::string &bytes_of(std::vector<std::pair<std::string, std::string>> *v, const
 fault_files make_demo()
 {
     fault_files f;
-    f.disk = files_under(std::string(TOVSET_DEMO) + "/disk");
-    f.c = files_under(std::string(TOVSET_DEMO) + "/C");
-    bytes_of(&f.disk, "TOVSET.EXE") = get_file(TOVSET_BIN);
+    f.disk = files_under(std::string(demo_dir) + "/disk");
+    f.c = files_under(std::string(demo_dir) + "/C");
+    bytes_of(&f.disk, "TOVSET.EXE") = get_file(installer_bin);
 
     // The slide over three blocks and a part of a fourth.
     std::string &sld = bytes_of(&f.disk, "RUV_LOGO.SLD");
@@ -89,18 +75,6 @@ bool starts_with(const std::string &s, const std::string &start)
     return s.compare(0, start.size(), start) == 0;
 }
 
-// The progress rows of a run in their order: the loader file, the eleven
-// copies, the two edits.
-std::vector<std::string> step_rows()
-{
-    std::vector<std::string> v = {"Building C:\\RUVCAD\\TOVIK.LSP..."};
-    for (const std::string &f : product_files)
-        v.push_back("Copying " + f + " to C:\\RUVCAD\\" + f + "...");
-    v.push_back("Modifying C:\\AUTOEXEC.BAT...");
-    v.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...");
-    return v;
-}
-
 enum { STEP_LOADER = 0, STEP_AUTOEXEC = 12, STEP_ACADLSP = 13 };
 
 // Which steps the screen reported done, and the step it showed last. A
@@ -109,7 +83,7 @@ enum { STEP_LOADER = 0, STEP_AUTOEXEC = 12, STEP_ACADLSP = 13 };
 // has scrolled away.
 std::vector<bool> reported(const pane &p, int *at)
 {
-    const std::vector<std::string> rows = step_rows();
+    const std::vector<std::string> rows = default_steps();
     int last = -1;
     bool last_done = false;
     for (int r = 1; r <= 21; r++) {
@@ -172,12 +146,12 @@ const std::string &fault_loader()
 
 std::string new_autoexec(const std::string &old)
 {
-    return std::string(setline) + "\r\n" + old;
+    return std::string(txt_set_line) + "\r\n" + old;
 }
 
 std::string new_acadlsp(const std::string &old)
 {
-    return old + (ends_with(old, "\r\n") || old.empty() ? "" : "\r\n") + loadline + "\r\n";
+    return old + (ends_with(old, "\r\n") || old.empty() ? "" : "\r\n") + txt_load_line + "\r\n";
 }
 
 void fault_sandbox_init(fault_sandbox *b, const fault_files &f)
@@ -215,8 +189,8 @@ fault_end fault_wait_end(fault_sandbox *b, pane *p)
     bool gone = false;
     bool seen = e2e_wait(&b->s, [&](const pane &q) {
         gone = e2e_ended(&b->s);
-        return gone || pane_has(q, fault_press_key) || pane_has(q, fault_complete) ||
-               pane_has(q, fault_retry);
+        return gone || pane_has(q, txt_press_key) || pane_has(q, txt_complete) ||
+               pane_has(q, txt_when_ready);
     }, p);
     if (!seen)
         return END_NONE;
@@ -225,9 +199,9 @@ fault_end fault_wait_end(fault_sandbox *b, pane *p)
         *p = e2e_capture(&b->s);
         return END_GONE;
     }
-    if (pane_has(*p, fault_retry))
+    if (pane_has(*p, txt_when_ready))
         return END_RETRY;
-    return pane_has(*p, fault_complete) ? END_COMPLETE : END_FATAL;
+    return pane_has(*p, txt_complete) ? END_COMPLETE : END_FATAL;
 }
 
 int fault_finish(fault_sandbox *b)
@@ -265,8 +239,8 @@ void expect_nothing_lost(const fault_sandbox &b, const fault_files &f, const std
     // Each text file whole, old or new; or, half rewritten, its new
     // content whole in the work file and the screen saying so.
     const std::string tmp = get_file(b.at(fault_work));
-    const bool tmp_there = host_exists(b.at(fault_work));
-    const bool said = win_find(p, fault_in_tmp) > 0;
+    const bool tmp_there = path_exists(b.at(fault_work));
+    const bool said = win_find(p, txt_in_tmp) > 0;
     bool said_right = !said;
     const struct {
         const char *rel, *dos;
@@ -301,7 +275,7 @@ void expect_nothing_lost(const fault_sandbox &b, const fault_files &f, const std
     EXPECT_TRUE(said_right)
         << "the screen sends the user to TOVIK.TMP, which does not hold the new content";
 
-    if (win_find(p, fault_complete) > 0) {
+    if (win_find(p, txt_complete) > 0) {
         EXPECT_TRUE(done[STEP_ACADLSP]) << "complete before the last edit";
         EXPECT_FALSE(tmp_there) << "the work file left behind";
     }

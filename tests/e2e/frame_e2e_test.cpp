@@ -49,7 +49,7 @@ TEST(e2e_frame, title_screen_in_its_colours)
                   std::to_string(DRIVE_FIELD_COL - 1) + "," + std::to_string(DRIVE_ROW - 1))
             << "the cursor on the answer field";
 
-        const std::string status = "Press CTRL-C if you wish to cancel TOVIK Installation.";
+        const std::string status = txt_break_hint;
         EXPECT_EQ(pane_text(q, 25, 1, (int)status.size()), status);
         expect_row_colours(q, 25, 1, (int)status.size(), PC_BLACK, PC_BLUE);
         expect_row_colours(q, 25, (int)status.size() + 1, 80, PC_OTHER, PC_BLUE);
@@ -64,10 +64,10 @@ TEST(e2e_frame, escape_cancels_and_a_key_ends_with_status_0)
 
     e2e_keys(&s, {"Escape"});
     ASSERT_TRUE(e2e_expect_screen(&s, [](const pane &q) {
-        const std::string msg = "TOVIK Installation cancelled, type TOVSET to restart.";
+        const std::string msg = txt_cancelled;
         EXPECT_EQ(pane_text(q, 5, 4, (int)msg.size()), msg);
         expect_row_colours(q, 5, 4, 3 + (int)msg.size(), PC_YELLOW, PC_RED);
-        EXPECT_EQ(pane_text(q, 6, 4, 34), "Press a key to return to system...");
+        EXPECT_EQ(pane_text(q, 6, 4, 34), txt_press_key);
         for (int r : {1, 2, 3, 4, 24, 25}) {
             EXPECT_EQ(pane_text(q, r), std::string(80, ' ')) << "row " << r;
             expect_row_colours(q, r, 1, 80, PC_OTHER, PC_BLACK);

@@ -11,12 +11,13 @@
 #error "TOVSET_DEMO: the demo disk and drive of the repository, set by the build"
 #endif
 
-const char drive_question[] = "Enter the drive letter you wish to install TOVIK to <C> ? ";
+const char installer_bin[] = TOVSET_BIN;
+const char demo_dir[] = TOVSET_DEMO;
 
 e2e_run installer_run(e2e_session *s, int cols, int rows)
 {
     e2e_run r;
-    r.prog = TOVSET_BIN;
+    r.prog = installer_bin;
     r.cwd = s->dir / "disk";
     mkdir(r.cwd.c_str(), 0755);
     mkdir((s->dir / "C").c_str(), 0755);
@@ -28,7 +29,7 @@ e2e_run installer_run(e2e_session *s, int cols, int rows)
 
 bool at_drive_question(const pane &p)
 {
-    return pane_text(p, DRIVE_ROW, 4, (int)strlen(drive_question)) == drive_question;
+    return pane_text(p, DRIVE_ROW, 4, (int)strlen(txt_q_drive)) == txt_q_drive;
 }
 
 bool start_at_drive_question(e2e_session *s, pane *p)
@@ -60,18 +61,13 @@ void expect_given_back(e2e_session *s, bool resized)
     });
 }
 
-const std::vector<std::string> product_files = {
-    "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC", "TOVIK.HLP", "TOVIK.HLX",
-    "TK.INI", "CT.INI", "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
-};
-
 void put_demo(e2e_session *s, e2e_run *r, const std::string &d)
 {
-    const std::string demo = TOVSET_DEMO;
+    const std::string demo = demo_dir;
     std::string out, err;
     const std::vector<std::vector<std::string>> copies = {
         {"cp", "-R", demo + "/disk/.", r->cwd},
-        {"cp", TOVSET_BIN, r->cwd + "/TOVSET.EXE"},
+        {"cp", installer_bin, r->cwd + "/TOVSET.EXE"},
         {"cp", "-R", demo + "/C/.", s->dir / "C"},
     };
     for (const auto &argv : copies)
@@ -85,15 +81,12 @@ void put_demo(e2e_session *s, e2e_run *r, const std::string &d)
 
 std::string win_text(const pane &p, int row)
 {
-    std::string t = pane_text(p, row + 2, 4, 76);
-    while (!t.empty() && t.back() == ' ')
-        t.pop_back();
-    return t;
+    return rtrim(pane_text(p, row + WIN_TOP - 1, WIN_LEFT, WIN_WIDTH));
 }
 
 int win_find(const pane &p, const std::string &text)
 {
-    for (int r = 1; r <= 21; r++)
+    for (int r = 1; r <= WIN_ROWS; r++)
         if (win_text(p, r).find(text) != std::string::npos)
             return r;
     return 0;

@@ -8,18 +8,22 @@
 #include <vector>
 
 #include "tests/e2e/tmux_driver.h"
+#include "tests/support/rows.h"
+#include "tests/support/texts.h"
 
-// The first question, on screen row 4 from column 4, and its answer field.
-extern const char drive_question[];
+// The first question (txt_q_drive) stands on screen row 4 from column 4;
+// its answer field.
 enum { DRIVE_ROW = 4, DRIVE_FIELD_COL = 62 };
+
+// The installer under test and the repository's demo folder (its disk/
+// and C/), as the build names them.
+extern const char installer_bin[];
+extern const char demo_dir[];
 
 // A run of the installer: prog, the disk (s->dir/disk) as its working
 // directory, drive C: (s->dir/C), a UTF-8 locale. Put files into the disk
 // or the drive before e2e_start.
 e2e_run installer_run(e2e_session *s, int cols = 80, int rows = 25);
-
-// The eleven product files, in the order they are copied.
-extern const std::vector<std::string> product_files;
 
 // The demo installation disk and the demo drive C: under the run's disk
 // and drive C:, with the installer under test as TOVSET.EXE on the disk.

@@ -13,7 +13,7 @@ TEST(e2e_keys, a_cursor_key_arrives_as_two_codes)
     ASSERT_TRUE(start_at_drive_question(&s, &p));
     e2e_keys(&s, {"M-a"});
     e2e_keys(&s, {"Up"});
-    EXPECT_TRUE(e2e_wait_text(&s, "Invalid drive letter selected, try again.", &p)) << pane_dump(p);
+    EXPECT_TRUE(e2e_wait_text(&s, txt_bad_drive, &p)) << pane_dump(p);
     e2e_keys(&s, {"C-c"});
     int status = -1;
     ASSERT_TRUE(e2e_wait_exit(&s, &status));
@@ -30,7 +30,7 @@ TEST(e2e_keys, text_beyond_ascii_is_echoed_in_its_glyphs)
     e2e_keys(&s, {"Enter"});
     ASSERT_TRUE(e2e_wait_text(&s, "Enter the path for TOVIK", &p)) << pane_dump(p);
     e2e_keys(&s, {"Enter"});
-    const std::string q = "Name entered to access Change Text <CT> ? ";
+    const std::string q = txt_q_ct;
     ASSERT_TRUE(e2e_wait_text(&s, q, &p)) << pane_dump(p);
 
     e2e_type(&s, "\xc3\xa9\xe2\x82\xac\xc2\xbd\xe2\x95\x94");   // é € ½ ╔

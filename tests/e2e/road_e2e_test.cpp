@@ -12,31 +12,10 @@
 
 namespace {
 
-const char setline[] = "SET RUVCAD=C:\\RUVCAD";
-const char loadline[] = "(load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK";
-const char complete[] = "Installation complete, press any key to return to system.";
+const char *const setline = txt_set_line;
+const char *const loadline = txt_load_line;
+const char *const complete = txt_complete;
 const char lsp_rel[] = "/ACADR13/COMMON/SUPPORT/ACAD.LSP";
-
-// A question as it waits: its text from column 1 of its window row, and
-// its answer field, which follows the text unless the text ends in a
-// newline (then the rest of the question stands on the next row).
-struct question {
-    int row;
-    std::string text;
-    int width;
-    std::string rest = "";
-};
-
-const question every_question[] = {
-    {2, "Enter the drive letter you wish to install TOVIK to <C> ? ", 1},
-    {3, "Enter the path for TOVIK <\\RUVCAD> ? ", 26},
-    {4, "Name entered to access Change Text <CT> ? ", 8},
-    {5, "Name entered to access Change Property <TK> ? ", 8},
-    {14, "and add it to your AUTOEXEC.BAT file <Y> ? ", 1},
-    {15, "Where is AUTOEXEC.BAT located <C:\\> ? ", 25},
-    {17, "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? ", 1},
-    {18, "Where is ACAD.LSP located", 25, " <C:\\ACADR13\\COMMON\\SUPPORT> ? "},
-};
 
 // Screen coordinates of window row and column.
 int srow(int row) { return row + 2; }
@@ -55,23 +34,24 @@ void expect_colours(const pane &p, int row, int col, int n, int fg, int bg, cons
 // Wait for the question with the cursor on the first cell of its field;
 // its text white on blue, its empty field yellow on red; and for what
 // more the caller checks on the same screen.
-void expect_question(e2e_session *s, const question &q, pane *p,
+void expect_question(e2e_session *s, const dialogue_question &q, pane *p,
                      const std::function<void(const pane &)> &more = nullptr)
 {
     SCOPED_TRACE(q.text);
-    int frow = q.row, fcol = (int)q.text.size() + 1;
-    if (!q.rest.empty()) {
+    const std::string text = q.text, rest = q.rest;
+    int frow = q.row, fcol = (int)text.size() + 1;
+    if (!rest.empty()) {
         frow = q.row + 1;
-        fcol = (int)q.rest.size() + 1;
+        fcol = (int)rest.size() + 1;
     }
     const std::string cursor = std::to_string(scol(fcol) - 1) + "," + std::to_string(srow(frow) - 1);
     ASSERT_TRUE(e2e_expect_screen(s, [&](const pane &c) {
-        ASSERT_EQ(pane_text(c, srow(q.row), scol(1), (int)q.text.size()), q.text);
+        ASSERT_EQ(pane_text(c, srow(q.row), scol(1), (int)text.size()), text);
         EXPECT_EQ(e2e_format(s, "#{cursor_x},#{cursor_y}"), cursor) << "the cursor on the field";
-        if (!q.rest.empty()) {
-            EXPECT_EQ(win_text(c, q.row + 1), q.rest.substr(0, q.rest.size() - 1));
+        if (!rest.empty()) {
+            EXPECT_EQ(win_text(c, q.row + 1), rest.substr(0, rest.size() - 1));
         }
-        expect_colours(c, q.row, 1, (int)q.text.size(), 7, PC_BLUE, "question");
+        expect_colours(c, q.row, 1, (int)text.size(), 7, PC_BLUE, "question");
         EXPECT_EQ(pane_text(c, srow(frow), scol(fcol), q.width), std::string((size_t)q.width, ' '));
         expect_colours(c, frow, fcol, q.width, PC_YELLOW, PC_RED, "answer field");
         expect_colours(c, frow, fcol + q.width, 1, 7, PC_BLUE, "after the field");
@@ -98,11 +78,6 @@ void press_key_and_expect_0(e2e_session *s)
     e2e_keys(s, {"Space"});
     EXPECT_EQ(wait_status(s), 0);
     expect_given_back(s);
-}
-
-std::string copy_row(const std::string &dir, const std::string &f)
-{
-    return "Copying " + f + " to " + dir + "\\" + f + "...Completed.";
 }
 
 struct demo {
@@ -134,51 +109,36 @@ TEST(e2e_road, every_default)
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
     // The explanation and the proposal, above the first yes/no question.
     auto explained = [](const pane &c) {
-        EXPECT_EQ(win_text(c, 6), "");
-        EXPECT_EQ(win_text(c, 7), "In order for TOVIK to work properly, TOVIK must be located");
-        EXPECT_EQ(win_text(c, 8), "on your SET ACAD=path, in the current directory or in a path");
-        EXPECT_EQ(win_text(c, 9), "specified by SET RUVCAD=. Shall I set the RUVCAD environment");
-        EXPECT_EQ(win_text(c, 10), "variable RUVCAD to:");
-        EXPECT_EQ(win_text(c, 11), "");
-        EXPECT_EQ(win_text(c, 12), "    SET RUVCAD=C:\\RUVCAD");
-        EXPECT_EQ(win_text(c, 13), "");
+        for (int r = 6; r <= 13; r++)
+            EXPECT_EQ(win_text(c, r), default_dialogue[r - 1].text) << "window row " << r;
         expect_colours(c, 12, 1, 24, 7, PC_BLUE, "proposal");
     };
     // Each question with its answer, in prompt colours, as the last waits.
     auto answered = [](const pane &c) {
-        const char *rows[] = {
-            "", "Enter the drive letter you wish to install TOVIK to <C> ? C",
-            "Enter the path for TOVIK <\\RUVCAD> ? \\RUVCAD",
-            "Name entered to access Change Text <CT> ? CT",
-            "Name entered to access Change Property <TK> ? TK",
-        };
-        for (int r = 1; r <= 5; r++)
-            EXPECT_EQ(win_text(c, r), rows[r - 1]) << "window row " << r;
-        EXPECT_EQ(win_text(c, 14), "and add it to your AUTOEXEC.BAT file <Y> ? Y");
-        EXPECT_EQ(win_text(c, 15), "Where is AUTOEXEC.BAT located <C:\\> ? C:\\AUTOEXEC.BAT");
-        EXPECT_EQ(win_text(c, 17), "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? Y");
+        for (int r : {1, 2, 3, 4, 5, 14, 15, 17})
+            EXPECT_EQ(win_text(c, r), default_dialogue[r - 1].text) << "window row " << r;
         expect_colours(c, 2, 59, 1, 7, PC_BLUE, "drive answer");
         expect_colours(c, 15, 39, 15, 7, PC_BLUE, "location answer");
     };
-    for (const question &q : every_question) {
+    for (const dialogue_question &q : default_questions) {
         std::function<void(const pane &)> more;
         if (q.row == 14)
             more = explained;
-        if (&q == &every_question[7])
+        if (&q == &default_questions[7])
             more = answered;
         ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, q, &p, more));
         e2e_keys(&w.s, {"Enter"});
     }
 
+    // The steps from the seventh copy on, as the window has scrolled.
     std::vector<std::string> progress;
-    for (size_t i = 6; i < product_files.size(); i++)
-        progress.push_back(copy_row("C:\\RUVCAD", product_files[i]));
-    progress.push_back("Modifying C:\\AUTOEXEC.BAT...Completed.");
-    progress.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
+    const std::vector<std::string> steps = default_steps();
+    for (size_t i = 7; i < steps.size(); i++)
+        progress.push_back(steps[i] + txt_done);
     e2e_expect_screen(&w.s, [&](const pane &c) {
         expect_last_rows(c, progress);
         // Only the window scrolled: the title, row 24 and the status row stay.
-        EXPECT_EQ(pane_text(c, 1, 1, 18), "TOVIK Installation");
+        EXPECT_EQ(pane_text(c, 1, 1, 18), txt_title);
         EXPECT_EQ(pane_text(c, 24), std::string(80, ' '));
         EXPECT_EQ(pane_text(c, 25, 1, 12), "Press CTRL-C");
     });
@@ -195,13 +155,12 @@ TEST(e2e_road, every_default)
     EXPECT_GT(get_file(dir + "/TOVSET.EXE").size(), 10000u) << "the installer itself";
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), std::string(setline) + "\r\n" + w.autoexec);
     EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp + "\r\n" + loadline + "\r\n");
-    EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
-    EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
+    EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
 
     // Again over the first run: every line still once.
     e2e_session again;
     ASSERT_TRUE(start_at_drive_question(&again, w.r, &p));
-    for (const question &q : every_question) {
+    for (const dialogue_question &q : default_questions) {
         ASSERT_TRUE(wait_win_row(&again, q.row, q.text, &p));
         e2e_keys(&again, {"Enter"});
     }
@@ -219,51 +178,51 @@ TEST(e2e_road, drive_d_and_a_directory_in_lower_case)
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
     e2e_keys(&w.s, {"q"});
-    const std::string retry = "Invalid drive letter selected, try again.";
+    const std::string retry = txt_bad_drive;
     // Asked again while the message stays, in its colours, with an empty field.
-    ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, every_question[0], &p, [&](const pane &c) {
+    ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, default_questions[0], &p, [&](const pane &c) {
         EXPECT_EQ(win_text(c, 3), "   " + retry);
         expect_colours(c, 3, 4, (int)retry.size(), PC_YELLOW, PC_BLUE, "retry message");
     }));
 
     e2e_keys(&w.s, {"d"});
     ASSERT_TRUE(e2e_expect_screen(&w.s, [&](const pane &c) {
-        ASSERT_TRUE(win_has_at(c, 3, 1, every_question[1].text));
-        EXPECT_EQ(win_text(c, 2), every_question[0].text + "D");
+        ASSERT_TRUE(win_has_at(c, 3, 1, default_questions[1].text));
+        EXPECT_EQ(win_text(c, 2), std::string(default_questions[0].text) + "D");
         EXPECT_EQ(win_find(c, retry), 0) << "the message is gone";
     }));
     e2e_type(&w.s, "ruvdemo");
     e2e_keys(&w.s, {"Enter"});
     ASSERT_TRUE(e2e_expect_screen(&w.s, [&](const pane &c) {
-        ASSERT_TRUE(win_has_at(c, 4, 1, every_question[2].text));
-        EXPECT_EQ(win_text(c, 3), "Enter the path for TOVIK <\\RUVCAD> ? \\ruvdemo");
+        ASSERT_TRUE(win_has_at(c, 4, 1, default_questions[2].text));
+        EXPECT_EQ(win_text(c, 3), std::string(txt_q_dir) + "\\ruvdemo");
     }));
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(wait_win_row(&w.s, 5, every_question[3].text, &p));
+    ASSERT_TRUE(wait_win_row(&w.s, 5, default_questions[3].text, &p));
     e2e_keys(&w.s, {"Enter"});
     ASSERT_TRUE(e2e_expect_screen(&w.s, [&](const pane &c) {
-        ASSERT_TRUE(win_has_at(c, 14, 1, every_question[4].text));
+        ASSERT_TRUE(win_has_at(c, 14, 1, default_questions[4].text));
         EXPECT_EQ(win_text(c, 12), "    SET RUVCAD=D:\\ruvdemo");
     }));
     e2e_keys(&w.s, {"y"});
     ASSERT_TRUE(wait_win_row(&w.s, 15, "Where is AUTOEXEC.BAT located <D:\\> ? ", &p));
     e2e_keys(&w.s, {"Enter"});
-    ASSERT_TRUE(wait_win_row(&w.s, 17, every_question[6].text, &p));
+    ASSERT_TRUE(wait_win_row(&w.s, 17, default_questions[6].text, &p));
     e2e_keys(&w.s, {"n"});
 
     e2e_expect_screen(&w.s, [&](const pane &c) {
-        expect_last_rows(c, {copy_row("D:\\ruvdemo", "LISTING.TXT"), copy_row("D:\\ruvdemo", "CATALOG.TXT"),
+        expect_last_rows(c, {txt_copied("D:\\ruvdemo", "LISTING.TXT"), txt_copied("D:\\ruvdemo", "CATALOG.TXT"),
                              "Modifying D:\\AUTOEXEC.BAT...Completed."});
         EXPECT_GT(win_find(c, "Building D:\\ruvdemo\\TOVIK.LSP...Completed."), 0);
     });
     press_key_and_expect_0(&w.s);
 
-    EXPECT_TRUE(host_exists(w.d + "/RUVDEMO/TOVIK.LSP"));
+    EXPECT_TRUE(path_exists(w.d + "/RUVDEMO/TOVIK.LSP"));
     EXPECT_EQ(get_file(w.d + "/RUVDEMO/CATALOG.TXT"), get_file(w.disk + "/CATALOG.TXT"));
     EXPECT_EQ(get_file(w.d + "/AUTOEXEC.BAT"), "SET RUVCAD=D:\\RUVDEMO\r\n" + w.autoexec);
     EXPECT_EQ(get_file(w.d + lsp_rel), w.acadlsp);
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
-    EXPECT_FALSE(host_exists(w.c + "/RUVDEMO"));
+    EXPECT_FALSE(path_exists(w.c + "/RUVDEMO"));
 }
 
 // N to the AUTOEXEC.BAT question: the ACAD.LSP question right below it,
@@ -281,20 +240,20 @@ TEST(e2e_road, no_to_the_autoexec_edit_or_to_both)
         pane p;
         ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
         for (int i = 0; i < 4; i++) {
-            ASSERT_TRUE(wait_win_row(&w.s, every_question[i].row, every_question[i].text, &p));
+            ASSERT_TRUE(wait_win_row(&w.s, default_questions[i].row, default_questions[i].text, &p));
             e2e_keys(&w.s, {"Enter"});
         }
-        ASSERT_TRUE(wait_win_row(&w.s, 14, every_question[4].text, &p));
+        ASSERT_TRUE(wait_win_row(&w.s, 14, default_questions[4].text, &p));
         e2e_keys(&w.s, {"n"});
-        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, {15, every_question[6].text, 1}, &p, [](const pane &q) {
-            EXPECT_EQ(win_text(q, 14), "and add it to your AUTOEXEC.BAT file <Y> ? N");
+        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, {15, default_questions[6].text, 1, ""}, &p, [](const pane &q) {
+            EXPECT_EQ(win_text(q, 14), std::string(txt_q_autoexec) + "N");
         }));
         e2e_keys(&w.s, {c.lsp ? "y" : "n"});
         if (c.lsp) {
-            ASSERT_TRUE(wait_win_row(&w.s, 16, "Where is ACAD.LSP located", &p));
+            ASSERT_TRUE(wait_win_row(&w.s, 16, txt_q_acadlsp_at, &p));
             e2e_keys(&w.s, {"Enter"});
         }
-        std::vector<std::string> last = {copy_row("C:\\RUVCAD", "CATALOG.TXT")};
+        std::vector<std::string> last = {txt_copied("C:\\RUVCAD", "CATALOG.TXT")};
         if (c.lsp)
             last.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
         e2e_expect_screen(&w.s, [&](const pane &q) {
@@ -314,37 +273,38 @@ TEST(e2e_road, no_to_the_autoexec_edit_or_to_both)
 TEST(e2e_road, escape_at_a_yes_no_question_cancels)
 {
     for (int at : {4, 6}) {
-        SCOPED_TRACE(every_question[at].text);
+        SCOPED_TRACE(default_questions[at].text);
         demo w;
         pane p;
         ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
         for (int i = 0; i < at; i++) {
-            ASSERT_TRUE(wait_win_row(&w.s, every_question[i].row, every_question[i].text, &p));
+            ASSERT_TRUE(wait_win_row(&w.s, default_questions[i].row, default_questions[i].text, &p));
             e2e_keys(&w.s, {"Enter"});
         }
-        ASSERT_TRUE(wait_win_row(&w.s, every_question[at].row, every_question[at].text, &p));
+        ASSERT_TRUE(wait_win_row(&w.s, default_questions[at].row, default_questions[at].text, &p));
         e2e_keys(&w.s, {"Escape"});
         ASSERT_TRUE(e2e_expect_screen(&w.s, [](const pane &q) {
-            EXPECT_EQ(win_text(q, 3), "TOVIK Installation cancelled, type TOVSET to restart.");
-            EXPECT_EQ(win_text(q, 4), "Press a key to return to system...");
+            EXPECT_EQ(win_text(q, 3), txt_cancelled);
+            EXPECT_EQ(win_text(q, 4), txt_press_key);
             EXPECT_EQ(pane_at(q, 1, 1).bg, PC_BLACK);
         }));
         press_key_and_expect_0(&w.s);
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
         EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp);
-        EXPECT_FALSE(host_exists(w.c + "/RUVCAD/TOVIK.LSP"));
+        EXPECT_FALSE(path_exists(w.c + "/RUVCAD/TOVIK.LSP"));
     }
 }
 
 // A product file missing from the disk: the fatal message under its copy
-// row, status 0 after a key, the files before it in place, no edit made.
+// row, status 0 after a key, the files before it in place, no copy of it
+// made, no edit made.
 TEST(e2e_road, a_product_file_missing)
 {
     demo w;
     ASSERT_EQ(unlink((w.disk + "/TK.INI").c_str()), 0);
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
-    for (const question &q : every_question) {
+    for (const dialogue_question &q : default_questions) {
         ASSERT_TRUE(wait_win_row(&w.s, q.row, q.text, &p));
         e2e_keys(&w.s, {"Enter"});
     }
@@ -355,16 +315,15 @@ TEST(e2e_road, a_product_file_missing)
         EXPECT_EQ(win_text(q, r - 2), "Copying TK.INI to C:\\RUVCAD\\TK.INI...");
         EXPECT_EQ(win_text(q, r - 1), "");
         EXPECT_EQ(win_text(q, r), msg);
-        EXPECT_EQ(win_text(q, r + 1), "Press a key to return to system...");
+        EXPECT_EQ(win_text(q, r + 1), txt_press_key);
         expect_colours(q, r, 1, (int)msg.size(), PC_YELLOW, PC_RED, "fatal message");
-        EXPECT_EQ(win_find(q, complete), 0);
+        EXPECT_EQ(win_find(q, txt_complete), 0);
     }));
     press_key_and_expect_0(&w.s);
 
     EXPECT_EQ(get_file(w.c + "/RUVCAD/TOVIK.HLX"), get_file(w.disk + "/TOVIK.HLX"));
-    EXPECT_TRUE(host_exists(w.c + "/RUVCAD/TK.INI"));
-    EXPECT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), "");
-    EXPECT_FALSE(host_exists(w.c + "/RUVCAD/CT.INI"));
+    EXPECT_FALSE(path_exists(w.c + "/RUVCAD/TK.INI"));
+    EXPECT_FALSE(path_exists(w.c + "/RUVCAD/CT.INI"));
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
     EXPECT_EQ(get_file(w.c + lsp_rel), w.acadlsp);
 }

@@ -10,6 +10,7 @@
 #include "filework/filework.h"
 #include "platform/files/heap.h"
 #include "tests/filework/world.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -21,15 +22,9 @@ std::string pattern(size_t n)
     return s;
 }
 
-const char *dir_arg;
-const char *name_arg;
-void run_copy() { copyfile(dir_arg, name_arg); }
-
 int copy(const char *dir, const char *name)
 {
-    dir_arg = dir;
-    name_arg = name;
-    return hl_run(run_copy);
+    return hl_run([=] { copyfile(dir, name); });
 }
 
 }  // namespace
@@ -55,10 +50,9 @@ TEST(copyfile, copies_every_byte_and_completes_the_row)
             put_file(w.inst + "/" + k.name, k.before);
 
         EXPECT_EQ(copy("C:\\RUVCAD", k.name), HL_RETURNED);
-        std::string row = std::string("Copying ") + k.name + " to C:\\RUVCAD\\" + k.name +
-                          "...Completed.";
-        EXPECT_EQ(wrow(1), "");
-        EXPECT_EQ(wrow(2), row);
+        std::string row = txt_copied("C:\\RUVCAD", k.name);
+        EXPECT_EQ(win_line(1), "");
+        EXPECT_EQ(win_line(2), row);
         EXPECT_TRUE(prompt_coloured(2));
         EXPECT_EQ(hl_row(), 4);
         EXPECT_EQ(hl_col(), 4 + (int)row.size());
@@ -82,7 +76,7 @@ TEST(copyfile, names_up_to_and_beyond_eighty_characters_are_whole)
         std::string dir = "C:\\" + sub;
 
         EXPECT_EQ(copy(dir.c_str(), "RUV_LOGO.SLD"), HL_RETURNED);
-        EXPECT_EQ(wrows(2, 4), "Copying RUV_LOGO.SLD to " + dir + "\\RUV_LOGO.SLD...Completed.");
+        EXPECT_EQ(win_lines(2, 4), "Copying RUV_LOGO.SLD to " + dir + "\\RUV_LOGO.SLD...Completed.");
         EXPECT_EQ(get_file(w.c + "/DDDDDDDD/RUV_LOGO.SLD"), "slide");
     }
 }
@@ -107,26 +101,33 @@ TEST(copyfile, a_file_onto_itself_is_left_as_it_is)
         put_file(w.disk + "/TOVSET.EXE", bytes);
 
         EXPECT_EQ(copy(k.dir, "TOVSET.EXE"), HL_RETURNED);
-        EXPECT_EQ(wrow(2), std::string("Copying TOVSET.EXE to ") + k.shown + "...Completed.");
+        EXPECT_EQ(win_line(2), std::string("Copying TOVSET.EXE to ") + k.shown + "...Completed.");
         EXPECT_TRUE(get_file(w.disk + "/TOVSET.EXE") == bytes);
     }
 }
 
-TEST(copyfile, missing_source_leaves_an_empty_destination_and_earlier_copies)
+TEST(copyfile, missing_source_leaves_the_destination_as_it_was)
 {
-    world w;
-    put_file(w.disk + "/TOVSET.EXE", "program");
-    EXPECT_EQ(copy("C:\\RUVCAD", "TOVSET.EXE"), HL_RETURNED);
-    hl_keys("x");
-    EXPECT_EQ(copy("C:\\RUVCAD", "TK.INI"), 0);
+    // No copy installed yet, or one from an earlier installation: either
+    // stays as it was, and the earlier copies of this run too.
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed);
+        world w;
+        if (installed)
+            put_file(w.inst + "/TK.INI", "installed before");
+        put_file(w.disk + "/TOVSET.EXE", "program");
+        EXPECT_EQ(copy("C:\\RUVCAD", "TOVSET.EXE"), HL_RETURNED);
+        hl_keys("x");
+        EXPECT_EQ(copy("C:\\RUVCAD", "TK.INI"), 0);
 
-    EXPECT_EQ(wrow(2), "Copying TOVSET.EXE to C:\\RUVCAD\\TOVSET.EXE...Completed.");
-    EXPECT_EQ(wrow(3), "Copying TK.INI to C:\\RUVCAD\\TK.INI...");
-    EXPECT_EQ(wrow(5), "Error - cannot open TK.INI for reading, TOVSET cancelled.");
-    EXPECT_EQ(wrow(6), "Press a key to return to system...");
-    EXPECT_TRUE(host_exists(w.inst + "/TK.INI"));
-    EXPECT_EQ(get_file(w.inst + "/TK.INI"), "");
-    EXPECT_EQ(get_file(w.inst + "/TOVSET.EXE"), "program");
+        EXPECT_EQ(win_line(2), "Copying TOVSET.EXE to C:\\RUVCAD\\TOVSET.EXE...Completed.");
+        EXPECT_EQ(win_line(3), "Copying TK.INI to C:\\RUVCAD\\TK.INI...");
+        EXPECT_EQ(win_line(5), "Error - cannot open TK.INI for reading, TOVSET cancelled.");
+        EXPECT_EQ(win_line(6), txt_press_key);
+        EXPECT_EQ(path_exists(w.inst + "/TK.INI"), installed);
+        EXPECT_EQ(get_file(w.inst + "/TK.INI"), installed ? "installed before" : "");
+        EXPECT_EQ(get_file(w.inst + "/TOVSET.EXE"), "program");
+    }
 }
 
 TEST(copyfile, destination_that_cannot_be_made_is_named_in_full)
@@ -146,8 +147,8 @@ TEST(copyfile, destination_that_cannot_be_made_is_named_in_full)
         hl_keys("x");
 
         EXPECT_EQ(copy("C:\\RUVCAD", "TOVIK.DOC"), 0);
-        EXPECT_EQ(wrow(2), "Copying TOVIK.DOC to C:\\RUVCAD\\TOVIK.DOC...");
-        EXPECT_EQ(wrow(4),
+        EXPECT_EQ(win_line(2), "Copying TOVIK.DOC to C:\\RUVCAD\\TOVIK.DOC...");
+        EXPECT_EQ(win_line(4),
                   "Error - cannot open C:\\RUVCAD\\TOVIK.DOC for writing, TOVSET cancelled.");
         EXPECT_EQ(get_file(w.disk + "/TOVIK.DOC"), "doc");
     }
@@ -161,7 +162,7 @@ TEST(copyfile, read_only_install_directory_is_refused_before_the_source_is_read)
     int r = on_readonly(w.inst, [&] {
         hl_keys("x");
         EXPECT_EQ(copy("C:\\RUVCAD", "TOVIK.DOC"), 0);
-        EXPECT_EQ(wrow(4),
+        EXPECT_EQ(win_line(4),
                   "Error - cannot open C:\\RUVCAD\\TOVIK.DOC for writing, TOVSET cancelled.");
     });
     if (r < 0)
@@ -185,8 +186,8 @@ TEST(copyfile, failed_writes_are_never_reported_as_done)
         hl_keys("x");
 
         EXPECT_EQ(copy("C:\\RUVCAD", "TOVIK.HLX"), 0);
-        EXPECT_EQ(wrow(2), "Copying TOVIK.HLX to C:\\RUVCAD\\TOVIK.HLX...");
-        EXPECT_EQ(wrow(4), "Error - cannot write C:\\RUVCAD\\TOVIK.HLX, TOVSET cancelled.");
+        EXPECT_EQ(win_line(2), "Copying TOVIK.HLX to C:\\RUVCAD\\TOVIK.HLX...");
+        EXPECT_EQ(win_line(4), "Error - cannot write C:\\RUVCAD\\TOVIK.HLX, TOVSET cancelled.");
         if (!real) {
             EXPECT_EQ(get_file(w.inst + "/TOVIK.HLX").size(), 70000u);
         }
@@ -202,7 +203,7 @@ TEST(copyfile, a_source_that_fails_to_read_writes_nothing_unread)
     hl_keys("x");
 
     EXPECT_EQ(copy("C:\\RUVCAD", "LISTING.TXT"), 0);
-    EXPECT_EQ(wrow(4), "Error - cannot read LISTING.TXT, TOVSET cancelled.");
+    EXPECT_EQ(win_line(4), "Error - cannot read LISTING.TXT, TOVSET cancelled.");
     std::string got = get_file(w.inst + "/LISTING.TXT");
     EXPECT_LE(got.size(), 100000u);
     EXPECT_TRUE(got == bytes.substr(0, got.size()));
@@ -220,6 +221,6 @@ TEST(copyfile, a_source_without_a_length_is_copied_to_its_end)
     int st = copy("C:\\RUVCAD", "CATALOG.TXT");
     writer.join();
     EXPECT_EQ(st, HL_RETURNED);
-    EXPECT_EQ(wrow(2), "Copying CATALOG.TXT to C:\\RUVCAD\\CATALOG.TXT...Completed.");
+    EXPECT_EQ(win_line(2), "Copying CATALOG.TXT to C:\\RUVCAD\\CATALOG.TXT...Completed.");
     EXPECT_TRUE(get_file(w.inst + "/CATALOG.TXT") == bytes);
 }

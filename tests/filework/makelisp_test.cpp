@@ -10,11 +10,13 @@
 
 #include "filework/filework.h"
 #include "platform/files/heap.h"
+#include "tovset/frame.h"
 #include "tests/filework/world.h"
+#include "tests/support/texts.h"
 
 namespace {
 
-char p_buf[200], ct_buf[81], tk_buf[81];
+char p_buf[200], ct_buf[ANS_BUF], tk_buf[ANS_BUF];
 
 // The run answers makelisp reads.
 void answers(const std::string &dir, const char *ct, const char *tk)
@@ -102,8 +104,8 @@ TEST(makelisp, default_names_give_the_loader_file_and_its_rows)
     answers("C:\\RUVCAD", "CT", "TK");
     EXPECT_EQ(build(), HL_RETURNED);
 
-    EXPECT_EQ(wrow(2), "Installing files...");
-    EXPECT_EQ(wrow(3), "Building C:\\RUVCAD\\TOVIK.LSP...Completed.");
+    EXPECT_EQ(win_line(2), txt_installing);
+    EXPECT_EQ(win_line(3), "Building C:\\RUVCAD\\TOVIK.LSP...Completed.");
     EXPECT_TRUE(prompt_coloured(2) && prompt_coloured(3));
     EXPECT_EQ(heap_live(), 0);
 
@@ -162,7 +164,7 @@ TEST(makelisp, install_directory_of_any_length_and_the_root)
         }
         answers("C:\\" + k.sub, "CT", "TK");
         EXPECT_EQ(build(), HL_RETURNED);
-        EXPECT_EQ(wrows(3, 4), "Building " + k.shown + "...Completed.");
+        EXPECT_EQ(win_lines(3, 4), "Building " + k.shown + "...Completed.");
         expect_loader(get_file(host + "/TOVIK.LSP"), "CT", "TK");
     }
 }
@@ -185,8 +187,8 @@ TEST(makelisp, failures_end_the_run_without_completed)
         hl_keys("x");
 
         EXPECT_EQ(build(), 0);
-        EXPECT_EQ(wrow(3), "Building C:\\RUVCAD\\TOVIK.LSP...");
-        EXPECT_EQ(wrow(5), kind == DIRECTORY
+        EXPECT_EQ(win_line(3), "Building C:\\RUVCAD\\TOVIK.LSP...");
+        EXPECT_EQ(win_line(5), kind == DIRECTORY
                                ? "Error - cannot open C:\\RUVCAD\\TOVIK.LSP for writing, "
                                  "TOVSET cancelled."
                                : "Error - cannot write C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled.");
@@ -200,11 +202,11 @@ TEST(makelisp, read_only_install_directory_is_refused)
     int r = on_readonly(w.inst, [&] {
         hl_keys("x");
         EXPECT_EQ(build(), 0);
-        EXPECT_EQ(wrow(5),
+        EXPECT_EQ(win_line(5),
                   "Error - cannot open C:\\RUVCAD\\TOVIK.LSP for writing, TOVSET cancelled.");
     });
     if (r < 0)
         GTEST_SKIP() << "no read-only medium to be had";
     EXPECT_EQ(r, 1);
-    EXPECT_FALSE(host_exists(w.inst + "/TOVIK.LSP"));
+    EXPECT_FALSE(path_exists(w.inst + "/TOVIK.LSP"));
 }

@@ -2,16 +2,17 @@
 // memory failure before anything is shown or touched.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "filework/filework.h"
 #include "platform/files/heap.h"
+#include "tovset/frame.h"
 #include "tests/filework/world.h"
+#include "tests/support/texts.h"
 
 namespace {
 
-char p_buf[81] = "C:\\RUVCAD", ct_buf[81] = "CT", tk_buf[81] = "TK";
-
-void run_copy() { copyfile("C:\\RUVCAD", "TOVSET.EXE"); }
-void run_add() { addline(1, "C:\\AUTOEXEC.BAT", "SET RUVCAD=C:\\RUVCAD"); }
+char p_buf[ANS_BUF] = "C:\\RUVCAD", ct_buf[ANS_BUF] = "CT", tk_buf[ANS_BUF] = "TK";
 
 }  // namespace
 
@@ -20,7 +21,12 @@ TEST(filework, memory_failure_comes_before_any_row_or_file)
     path = p_buf;
     ctname = ct_buf;
     tkname = tk_buf;
-    for (void (*fn)() : {run_copy, makelisp, run_add}) {
+    const std::function<void()> runs[] = {
+        [] { copyfile("C:\\RUVCAD", "TOVSET.EXE"); },
+        makelisp,
+        [] { addline(1, "C:\\AUTOEXEC.BAT", txt_set_line); },
+    };
+    for (const std::function<void()> &fn : runs) {
         world w;
         put_file(w.disk + "/TOVSET.EXE", "program");
         put_file(w.c + "/AUTOEXEC.BAT", "@ECHO OFF\r\n");
@@ -28,12 +34,12 @@ TEST(filework, memory_failure_comes_before_any_row_or_file)
         hl_keys("x");
 
         EXPECT_EQ(hl_run(fn), 0);
-        EXPECT_EQ(wrow(1), "");
-        EXPECT_EQ(wrow(2), "");
-        EXPECT_EQ(wrow(3), "Memory allocation error.");
-        EXPECT_FALSE(host_exists(w.inst + "/TOVSET.EXE"));
-        EXPECT_FALSE(host_exists(w.inst + "/TOVIK.LSP"));
-        EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
+        EXPECT_EQ(win_line(1), "");
+        EXPECT_EQ(win_line(2), "");
+        EXPECT_EQ(win_line(3), txt_no_memory);
+        EXPECT_FALSE(path_exists(w.inst + "/TOVSET.EXE"));
+        EXPECT_FALSE(path_exists(w.inst + "/TOVIK.LSP"));
+        EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), "@ECHO OFF\r\n");
     }
 }

@@ -4,6 +4,7 @@
 // to case, an exact match first, a new one in capitals; a refused name
 // makes the path invalid), and the result never passes the buffer it is
 // given.
+// The drives are directories in memory.
 //
 // Input: a byte choosing the drives, the start directory and the buffer
 // size, then the DOS path.
@@ -12,20 +13,21 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <dirent.h>
-#include <sys/stat.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
-#include "tests/fuzz/fuzz_dir.h"
+#include "platform/memfs/memfs.h"
 
 namespace {
 
-std::string c_root, d_root;
+const std::string c_root = "/c", d_root = "/d";
+// The entries of each directory of the drives, as they were made.
+std::map<std::string, std::vector<std::string>> listing;
 
 [[noreturn]] void fail(const char *what, const std::string &dos, const char *host)
 {
@@ -106,26 +108,20 @@ bool add_names(std::vector<std::string> *names, size_t *most, const std::string 
     return true;
 }
 
-bool exists(const std::string &p)
-{
-    struct stat st;
-    return lstat(p.c_str(), &st) == 0;
-}
-
 // The entry of dir that stands for name: the exact one, else the first
 // in byte order that matches without regard to case, else name in
 // capitals, as a new name is stored.
 std::string on_disk(const std::string &dir, const std::string &name)
 {
-    if (exists(dir + "/" + name))
-        return name;
     std::string best;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (struct dirent *e = readdir(d))
-            if (same_name(e->d_name, name) && (best.empty() || best > e->d_name))
-                best = e->d_name;
-        closedir(d);
-    }
+    auto it = listing.find(dir);
+    if (it != listing.end())
+        for (const std::string &e : it->second) {
+            if (e == name)
+                return name;
+            if (same_name(e, name) && (best.empty() || best > e))
+                best = e;
+        }
     if (!best.empty())
         return best;
     std::string upper = name;
@@ -135,20 +131,30 @@ std::string on_disk(const std::string &dir, const std::string &name)
     return upper;
 }
 
+void make(const std::string &p, bool dir)
+{
+    size_t cut = p.rfind('/');
+    listing[p.substr(0, cut)].push_back(p.substr(cut + 1));
+    if (dir)
+        mem_mkdirs(p.c_str());
+    else
+        mem_put(p.c_str(), "");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    c_root = fuzz_dir() / "c";
-    d_root = fuzz_dir() / "d";
+    mem_reset();
+    mem_mkdirs(c_root.c_str());
     // Names that differ only in case, to be told apart by the matching.
-    for (const char *d : {"", "/Dir", "/dir", "/Dir/Sub", "/Dir/Sub/DEEP"})
-        mkdir((c_root + d).c_str(), 0755);
-    put_file(c_root + "/FILE.TXT", "");
-    put_file(c_root + "/file.txt", "");
-    put_file(c_root + "/Dir/Sub/Mixed.Lsp", "");
-    mkdir(d_root.c_str(), 0755);
-    mkdir((d_root + "/A").c_str(), 0755);
+    for (const char *d : {"/Dir", "/dir", "/Dir/Sub", "/Dir/Sub/DEEP"})
+        make(c_root + d, true);
+    make(c_root + "/FILE.TXT", false);
+    make(c_root + "/file.txt", false);
+    make(c_root + "/Dir/Sub/Mixed.Lsp", false);
+    make(d_root, true);
+    make(d_root + "/A", true);
     return 0;
 }
 

@@ -115,9 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     drain(k, 1);
-    kd_clear(k);
     if (k->len != 0 || kd_next(k, 1) != KD_EMPTY)
-        fail("bytes left after a clear", k->len);
+        fail("bytes left once the delay has settled them", k->len);
     delete k;
     return 0;
 }

@@ -13,18 +13,18 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <filesystem>
 #include <string>
 
 #include "questions/questions.h"
-#include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
-#include "tests/fuzz/fuzz_dir.h"
+#include "platform/memfs/memfs.h"
 #include "tests/support/blanks.h"
+#include "tests/support/texts.h"
 
 using namespace scr;
 
@@ -44,41 +44,48 @@ const prompt_kind kinds[PROMPTS] = {
     {1, 5, 0}, {0, 5, 1}, {0, 5, 1}, {1, 6, 1}, {1, 5, 1}, {0, 6, 2}, {1, 7, 2}, {1, 7, 2},
 };
 
-int which;
-char *answer;        // exactly the size the prompt is given
-size_t answer_size;
-short yn;
-char dflt[81];
-char drv_letter[3];
+int which;           // the prompt this input runs, for the failure message
 
-void run_prompt()
+// One prompt's call: its answer buffer, exactly the size the prompt is
+// given, the install drive it is asked for, and a yes/no prompt's answer.
+struct call {
+    char *answer;
+    size_t answer_size;
+    char drv_letter[3];
+    short yn;
+};
+
+void run_prompt(call &c)
 {
+    char *answer = c.answer;
+    const char *drv_letter = c.drv_letter;
+    char dflt[ANS_BUF];
     switch (which) {
     case P_DRIVE:
-        get_drive(answer, "Enter the drive letter you wish to install TOVIK to", "C");
+        get_drive(answer, txt_ask_drive, "C");
         break;
     case P_CT:
-        get_string(answer, "Name entered to access Change Text", "CT");
+        get_string(answer, txt_ask_ct, "CT");
         break;
     case P_TK:
-        get_string(answer, "Name entered to access Change Property", "TK");
+        get_string(answer, txt_ask_tk, "TK");
         break;
     case P_AUTOEXEC_YN:
-        yn = get_yesno("\nand add it to your AUTOEXEC.BAT file", 'Y');
+        c.yn = get_yesno(txt_ask_autoexec, 'Y');
         break;
     case P_ACAD_YN:
-        yn = get_yesno("Should I modify your ACAD.LSP file to load TOVIK automatically", 'Y');
+        c.yn = get_yesno(txt_ask_acadlsp, 'Y');
         break;
     case P_PATH:
         get_path(drv_letter, answer, "\\RUVCAD");
         break;
     case P_AUTOEXEC_AT:
         snprintf(dflt, sizeof dflt, "%s:\\", drv_letter);
-        get_fpath(answer, "Where is AUTOEXEC.BAT located", dflt, "AUTOEXEC.BAT");
+        get_fpath(answer, txt_ask_autoexec_at, dflt, "AUTOEXEC.BAT");
         break;
     case P_ACAD_AT:
         snprintf(dflt, sizeof dflt, "%s:\\ACADR13\\COMMON\\SUPPORT", drv_letter);
-        get_fpath(answer, "Where is ACAD.LSP located\n", dflt, "ACAD.LSP");
+        get_fpath(answer, txt_ask_acadlsp_at, dflt, "ACAD.LSP");
         break;
     }
 }
@@ -103,8 +110,10 @@ bool ends_with(const char *s, const char *tail)
     return n >= k && strcmp(s + n - k, tail) == 0;
 }
 
-void check_answer()
+void check_answer(const call &c)
 {
+    const char *answer = c.answer, *drv_letter = c.drv_letter;
+    const short yn = c.yn;
     switch (which) {
     case P_DRIVE: {
         char root[4] = {answer[0], ':', '\\', 0};
@@ -159,26 +168,24 @@ void fill_window()
 
 void make_world(int flags)
 {
-    std::error_code ec;
-    for (const std::string &d : {c_dir, d_dir, disk_dir}) {
-        std::filesystem::remove_all(d, ec);
-        mkdir(d.c_str(), 0755);
-    }
+    mem_reset();
+    for (const std::string &d : {c_dir, d_dir, disk_dir})
+        mem_mkdirs(d.c_str());
     std::string sup = c_dir + "/ACADR13/COMMON/SUPPORT";
-    std::filesystem::create_directories(sup, ec);
+    mem_mkdirs(sup.c_str());
     if (flags & 1)
-        put_file(c_dir + "/AUTOEXEC.BAT", "@ECHO OFF\r\n");
+        mem_put((c_dir + "/AUTOEXEC.BAT").c_str(), "@ECHO OFF\r\n");
     if (flags & 2)
-        put_file(sup + "/ACAD.LSP", "(princ)\r\n");
+        mem_put((sup + "/ACAD.LSP").c_str(), "(princ)\r\n");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    c_dir = fuzz_dir() / "c";
-    d_dir = fuzz_dir() / "d";
-    disk_dir = fuzz_dir() / "disk";
+    c_dir = "/c";
+    d_dir = "/d";
+    disk_dir = "/disk";
     set_blanks();
     return 0;
 }
@@ -198,7 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (flags & 4)
         drv_map('D', d_dir.c_str());
     drv_start(disk_dir.c_str());
-    snprintf(drv_letter, sizeof drv_letter, "%c", (flags & 12) == 12 ? 'D' : 'C');
+    call c = {};
+    snprintf(c.drv_letter, sizeof c.drv_letter, "%c", (flags & 12) == 12 ? 'D' : 'C');
 
     hl_reset();
     start_screen();
@@ -211,14 +219,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 3; i < size; i++)
         hl_key(data[i]);
 
-    answer_size = which == P_DRIVE ? 3 : 81;
-    answer = new char[answer_size];
-    memset(answer, 0x55, answer_size);
-    int status = hl_run(run_prompt);
+    c.answer_size = which == P_DRIVE ? 3 : ANS_BUF;
+    c.answer = new char[c.answer_size];
+    memset(c.answer, 0x55, c.answer_size);
+    int status = hl_run([&c] { run_prompt(c); });
 
-    bool cancelled = hl_text(5, 4, 53) == "TOVIK Installation cancelled, type TOVSET to restart.";
+    bool cancelled = hl_text(5, 4, 53) == txt_cancelled;
     if (status == HL_RETURNED) {
-        check_answer();
+        check_answer(c);
         if (heap_live() != 0)
             fail("work texts not given back", (int)heap_live());
         if (_gettextcolor() != PROMPT_FG || _getbkcolor() != PROMPT_BG)
@@ -231,15 +239,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // is cleared and the caller's buffer not written.
         if (!kind.single_key || (status != 0 && status != 130))
             fail("a cancel where there is none", status);
-        for (size_t i = 0; i < answer_size; i++)
-            if ((unsigned char)answer[i] != 0x55)
+        for (size_t i = 0; i < c.answer_size; i++)
+            if ((unsigned char)c.answer[i] != 0x55)
                 fail("the answer buffer written on a cancel", (int)i);
-        delete[] answer;
+        delete[] c.answer;
         return 0;
     } else if (status != 130) {
         fail("ended otherwise than by an answer, a cancel or the end of input", status);
     }
-    delete[] answer;
+    delete[] c.answer;
 
     const cell *now = scr_cells();
     auto same = [&](int row, int col, int from_row) {

@@ -1,9 +1,14 @@
-// The text screen under any sequence of its operations: the cursor always
-// inside the window, where a small model of the output rules puts it;
-// nothing outside the window changed after it is set, except by a clear
-// of the whole screen.
+// The text screen under any sequence of its operations, held to rules that
+// need no second copy of its code: the cursor always inside the window,
+// nothing outside the window changed except by a clear of the whole
+// screen, and every cell holding a character that was written and colours
+// that were in force (or the blank it started as), so nothing comes from
+// anywhere else. The window is found through the calls the program makes:
+// the first cell is where setting it leaves the cursor, the last where the
+// largest text position is clamped to.
 //
 // Input: operations, each an opcode byte and its operand bytes.
+#include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -29,11 +34,27 @@ struct win {
 };
 
 cell outside[ROWS][COLS];   // as the screen was when the window was set
+bool chars[256];            // characters written so far, and the blank
+bool attrs[256];            // attributes in force so far, and the start's
 
-win window()
+[[noreturn]] void fail(const char *what, int r, int c)
 {
+    fprintf(stderr, "%s (%d, %d)\n", what, r, c);
+    abort();
+}
+
+void cursor(int *r, int *c) { *r = hl_row(), *c = hl_col(); }
+
+// The window as the text positions show it; the cursor is put back.
+win probe_window()
+{
+    _rccoord was = _gettextposition();
     win w;
-    scr_window(&w.r1, &w.c1, &w.r2, &w.c2);
+    _settextposition(1, 1);
+    cursor(&w.r1, &w.c1);
+    _settextposition(SHRT_MAX, SHRT_MAX);
+    cursor(&w.r2, &w.c2);
+    _settextposition(was.row, was.col);
     return w;
 }
 
@@ -42,19 +63,10 @@ bool inside(const win &w, int r, int c)
     return r >= w.r1 && r <= w.r2 && c >= w.c1 && c <= w.c2;
 }
 
-void keep_outside()
-{
-    memcpy(outside, scr_cells(), sizeof outside);
-}
+void keep_outside() { memcpy(outside, scr_cells(), sizeof outside); }
 
-[[noreturn]] void fail(const char *what, int r, int c)
-{
-    fprintf(stderr, "%s (%d, %d)\n", what, r, c);
-    abort();
-}
+void note_colours() { attrs[(unsigned char)(_gettextcolor() | _getbkcolor() << 4)] = true; }
 
-// Looked at before the window moves and at the end: a cell changed once
-// stays changed, as nothing but a clear writes outside the window.
 void check_outside(const win &w)
 {
     const cell *now = scr_cells();
@@ -68,30 +80,15 @@ void check_outside(const win &w)
         }
 }
 
-// The cursor as the output rules move it, in screen coordinates.
-struct pos {
-    int r, c;
-    long scrolls;
-};
-
-void model_next_row(const win &w, pos *p)
+void check_cells()
 {
-    p->c = w.c1;
-    if (++p->r > w.r2) {
-        p->r = w.r2;
-        p->scrolls++;
+    const cell *now = scr_cells();
+    for (int i = 0; i < ROWS * COLS; i++) {
+        if (!chars[now[i].ch])
+            fail("a character that was never written", i / COLS + 1, i % COLS + 1);
+        if (!attrs[now[i].attr])
+            fail("colours that were never in force", i / COLS + 1, i % COLS + 1);
     }
-}
-
-void model_char(const win &w, pos *p)
-{
-    if (++p->c > w.c2)
-        model_next_row(w, p);
-}
-
-int clamp(int v, int lo, int hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
 }
 
 }  // namespace
@@ -99,46 +96,45 @@ int clamp(int v, int lo, int hi)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     hl_reset();
+    memset(chars, 0, sizeof chars);
+    memset(attrs, 0, sizeof attrs);
+    chars[(unsigned char)' '] = true;
+    attrs[scr_at(1, 1).attr] = true;
     keep_outside();
+    win w = probe_window();
     reader in{data, size};
     char text[65];
     while (in.n) {
-        int op = in.byte() % 8;
-        win w = window();
-        pos want;
-        scr_cursor(&want.r, &want.c);
-        want.scrolls = scr_scrolls();
-        bool whole_clear = false;
-
-        switch (op) {
+        note_colours();   // what a write, a clear or a scroll may use
+        switch (in.byte() % 8) {
         case 0: {
             short a = (short)(int8_t)in.byte(), b = (short)(int8_t)in.byte();
             short c = (short)(int8_t)in.byte(), d = (short)(int8_t)in.byte();
             check_outside(w);
+            int r0, c0, cr, cc;
+            cursor(&r0, &c0);
+            const win old = w;
             _settextwindow(a, b, c, d);
-            w = window();
+            cursor(&cr, &cc);
+            w = probe_window();
             if (w.r1 < 1 || w.c1 < 1 || w.r2 > ROWS || w.c2 > COLS || w.r1 > w.r2 || w.c1 > w.c2)
                 fail("window off the screen", w.r1, w.c1);
+            // A window taken puts the cursor on its first cell; one refused
+            // leaves window and cursor as they were.
+            bool kept = !memcmp(&w, &old, sizeof w) && cr == r0 && cc == c0;
+            if ((cr != w.r1 || cc != w.c1) && !kept)
+                fail("setting the window leaves the cursor off its first cell", cr, cc);
+            // A window that lies on the screen is taken as it is; what
+            // becomes of others is the clamping's affair.
+            if (a >= 1 && c <= ROWS && a <= c && b >= 1 && d <= COLS && b <= d &&
+                (w.r1 != a || w.c1 != b || w.r2 != c || w.c2 != d))
+                fail("a window on the screen not taken as it is", w.r1, w.c1);
             keep_outside();
-            // A window that lies on the screen is taken as it is, with the
-            // cursor on its first cell; what becomes of others is the
-            // clamping's affair, as long as the rules below hold.
-            if (a >= 1 && c <= ROWS && a <= c && b >= 1 && d <= COLS && b <= d) {
-                int cr, cc;
-                scr_cursor(&cr, &cc);
-                if (w.r1 != a || w.c1 != b || w.r2 != c || w.c2 != d)
-                    fail("a window on the screen not taken as it is", w.r1, w.c1);
-                if (cr != w.r1 || cc != w.c1)
-                    fail("setting the window leaves the cursor off its first cell", cr, cc);
-            }
-            scr_cursor(&want.r, &want.c);
             break;
         }
         case 1: {
             short r = in.word(), c = in.word();
             _settextposition(r, c);
-            want.r = w.r1 + clamp(r, 1, w.r2 - w.r1 + 1) - 1;
-            want.c = w.c1 + clamp(c, 1, w.c2 - w.c1 + 1) - 1;
             break;
         }
         case 2:
@@ -152,75 +148,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (; k < n && in.n; k++)
                 text[k] = (char)in.byte();
             text[k] = 0;
-            long s0 = scr_scrolls();
+            for (int i = 0; i < k; i++)
+                chars[(unsigned char)text[i]] = true;
             _outtext(text);
-            // Where each character goes; looked at when nothing scrolled
-            // under them.
-            pos at[65];
-            int m = 0;
-            for (const char *t = text; *t; t++) {
-                if (*t == '\n') {
-                    model_next_row(w, &want);
-                    continue;
-                }
-                at[m++] = want;
-                model_char(w, &want);
-            }
-            unsigned char attr = (unsigned char)(_gettextcolor() | _getbkcolor() << 4);
-            if (scr_scrolls() == s0) {
-                const char *t = text;
-                for (int i = 0; i < m; i++, t++) {
-                    while (*t == '\n')
-                        t++;
-                    cell got = scr_at(at[i].r, at[i].c);
-                    if (got.ch != (unsigned char)*t || got.attr != attr)
-                        fail("a character not where the output rules put it", at[i].r, at[i].c);
-                }
-            }
             break;
         }
         case 5: {
             short area = (short)(in.byte() % 4);
-            whole_clear = area != _GWINDOW && area != _GVIEWPORT;
-            if (whole_clear)
+            bool whole = area != _GWINDOW && area != _GVIEWPORT;
+            if (whole)
                 check_outside(w);
             _clearscreen(area);
-            want.r = w.r1;
-            want.c = w.c1;
+            int r, c;
+            cursor(&r, &c);
+            if (r != w.r1 || c != w.c1)
+                fail("a clear leaves the cursor off the window's first cell", r, c);
+            if (whole)
+                keep_outside();
             break;
         }
-        case 6:
-            scr_echo((unsigned char)in.byte());
-            model_char(w, &want);
+        case 6: {
+            unsigned char ch = (unsigned char)in.byte();
+            chars[ch] = true;
+            scr_echo(ch);
             break;
+        }
         case 7:
             scr_unecho();
-            if (want.c > w.c1) {
-                want.c--;
-            } else if (want.r > w.r1) {
-                want.r--;
-                want.c = w.c2;
-            }
             break;
         }
 
-        if (whole_clear)
-            keep_outside();
         int r, c;
-        scr_cursor(&r, &c);
+        cursor(&r, &c);
         if (!inside(w, r, c))
             fail("cursor outside the window", r, c);
-        if (r != want.r || c != want.c)
-            fail("cursor not where the output rules put it", r, c);
-        if (scr_scrolls() != want.scrolls)
-            fail("window scrolled a different number of times", (int)scr_scrolls(),
-                 (int)want.scrolls);
         _rccoord tp = _gettextposition();
         if (tp.row != r - w.r1 + 1 || tp.col != c - w.c1 + 1)
             fail("text position and cursor disagree", tp.row, tp.col);
         if (_gettextcolor() < 0 || _gettextcolor() > 15 || _getbkcolor() < 0 || _getbkcolor() > 7)
             fail("colour out of the palette", _gettextcolor(), (int)_getbkcolor());
     }
-    check_outside(window());
+    check_outside(w);
+    check_cells();
     return 0;
 }

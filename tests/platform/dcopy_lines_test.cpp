@@ -10,6 +10,7 @@
 #include "platform/files/dosfile.h"
 #include "platform/files/drives.h"
 #include "tests/support/same_bytes.h"
+#include "tests/support/textmodel.h"
 #include "tests/platform/disk_fixture.h"
 #include "tests/support/tmpdir.h"
 
@@ -17,25 +18,14 @@ namespace {
 
 std::string tmp_path(const std::string &name) { return disk_here + "/" + name; }
 
-// The text as read: CR LF is one newline, a Ctrl-Z ends it. Its lines,
-// those equal to drop left out, each written with CR LF.
+// Its lines as read, those equal to drop left out, each stored with CR LF.
 std::string model(const std::string &raw, const char *drop, size_t dn)
 {
-    std::string text;
-    for (size_t i = 0; i < raw.size() && raw[i] != 0x1a; i++)
-        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
-            text += raw[i];
-    std::string out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t nl = text.find('\n', at);
-        size_t end = nl == std::string::npos ? text.size() : nl;
-        std::string line = text.substr(at, end - at);
+    std::vector<std::string> kept;
+    for (const std::string &line : text_lines(raw))
         if (!drop || line != std::string(drop, dn))
-            out += line + "\r\n";
-        at = end + 1;
-    }
-    return out;
+            kept.push_back(line);
+    return text_stored(kept);
 }
 
 // dcopy_lines from IN.TXT to OUT.TXT; the status and what OUT.TXT holds.
@@ -52,13 +42,6 @@ int run(const std::string &raw, const char *drop, size_t dn, std::string *out)
     dclose(in);
     *out = get_file(tmp_path("OUT.TXT"));
     return r;
-}
-
-unsigned seed_of = 1;
-unsigned next_random()
-{
-    seed_of = seed_of * 1103515245u + 12345u;
-    return seed_of >> 8;
 }
 
 }  // namespace
@@ -120,22 +103,8 @@ TEST(dcopy_lines, long_lines_and_block_edges)
     // Many lines of every length and end, the line to drop among them.
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
-        seed_of = seed;
-        std::string raw;
-        while (raw.size() < (3u << 20)) {
-            unsigned r = next_random();
-            if (r % 7 == 0) {
-                raw += s;
-            } else {
-                size_t n = r % 11 == 0 ? next_random() % 300000 : next_random() % 200;
-                for (size_t i = 0; i < n; i++) {
-                    char c = (char)(' ' + next_random() % 95);
-                    raw += next_random() % 50 ? c : '\r';
-                }
-            }
-            const char *ends[] = {"\r\n", "\n", "\r\r\n", "\r\n"};
-            raw += ends[next_random() % 4];
-        }
+        std::minstd_rand rng(seed);
+        std::string raw = random_text(3u << 20, s, &rng);
         std::string out;
         EXPECT_EQ(run(raw, s.c_str(), s.size(), &out), 0);
         EXPECT_TRUE(same(out, model(raw, s.c_str(), s.size())));
@@ -190,7 +159,7 @@ TEST(dwriteback, a_stream_synced_early_writes_the_same_bytes)
     dfile *f = dopen("EARLY.TXT", "w");
     ASSERT_TRUE(f);
     EXPECT_EQ(dwriteback(f), 0);
-    EXPECT_EQ(dwrite(text.data(), (long)text.size(), f), 0);
+    EXPECT_EQ(dputs(text.c_str(), f), 0);
     EXPECT_EQ(dsync(f), 0);
     EXPECT_EQ(dclose(f), 0);
     std::string want;

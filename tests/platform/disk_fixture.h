@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "tests/support/tmpdir.h"
 
@@ -31,6 +32,7 @@ struct disk {
         dcloseall();
         dfault_read(nullptr, 0);
         dfault_write(nullptr, 0);
+        dfault_sync(nullptr, 0);
     }
     std::string operator/(const std::string &name) const { return t / name; }
 };

@@ -1,36 +1,27 @@
 // DOS files on real files: the two modes, the bounded line read, the copy,
 // and the failures a caller must be told of.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
+#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "tests/support/same_bytes.h"
+#include "tests/support/textmodel.h"
 #include "tests/platform/disk_fixture.h"
 #include "tests/support/tmpdir.h"
 
 namespace {
-
-// What reading as text must give, one byte at a time, for comparison.
-std::string text_of(const std::string &raw)
-{
-    std::string s;
-    for (size_t i = 0; i < raw.size(); i++) {
-        if (raw[i] == 0x1a)
-            break;
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
-            continue;
-        s += raw[i];
-    }
-    return s;
-}
 
 std::string read_getc(const char *dos, const char *mode)
 {
@@ -42,32 +33,6 @@ std::string read_getc(const char *dos, const char *mode)
     for (int c; (c = dgetc(f)) >= 0;)
         s += (char)c;
     EXPECT_EQ(dclose(f), 0);
-    return s;
-}
-
-std::string read_gets(const char *dos, int n)
-{
-    dfile *f = dopen(dos, "r");
-    EXPECT_TRUE(f);
-    std::string s;
-    if (!f)
-        return s;
-    std::string buf(n, '#');
-    while (dgets(&buf[0], n, f))
-        s += buf.c_str();
-    EXPECT_EQ(dclose(f), 0);
-    return s;
-}
-
-// Bytes that look like nothing in particular, with CR, LF and Ctrl-Z
-// among them.
-std::string noise(size_t n, unsigned seed)
-{
-    std::string s(n, 0);
-    for (size_t i = 0; i < n; i++) {
-        seed = seed * 1103515245u + 12345u;
-        s[i] = (char)(seed >> 16);
-    }
     return s;
 }
 
@@ -115,16 +80,12 @@ TEST(dosfile, text_read_across_block_boundaries)
     }
     for (char &c : raw)
         if (c == 0x1a || c == 0)
-            c = 'Z';                   // no early end here, and no NUL for dgets
+            c = 'Z';                   // no early end here
     raw[raw.size() - 1] = '\r';        // and a lone CR last
     put_file(d / "BIG.TXT", raw);
 
-    std::string want = text_of(raw);
+    std::string want = text_read(raw);
     EXPECT_TRUE(same(read_getc("BIG.TXT", "r"), want));
-    for (int n : {2, 3, 61, 500, 70000}) {          // 2: one character a read
-        SCOPED_TRACE(n);
-        EXPECT_TRUE(same(read_gets("BIG.TXT", n), want));
-    }
     EXPECT_TRUE(same(read_getc("BIG.TXT", "rb"), raw));
 }
 
@@ -149,60 +110,7 @@ TEST(dosfile, text_write_stores_cr_lf)
     EXPECT_EQ(dclose(f), 0);
     std::string stored = get_file(d / "OUT.TXT");
     EXPECT_EQ(stored.size(), lines.size() + 200000);
-    EXPECT_TRUE(same(text_of(stored), lines));
-}
-
-TEST(dosfile, bounded_line_read)
-{
-    disk d;
-    std::string x498(498, 'x'), x499(499, 'y'), x1200(1200, 'z');
-    struct {
-        const char *name;
-        std::string raw;
-        std::vector<std::string> reads;    // each dgets(buf, 500) in turn
-    } cases[] = {
-        {"498 and a newline: one read", x498 + "\r\nnext\r\n", {x498 + "\n", "next\n"}},
-        {"499 and a newline: two", x499 + "\r\n", {x499, "\n"}},
-        {"499 without a newline at the end: one", x499, {x499}},
-        {"long line in pieces", x1200 + "\r\ne", {x1200.substr(0, 499), x1200.substr(0, 499),
-                                                 x1200.substr(0, 202) + "\n", "e"}},
-        {"empty lines", "\r\n\n\r\n", {"\n", "\n", "\n"}},
-        {"ctrl-z ends the last line", "ab\r\ncd\x1a\r\nef\r\n", {"ab\n", "cd"}},
-        {"empty file", "", {}},
-    };
-    for (const auto &k : cases) {
-        SCOPED_TRACE(k.name);
-        put_file(d / "L.TXT", k.raw);
-        dfile *f = dopen("L.TXT", "r");
-        ASSERT_TRUE(f);
-        char buf[501];
-        memset(buf, '#', sizeof buf);
-        for (const std::string &want : k.reads) {
-            ASSERT_EQ(dgets(buf, 500, f), buf);
-            EXPECT_EQ(std::string(buf), want);
-        }
-        EXPECT_EQ(dgets(buf, 500, f), nullptr);
-        EXPECT_EQ(dgets(buf, 500, f), nullptr);     // and stays at the end
-        EXPECT_FALSE(derror(f));
-        EXPECT_EQ(dclose(f), 0);
-    }
-}
-
-TEST(dosfile, dgetln_counts_what_it_stored)
-{
-    disk d;
-    put_file(d / "N.TXT", std::string("a\0b\r\n\r\nlast", 11));
-    dfile *f = dopen("N.TXT", "r");
-    ASSERT_TRUE(f);
-    char buf[16];
-    EXPECT_EQ(dgetln(buf, sizeof buf, f), 4);
-    EXPECT_EQ(std::string(buf, 4), std::string("a\0b\n", 4));
-    EXPECT_EQ(dgetln(buf, sizeof buf, f), 1);
-    EXPECT_EQ(dgetln(buf, 3, f), 2);
-    EXPECT_STREQ(buf, "la");
-    EXPECT_EQ(dgetln(buf, sizeof buf, f), 2);
-    EXPECT_EQ(dgetln(buf, sizeof buf, f), -1);
-    dclose(f);
+    EXPECT_TRUE(same(text_read(stored), lines));
 }
 
 TEST(dosfile, binary_is_exact_both_ways)
@@ -217,14 +125,14 @@ TEST(dosfile, binary_is_exact_both_ways)
     ASSERT_TRUE(f);
     for (unsigned char c : all)
         ASSERT_EQ(dputc(c, f), c);
-    EXPECT_EQ(dlength(f), (long)all.size());    // what waits in the buffer counts
+    EXPECT_EQ(dlength(f), (int64_t)all.size());    // what waits in the buffer counts
     EXPECT_EQ(dclose(f), 0);
     EXPECT_EQ(get_file(d / "BIN.DAT"), all);
     EXPECT_EQ(read_getc("bin.dat", "rb"), all);
 
     f = dopen("BIN.DAT", "rb");
     ASSERT_TRUE(f);
-    EXPECT_EQ(dlength(f), (long)all.size());
+    EXPECT_EQ(dlength(f), (int64_t)all.size());
     dclose(f);
 }
 
@@ -233,10 +141,11 @@ TEST(dosfile, dlength_is_64_bits_and_regular_files_only)
     disk d;
     put_file(d / "HUGE", "");
     // a sparse file past 4 GiB costs nothing on the disk
-    ASSERT_EQ(truncate((d / "HUGE").c_str(), (5LL << 30) + 3), 0);
+    const int64_t huge = (int64_t{5} << 30) + 3;
+    ASSERT_EQ(truncate((d / "HUGE").c_str(), (off_t)huge), 0);
     dfile *f = dopen("HUGE", "rb");
     ASSERT_TRUE(f);
-    EXPECT_EQ(dlength(f), (5LL << 30) + 3);
+    EXPECT_EQ(dlength(f), huge);
     dclose(f);
 
     f = dopen("D:\\null", "rb");
@@ -254,17 +163,124 @@ TEST(dosfile, opening)
     dfile *f = dopen("old.txt", "wb");          // emptied, keeps its name
     ASSERT_TRUE(f);
     EXPECT_EQ(dclose(f), 0);
-    EXPECT_TRUE(host_exists(d / "OLD.TXT"));
+    EXPECT_TRUE(path_exists(d / "OLD.TXT"));
     EXPECT_EQ(get_file(d / "OLD.TXT"), "");
-    EXPECT_FALSE(host_exists(d / "old.txt"));
+    EXPECT_FALSE(path_exists(d / "old.txt"));
 
     EXPECT_EQ(dopen("MISSING.TXT", "r"), nullptr);
     EXPECT_EQ(dopen("C:\\NODIR\\NEW.TXT", "w"), nullptr);
     EXPECT_EQ(dopen("C:\\DIR", "r"), nullptr);       // a directory is no file
     EXPECT_EQ(dopen("C:\\DIR", "w"), nullptr);
     EXPECT_EQ(dopen("Q:\\X.TXT", "w"), nullptr);     // no such drive
-    EXPECT_EQ(dopen("OLD.TXT", "a"), nullptr);
-    EXPECT_EQ(dopen("OLD.TXT", "rw"), nullptr);
+    for (const char *bad : {"a", "rw", "rx", "wxf", "wbb", "wbt", "rz"}) {
+        SCOPED_TRACE(bad);
+        errno = 0;
+        EXPECT_EQ(dopen("OLD.TXT", bad), nullptr);
+        EXPECT_EQ(errno, EINVAL);
+    }
+}
+
+TEST(dosfile, a_new_file_is_made_only_where_nothing_stands)
+{
+    // Whatever stands under the name, in any case of its letters, is left
+    // as it was and the open says EEXIST; a link is never followed.
+    disk d;
+    struct {
+        const char *what;
+        const char *name;     // as the host holds it
+    } cases[] = {
+        {"a file", "NEW.TMP"}, {"a file in other letters", "New.Tmp"},
+#ifndef _WIN32
+        // no FIFOs in a Windows directory, and no links made under Wine
+        {"a link to a file outside", "NEW.TMP"}, {"a link to nothing", "NEW.TMP"},
+        {"a FIFO", "NEW.TMP"},
+#endif
+        {"a directory", "new.tmp"},
+    };
+    std::string outside = d / "outside";
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string at = d / k.name, what = k.what;
+        mkdir(outside.c_str(), 0755);
+        put_file(outside + "/target", "target bytes");
+        if (what == "a directory")
+            ASSERT_EQ(mkdir(at.c_str(), 0755), 0);
+        else if (what == "a FIFO")
+            ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+        else if (what == "a link to a file outside")
+            ASSERT_EQ(symlink((outside + "/target").c_str(), at.c_str()), 0);
+        else if (what == "a link to nothing")
+            ASSERT_EQ(symlink((outside + "/none").c_str(), at.c_str()), 0);
+        else
+            put_file(at, "old bytes");
+        errno = 0;
+        EXPECT_EQ(dopen("new.tmp", "wx"), nullptr);
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(get_file(outside + "/target"), "target bytes");
+        EXPECT_FALSE(path_exists(outside + "/none"));
+        if (what == "a file" || what == "a file in other letters") {
+            EXPECT_EQ(get_file(at), "old bytes");
+        }
+        std::error_code ec;
+        std::filesystem::remove(at, ec);     // a file, a link or an empty directory
+    }
+    dfile *f = dopen("new.tmp", "wx");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(dputs("made\n", f), 0);
+    EXPECT_EQ(dclose(f), 0);
+    EXPECT_EQ(get_file(d / "NEW.TMP"), "made\r\n");
+}
+
+TEST(dosfile, a_plain_open_refuses_what_is_not_a_regular_file_without_waiting)
+{
+    disk d;
+    ASSERT_EQ(mkdir((d / "DIR").c_str(), 0755), 0);
+    put_file(d / "TEXT", "a\r\n");
+#ifdef _WIN32
+    // Windows' devices and pipes are not in directories: the host's own
+    // tests open them.
+    const char *const names[] = {"DIR"};
+#else
+    ASSERT_EQ(mkfifo((d / "PIPE").c_str(), 0644), 0);
+    // Either open of the FIFO would wait for a writer for ever here.
+    const char *const names[] = {"PIPE", "DIR", "D:\\NULL"};
+#endif
+    for (const char *mode : {"rf", "wf"}) {
+        SCOPED_TRACE(mode);
+        for (const char *name : names) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(dopen(name, mode), nullptr);
+        }
+    }
+    EXPECT_EQ(read_getc("TEXT", "rf"), "a\n");
+    dfile *f = dopen("TEXT", "wf");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(dclose(f), 0);
+    EXPECT_EQ(get_file(d / "TEXT"), "");
+}
+
+TEST(dosfile, a_sync_that_the_file_system_cannot_make_is_done)
+{
+    // The answers a sync can have: done, not to be had (taken as done), or
+    // failed; for a stream and for a directory alike.
+    struct {
+        int err;
+        int want;
+    } cases[] = {{0, 0}, {EINVAL, 0}, {ENOTSUP, 0}, {EIO, -1}, {ENOSPC, -1}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.err);
+        disk d;
+        dfault_sync(k.err ? "SYNCED" : nullptr, k.err);
+        dfile *f = dopen("SYNCED.TXT", "w");
+        ASSERT_TRUE(f);
+        dputs("x\n", f);
+        EXPECT_EQ(dsync(f), k.want);
+        EXPECT_EQ(dclose(f), 0);
+        EXPECT_EQ(dsyncdir("C:\\SYNCED.TXT"), k.want);
+        EXPECT_EQ(dmkfile("SYNCED.NEW"), k.want);
+        EXPECT_EQ(dsyncdir("OTHER"), 0);               // not hooked
+        dfault_sync(nullptr, 0);
+    }
 }
 
 TEST(dosfile, names_exist_are_made_and_removed)
@@ -281,12 +297,12 @@ TEST(dosfile, names_exist_are_made_and_removed)
     EXPECT_EQ(dmkdir("C:\\A\\B"), -1);               // one level only
     EXPECT_EQ(dmkdir("C:\\A"), 0);
     EXPECT_EQ(dmkdir("c:\\a\\B"), 0);
-    EXPECT_TRUE(host_exists(d / "A/B"));
+    EXPECT_TRUE(path_exists(d / "A/B"));
     EXPECT_EQ(dmkdir("C:\\a"), -1);                  // there already
     EXPECT_EQ(dmkdir("Q:\\A"), -1);
 
     EXPECT_EQ(dremove("file.txt"), 0);
-    EXPECT_FALSE(host_exists(d / "File.Txt"));
+    EXPECT_FALSE(path_exists(d / "File.Txt"));
     EXPECT_EQ(dremove("file.txt"), -1);
     EXPECT_EQ(dremove("C:\\A"), -1);                 // files only
 }
@@ -310,9 +326,9 @@ TEST(dosfile, dsame_sees_through_links_and_case)
 TEST(dosfile, dcopy_moves_exact_bytes)
 {
     disk d;
-    const long sizes[] = {0, 1, 4095, 65537, (256 << 10) - 1, 256 << 10, (256 << 10) + 1,
-                          (3 << 20) + 7};
-    for (long size : sizes) {
+    const int64_t sizes[] = {0, 1, 4095, 65537, (256 << 10) - 1, 256 << 10, (256 << 10) + 1,
+                             (3 << 20) + 7};
+    for (int64_t size : sizes) {
         SCOPED_TRACE(size);
         std::string src = noise((size_t)size, (unsigned)size);
         put_file(d / "SRC", src);
@@ -321,7 +337,7 @@ TEST(dosfile, dcopy_moves_exact_bytes)
         dfile *in = dopen("SRC", "rb");
         dfile *out = dopen("DST", "wb");
         ASSERT_TRUE(in && out);
-        long n = dlength(in);
+        int64_t n = dlength(in);
         EXPECT_EQ(n, size);
         EXPECT_EQ(dcopy(out, in, n), size);
         EXPECT_EQ(dgetc(in), -1);
@@ -445,9 +461,10 @@ TEST(dosfile, fault_hooks_fail_after_the_given_bytes)
     dfault_read("in.txt", 300);
     f = dopen("IN.TXT", "r");
     ASSERT_TRUE(f);
-    char buf[500];
-    EXPECT_EQ(dgets(buf, 200, f), buf);          // 199 of the 300
-    EXPECT_EQ(dgets(buf, 500, f), nullptr);      // the rest of the line is not there
+    int got = 0;
+    while (dgetc(f) >= 0)
+        got++;
+    EXPECT_EQ(got, 300);
     EXPECT_TRUE(derror(f));
     EXPECT_EQ(dgetc(f), -1);
     dclose(f);
@@ -456,7 +473,7 @@ TEST(dosfile, fault_hooks_fail_after_the_given_bytes)
     in = dopen("IN.TXT", "rb");
     dfile *out = dopen("COPY", "wb");
     ASSERT_TRUE(in && out);
-    EXPECT_EQ(dcopy(out, in, (long)text.size()), 100);
+    EXPECT_EQ(dcopy(out, in, (int64_t)text.size()), 100);
     EXPECT_TRUE(derror(in));
     EXPECT_EQ(dclose(out), 0);
     dclose(in);
@@ -485,13 +502,13 @@ TEST(dosfile, dcloseall_flushes_and_closes_everything)
 TEST(dosfile, a_copy_past_4_gib_is_whole)
 {
     disk d;
-    const long long size = (4LL << 30) + 3;
-    const long long marks[] = {0, (4LL << 30) - 1, 4LL << 30, size - 1};
+    const int64_t size = (int64_t{4} << 30) + 3;
+    const int64_t marks[] = {0, (int64_t{4} << 30) - 1, int64_t{4} << 30, size - 1};
     put_file(d / "BIG", "");
-    ASSERT_EQ(truncate((d / "BIG").c_str(), size), 0);
+    ASSERT_EQ(truncate((d / "BIG").c_str(), (off_t)size), 0);
     {
         std::fstream f(d / "BIG", std::ios::in | std::ios::out | std::ios::binary);
-        for (long long at : marks) {
+        for (int64_t at : marks) {
             f.seekp(at);
             f.put((char)('A' + (at & 7)));
         }
@@ -500,7 +517,7 @@ TEST(dosfile, a_copy_past_4_gib_is_whole)
     dfile *in = dopen("BIG", "rb");
     dfile *out = dopen("COPY", "wb");
     ASSERT_TRUE(in && out);
-    long long n = dlength(in);
+    int64_t n = dlength(in);
     EXPECT_EQ(n, size);
     EXPECT_EQ(dcopy(out, in, n), size);
     EXPECT_EQ(dclose(out), 0);
@@ -508,11 +525,11 @@ TEST(dosfile, a_copy_past_4_gib_is_whole)
 
     std::ifstream c(d / "COPY", std::ios::binary);
     c.seekg(0, std::ios::end);
-    EXPECT_EQ((long long)c.tellg(), size);
-    for (long long at : marks) {
+    EXPECT_EQ((int64_t)c.tellg(), size);
+    for (int64_t at : marks) {
         c.seekg(at);
         EXPECT_EQ(c.get(), 'A' + (at & 7)) << at;
     }
-    c.seekg(1LL << 32 | 1);
+    c.seekg(int64_t{1} << 32 | 1);
     EXPECT_EQ(c.get(), 0);
 }

@@ -2,6 +2,9 @@
 // end of input.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/screen/console.h"
 #include "platform/headless/headless.h"
 #include "platform/keys/keyboard.h"
@@ -11,14 +14,22 @@ using namespace scr;
 
 namespace {
 
-char line[81];
+// kbd_line `times` times into a buffer of n bytes on the heap, where a
+// write past its end is caught: the status the run ended with and the
+// last line read.
+struct line_read {
+    int status;
+    std::string text;
+};
 
-void read_line() { kbd_line(line, sizeof line); }
-void read_short() { kbd_line(line, 4); }
-void read_two_lines()
+line_read read_line(size_t n = 81, int times = 1)
 {
-    kbd_line(line, sizeof line);
-    kbd_line(line, sizeof line);
+    std::vector<char> buf(n);
+    int status = hl_run([&] {
+        for (int i = 0; i < times; i++)
+            kbd_line(buf.data(), n);
+    });
+    return {status, buf.data()};
 }
 
 }  // namespace
@@ -31,8 +42,9 @@ TEST(keyboard, line_echoes_in_the_colours_on_the_screen)
     _outtext("    ");
     _settextposition(1, 1);
     hl_keys("ab\bcd\r");
-    EXPECT_EQ(hl_run(read_line), HL_RETURNED);
-    EXPECT_STREQ(line, "acd");
+    line_read r = read_line();
+    EXPECT_EQ(r.status, HL_RETURNED);
+    EXPECT_EQ(r.text, "acd");
     EXPECT_EQ(hl_text(1, 1, 4), "acd ");
     EXPECT_EQ(hl_fg(1, 1), 14);
     EXPECT_EQ(hl_bg(1, 3), 4);
@@ -45,8 +57,9 @@ TEST(keyboard, line_refuses_keys_past_its_buffer_and_controls)
     hl_key(0);
     hl_key(72);          // cursor up: no character
     hl_keys("cdef\r");
-    EXPECT_EQ(hl_run(read_short), HL_RETURNED);
-    EXPECT_STREQ(line, "abc");
+    line_read r = read_line(4);
+    EXPECT_EQ(r.status, HL_RETURNED);
+    EXPECT_EQ(r.text, "abc");
     EXPECT_EQ(hl_text(1, 1, 4), "abc ");
 }
 
@@ -55,8 +68,9 @@ TEST(keyboard, backspace_stops_at_the_start)
     hl_reset();
     _settextposition(1, 5);
     hl_keys("\b\bx\b\by\r");
-    EXPECT_EQ(hl_run(read_line), HL_RETURNED);
-    EXPECT_STREQ(line, "y");
+    line_read r = read_line();
+    EXPECT_EQ(r.status, HL_RETURNED);
+    EXPECT_EQ(r.text, "y");
     EXPECT_EQ(hl_col(), 6);
 }
 
@@ -64,15 +78,16 @@ TEST(keyboard, end_of_input_gives_one_empty_line_then_ends)
 {
     hl_reset();
     hl_keys("abc");
-    EXPECT_EQ(hl_run(read_line), HL_RETURNED);
-    EXPECT_STREQ(line, "abc");
-    EXPECT_EQ(hl_run(read_line), 130);
+    line_read r = read_line();
+    EXPECT_EQ(r.status, HL_RETURNED);
+    EXPECT_EQ(r.text, "abc");
+    EXPECT_EQ(read_line().status, 130);
 }
 
 TEST(keyboard, a_second_read_after_the_end_stops_the_program)
 {
     hl_reset();
-    EXPECT_EQ(hl_run(read_two_lines), 130);
+    EXPECT_EQ(read_line(81, 2).status, 130);
     EXPECT_EQ(hl_restores(), 1);
 }
 
@@ -84,7 +99,7 @@ TEST(keyboard, break_at_a_key_or_a_line_ends_with_130)
     hl_reset();
     hl_keys("ab");
     hl_key(CON_BREAK);
-    EXPECT_EQ(hl_run(read_line), 130);
+    EXPECT_EQ(read_line().status, 130);
     EXPECT_EQ(hl_restores(), 1);
 }
 

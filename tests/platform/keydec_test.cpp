@@ -179,14 +179,3 @@ TEST(keydec, learnt_sequences_come_first_and_are_waited_for)
     decoded d = run({"\x1b[2", "5~", "\x1bOw", "x"}, 1, &k);
     EXPECT_EQ(d.codes, (std::vector<int>{0, 134, 0, 71, 'x'}));
 }
-
-TEST(keydec, clear_forgets_what_was_pending)
-{
-    keydec k;
-    kd_init(&k, 1);
-    const unsigned char b[] = {0x1b, '[', 'A', 0x1b};
-    kd_feed(&k, b, 4);
-    EXPECT_EQ(kd_next(&k, 0), 0);
-    kd_clear(&k);
-    EXPECT_EQ(kd_next(&k, 0), KD_EMPTY);
-}

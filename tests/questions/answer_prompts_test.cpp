@@ -15,14 +15,11 @@
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "tests/questions/fixture.h"
+#include "tests/support/texts.h"
 
 using namespace scr;
 
 namespace {
-
-const char drive_q[] = "Enter the drive letter you wish to install TOVIK to";
-const char ct_q[] = "Name entered to access Change Text";
-const char lsp_q[] = "Should I modify your ACAD.LSP file to load TOVIK automatically";
 
 std::string rep(char c, size_t n) { return std::string(n, c); }
 
@@ -35,21 +32,25 @@ void fill_window()
     }
 }
 
-// The answer buffers are taken from the heap at their exact size, so that
-// a write past their end is caught.
-char *answer = nullptr;
-short result;
-const char *g_prompt;
-char g_def;
-
+// An answer buffer taken from the heap at its exact size, so that a write
+// past its end is caught, and what the question returned.
 struct answer_buf {
-    answer_buf(size_t n, const char *init) { answer = (char *)calloc(n, 1); snprintf(answer, n, "%s", init); }
-    ~answer_buf() { free(answer); answer = nullptr; }
+    char *s;
+    short result = -1;
+    answer_buf(size_t n, const char *init)
+    {
+        s = (char *)calloc(n, 1);
+        snprintf(s, n, "%s", init);
+    }
+    ~answer_buf() { free(s); }
 };
 
-void ask_drive() { result = get_drive(answer, drive_q, "C"); }
-void ask_ct() { result = get_string(answer, ct_q, "CT"); }
-void ask_yesno() { result = get_yesno(g_prompt, g_def); }
+int ask_drive(answer_buf &b) { return hl_run([&] { b.result = get_drive(b.s, txt_ask_drive, "C"); }); }
+int ask_ct(answer_buf &b) { return hl_run([&] { b.result = get_string(b.s, txt_ask_ct, "CT"); }); }
+int ask_yesno(const char *prompt, char def, short *result)
+{
+    return hl_run([&] { *result = get_yesno(prompt, def); });
+}
 
 }  // namespace
 
@@ -69,22 +70,22 @@ TEST(get_drive, enter_takes_the_default_and_a_typed_letter_is_upper_cased)
         answer_buf b(3, "");
         stage(1);
         hl_keys(c.keys);
-        ASSERT_EQ(hl_run(ask_drive), HL_RETURNED);
-        EXPECT_EQ(result, 0);
-        EXPECT_STREQ(answer, c.want);
-        std::string q = std::string(drive_q) + " <C> ? ";
+        ASSERT_EQ(ask_drive(b), HL_RETURNED);
+        EXPECT_EQ(b.result, 0);
+        EXPECT_STREQ(b.s, c.want);
+        std::string q = std::string(txt_ask_drive) + " <C> ? ";
         // While it waits: the question, and the one red cell under the cursor.
         const shot &s = before_key(1);
-        EXPECT_EQ(s.lines[2], std::string(drive_q) + " <C> ?");
+        EXPECT_EQ(s.lines[2], std::string(txt_ask_drive) + " <C> ?");
         EXPECT_EQ(s.colours[2].substr(0, q.size() + 2), rep('p', q.size()) + "fp");
         EXPECT_EQ(s.row, 2);
         EXPECT_EQ(s.col, (int)q.size() + 1);
         // Answered: the letter over the field, in prompt colours.
-        EXPECT_EQ(wline(2), q + c.want);
+        EXPECT_EQ(win_line(2), q + c.want);
         EXPECT_EQ(wcolours(2, 1, 76), rep('p', 76));
-        EXPECT_EQ(wline(3), "");
-        EXPECT_EQ(wrow(), 1);
-        EXPECT_EQ(wcol(), 1);
+        EXPECT_EQ(win_line(3), "");
+        EXPECT_EQ(cur_row(), 1);
+        EXPECT_EQ(cur_col(), 1);
         EXPECT_EQ(_gettextcolor(), PROMPT_FG);
         EXPECT_EQ(_getbkcolor(), PROMPT_BG);
         EXPECT_EQ(heap_live(), 0);
@@ -97,9 +98,9 @@ TEST(get_drive, a_letter_without_a_drive_gets_the_retry_message)
     answer_buf b(3, "");
     stage(1);
     hl_keys("qzc");
-    ASSERT_EQ(hl_run(ask_drive), HL_RETURNED);
-    std::string msg = "Invalid drive letter selected, try again.";
-    std::string q = std::string(drive_q) + " <C> ?";
+    ASSERT_EQ(ask_drive(b), HL_RETURNED);
+    std::string msg = txt_bad_drive;
+    std::string q = std::string(txt_ask_drive) + " <C> ?";
     for (int k : {2, 3}) {
         SCOPED_TRACE(k);
         // The message stays whole while the question is asked again with
@@ -111,9 +112,9 @@ TEST(get_drive, a_letter_without_a_drive_gets_the_retry_message)
         EXPECT_EQ(s.colours[2][q.size() + 1], 'f');
         EXPECT_EQ(s.row, 2);
     }
-    EXPECT_EQ(wline(3), "");       // wiped by the accepted answer
-    EXPECT_EQ(wline(2), q + " C");
-    EXPECT_STREQ(answer, "C");
+    EXPECT_EQ(win_line(3), "");       // wiped by the accepted answer
+    EXPECT_EQ(win_line(2), q + " C");
+    EXPECT_STREQ(b.s, "C");
 }
 
 TEST(get_drive, escape_cancels_and_leaves_the_buffer)
@@ -122,10 +123,10 @@ TEST(get_drive, escape_cancels_and_leaves_the_buffer)
     answer_buf b(3, "Z");
     stage(1);
     hl_keys("q\x1b" "k");
-    EXPECT_EQ(hl_run(ask_drive), 0);
-    EXPECT_STREQ(answer, "Z");
-    EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
-    EXPECT_EQ(hl_text(6, 4, 34), "Press a key to return to system...");
+    EXPECT_EQ(ask_drive(b), 0);
+    EXPECT_STREQ(b.s, "Z");
+    EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
+    EXPECT_EQ(hl_text(6, 4, 34), txt_press_key);
     EXPECT_EQ(hl_keys_left(), 0);
 }
 
@@ -140,7 +141,7 @@ TEST(get_string, accepted_names_are_kept_as_typed)
         {"80 letters", rep('a', 40) + rep('B', 40), rep('a', 40) + rep('B', 40)},
         {"keys past 80 refused", rep('x', 85), rep('x', 80)},
     };
-    const std::string q = std::string(ct_q) + " <CT> ? ";
+    const std::string q = std::string(txt_ask_ct) + " <CT> ? ";
     const int p = (int)q.size() + 1;   // the field's first column
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,9 +150,9 @@ TEST(get_string, accepted_names_are_kept_as_typed)
         fill_window();
         _settextposition(3, 1);
         type_line(c.typed);
-        ASSERT_EQ(hl_run(ask_ct), HL_RETURNED);
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(answer, c.want);
+        ASSERT_EQ(ask_ct(b), HL_RETURNED);
+        EXPECT_EQ(b.result, 0);
+        EXPECT_EQ(b.s, c.want);
 
         const shot &s = before_key(1);
         EXPECT_EQ(s.lines[4], q.substr(0, q.size() - 1));
@@ -166,13 +167,13 @@ TEST(get_string, accepted_names_are_kept_as_typed)
         EXPECT_EQ(wtext(3), rep('.', 75) + " ");
         EXPECT_EQ(wtext(4), q + shown.substr(0, 76 - q.size()));
         EXPECT_EQ(wtext(5), shown.substr(76 - q.size(), 76));
-        EXPECT_EQ(wline(6), "");
-        EXPECT_EQ(wline(7), "");
+        EXPECT_EQ(win_line(6), "");
+        EXPECT_EQ(win_line(7), "");
         EXPECT_EQ(wtext(8, 1, 16), rep(' ', 15) + ".");
         for (int r = 4; r <= 7; r++)
             EXPECT_EQ(wcolours(r, 1, 76), rep('p', 76)) << r;
-        EXPECT_EQ(wrow(), 4);
-        EXPECT_EQ(wcol(), 1);
+        EXPECT_EQ(cur_row(), 4);
+        EXPECT_EQ(cur_col(), 1);
         EXPECT_EQ(heap_live(), 0);
     }
 }
@@ -180,15 +181,15 @@ TEST(get_string, accepted_names_are_kept_as_typed)
 TEST(get_string, a_name_with_another_character_gets_the_retry_message)
 {
     const char *bad[] = {"C T", "C-T", "C_T", "CT.", "\xc8T"};
-    const std::string msg = "Invalid command name.";
-    const std::string q = std::string(ct_q) + " <CT> ?";
+    const std::string msg = txt_bad_name;
+    const std::string q = std::string(txt_ask_ct) + " <CT> ?";
     for (const char *typed : bad) {
         SCOPED_TRACE(typed);
         answer_buf b(81, "");
         stage(3);
         type_line(typed);
         type_line("ct");
-        ASSERT_EQ(hl_run(ask_ct), HL_RETURNED);
+        ASSERT_EQ(ask_ct(b), HL_RETURNED);
         // Asked again: the message whole in warning colours, the field
         // empty and red, the line echoed into it from its first cell.
         const shot &s = before_key((int)strlen(typed) + 2);
@@ -201,9 +202,9 @@ TEST(get_string, a_name_with_another_character_gets_the_retry_message)
         EXPECT_EQ(t.colours[4].substr(q.size() + 1, 2), "ff");
         EXPECT_EQ(t.lines[5], "   " + msg);
         // Accepted: the message gone.
-        EXPECT_STREQ(answer, "ct");
-        EXPECT_EQ(wline(5), "");
-        EXPECT_EQ(wline(4), q + " ct");
+        EXPECT_STREQ(b.s, "ct");
+        EXPECT_EQ(win_line(5), "");
+        EXPECT_EQ(win_line(4), q + " ct");
     }
 }
 
@@ -218,14 +219,13 @@ TEST(get_yesno, shows_the_answer_letter_and_returns_its_code)
         {"\r", 'Y', 89},
         {"x1n", 'Y', 78},
     };
-    const std::string q = std::string(lsp_q) + " <?> ? ";
+    const std::string q = std::string(txt_ask_acadlsp) + " <?> ? ";
     for (auto &c : cases) {
         SCOPED_TRACE(c.keys);
         stage(16);
         hl_keys(c.keys);
-        g_prompt = lsp_q;
-        g_def = c.def;
-        ASSERT_EQ(hl_run(ask_yesno), HL_RETURNED);
+        short result = -1;
+        ASSERT_EQ(ask_yesno(txt_ask_acadlsp, c.def, &result), HL_RETURNED);
         EXPECT_EQ(result, c.want);
         std::string shown = q;
         shown[q.size() - 5] = c.def;
@@ -233,10 +233,10 @@ TEST(get_yesno, shows_the_answer_letter_and_returns_its_code)
         EXPECT_EQ(s.lines[17] + " ", shown);
         EXPECT_EQ(s.colours[17].substr(0, q.size() + 2), rep('p', q.size()) + "fp");
         EXPECT_EQ(s.col, (int)q.size() + 1);
-        EXPECT_EQ(wline(17), shown + (char)c.want);
+        EXPECT_EQ(win_line(17), shown + (char)c.want);
         EXPECT_EQ(wcolours(17, 1, 76), rep('p', 76));
-        EXPECT_EQ(wrow(), 17);
-        EXPECT_EQ(wcol(), 1);
+        EXPECT_EQ(cur_row(), 17);
+        EXPECT_EQ(cur_col(), 1);
         EXPECT_EQ(heap_live(), 0);
     }
 }
@@ -244,17 +244,16 @@ TEST(get_yesno, shows_the_answer_letter_and_returns_its_code)
 TEST(get_yesno, a_prompt_beginning_with_a_newline_leaves_the_question_row_blank)
 {
     stage(12);
-    _outtext("\n\n    SET RUVCAD=C:\\RUVCAD");
+    _outtext(("\n\n    " + std::string(txt_set_line)).c_str());
     hl_keys("\r");
-    g_prompt = "\nand add it to your AUTOEXEC.BAT file";
-    g_def = 'Y';
-    ASSERT_EQ(hl_run(ask_yesno), HL_RETURNED);
+    short result = -1;
+    ASSERT_EQ(ask_yesno(txt_ask_autoexec, 'Y', &result), HL_RETURNED);
     EXPECT_EQ(result, 89);
-    EXPECT_EQ(wline(14), "    SET RUVCAD=C:\\RUVCAD");
-    EXPECT_EQ(wline(15), "");
-    EXPECT_EQ(wline(16), "and add it to your AUTOEXEC.BAT file <Y> ? Y");
-    EXPECT_EQ(wrow(), 15);
-    EXPECT_EQ(wcol(), 1);
+    EXPECT_EQ(win_line(14), "    " + std::string(txt_set_line));
+    EXPECT_EQ(win_line(15), "");
+    EXPECT_EQ(win_line(16), std::string(txt_q_autoexec) + "Y");
+    EXPECT_EQ(cur_row(), 15);
+    EXPECT_EQ(cur_col(), 1);
 }
 
 // The wipe from a field low in the window scrolls it; the prompt keeps the
@@ -264,20 +263,19 @@ TEST(get_yesno, a_wipe_past_the_last_row_scrolls_under_the_noted_field)
     const std::string text = rep('q', 58);   // 65 characters when framed
     stage(19);
     hl_keys("y");
-    g_prompt = text.c_str();
-    g_def = 'N';
-    ASSERT_EQ(hl_run(ask_yesno), HL_RETURNED);
+    short result = -1;
+    ASSERT_EQ(ask_yesno(text.c_str(), 'N', &result), HL_RETURNED);
     const shot &s = before_key(1);
     EXPECT_EQ(s.row, 20);
     EXPECT_EQ(s.col, 66);
     EXPECT_EQ(s.colours[20][65], 'f');
     EXPECT_EQ(scrolls(), 3);
-    EXPECT_EQ(wline(17), text + " <N> ?");
-    EXPECT_EQ(wline(20), rep(' ', 65) + "Y");
+    EXPECT_EQ(win_line(17), text + " <N> ?");
+    EXPECT_EQ(win_line(20), rep(' ', 65) + "Y");
     for (int r : {18, 19, 21})
-        EXPECT_EQ(wline(r), "") << r;
-    EXPECT_EQ(wrow(), 20);
-    EXPECT_EQ(wcol(), 1);
+        EXPECT_EQ(win_line(r), "") << r;
+    EXPECT_EQ(cur_row(), 20);
+    EXPECT_EQ(cur_col(), 1);
 }
 
 // The create question of the file-location prompt carries a path of up to
@@ -288,24 +286,22 @@ TEST(get_yesno, a_question_longer_than_a_row_is_shown_whole)
     ASSERT_EQ(text.size(), 80u + 24u);
     stage(1);
     hl_keys("n");
-    g_prompt = text.c_str();
-    g_def = 'N';
-    ASSERT_EQ(hl_run(ask_yesno), HL_RETURNED);
+    short result = -1;
+    ASSERT_EQ(ask_yesno(text.c_str(), 'N', &result), HL_RETURNED);
     EXPECT_EQ(result, 78);
     const shot &s = before_key(1);
     EXPECT_EQ(s.lines[2] + s.lines[3], text + " <N> ?");
     EXPECT_EQ(s.row, 3);
     EXPECT_EQ(s.col, 111 - 76 + 1);
-    EXPECT_EQ(wline(3), (text + " <N> ? N").substr(76));
+    EXPECT_EQ(win_line(3), (text + " <N> ? N").substr(76));
 }
 
 TEST(get_yesno, escape_cancels)
 {
     stage(5);
     hl_keys("x\x1b" "k");
-    g_prompt = lsp_q;
-    g_def = 'Y';
-    EXPECT_EQ(hl_run(ask_yesno), 0);
-    EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
+    short result = -1;
+    EXPECT_EQ(ask_yesno(txt_ask_acadlsp, 'Y', &result), 0);
+    EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
     EXPECT_EQ(hl_bg(10, 40), 0);   // the whole screen black
 }

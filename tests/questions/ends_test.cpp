@@ -7,25 +7,33 @@
 #include "questions/questions.h"
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
+#include "tovset/frame.h"
 #include "tests/questions/fixture.h"
+#include "tests/support/texts.h"
 
 #include <string.h>
 
 namespace {
 
-char answer[81];
+// Each question as the installer asks it, into an answer buffer.
+void ask_drive(char *answer) { get_drive(answer, txt_ask_drive, "C"); }
+void ask_string(char *answer) { get_string(answer, txt_ask_ct, "CT"); }
+void ask_yesno(char *) { get_yesno(txt_ask_acadlsp, 'Y'); }
+void ask_path(char *answer) { get_path("C", answer, "\\RUVCAD"); }
+void ask_fpath(char *answer) { get_fpath(answer, txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT"); }
 
-void ask_drive() { get_drive(answer, "Enter the drive letter you wish to install TOVIK to", "C"); }
-void ask_string() { get_string(answer, "Name entered to access Change Text", "CT"); }
-void ask_yesno() { get_yesno("Should I modify your ACAD.LSP file to load TOVIK automatically", 'Y'); }
-void ask_path() { get_path("C", answer, "\\RUVCAD"); }
-void ask_fpath() { get_fpath(answer, "Where is AUTOEXEC.BAT located", "C:\\", "AUTOEXEC.BAT"); }
+// The question's run into a fresh buffer; the status it ended with.
+int run(void (*ask)(char *), char *answer)
+{
+    answer[0] = 0;
+    return hl_run([=] { ask(answer); });
+}
 
 }  // namespace
 
 TEST(prompts, a_failed_take_ends_with_the_memory_message)
 {
-    const struct { const char *name; void (*ask)(); } prompts[] = {
+    const struct { const char *name; void (*ask)(char *); } prompts[] = {
         {"get_drive", ask_drive}, {"get_string", ask_string}, {"get_yesno", ask_yesno},
         {"get_path", ask_path}, {"get_fpath", ask_fpath},
     };
@@ -38,7 +46,8 @@ TEST(prompts, a_failed_take_ends_with_the_memory_message)
         stage(1);
         long before = heap_takes();
         hl_keys(keys);
-        ASSERT_EQ(hl_run(p.ask), HL_RETURNED);
+        char answer[ANS_BUF];
+        ASSERT_EQ(run(p.ask, answer), HL_RETURNED);
         long takes = heap_takes() - before;
         ASSERT_GT(takes, 0);
         for (long n = 1; n <= takes; n++) {
@@ -46,8 +55,8 @@ TEST(prompts, a_failed_take_ends_with_the_memory_message)
             stage(1);
             hl_keys(keys);
             heap_fail_at(n);
-            EXPECT_EQ(hl_run(p.ask), 0);
-            EXPECT_EQ(hl_text(5, 4, 24), "Memory allocation error.");
+            EXPECT_EQ(run(p.ask, answer), 0);
+            EXPECT_EQ(hl_text(5, 4, 24), txt_no_memory);
             EXPECT_EQ(hl_keys_left(), 1);   // no answer was read
         }
     }
@@ -58,7 +67,7 @@ TEST(prompts, a_failed_take_ends_with_the_memory_message)
 // prompt asks again for ever on a closed input.
 TEST(prompts, the_end_of_input_takes_the_default_once)
 {
-    const struct { const char *name; void (*ask)(); int status; const char *want; } cases[] = {
+    const struct { const char *name; void (*ask)(char *); int status; const char *want; } cases[] = {
         {"get_string", ask_string, HL_RETURNED, "CT"},
         {"get_path", ask_path, HL_RETURNED, "C:\\RUVCAD"},
         {"get_fpath, found", ask_fpath, HL_RETURNED, "C:\\AUTOEXEC.BAT"},
@@ -71,9 +80,9 @@ TEST(prompts, the_end_of_input_takes_the_default_once)
         drives w;
         if (strcmp(c.name, "get_fpath, create question") != 0)
             put_file(w.c + "/AUTOEXEC.BAT", "");
-        answer[0] = 0;
         stage(1);
-        EXPECT_EQ(hl_run(c.ask), c.status);
+        char answer[ANS_BUF];
+        EXPECT_EQ(run(c.ask, answer), c.status);
         EXPECT_STREQ(answer, c.want);
     }
 }

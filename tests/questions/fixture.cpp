@@ -35,11 +35,11 @@ void record(int)
     s.lines.push_back("");
     s.colours.push_back("");
     for (int r = 1; r <= 21; r++) {
-        s.lines.push_back(wline(r));
+        s.lines.push_back(win_line(r));
         s.colours.push_back(wcolours(r, 1, 76));
     }
-    s.row = wrow();
-    s.col = wcol();
+    s.row = cur_row();
+    s.col = cur_col();
     shots.push_back(s);
 }
 
@@ -77,13 +77,6 @@ std::string wtext(int row, int col, int n)
     return hl_text(row + 2, col + 3, n);
 }
 
-std::string wline(int row)
-{
-    std::string s = wtext(row);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
 std::string wcolours(int row, int col, int n)
 {
     std::string s;
@@ -92,8 +85,8 @@ std::string wcolours(int row, int col, int n)
     return s;
 }
 
-int wrow() { return hl_row() - 2; }
-int wcol() { return hl_col() - 3; }
+int cur_row() { return hl_row() - 2; }
+int cur_col() { return hl_col() - 3; }
 long scrolls() { return scr_scrolls() - scrolls0; }
 
 const shot &before_key(int n)

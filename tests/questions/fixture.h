@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/rows.h"
 #include "tests/support/tmpdir.h"
 
 // A fresh screen with the window set, prompt colours in force and the text
@@ -23,11 +24,10 @@ struct drives {
 
 // The window, in its own rows (1-21) and columns (1-76).
 std::string wtext(int row, int col = 1, int n = 76);
-std::string wline(int row);                // the row without trailing blanks
 // One letter a cell: p prompt colours, f field colours, w warning colours.
 std::string wcolours(int row, int col, int n);
-int wrow();                                // the cursor
-int wcol();
+int cur_row();                             // the cursor, in window rows and columns
+int cur_col();
 long scrolls();                            // window scrolls since stage()
 
 // The window as it stood when key n (from 1) was read.

@@ -14,39 +14,33 @@
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
+#include "tovset/frame.h"
 #include "tests/questions/fixture.h"
+#include "tests/support/texts.h"
 
 using namespace scr;
 
 namespace {
 
-const char auto_q[] = "Where is AUTOEXEC.BAT located";
-const char lsp_q[] = "Where is ACAD.LSP located\n";
 const char lsp_def[] = "C:\\ACADR13\\COMMON\\SUPPORT";
-const std::string retry = "Invalid path entered, please try again.";
+const std::string retry = txt_bad_location;
 
-// Buffers at their exact sizes on the heap, so that a write past an end
-// is caught.
-char *g_ret, *g_def;
-const char *g_prompt, *g_fname;
-short result;
-
+// A call's arguments, its buffers at their exact sizes on the heap so
+// that a write past an end is caught, and what it returned.
 struct args {
-    args(const char *prompt, const char *def, const char *fname)
-    {
-        g_ret = (char *)calloc(81, 1);
-        g_def = strdup(def);
-        g_prompt = prompt;
-        g_fname = fname;
-    }
+    char *ret, *def;
+    const char *prompt, *fname;
+    short result = -1;
+    args(const char *p, const char *d, const char *f)
+        : ret((char *)calloc(ANS_BUF, 1)), def(strdup(d)), prompt(p), fname(f) {}
+    args(const args &) = delete;
     ~args()
     {
-        free(g_ret);
-        free(g_def);
+        free(ret);
+        free(def);
     }
+    int ask() { return hl_run([this] { result = get_fpath(ret, prompt, def, fname); }); }
 };
-
-void ask_fpath() { result = get_fpath(g_ret, g_prompt, g_def, g_fname); }
 
 std::string rep(char c, size_t n) { return std::string(n, c); }
 
@@ -75,18 +69,18 @@ TEST(get_fpath, a_file_found_at_once_follows_the_question)
         {"\\DOS", "\\DOS\\AUTOEXEC.BAT"},
         {"c:\\dos", "c:\\dos\\AUTOEXEC.BAT"},
     };
-    const std::string q = std::string(auto_q) + " <C:\\> ? ";
+    const std::string q = std::string(txt_ask_autoexec_at) + " <C:\\> ? ";
     for (auto &c : cases) {
         SCOPED_TRACE(c.typed);
         drives w;
         put_text_files(w);
-        args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+        args a(txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT");
         stage(14);
         type_line(c.typed);
-        ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(g_ret, c.want);
-        EXPECT_STREQ(g_def, "C:\\");
+        ASSERT_EQ(a.ask(), HL_RETURNED);
+        EXPECT_EQ(a.result, 0);
+        EXPECT_EQ(a.ret, c.want);
+        EXPECT_STREQ(a.def, "C:\\");
 
         const shot &s = before_key(1);
         EXPECT_EQ(s.lines[15] + " ", q);
@@ -94,12 +88,12 @@ TEST(get_fpath, a_file_found_at_once_follows_the_question)
         EXPECT_EQ(s.row, 15);
         EXPECT_EQ(s.col, (int)q.size() + 1);
 
-        EXPECT_EQ(wline(15), q + c.want);
+        EXPECT_EQ(win_line(15), q + c.want);
         EXPECT_EQ(wcolours(15, 1, 76), rep('p', 76));
         for (int r = 16; r <= 18; r++)
-            EXPECT_EQ(wline(r), "") << r;
-        EXPECT_EQ(wrow(), 16);
-        EXPECT_EQ(wcol(), 1);
+            EXPECT_EQ(win_line(r), "") << r;
+        EXPECT_EQ(cur_row(), 16);
+        EXPECT_EQ(cur_col(), 1);
         EXPECT_EQ(_gettextcolor(), 7);
         EXPECT_EQ(_getbkcolor(), 1);
         EXPECT_EQ(scrolls(), 0);
@@ -112,31 +106,31 @@ TEST(get_fpath, a_question_ending_in_a_newline_puts_the_field_on_the_message_row
 {
     drives w;
     put_text_files(w);
-    args a(lsp_q, lsp_def, "ACAD.LSP");
+    args a(txt_ask_acadlsp_at, lsp_def, "ACAD.LSP");
     stage(5);
     type_line("C:\\NODIR");
     hl_keys("y");
     type_line("");
-    ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+    ASSERT_EQ(a.ask(), HL_RETURNED);
     const std::string line2 = std::string(" <") + lsp_def + "> ? ";
     const shot &s = before_key(1);
-    EXPECT_EQ(s.lines[6], "Where is ACAD.LSP located");
+    EXPECT_EQ(s.lines[6], txt_q_acadlsp_at);
     EXPECT_EQ(s.lines[7] + " ", line2);
     EXPECT_EQ(s.colours[7].substr(line2.size(), 26), rep('f', 25) + "p");
     EXPECT_EQ(s.row, 7);
     EXPECT_EQ(s.col, 32);
     // The retry message on that row is overwritten by the question line.
     const shot &t = before_key(11);
-    EXPECT_EQ(t.lines[6], "Where is ACAD.LSP located");
+    EXPECT_EQ(t.lines[6], txt_q_acadlsp_at);
     EXPECT_EQ(t.lines[7] + " ", line2);
     EXPECT_EQ(t.colours[7].substr(0, 57), rep('p', 31) + rep('f', 25) + "p");
-    EXPECT_STREQ(g_ret, "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP");
-    EXPECT_EQ(wline(6), "Where is ACAD.LSP located");
+    EXPECT_STREQ(a.ret, "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP");
+    EXPECT_EQ(win_line(6), txt_q_acadlsp_at);
     // The wipe after the read took the default and the field with it; the
     // path stands at the field's column.
-    EXPECT_EQ(wline(7), rep(' ', line2.size()) + g_ret);
-    EXPECT_EQ(wrow(), 7);
-    EXPECT_EQ(wcol(), 1);
+    EXPECT_EQ(win_line(7), rep(' ', line2.size()) + a.ret);
+    EXPECT_EQ(cur_row(), 7);
+    EXPECT_EQ(cur_col(), 1);
 }
 
 // Asked low in the window, as the ACAD.LSP location is, each wipe that
@@ -146,31 +140,31 @@ TEST(get_fpath, asked_low_in_the_window_it_keeps_its_noted_rows)
 {
     drives w;
     put_text_files(w);
-    args a(lsp_q, lsp_def, "ACAD.LSP");
+    args a(txt_ask_acadlsp_at, lsp_def, "ACAD.LSP");
     stage(17);
     type_line("");
-    ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
-    EXPECT_EQ(before_key(1).lines[18], "Where is ACAD.LSP located");
+    ASSERT_EQ(a.ask(), HL_RETURNED);
+    EXPECT_EQ(before_key(1).lines[18], txt_q_acadlsp_at);
     EXPECT_EQ(scrolls(), 2);
-    EXPECT_EQ(wline(16), "Where is ACAD.LSP located");
-    EXPECT_EQ(wline(17), "");
-    EXPECT_EQ(wline(18), "");
-    EXPECT_EQ(wline(19), rep(' ', 31) + "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP");
-    EXPECT_EQ(wrow(), 19);
-    EXPECT_EQ(wcol(), 1);
+    EXPECT_EQ(win_line(16), txt_q_acadlsp_at);
+    EXPECT_EQ(win_line(17), "");
+    EXPECT_EQ(win_line(18), "");
+    EXPECT_EQ(win_line(19), rep(' ', 31) + "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP");
+    EXPECT_EQ(cur_row(), 19);
+    EXPECT_EQ(cur_col(), 1);
 }
 
 TEST(get_fpath, no_asks_again_and_yes_makes_an_empty_file)
 {
     drives w;
-    args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+    args a(txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT");
     stage(1);
     type_line("");
     hl_keys("n");
     type_line("");
     hl_keys("y");
-    ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
-    const std::string q = std::string(auto_q) + " <C:\\> ? ";
+    ASSERT_EQ(a.ask(), HL_RETURNED);
+    const std::string q = std::string(txt_ask_autoexec_at) + " <C:\\> ? ";
     const std::string create = "C:\\AUTOEXEC.BAT not found, create it ?  <N> ? ";
 
     // The create question under the message row, two question marks in it.
@@ -188,15 +182,15 @@ TEST(get_fpath, no_asks_again_and_yes_makes_an_empty_file)
     EXPECT_EQ(t.lines[4], "");
 
     // Yes: the file made empty; only the path stands, where the field began.
-    EXPECT_TRUE(host_exists(w.c + "/AUTOEXEC.BAT"));
+    EXPECT_TRUE(path_exists(w.c + "/AUTOEXEC.BAT"));
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), "");
-    EXPECT_STREQ(g_ret, "C:\\AUTOEXEC.BAT");
-    EXPECT_EQ(wline(2), rep(' ', q.size()) + "C:\\AUTOEXEC.BAT");
+    EXPECT_STREQ(a.ret, "C:\\AUTOEXEC.BAT");
+    EXPECT_EQ(win_line(2), rep(' ', q.size()) + "C:\\AUTOEXEC.BAT");
     for (int r = 3; r <= 6; r++)
-        EXPECT_EQ(wline(r), "") << r;
+        EXPECT_EQ(win_line(r), "") << r;
     EXPECT_EQ(wcolours(2, 1, 76), rep('p', 76));
-    EXPECT_EQ(wrow(), 3);
-    EXPECT_EQ(wcol(), 1);
+    EXPECT_EQ(cur_row(), 3);
+    EXPECT_EQ(cur_col(), 1);
     EXPECT_EQ(heap_live(), 0);
 }
 
@@ -214,22 +208,22 @@ TEST(get_fpath, a_file_that_cannot_be_made_or_used_gets_the_retry_message)
         SCOPED_TRACE(c.name);
         drives w;
         put_text_files(w);
-        args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+        args a(txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT");
         stage(1);
         type_line(c.typed);
         hl_keys(c.keys.c_str());
         type_line("");
-        ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
-        const std::string q = std::string(auto_q) + " <C:\\> ?";
+        ASSERT_EQ(a.ask(), HL_RETURNED);
+        const std::string q = std::string(txt_ask_autoexec_at) + " <C:\\> ?";
         const shot &s = before_key((int)(c.typed.size() + 1 + c.keys.size() + 1));
         EXPECT_EQ(s.lines[3], retry);
         EXPECT_EQ(s.colours[3].substr(0, retry.size() + 1), rep('w', retry.size()) + "p");
         EXPECT_EQ(s.lines[2], q);
         EXPECT_EQ(s.colours[2].substr(q.size() + 1, 25), rep('f', 25));
         EXPECT_EQ(s.lines[4], "");   // the over-long ones got no create question
-        EXPECT_FALSE(host_exists(w.c + "/NODIR"));
-        EXPECT_STREQ(g_ret, "C:\\AUTOEXEC.BAT");
-        EXPECT_EQ(wline(3), "");
+        EXPECT_FALSE(path_exists(w.c + "/NODIR"));
+        EXPECT_STREQ(a.ret, "C:\\AUTOEXEC.BAT");
+        EXPECT_EQ(win_line(3), "");
     }
 }
 
@@ -247,30 +241,30 @@ TEST(get_fpath, an_80_character_path_is_offered_whole)
     dir += "L";
     host += "/L";
     mkdir(host.c_str(), 0755);
-    args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+    args a(txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT");
     stage(1);
     type_line("C:\\" + dir);
     hl_keys("y");
-    ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
+    ASSERT_EQ(a.ask(), HL_RETURNED);
     const std::string full = "C:\\" + dir + "\\AUTOEXEC.BAT";
     ASSERT_EQ(full.size(), 80u);
     const shot &s = before_key((int)dir.size() + 5);
     EXPECT_EQ(s.lines[4] + s.lines[5] + " ", full + " not found, create it ?  <N> ? ");
-    EXPECT_EQ(g_ret, full);
-    EXPECT_TRUE(host_exists(host + "/AUTOEXEC.BAT"));
+    EXPECT_EQ(a.ret, full);
+    EXPECT_TRUE(path_exists(host + "/AUTOEXEC.BAT"));
 }
 
 TEST(get_fpath, escape_at_the_create_question_cancels)
 {
     drives w;
-    args a(auto_q, "C:\\", "AUTOEXEC.BAT");
+    args a(txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT");
     stage(1);
     type_line("");
     hl_keys("\x1b" "k");
-    EXPECT_EQ(hl_run(ask_fpath), 0);
-    EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
-    EXPECT_FALSE(host_exists(w.c + "/AUTOEXEC.BAT"));
-    EXPECT_STREQ(g_ret, "");
+    EXPECT_EQ(a.ask(), 0);
+    EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
+    EXPECT_FALSE(path_exists(w.c + "/AUTOEXEC.BAT"));
+    EXPECT_STREQ(a.ret, "");
 }
 
 namespace {
@@ -284,10 +278,8 @@ bool own_row(const std::string &row, const std::vector<std::string> &texts)
     if (row.empty())
         return true;
     for (const std::string &t : texts)
-        for (size_t at = 0; at < t.size(); at += 76) {
-            std::string piece = t.substr(at, 76);
-            while (!piece.empty() && piece.back() == ' ')
-                piece.pop_back();
+        for (size_t at = 0; at < t.size(); at += WIN_WIDTH) {
+            const std::string piece = rtrim(t.substr(at, WIN_WIDTH));
             size_t lead = row.find_first_not_of(' ');
             if (row.size() == piece.size() && row.compare(lead, std::string::npos, piece, lead) == 0)
                 return true;
@@ -318,8 +310,8 @@ TEST(get_fpath, an_answered_create_question_leaves_no_piece_of_itself)
         const char *prompt, *def, *fname;
         std::vector<std::string> lead;  // the question's rows before the typed text
     } kinds[] = {
-        {auto_q, "C:\\", "AUTOEXEC.BAT", {std::string(auto_q) + " <C:\\> ? "}},
-        {lsp_q, lsp_def, "ACAD.LSP", {"Where is ACAD.LSP located", std::string(" <") + lsp_def + "> ? "}},
+        {txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT", {std::string(txt_ask_autoexec_at) + " <C:\\> ? "}},
+        {txt_ask_acadlsp_at, lsp_def, "ACAD.LSP", {txt_q_acadlsp_at, std::string(" <") + lsp_def + "> ? "}},
     };
     for (const auto &k : kinds)
         for (int row : {1, 10, 14, 17, 19, 21})
@@ -341,7 +333,7 @@ TEST(get_fpath, an_answered_create_question_leaves_no_piece_of_itself)
                         left--;
                     }
                 }
-                const std::string typed = "C:\\" + dir, path = typed + file;
+                const std::string typed = "C:\\" + dir, full = typed + file;
                 SCOPED_TRACE(std::string(k.fname) + ", call row " + std::to_string(row) + ", a path of " +
                              std::to_string(len));
                 args a(k.prompt, k.def, k.fname);
@@ -350,20 +342,20 @@ TEST(get_fpath, an_answered_create_question_leaves_no_piece_of_itself)
                 hl_keys("n");
                 type_line(typed);
                 hl_keys("y");
-                ASSERT_EQ(hl_run(ask_fpath), HL_RETURNED);
-                EXPECT_EQ(g_ret, path);
-                EXPECT_TRUE(host_exists(host + "/" + k.fname));
+                ASSERT_EQ(a.ask(), HL_RETURNED);
+                EXPECT_EQ(a.ret, full);
+                EXPECT_TRUE(path_exists(host + "/" + k.fname));
 
                 // The location question's own texts: its rows with what was
                 // typed, as drawn again, and the path where the field began.
                 std::vector<std::string> texts = k.lead;
                 texts.back() += typed;
                 texts.push_back(k.lead.back());
-                texts.push_back(std::string(k.lead.back().size(), ' ') + path);
+                texts.push_back(std::string(k.lead.back().size(), ' ') + full);
                 expect_no_create_question(before_key((int)typed.size() + 3).lines, texts, "after No");
                 std::vector<std::string> now(22);
                 for (int r = 1; r <= 21; r++)
-                    now[(size_t)r] = wline(r);
+                    now[(size_t)r] = win_line(r);
                 expect_no_create_question(now, texts, "after Yes");
             }
 }

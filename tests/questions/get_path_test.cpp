@@ -14,19 +14,16 @@
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
+#include "tovset/frame.h"
 #include "tests/questions/fixture.h"
+#include "tests/support/texts.h"
 
 using namespace scr;
 
 namespace {
 
-const std::string question = "Enter the path for TOVIK <\\RUVCAD> ? ";
-const std::string retry = "Invalid path specified, try again.";
-
-char *g_path;
-short result;
-
-void ask_path() { result = get_path("C", g_path, "\\RUVCAD"); }
+const std::string question = txt_q_dir;
+const std::string retry = txt_bad_dir;
 
 std::string rep(char c, size_t n) { return std::string(n, c); }
 
@@ -36,9 +33,15 @@ bool is_dir(const std::string &p)
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The answer buffer at its exact size on the heap, so that a write past
+// its end is caught, and what the question returned.
 struct path_buf {
-    path_buf() { g_path = (char *)calloc(81, 1); }
-    ~path_buf() { free(g_path); }
+    char *s = (char *)calloc(ANS_BUF, 1);
+    short result = -1;
+    path_buf() = default;
+    path_buf(const path_buf &) = delete;
+    ~path_buf() { free(s); }
+    int ask() { return hl_run([this] { result = get_path("C", s, "\\RUVCAD"); }); }
 };
 
 }  // namespace
@@ -54,9 +57,9 @@ TEST(get_path, empty_answer_makes_the_default_directory)
     }
     _settextposition(1, 1);
     type_line("");
-    ASSERT_EQ(hl_run(ask_path), HL_RETURNED);
-    EXPECT_EQ(result, 0);
-    EXPECT_STREQ(g_path, "C:\\RUVCAD");
+    ASSERT_EQ(b.ask(), HL_RETURNED);
+    EXPECT_EQ(b.result, 0);
+    EXPECT_STREQ(b.s, "C:\\RUVCAD");
     EXPECT_TRUE(is_dir(w.c + "/RUVCAD"));
 
     const shot &s = before_key(1);
@@ -67,16 +70,16 @@ TEST(get_path, empty_answer_makes_the_default_directory)
     EXPECT_EQ(s.row, 3);
     EXPECT_EQ(s.col, 38);
 
-    EXPECT_EQ(wline(2), rep('.', 75));
-    EXPECT_EQ(wline(3), question + "\\RUVCAD");
+    EXPECT_EQ(win_line(2), rep('.', 75));
+    EXPECT_EQ(win_line(3), question + "\\RUVCAD");
     for (int r = 3; r <= 6; r++)
         EXPECT_EQ(wcolours(r, 1, 76), rep('p', 76)) << r;
     for (int r = 4; r <= 6; r++)
-        EXPECT_EQ(wline(r), "") << r;
+        EXPECT_EQ(win_line(r), "") << r;
     // The wipe from column 4 of the message row ends 15 cells into row 7.
     EXPECT_EQ(wtext(7, 1, 16), rep(' ', 15) + ".");
-    EXPECT_EQ(wrow(), 3);
-    EXPECT_EQ(wcol(), 1);
+    EXPECT_EQ(cur_row(), 3);
+    EXPECT_EQ(cur_col(), 1);
     EXPECT_EQ(_gettextcolor(), 7);
     EXPECT_EQ(_getbkcolor(), 1);
     EXPECT_EQ(heap_live(), 0);
@@ -107,13 +110,13 @@ TEST(get_path, answers_are_composed_on_the_install_drive)
         path_buf b;
         stage(1);
         type_line(c.typed);
-        ASSERT_EQ(hl_run(ask_path), HL_RETURNED);
-        EXPECT_EQ(g_path, c.want);
+        ASSERT_EQ(b.ask(), HL_RETURNED);
+        EXPECT_EQ(b.s, c.want);
         for (auto &d : c.dirs)
             EXPECT_TRUE(is_dir(w.c + "/" + d)) << d;
-        std::string rows = wtext(3) + wline(4);   // a long path goes on in row 4
+        std::string rows = wtext(3) + win_line(4);   // a long path goes on in row 4
         EXPECT_EQ(rows.substr(0, rows.find_last_not_of(' ') + 1), question + c.want.substr(2));
-        EXPECT_FALSE(host_exists(w.d + "/X"));
+        EXPECT_FALSE(path_exists(w.d + "/X"));
         EXPECT_EQ(heap_live(), 0);
     }
 }
@@ -125,8 +128,8 @@ TEST(get_path, an_existing_entry_is_accepted_whatever_it_is)
     path_buf b;
     stage(1);
     type_line("notes.txt");
-    ASSERT_EQ(hl_run(ask_path), HL_RETURNED);
-    EXPECT_STREQ(g_path, "C:\\notes.txt");
+    ASSERT_EQ(b.ask(), HL_RETURNED);
+    EXPECT_STREQ(b.s, "C:\\notes.txt");
     EXPECT_EQ(get_file(w.c + "/NOTES.TXT"), "x");
 }
 
@@ -158,9 +161,9 @@ TEST(get_path, a_path_that_cannot_be_used_gets_the_retry_message)
         stage(1);
         type_line(c.typed);
         type_line("");
-        ASSERT_EQ(hl_run(ask_path), HL_RETURNED);
+        ASSERT_EQ(b.ask(), HL_RETURNED);
         for (auto &d : c.absent)
-            EXPECT_FALSE(host_exists(w.c + "/" + d)) << d;
+            EXPECT_FALSE(path_exists(w.c + "/" + d)) << d;
         for (auto &d : c.present)
             EXPECT_TRUE(is_dir(w.c + "/" + d)) << d;
 
@@ -173,8 +176,8 @@ TEST(get_path, a_path_that_cannot_be_used_gets_the_retry_message)
         EXPECT_EQ(s.lines[3], question.substr(0, 36));
         EXPECT_EQ(s.colours[3].substr(37, 26), rep('f', 26));
         // The default then accepted, the message gone.
-        EXPECT_STREQ(g_path, "C:\\RUVCAD");
-        EXPECT_EQ(wline(4), "");
-        EXPECT_EQ(wline(3), question + "\\RUVCAD");
+        EXPECT_STREQ(b.s, "C:\\RUVCAD");
+        EXPECT_EQ(win_line(4), "");
+        EXPECT_EQ(win_line(3), question + "\\RUVCAD");
     }
 }

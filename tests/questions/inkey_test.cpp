@@ -7,14 +7,8 @@
 #include "questions/questions.h"
 #include "platform/headless/headless.h"
 #include "tests/questions/fixture.h"
-
-namespace {
-
-short g_mode, g_def, g_got;
-
-void read_key() { g_got = inkey(g_mode, g_def, 27); }
-
-}  // namespace
+#include "tests/support/rows.h"
+#include "tests/support/texts.h"
 
 TEST(inkey, accepts_by_mode_and_drops_the_rest_silently)
 {
@@ -24,51 +18,45 @@ TEST(inkey, accepts_by_mode_and_drops_the_rest_silently)
         std::vector<int> keys;
         short want;
     } cases[] = {
-        {"Enter is the letter default", KEY_LETTER, 'C', {13}, 'C'},
-        {"a letter keeps its case", KEY_LETTER, 'C', {'d'}, 'd'},
+        {"Enter is the letter default", INK_LETTER, 'C', {13}, 'C'},
+        {"a letter keeps its case", INK_LETTER, 'C', {'d'}, 'd'},
         {"digit, space, minus, Backspace, Tab, high codes refused",
-         KEY_LETTER, 'C', {'5', ' ', '-', 8, 9, 128, 200, 255, 'x'}, 'x'},
-        {"cursor up's second code is H", KEY_LETTER, 'C', {0, 72}, 'H'},
-        {"F1's second code is no letter", KEY_LETTER, 'C', {0, 59, 'k'}, 'k'},
-        {"Enter is No", KEY_YESNO, 'N', {13}, 'N'},
-        {"Enter is Yes", KEY_YESNO, 'Y', {13}, 'Y'},
-        {"y", KEY_YESNO, 'N', {'y'}, 'Y'},
-        {"Y", KEY_YESNO, 'N', {'Y'}, 'Y'},
-        {"n", KEY_YESNO, 'Y', {'n'}, 'N'},
-        {"x and 1 refused", KEY_YESNO, 'N', {'x', '1', 'a', 0, 72, 'N'}, 'N'},
+         INK_LETTER, 'C', {'5', ' ', '-', 8, 9, 128, 200, 255, 'x'}, 'x'},
+        {"cursor up's second code is H", INK_LETTER, 'C', {0, 72}, 'H'},
+        {"F1's second code is no letter", INK_LETTER, 'C', {0, 59, 'k'}, 'k'},
+        {"Enter is No", INK_YESNO, 'N', {13}, 'N'},
+        {"Enter is Yes", INK_YESNO, 'Y', {13}, 'Y'},
+        {"y", INK_YESNO, 'N', {'y'}, 'Y'},
+        {"Y", INK_YESNO, 'N', {'Y'}, 'Y'},
+        {"n", INK_YESNO, 'Y', {'n'}, 'N'},
+        {"x and 1 refused", INK_YESNO, 'N', {'x', '1', 'a', 0, 72, 'N'}, 'N'},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         stage(1);
-        std::vector<std::string> before;
-        for (int r = 1; r <= 25; r++)
-            before.push_back(hl_text(r));
+        const std::vector<std::string> before = screen_rows();
         for (int k : c.keys)
             hl_key(k);
-        g_mode = c.mode;
-        g_def = c.def;
-        ASSERT_EQ(hl_run(read_key), HL_RETURNED);
-        EXPECT_EQ(g_got, c.want);
+        short got = -1;
+        ASSERT_EQ(hl_run([&] { got = inkey(c.mode, c.def, 27); }), HL_RETURNED);
+        EXPECT_EQ(got, c.want);
         EXPECT_EQ(hl_keys_left(), 0);   // every refused key was read and dropped
-        for (int r = 1; r <= 25; r++)
-            EXPECT_EQ(hl_text(r), before[r - 1]) << "screen row " << r;
-        EXPECT_EQ(wrow(), 1);
-        EXPECT_EQ(wcol(), 1);
+        EXPECT_EQ(screen_rows(), before);
+        EXPECT_EQ(cur_row(), 1);
+        EXPECT_EQ(cur_col(), 1);
     }
 }
 
 TEST(inkey, escape_cancels_in_either_mode)
 {
-    for (short mode : {KEY_LETTER, KEY_YESNO}) {
+    for (short mode : {INK_LETTER, INK_YESNO}) {
         SCOPED_TRACE(mode);
         stage(1);
         hl_keys("5-\x1b" "k");   // the k is the cancel screen's key
-        g_mode = mode;
-        g_def = mode == KEY_LETTER ? 'C' : 'Y';
-        g_got = -1;
-        EXPECT_EQ(hl_run(read_key), 0);
-        EXPECT_EQ(g_got, -1);
-        EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
+        short def = mode == INK_LETTER ? 'C' : 'Y', got = -1;
+        EXPECT_EQ(hl_run([&] { got = inkey(mode, def, 27); }), 0);
+        EXPECT_EQ(got, -1);
+        EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
         EXPECT_EQ(hl_keys_left(), 0);
     }
 }

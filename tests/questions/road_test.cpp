@@ -11,19 +11,12 @@
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tests/questions/fixture.h"
-
-namespace {
-
-char drv[3], dir[81], ct[81], tk[81], apath[81], lpath[81], buf[81];
-answers a;
-
-void ask() { ask_questions(&a); }
-
-}  // namespace
+#include "tests/support/texts.h"
 
 TEST(road, every_default_takes_the_rows_of_the_dialogue)
 {
     drives w;
+    char drv[3], dir[ANS_BUF], ct[ANS_BUF], tk[ANS_BUF], apath[ANS_BUF], lpath[ANS_BUF], buf[ANS_BUF];
     put_file(w.c + "/AUTOEXEC.BAT", "");
     for (const char *d : {"/ACADR13", "/ACADR13/COMMON", "/ACADR13/COMMON/SUPPORT"})
         mkdir((w.c + d).c_str(), 0755);
@@ -32,35 +25,16 @@ TEST(road, every_default_takes_the_rows_of_the_dialogue)
     path = dir;
     ctname = ct;
     tkname = tk;
-    a = answers{apath, lpath, buf, 0, 0};
+    answers a{apath, lpath, buf, 0, 0};
 
     stage(1);
     hl_keys("\r\r\r\r\r\r\r\r");
-    ASSERT_EQ(hl_run(ask), HL_RETURNED);
+    ASSERT_EQ(hl_run([&] { ask_questions(&a); }), HL_RETURNED);
     ASSERT_EQ(shots_taken(), 8);
 
     // The window as the last question waits for its answer.
     const shot &s = before_key(8);
-    const struct { int row; const char *text; } rows[] = {
-        {1, ""},
-        {2, "Enter the drive letter you wish to install TOVIK to <C> ? C"},
-        {3, "Enter the path for TOVIK <\\RUVCAD> ? \\RUVCAD"},
-        {4, "Name entered to access Change Text <CT> ? CT"},
-        {5, "Name entered to access Change Property <TK> ? TK"},
-        {6, ""},
-        {7, "In order for TOVIK to work properly, TOVIK must be located"},
-        {10, "variable RUVCAD to:"},
-        {11, ""},
-        {12, "    SET RUVCAD=C:\\RUVCAD"},
-        {13, ""},
-        {14, "and add it to your AUTOEXEC.BAT file <Y> ? Y"},
-        {15, "Where is AUTOEXEC.BAT located <C:\\> ? C:\\AUTOEXEC.BAT"},
-        {16, ""},
-        {17, "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? Y"},
-        {18, "Where is ACAD.LSP located"},
-        {19, " <C:\\ACADR13\\COMMON\\SUPPORT> ?"},
-    };
-    for (auto &r : rows)
+    for (const dialogue_row &r : default_dialogue)
         EXPECT_EQ(s.lines[r.row], r.text) << "row " << r.row;
     EXPECT_STREQ(drive, "C");
     EXPECT_STREQ(path, "C:\\RUVCAD");

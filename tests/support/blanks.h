@@ -9,11 +9,11 @@
 
 inline void set_blanks()
 {
-    static char blanks240[241], blanks80[81];
-    memset(blanks240, ' ', 240);
-    memset(blanks80, ' ', 80);
-    bl = blanks240;
-    bl1 = blanks80;
+    static char blanks[BL_LEN + 1], blank_row[BL1_LEN + 1];
+    memset(blanks, ' ', BL_LEN);
+    memset(blank_row, ' ', BL1_LEN);
+    bl = blanks;
+    bl1 = blank_row;
 }
 
 #endif

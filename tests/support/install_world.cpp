@@ -5,17 +5,12 @@
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 
-const char *const product_files[PRODUCT_FILES] = {
-    "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC", "TOVIK.HLP", "TOVIK.HLX",
-    "TK.INI", "CT.INI", "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
-};
-
 const std::string old_autoexec = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
 const std::string old_acadlsp = "(setvar \"CMDECHO\" 0)\r\n(princ)";
 
-std::string product_bytes(const char *name)
+std::string product_bytes(const std::string &name)
 {
-    std::string s = std::string(name) + "\r\n\x1a\n\r\r\n";
+    std::string s = name + "\r\n\x1a\n\r\r\n";
     for (int i = 0; i < 300; i++)
         s += (char)(i * 7);
     return s;
@@ -37,7 +32,7 @@ install_world::install_world(bool text_files)
             put_file(lsp(root), old_acadlsp);
         }
     }
-    for (const char *f : product_files)
+    for (const std::string &f : product_files)
         put_file(disk + "/" + f, product_bytes(f));
 }
 

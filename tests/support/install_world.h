@@ -6,14 +6,12 @@
 
 #include <string>
 
+#include "tests/support/texts.h"
 #include "tests/support/tmpdir.h"
-
-enum { PRODUCT_FILES = 11 };
-extern const char *const product_files[PRODUCT_FILES];
 
 // Each product file distinct, and holding every byte a text translation
 // would change (CR, LF, Ctrl-Z).
-std::string product_bytes(const char *name);
+std::string product_bytes(const std::string &name);
 
 extern const std::string old_autoexec;   // two CR LF lines
 extern const std::string old_acadlsp;    // its last line without a line end

@@ -74,7 +74,7 @@ std::string get_file(const std::string &hostpath)
     return s.str();
 }
 
-bool host_exists(const std::string &hostpath)
+bool path_exists(const std::string &hostpath)
 {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(hostpath, ec));

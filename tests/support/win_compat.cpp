@@ -8,7 +8,12 @@ int symlink(const char *to, const char *at)
     DWORD dir = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)
                     ? SYMBOLIC_LINK_FLAG_DIRECTORY
                     : 0;
-    return CreateSymbolicLinkA(at, to, dir | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ? 0 : -1;
+    // Wine answers success and makes nothing: only a link that is there
+    // counts.
+    return CreateSymbolicLinkA(at, to, dir | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+                   GetFileAttributesA(at) != INVALID_FILE_ATTRIBUTES
+               ? 0
+               : -1;
 }
 
 int link(const char *to, const char *at)

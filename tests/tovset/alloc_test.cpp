@@ -15,7 +15,9 @@
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
 #include "tovset/frame.h"
+#include "tovset/tovset_main.h"
 #include "tests/support/install_world.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ const long RUN_BUFFERS = 9;
 
 std::string content(const std::string &hostpath)
 {
-    return host_exists(hostpath) ? get_file(hostpath) : missing;
+    return path_exists(hostpath) ? get_file(hostpath) : missing;
 }
 
 // Where the default run puts and changes its files.
@@ -104,7 +106,7 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
         {
             world w(c.text_files);
             ASSERT_EQ(run(w, c.keys, 0), 0);
-            ASSERT_GT(screen_find("Installation complete"), 0);
+            ASSERT_GT(screen_find(txt_complete), 0);
             // Everything else was given back on the way.
             EXPECT_EQ(heap_live(), RUN_BUFFERS);
             takes = heap_takes();
@@ -130,28 +132,28 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
             if (heap_takes() < n) {
                 // Past the last allocation: the run went through.
                 EXPECT_EQ(status, 0);
-                EXPECT_GT(screen_find("Installation complete"), 0);
+                EXPECT_GT(screen_find(txt_complete), 0);
                 hl_reset();
                 break;
             }
 
             EXPECT_EQ(status, 0);
             int col = 0;
-            int r = screen_find("Memory allocation error.", &col);
+            int r = screen_find(txt_no_memory, &col);
             ASSERT_GT(r, 0);
-            EXPECT_EQ(hl_text(r + 1, col, 34), "Press a key to return to system...");
+            EXPECT_EQ(hl_text(r + 1, col, 34), txt_press_key);
             EXPECT_EQ(hl_fg(r, col), 14);
             EXPECT_EQ(hl_bg(r, col), 4);
-            EXPECT_EQ(screen_find("Installation complete"), 0);
+            EXPECT_EQ(screen_find(txt_complete), 0);
             EXPECT_EQ(hl_restores(), 1);
             EXPECT_EQ(open_fds(), fds) << "a file left open";
 
             // No file half-written.
             expect_old_or_new("Building C:\\RUVCAD\\TOVIK.LSP", content(w.inst + "/TOVIK.LSP"),
                               missing, loader_new, "TOVIK.LSP");
-            for (const char *f : product_files)
-                expect_old_or_new(std::string("Copying ") + f + " to C:\\RUVCAD\\" + f,
-                                  content(w.inst + "/" + f), missing, product_bytes(f), f);
+            for (const std::string &f : product_files)
+                expect_old_or_new("Copying " + f + " to C:\\RUVCAD\\" + f,
+                                  content(w.inst + "/" + f), missing, product_bytes(f), f.c_str());
             std::string bat = content(w.bat), lsp = content(w.lsp);
             if (screen_find("Modifying C:\\AUTOEXEC.BAT...Completed.")) {
                 EXPECT_EQ(bat, bat_new);
@@ -163,8 +165,8 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
             } else {
                 EXPECT_TRUE(before_edit(lsp, lsp_old)) << "ACAD.LSP: " << lsp;
             }
-            if (!screen_find("The new content is in TOVIK.TMP.")) {
-                EXPECT_FALSE(host_exists(w.work));
+            if (!screen_find(txt_in_tmp)) {
+                EXPECT_FALSE(path_exists(w.work));
             }
 
             // What the run held when it ended is all on the heap's list.

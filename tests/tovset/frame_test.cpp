@@ -7,13 +7,15 @@
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
+#include "tovset/tovset_main.h"
+#include "tests/support/texts.h"
 
 using namespace scr;
 
 namespace {
 
 const char title[] = "TOVIK Installation  Ver. 2.0 (C) 1995 RUV CAD Software";
-const char status[] = "Press CTRL-C if you wish to cancel TOVIK Installation.";
+const char *const status = txt_break_hint;
 
 std::string pad(const char *s, size_t n = 80)
 {
@@ -64,7 +66,7 @@ TEST(frame, fatal_message_two_rows_below_in_field_colours)
     hl_keys("x");
     EXPECT_EQ(hl_run([] { er_exit("Error - something, TOVSET cancelled."); }), 0);
     EXPECT_EQ(hl_text(5, 4, 36), "Error - something, TOVSET cancelled.");
-    EXPECT_EQ(hl_text(6, 4, 34), "Press a key to return to system...");
+    EXPECT_EQ(hl_text(6, 4, 34), txt_press_key);
     EXPECT_EQ(hl_fg(5, 4), 14);
     EXPECT_EQ(hl_bg(5, 4), 4);
     EXPECT_EQ(hl_keys_left(), 0);      // the key was waited for
@@ -82,7 +84,7 @@ TEST(frame, fatal_message_in_a_full_window_scrolls_the_window_alone)
     hl_keys("x");
     EXPECT_EQ(hl_run([] { er_exit("Error - full, TOVSET cancelled."); }), 0);
     EXPECT_EQ(hl_text(22, 4, 31), "Error - full, TOVSET cancelled.");
-    EXPECT_EQ(hl_text(23, 4, 34), "Press a key to return to system...");
+    EXPECT_EQ(hl_text(23, 4, 34), txt_press_key);
     EXPECT_EQ(hl_text(1), pad(title));
     EXPECT_EQ(hl_text(2), pad(""));
     EXPECT_EQ(hl_text(24), pad(""));
@@ -97,10 +99,10 @@ TEST(frame, memory_failure_before_the_window_is_set)
     hl_keys("x");
     EXPECT_EQ(hl_run(tovset_main), 0);
     // Nothing painted: the message stands at the cursor of the whole screen.
-    EXPECT_EQ(hl_text(3, 1, 24), "Memory allocation error.");
+    EXPECT_EQ(hl_text(3, 1, 24), txt_no_memory);
     EXPECT_EQ(hl_fg(3, 1), 14);
     EXPECT_EQ(hl_bg(3, 1), 4);
-    EXPECT_EQ(hl_text(4, 1, 34), "Press a key to return to system...");
+    EXPECT_EQ(hl_text(4, 1, 34), txt_press_key);
     EXPECT_EQ(hl_bg(1, 1), 0);
     EXPECT_EQ(hl_restores(), 1);
 }
@@ -116,7 +118,7 @@ TEST(frame, memory_failure_at_every_start_allocation_ends_with_0)
         EXPECT_EQ(hl_run(tovset_main), 0);
         bool found = false;
         for (int r = 1; r <= 25; r++)
-            found = found || hl_text(r).find("Memory allocation error.") != std::string::npos;
+            found = found || hl_text(r).find(txt_no_memory) != std::string::npos;
         EXPECT_TRUE(found);
         EXPECT_EQ(hl_restores(), 1);
     }
@@ -130,8 +132,8 @@ TEST(frame, cancel_turns_the_screen_black_and_ends_with_0)
     _outtext("a question");
     hl_keys("x");
     EXPECT_EQ(hl_run(inst_cancel), 0);
-    EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
-    EXPECT_EQ(hl_text(6, 4, 34), "Press a key to return to system...");
+    EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
+    EXPECT_EQ(hl_text(6, 4, 34), txt_press_key);
     EXPECT_EQ(hl_fg(5, 4), 14);
     EXPECT_EQ(hl_bg(5, 4), 4);
     for (int r = 1; r <= 25; r++) {

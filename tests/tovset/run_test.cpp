@@ -2,64 +2,40 @@
 // scripted answers: the rows of the dialogue and the files it leaves.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "tovset/frame.h"
+#include "tovset/tovset_main.h"
 #include "tests/support/install_world.h"
+#include "tests/support/rows.h"
+#include "tests/support/texts.h"
 
 namespace {
 
 const std::string &autoexec = old_autoexec;
 const std::string &acadlsp = old_acadlsp;
-const std::string setline = "SET RUVCAD=C:\\RUVCAD";
-const std::string loadline = "(load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK";
+const std::string setline = txt_set_line;
+const std::string loadline = txt_load_line;
 
-// The screen as it stood when each key was read: shots[n] before key n+1.
-std::vector<std::vector<std::string>> shots;
-
-void snap(int)
-{
-    std::vector<std::string> rows;
-    for (int r = 1; r <= 25; r++)
-        rows.push_back(hl_text(r));
-    shots.push_back(rows);
-}
-
-int run(install_world &w, const std::string &keys)
+// One run from the entry; shots[n], when asked for, is the screen as key
+// n+1 was read.
+int run(install_world &w, const std::string &keys,
+        std::vector<std::vector<std::string>> *shots = nullptr)
 {
     start_world(w, keys.c_str());
-    shots.clear();
-    hl_onkey(snap);
+    if (shots) {
+        shots->clear();
+        hl_onkey([shots](int) { shots->push_back(screen_rows()); });
+    }
     return hl_run(tovset_main);
-}
-
-// Window row n is screen row n+2, from screen column 4.
-std::string wrow(const std::vector<std::string> &shot, int n)
-{
-    std::string s = shot[n + 1].substr(3, 76);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-std::string screen_row(int n)
-{
-    std::string s = hl_text(n + 2, 4, 76);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-int find_row(const std::string &text)
-{
-    for (int r = 1; r <= 21; r++)
-        if (screen_row(r).find(text) != std::string::npos)
-            return r;
-    return 0;
 }
 
 }  // namespace
@@ -67,66 +43,46 @@ int find_row(const std::string &text)
 TEST(run, every_default)
 {
     install_world w;
+    std::vector<std::vector<std::string>> shots;
     // drive, directory, two names, yes, location, yes, location, last key
-    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
+    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r", &shots), 0);
     ASSERT_EQ(shots.size(), 9u);
 
     // The questions on the rows of the dialogue, as the last question waits.
     const auto &q = shots[7];
-    EXPECT_EQ(wrow(q, 1), "");
-    EXPECT_EQ(wrow(q, 2), "Enter the drive letter you wish to install TOVIK to <C> ? C");
-    EXPECT_EQ(wrow(q, 3), "Enter the path for TOVIK <\\RUVCAD> ? \\RUVCAD");
-    EXPECT_EQ(wrow(q, 4), "Name entered to access Change Text <CT> ? CT");
-    EXPECT_EQ(wrow(q, 5), "Name entered to access Change Property <TK> ? TK");
-    EXPECT_EQ(wrow(q, 6), "");
-    EXPECT_EQ(wrow(q, 7), "In order for TOVIK to work properly, TOVIK must be located");
-    EXPECT_EQ(wrow(q, 8), "on your SET ACAD=path, in the current directory or in a path");
-    EXPECT_EQ(wrow(q, 9), "specified by SET RUVCAD=. Shall I set the RUVCAD environment");
-    EXPECT_EQ(wrow(q, 10), "variable RUVCAD to:");
-    EXPECT_EQ(wrow(q, 11), "");
-    EXPECT_EQ(wrow(q, 12), "    SET RUVCAD=C:\\RUVCAD");
-    EXPECT_EQ(wrow(q, 13), "");
-    EXPECT_EQ(wrow(q, 14), "and add it to your AUTOEXEC.BAT file <Y> ? Y");
-    EXPECT_EQ(wrow(q, 15), "Where is AUTOEXEC.BAT located <C:\\> ? C:\\AUTOEXEC.BAT");
-    EXPECT_EQ(wrow(q, 16), "");
-    EXPECT_EQ(wrow(q, 17), "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? Y");
-    EXPECT_EQ(wrow(q, 18), "Where is ACAD.LSP located");
-    EXPECT_EQ(wrow(q, 19), " <C:\\ACADR13\\COMMON\\SUPPORT> ?");
+    for (const dialogue_row &r : default_dialogue)
+        EXPECT_EQ(shot_line(q, r.row), r.text) << "row " << r.row;
 
     // The progress rows, and the completion message one blank row below.
-    int h = find_row("Installing files...");
+    int h = win_find(txt_installing);
     ASSERT_GT(h, 0);
-    std::vector<std::string> want = {
-        "Installing files...",
-        "Building C:\\RUVCAD\\TOVIK.LSP...Completed.",
-    };
-    for (const char *f : product_files)
-        want.push_back(std::string("Copying ") + f + " to C:\\RUVCAD\\" + f + "...Completed.");
-    want.push_back("Modifying C:\\AUTOEXEC.BAT...Completed.");
-    want.push_back("Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.");
+    std::vector<std::string> want = {txt_installing};
+    for (const std::string &s : default_steps())
+        want.push_back(s + txt_done);
     want.push_back("");
-    want.push_back("Installation complete, press any key to return to system.");
+    want.push_back(txt_complete);
     ASSERT_LE(h + (int)want.size() - 1, 21);
     for (size_t i = 0; i < want.size(); i++)
-        EXPECT_EQ(screen_row(h + (int)i), want[i]);
-    EXPECT_EQ(hl_fg(find_row("Installation complete") + 2, 4), 7);
-    EXPECT_EQ(hl_bg(find_row("Installation complete") + 2, 4), 1);
+        EXPECT_EQ(win_line(h + (int)i), want[i]);
+    EXPECT_EQ(hl_fg(win_find(txt_complete) + 2, 4), 7);
+    EXPECT_EQ(hl_bg(win_find(txt_complete) + 2, 4), 1);
 
     // The files.
-    EXPECT_TRUE(host_exists(w.c + "/RUVCAD/TOVIK.LSP"));
-    for (const char *f : product_files)
+    EXPECT_TRUE(path_exists(w.c + "/RUVCAD/TOVIK.LSP"));
+    for (const std::string &f : product_files)
         EXPECT_EQ(get_file(w.c + "/RUVCAD/" + f), product_bytes(f)) << f;
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), setline + "\r\n" + autoexec);
     EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp + "\r\n" + loadline + "\r\n");
-    EXPECT_FALSE(host_exists(w.disk + "/TOVIK.TMP"));
+    EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
     EXPECT_EQ(hl_restores(), 1);
 }
 
 TEST(run, a_second_run_keeps_each_line_once)
 {
     install_world w;
-    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
-    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
+    std::vector<std::vector<std::string>> shots;
+    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r", &shots), 0);
+    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r", &shots), 0);
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), setline + "\r\n" + autoexec);
     EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp + "\r\n" + loadline + "\r\n");
 }
@@ -134,16 +90,17 @@ TEST(run, a_second_run_keeps_each_line_once)
 TEST(run, drive_d_moves_the_defaults)
 {
     install_world w;
-    ASSERT_EQ(run(w, "d\r\r\r\r\r\r\r\r"), 0);
+    std::vector<std::vector<std::string>> shots;
+    ASSERT_EQ(run(w, "d\r\r\r\r\r\r\r\r", &shots), 0);
     const auto &q = shots[7];
-    EXPECT_EQ(wrow(q, 2), "Enter the drive letter you wish to install TOVIK to <C> ? D");
-    EXPECT_EQ(wrow(q, 12), "    SET RUVCAD=D:\\RUVCAD");
-    EXPECT_EQ(wrow(q, 15), "Where is AUTOEXEC.BAT located <D:\\> ? D:\\AUTOEXEC.BAT");
-    EXPECT_EQ(wrow(q, 19), " <D:\\ACADR13\\COMMON\\SUPPORT> ?");
+    EXPECT_EQ(shot_line(q, 2), "Enter the drive letter you wish to install TOVIK to <C> ? D");
+    EXPECT_EQ(shot_line(q, 12), "    SET RUVCAD=D:\\RUVCAD");
+    EXPECT_EQ(shot_line(q, 15), "Where is AUTOEXEC.BAT located <D:\\> ? D:\\AUTOEXEC.BAT");
+    EXPECT_EQ(shot_line(q, 19), " <D:\\ACADR13\\COMMON\\SUPPORT> ?");
     EXPECT_EQ(get_file(w.d + "/AUTOEXEC.BAT"), "SET RUVCAD=D:\\RUVCAD\r\n" + autoexec);
     EXPECT_EQ(get_file(w.lsp(w.d)), acadlsp + "\r\n" + loadline + "\r\n");
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), autoexec);
-    EXPECT_TRUE(host_exists(w.d + "/RUVCAD/TOVIK.LSP"));
+    EXPECT_TRUE(path_exists(w.d + "/RUVCAD/TOVIK.LSP"));
 }
 
 TEST(run, no_to_either_or_both_edits)
@@ -156,19 +113,20 @@ TEST(run, no_to_either_or_both_edits)
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         install_world w;
-        ASSERT_EQ(run(w, c.keys), 0);
+        std::vector<std::vector<std::string>> shots;
+        ASSERT_EQ(run(w, c.keys, &shots), 0);
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT") != autoexec, c.autoexec_changed);
         EXPECT_EQ(get_file(w.lsp(w.c)) != acadlsp, c.lsp_changed);
         // The screen just before the ACAD.LSP answer was read.
         const auto &q = shots[c.autoexec_changed ? 6 : 5];
-        EXPECT_EQ(wrow(q, c.lsp_question_row),
+        EXPECT_EQ(shot_line(q, c.lsp_question_row),
                   "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ?");
         if (!c.autoexec_changed) {
-            EXPECT_EQ(wrow(q, 14), "and add it to your AUTOEXEC.BAT file <Y> ? N");
+            EXPECT_EQ(shot_line(q, 14), std::string(txt_q_autoexec) + "N");
         }
-        EXPECT_EQ(find_row("Modifying C:\\AUTOEXEC.BAT") > 0, c.autoexec_changed);
-        EXPECT_EQ(find_row("Modifying C:\\ACADR13") > 0, c.lsp_changed);
-        EXPECT_GT(find_row("Installation complete"), 0);
+        EXPECT_EQ(win_find("Modifying C:\\AUTOEXEC.BAT") > 0, c.autoexec_changed);
+        EXPECT_EQ(win_find("Modifying C:\\ACADR13") > 0, c.lsp_changed);
+        EXPECT_GT(win_find(txt_complete), 0);
     }
 }
 
@@ -178,13 +136,14 @@ TEST(run, no_to_either_or_both_edits)
 TEST(run, install_directory_in_lower_case_and_long)
 {
     install_world w;
-    ASSERT_EQ(run(w, "\rtovikprogram\r\r\r\r\r\r\r\r"), 0);
-    EXPECT_EQ(wrow(shots[shots.size() - 2], 12), "    SET RUVCAD=C:\\tovikprogram");
-    EXPECT_GT(find_row("Building C:\\tovikprogram\\TOVIK.LSP...Completed."), 0);
-    EXPECT_GT(find_row("Copying TK.INI to C:\\tovikprogram\\TK.INI...Completed."), 0);
+    std::vector<std::vector<std::string>> shots;
+    ASSERT_EQ(run(w, "\rtovikprogram\r\r\r\r\r\r\r\r", &shots), 0);
+    EXPECT_EQ(shot_line(shots[shots.size() - 2], 12), "    SET RUVCAD=C:\\tovikprogram");
+    EXPECT_GT(win_find("Building C:\\tovikprogram\\TOVIK.LSP...Completed."), 0);
+    EXPECT_GT(win_find("Copying TK.INI to C:\\tovikprogram\\TK.INI...Completed."), 0);
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), "SET RUVCAD=C:\\TOVIKPROGRAM\r\n" + autoexec);
-    EXPECT_TRUE(host_exists(w.c + "/TOVIKPRO/TOVIK.LSP"));
-    EXPECT_TRUE(host_exists(w.c + "/TOVIKPRO/TK.INI"));
+    EXPECT_TRUE(path_exists(w.c + "/TOVIKPRO/TOVIK.LSP"));
+    EXPECT_TRUE(path_exists(w.c + "/TOVIKPRO/TK.INI"));
 }
 
 TEST(run, escape_at_each_single_key_question_cancels)
@@ -197,32 +156,71 @@ TEST(run, escape_at_each_single_key_question_cancels)
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         install_world w;
-        ASSERT_EQ(run(w, c.keys), 0);
-        EXPECT_EQ(hl_text(5, 4, 53), "TOVIK Installation cancelled, type TOVSET to restart.");
-        EXPECT_EQ(hl_text(6, 4, 34), "Press a key to return to system...");
+        std::vector<std::vector<std::string>> shots;
+        ASSERT_EQ(run(w, c.keys, &shots), 0);
+        EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
+        EXPECT_EQ(hl_text(6, 4, 34), txt_press_key);
         EXPECT_EQ(hl_keys_left(), 0);
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), autoexec);
         EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp);
-        EXPECT_FALSE(host_exists(w.c + "/RUVCAD/TOVIK.LSP"));
+        EXPECT_FALSE(path_exists(w.c + "/RUVCAD/TOVIK.LSP"));
     }
 }
 
 TEST(run, a_product_file_missing_from_the_disk)
 {
     install_world w;
+    std::vector<std::vector<std::string>> shots;
     unlink((w.disk + "/TK.INI").c_str());
-    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
-    int r = find_row("Copying TK.INI to C:\\RUVCAD\\TK.INI...");
+    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r", &shots), 0);
+    int r = win_find("Copying TK.INI to C:\\RUVCAD\\TK.INI...");
     ASSERT_GT(r, 0);
-    EXPECT_EQ(screen_row(r + 1), "");
-    EXPECT_EQ(screen_row(r + 2), "Error - cannot open TK.INI for reading, TOVSET cancelled.");
-    EXPECT_EQ(screen_row(r + 3), "Press a key to return to system...");
+    EXPECT_EQ(win_line(r + 1), "");
+    EXPECT_EQ(win_line(r + 2), "Error - cannot open TK.INI for reading, TOVSET cancelled.");
+    EXPECT_EQ(win_line(r + 3), txt_press_key);
     EXPECT_EQ(hl_fg(r + 4, 4), 14);
     EXPECT_EQ(hl_bg(r + 4, 4), 4);
     EXPECT_EQ(get_file(w.c + "/RUVCAD/TOVIK.HLX"), product_bytes("TOVIK.HLX"));
-    EXPECT_TRUE(host_exists(w.c + "/RUVCAD/TK.INI"));
-    EXPECT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), "");
-    EXPECT_FALSE(host_exists(w.c + "/RUVCAD/CT.INI"));
+    EXPECT_FALSE(path_exists(w.c + "/RUVCAD/TK.INI"));
+    EXPECT_FALSE(path_exists(w.c + "/RUVCAD/CT.INI"));
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), autoexec);
     EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp);
+}
+
+TEST(run, a_reinstall_from_a_disk_that_lacks_a_file_keeps_its_installed_copy)
+{
+    install_world w;
+    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
+    ASSERT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), product_bytes("TK.INI"));
+    unlink((w.disk + "/TK.INI").c_str());
+    ASSERT_EQ(run(w, "\r\r\r\r\r\r\r\r\r"), 0);
+    EXPECT_GT(win_find("Error - cannot open TK.INI for reading, TOVSET cancelled."), 0);
+    EXPECT_EQ(get_file(w.c + "/RUVCAD/TK.INI"), product_bytes("TK.INI"));
+}
+
+TEST(run, a_file_system_that_cannot_sync_is_no_error)
+{
+    // Some FUSE and network mounts answer every sync so: the run goes on.
+    // A sync that fails for real is a write error at the first file.
+    for (int err : {EINVAL, ENOTSUP, EIO}) {
+        SCOPED_TRACE(err);
+        install_world w;
+        dfault_sync("", err);
+        int st = run(w, "\r\r\r\r\r\r\r\r\r");
+        dfault_sync(nullptr, 0);
+        if (err == EIO) {
+            EXPECT_EQ(st, 0);
+            EXPECT_GT(win_find("Error - cannot write C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled."), 0);
+            EXPECT_EQ(win_find("Installation complete"), 0);
+            EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), autoexec);
+            continue;
+        }
+        ASSERT_EQ(st, 0);
+        EXPECT_GT(win_find(txt_complete), 0);
+        for (const std::string &f : product_files)
+            EXPECT_EQ(get_file(w.c + "/RUVCAD/" + f), product_bytes(f)) << f;
+        EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), setline + "\r\n" + autoexec);
+        EXPECT_EQ(get_file(w.lsp(w.c)), acadlsp + "\r\n" + loadline + "\r\n");
+        EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
+    }
 }

@@ -1,0 +1,31 @@
+// Whole-name operations on DOS paths: existence and kind, making and
+// removing a directory, deleting a file, whether two names are one file,
+// and putting a directory's entries on the disk.
+#ifndef PLATFORM_FILES_DOSOPS_H
+#define PLATFORM_FILES_DOSOPS_H
+
+int dexists(const char *path);      // 1 if anything is there (as stat sees)
+// One directory, and then it and the directory that holds it to the disk,
+// so that it is still there after a power cut. 0, or -1 when it could not
+// be made or synced.
+int dmkdir(const char *path);
+// An empty file (an existing one is emptied), then it and its name in its
+// directory to the disk. 0, or -1 when it could not be made or synced.
+int dmkfile(const char *path);
+int dremove(const char *path);      // a file; 0 or -1
+// 1 if both name one existing file, also through a link of either kind.
+int dsame(const char *a, const char *b);
+// The entries of the directory that holds `path` to the disk: a file made
+// or removed there stays so. 0, or -1 when the sync failed (one that the
+// file system cannot make at all counts as done, as for dsync).
+int dsyncdir(const char *path);
+int disdir(const char *path);       // 1 for a directory
+int disfile(const char *path);      // 1 for a regular file
+// 1 when path does not exist and could be made now, as a file or a
+// directory: its name is one DOS lets a program make, and the directory
+// above it exists and takes new entries. Nothing is made.
+int dcanmake(const char *path);
+int drmdir(const char *path);       // an empty directory; 0 or -1
+int dentries(const char *path);     // entries of a directory, or -1
+
+#endif

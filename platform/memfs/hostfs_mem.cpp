@@ -1,0 +1,711 @@
+// Host file access in memory. Nodes are numbered in the order they are
+// made, root first; a name removed from its directory leaves its node, so
+// that open handles and the crash model still find it.
+#include "platform/files/hostfs.h"
+#include "platform/memfs/memfs.h"
+#include "platform/posix/hostpath.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+struct node {
+    bool dir;
+    std::string data;                     // a file's bytes
+    std::map<std::string, int> names;     // a directory's entries
+};
+
+struct handle {
+    int node;          // -1: free
+    int wr;
+    int64_t off;
+};
+
+std::vector<node> nodes, base;
+std::vector<handle> handles;
+std::vector<mem_op> ops;
+std::string cwd = "/";
+void (*observer)(size_t) = nullptr;
+
+const int FIRST_HANDLE = 3;
+
+int new_node(bool dir)
+{
+    nodes.push_back(node{dir, std::string(), {}});
+    return (int)nodes.size() - 1;
+}
+
+void log_op(int kind, int n, int dir, const std::string &name, int64_t off,
+            const std::string &bytes = std::string())
+{
+    if (observer)
+        observer(ops.size());
+    ops.push_back(mem_op{kind, n, dir, name, off, bytes});
+}
+
+// The names of an absolute path in order; false for a relative one.
+bool split(const char *p, std::vector<std::string> *names)
+{
+    if (!p || p[0] != '/')
+        return false;
+    names->clear();
+    const char *s = p;
+    while (*s) {
+        while (*s == '/')
+            s++;
+        const char *e = s;
+        while (*e && *e != '/')
+            e++;
+        if (e > s && !(e - s == 1 && s[0] == '.'))
+            names->push_back(std::string(s, (size_t)(e - s)));
+        s = e;
+    }
+    return true;
+}
+
+// The node at p, or -1 with errno set.
+int find(const char *p)
+{
+    std::vector<std::string> names;
+    if (!split(p, &names)) {
+        errno = ENOENT;
+        return -1;
+    }
+    int n = 0;
+    for (const std::string &name : names) {
+        if (!nodes[(size_t)n].dir) {
+            errno = ENOTDIR;
+            return -1;
+        }
+        auto it = nodes[(size_t)n].names.find(name);
+        if (it == nodes[(size_t)n].names.end()) {
+            errno = ENOENT;
+            return -1;
+        }
+        n = it->second;
+    }
+    return n;
+}
+
+// The directory that would hold p and p's last name; -1 with errno set.
+int holder(const char *p, std::string *last)
+{
+    std::vector<std::string> names;
+    if (!split(p, &names) || names.empty()) {
+        errno = names.empty() ? EEXIST : ENOENT;
+        return -1;
+    }
+    *last = names.back();
+    int n = 0;
+    for (size_t i = 0; i + 1 < names.size(); i++) {
+        auto it = nodes[(size_t)n].names.find(names[i]);
+        if (it == nodes[(size_t)n].names.end()) {
+            errno = ENOENT;
+            return -1;
+        }
+        n = it->second;
+        if (!nodes[(size_t)n].dir) {
+            errno = ENOTDIR;
+            return -1;
+        }
+    }
+    return n;
+}
+
+int new_handle(int n, int wr)
+{
+    for (size_t i = 0; i < handles.size(); i++)
+        if (handles[i].node < 0) {
+            handles[i] = handle{n, wr, 0};
+            return (int)i + FIRST_HANDLE;
+        }
+    handles.push_back(handle{n, wr, 0});
+    return (int)handles.size() - 1 + FIRST_HANDLE;
+}
+
+handle *get(int h)
+{
+    size_t i = (size_t)(h - FIRST_HANDLE);
+    if (h < FIRST_HANDLE || i >= handles.size() || handles[i].node < 0) {
+        errno = EBADF;
+        return nullptr;
+    }
+    return &handles[i];
+}
+
+// A new file under p; its handle, or -1.
+int create(const char *p)
+{
+    std::string name;
+    int d = holder(p, &name);
+    if (d < 0)
+        return -1;
+    int n = new_node(false);
+    nodes[(size_t)d].names[name] = n;
+    log_op(MEM_CREATE, n, d, name, 0);
+    return new_handle(n, 1);
+}
+
+// p as a file to open; -1 (with errno) for a directory or nothing there.
+int open_file(const char *p, int wr, int dir_err)
+{
+    int n = find(p);
+    if (n < 0)
+        return -1;
+    if (nodes[(size_t)n].dir) {
+        errno = dir_err;
+        return -1;
+    }
+    if (wr && !nodes[(size_t)n].data.empty()) {
+        nodes[(size_t)n].data.clear();
+        log_op(MEM_TRUNCATE, n, -1, std::string(), 0);
+    }
+    return new_handle(n, wr);
+}
+
+bool same_letters(const std::string &a, const char *b)
+{
+    if (a.size() != strlen(b))
+        return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = (char)(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = (char)(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::string lower(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+// ---- the tests' side ----
+
+void mem_reset()
+{
+    nodes.clear();
+    new_node(true);
+    base = nodes;
+    handles.clear();
+    ops.clear();
+    cwd = "/";
+    observer = nullptr;
+}
+
+int mem_mkdirs(const char *p)
+{
+    std::vector<std::string> names;
+    if (nodes.empty())
+        mem_reset();
+    if (!split(p, &names))
+        return -1;
+    int n = 0;
+    for (const std::string &name : names) {
+        auto it = nodes[(size_t)n].names.find(name);
+        int next;
+        if (it == nodes[(size_t)n].names.end()) {
+            next = new_node(true);
+            nodes[(size_t)n].names[name] = next;
+        } else {
+            next = it->second;
+        }
+        if (!nodes[(size_t)next].dir)
+            return -1;
+        n = next;
+    }
+    return 0;
+}
+
+int mem_put(const char *p, const std::string &bytes)
+{
+    std::string dir = p, name;
+    size_t cut = dir.rfind('/');
+    if (cut == std::string::npos || mem_mkdirs(cut ? dir.substr(0, cut).c_str() : "/") < 0)
+        return -1;
+    int d = holder(p, &name);
+    if (d < 0)
+        return -1;
+    auto it = nodes[(size_t)d].names.find(name);
+    int n = it == nodes[(size_t)d].names.end() ? new_node(false) : it->second;
+    if (nodes[(size_t)n].dir)
+        return -1;
+    nodes[(size_t)d].names[name] = n;
+    nodes[(size_t)n].data = bytes;
+    return 0;
+}
+
+bool mem_get(const char *p, std::string *bytes)
+{
+    int n = find(p);
+    if (n < 0 || nodes[(size_t)n].dir)
+        return false;
+    *bytes = nodes[(size_t)n].data;
+    return true;
+}
+
+void mem_cwd(const char *p)
+{
+    cwd = p;
+}
+
+const std::vector<mem_op> &mem_log()
+{
+    return ops;
+}
+
+void mem_mark()
+{
+    if (nodes.empty())
+        mem_reset();
+    base = nodes;
+    ops.clear();
+}
+
+void mem_onop(void (*fn)(size_t op))
+{
+    observer = fn;
+}
+
+namespace {
+
+// Where each operation before k stands in the crash model: the last sync
+// of each file and of each directory.
+struct syncs {
+    std::map<int, size_t> file, dir;     // node: index of its last sync + 1
+};
+
+syncs last_syncs(size_t k)
+{
+    syncs s;
+    for (size_t i = 0; i < k; i++) {
+        if (ops[i].kind == MEM_SYNC)
+            s.file[ops[i].node] = i + 1;
+        if (ops[i].kind == MEM_SYNCDIR)
+            s.dir[ops[i].node] = i + 1;
+    }
+    return s;
+}
+
+bool is_name_op(int kind)
+{
+    return kind == MEM_CREATE || kind == MEM_MKDIR || kind == MEM_REMOVE || kind == MEM_RENAME;
+}
+
+bool is_data_op(int kind)
+{
+    return kind == MEM_WRITE || kind == MEM_TRUNCATE;
+}
+
+size_t synced_up_to(const std::map<int, size_t> &m, int n)
+{
+    auto it = m.find(n);
+    return it == m.end() ? 0 : it->second;
+}
+
+// The free choices, in a fixed order: for each operation that is free, the
+// choice it belongs to. A file's free writes share one choice (how many of
+// them); each free name is a choice of its own.
+std::vector<int> free_choices(size_t k, std::vector<int> *ranges)
+{
+    syncs s = last_syncs(k);
+    std::vector<int> of(k, -1);
+    std::map<int, int> file_choice;
+    for (size_t i = 0; i < k; i++) {
+        const mem_op &o = ops[i];
+        if (is_name_op(o.kind) && i >= synced_up_to(s.dir, o.dir)) {
+            of[i] = (int)ranges->size();
+            ranges->push_back(2);
+        } else if (is_data_op(o.kind) && i >= synced_up_to(s.file, o.node)) {
+            auto it = file_choice.find(o.node);
+            if (it == file_choice.end()) {
+                it = file_choice.emplace(o.node, (int)ranges->size()).first;
+                ranges->push_back(1);
+            }
+            of[i] = it->second;
+            (*ranges)[(size_t)it->second]++;
+        }
+    }
+    return of;
+}
+
+void image_of(const std::vector<node> &tree, int n, const std::string &at,
+              std::map<std::string, std::string> *out)
+{
+    for (const auto &e : tree[(size_t)n].names) {
+        std::string p = at + "/" + lower(e.first);
+        if (tree[(size_t)e.second].dir)
+            image_of(tree, e.second, p, out);
+        else
+            (*out)[p] = tree[(size_t)e.second].data;
+    }
+}
+
+}  // namespace
+
+std::vector<int> mem_crash_ranges(size_t k)
+{
+    std::vector<int> ranges;
+    free_choices(k < ops.size() ? k : ops.size(), &ranges);
+    return ranges;
+}
+
+std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<int> &choice)
+{
+    if (k > ops.size())
+        k = ops.size();
+    std::vector<int> ranges;
+    std::vector<int> of = free_choices(k, &ranges);
+    std::vector<node> tree = base;
+    std::map<int, int> taken;     // a file's free writes applied so far
+    for (size_t i = 0; i < k; i++) {
+        const mem_op &o = ops[i];
+        if ((size_t)o.node >= tree.size())
+            tree.resize((size_t)o.node + 1, node{o.kind == MEM_MKDIR, std::string(), {}});
+        int c = of[i];
+        if (c >= 0 && is_name_op(o.kind) && !choice[(size_t)c])
+            continue;
+        if (c >= 0 && is_data_op(o.kind) && taken[o.node]++ >= choice[(size_t)c])
+            continue;
+        node &d = tree[(size_t)(o.dir >= 0 ? o.dir : 0)];
+        node &f = tree[(size_t)o.node];
+        switch (o.kind) {
+        case MEM_CREATE:
+        case MEM_MKDIR:
+        case MEM_RENAME:
+            d.names[o.name] = o.node;
+            break;
+        case MEM_REMOVE: {
+            auto it = d.names.find(o.name);
+            if (it != d.names.end() && it->second == o.node)
+                d.names.erase(it);
+            break;
+        }
+        case MEM_WRITE:
+            if ((int64_t)f.data.size() < o.off + (int64_t)o.bytes.size())
+                f.data.resize((size_t)o.off + o.bytes.size());
+            f.data.replace((size_t)o.off, o.bytes.size(), o.bytes);
+            break;
+        case MEM_TRUNCATE:
+            f.data.resize((size_t)o.off);
+            break;
+        default:
+            break;
+        }
+    }
+    std::map<std::string, std::string> out;
+    image_of(tree, 0, "", &out);
+    return out;
+}
+
+// ---- paths ----
+
+int host_cwd(char *out, size_t n)
+{
+    if (cwd.size() + 1 > n) {
+        errno = ERANGE;
+        return -1;
+    }
+    memcpy(out, cwd.c_str(), cwd.size() + 1);
+    return 0;
+}
+
+int host_real(const char *p, char *out, size_t n)
+{
+    return host_clean(p, out, n);
+}
+
+int host_find_entry(const char *dir, const char *name, char *out, size_t n)
+{
+    int d = find(dir);
+    if (d < 0 || !nodes[(size_t)d].dir)
+        return 0;
+    const std::map<std::string, int> &m = nodes[(size_t)d].names;
+    if (m.count(name)) {
+        snprintf(out, n, "%s", name);
+        return 1;
+    }
+    // the map is in byte order: the first match is the smallest
+    for (const auto &e : m)
+        if (same_letters(e.first, name)) {
+            snprintf(out, n, "%s", e.first.c_str());
+            return 1;
+        }
+    return 0;
+}
+
+// ---- files ----
+
+int host_open_read(const char *p)
+{
+    return open_file(p, 0, EISDIR);
+}
+
+int host_open_write(const char *p)
+{
+    int h = open_file(p, 1, EISDIR);
+    if (h >= 0 || errno != ENOENT)
+        return h;
+    return create(p);
+}
+
+int host_open_new(const char *p)
+{
+    if (find(p) >= 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return create(p);
+}
+
+int host_open_plain(const char *p, int wr)
+{
+    return open_file(p, wr, wr ? EISDIR : EINVAL);
+}
+
+int64_t host_read(int h, void *buf, int64_t n)
+{
+    handle *k = get(h);
+    if (!k)
+        return -1;
+    const std::string &d = nodes[(size_t)k->node].data;
+    if (k->off >= (int64_t)d.size() || n <= 0)
+        return 0;
+    int64_t r = (int64_t)d.size() - k->off;
+    if (r > n)
+        r = n;
+    memcpy(buf, d.data() + k->off, (size_t)r);
+    k->off += r;
+    return r;
+}
+
+int64_t host_write(int h, const void *buf, int64_t n)
+{
+    handle *k = get(h);
+    if (!k)
+        return -1;
+    if (!k->wr) {
+        errno = EBADF;
+        return 0;
+    }
+    if (n <= 0)
+        return 0;
+    std::string &d = nodes[(size_t)k->node].data;
+    std::string bytes((const char *)buf, (size_t)n);
+    log_op(MEM_WRITE, k->node, -1, std::string(), k->off, bytes);
+    if ((int64_t)d.size() < k->off + n)
+        d.resize((size_t)(k->off + n));
+    d.replace((size_t)k->off, (size_t)n, bytes);
+    k->off += n;
+    return n;
+}
+
+int host_close(int h)
+{
+    handle *k = get(h);
+    if (!k)
+        return -1;
+    k->node = -1;
+    return 0;
+}
+
+int host_sync(int h)
+{
+    handle *k = get(h);
+    if (!k)
+        return -1;
+    log_op(MEM_SYNC, k->node, -1, std::string(), 0);
+    return 0;
+}
+
+int host_writeback(int h, int64_t, int64_t)
+{
+    return get(h) ? 0 : -1;
+}
+
+int64_t host_size(int h)
+{
+    handle *k = get(h);
+    return k ? (int64_t)nodes[(size_t)k->node].data.size() : -1;
+}
+
+int host_plain(int h)
+{
+    return get(h) != nullptr;
+}
+
+int64_t host_kcopy(int, int, int64_t)
+{
+    errno = EXDEV;     // the copy goes by blocks, each one logged
+    return -1;
+}
+
+// ---- names ----
+
+int host_exists(const char *p)
+{
+    return find(p) >= 0;
+}
+
+int host_mkdir(const char *p)
+{
+    std::string name;
+    int d = holder(p, &name);
+    if (d < 0)
+        return -1;
+    if (nodes[(size_t)d].names.count(name)) {
+        errno = EEXIST;
+        return -1;
+    }
+    int n = new_node(true);
+    nodes[(size_t)d].names[name] = n;
+    log_op(MEM_MKDIR, n, d, name, 0);
+    return 0;
+}
+
+int host_syncdir(const char *p)
+{
+    int n = find(p);
+    if (n < 0)
+        return -1;
+    if (!nodes[(size_t)n].dir) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    log_op(MEM_SYNCDIR, n, -1, std::string(), 0);
+    return 0;
+}
+
+int host_remove(const char *p)
+{
+    std::string name;
+    int d = holder(p, &name);
+    if (d < 0)
+        return -1;
+    auto it = nodes[(size_t)d].names.find(name);
+    if (it == nodes[(size_t)d].names.end()) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (nodes[(size_t)it->second].dir) {
+        errno = EISDIR;
+        return -1;
+    }
+    int n = it->second;
+    nodes[(size_t)d].names.erase(it);
+    log_op(MEM_REMOVE, n, d, name, 0);
+    return 0;
+}
+
+int host_same(const char *a, const char *b)
+{
+    int x = find(a), y = find(b);
+    return x >= 0 && x == y;
+}
+
+int host_isdir(const char *p)
+{
+    int n = find(p);
+    return n >= 0 && nodes[(size_t)n].dir;
+}
+
+int host_isfile(const char *p)
+{
+    int n = find(p);
+    return n >= 0 && !nodes[(size_t)n].dir;
+}
+
+int host_can_add(const char *p)
+{
+    return host_isdir(p);     // nothing in memory refuses writes
+}
+
+int host_rmdir(const char *p)
+{
+    std::string name;
+    int d = holder(p, &name);
+    if (d < 0)
+        return -1;
+    auto it = nodes[(size_t)d].names.find(name);
+    if (it == nodes[(size_t)d].names.end()) {
+        errno = ENOENT;
+        return -1;
+    }
+    int n = it->second;
+    if (!nodes[(size_t)n].dir || !nodes[(size_t)n].names.empty()) {
+        errno = nodes[(size_t)n].dir ? ENOTEMPTY : ENOTDIR;
+        return -1;
+    }
+    nodes[(size_t)d].names.erase(it);
+    log_op(MEM_REMOVE, n, d, name, 0);
+    return 0;
+}
+
+int host_entries(const char *p)
+{
+    int n = find(p);
+    if (n < 0 || !nodes[(size_t)n].dir)
+        return -1;
+    return (int)nodes[(size_t)n].names.size();
+}
+
+int host_dir(const char *p, char *out, size_t n)
+{
+    char full[HOST_PATH];
+    if (!p || !*p) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (p[0] == '/')
+        snprintf(full, sizeof full, "%s", p);
+    else
+        snprintf(full, sizeof full, "%s/%s", cwd.c_str(), p);
+    if (!host_isdir(full)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    return host_clean(full, out, n);
+}
+
+int host_replace(const char *p, const char *bytes, long n)
+{
+    // A new file beside p, synced, and then its name made p's in one step:
+    // in the log the step is a name op of its own, so a cut leaves either
+    // the old file or the new one under p.
+    std::string tmp = std::string(p) + ".new";
+    int h = host_open_new(tmp.c_str());
+    if (h < 0)
+        return -1;
+    if (host_write(h, bytes, n) != n || host_sync(h) < 0) {
+        host_close(h);
+        host_remove(tmp.c_str());
+        return -1;
+    }
+    int node = handles[(size_t)(h - FIRST_HANDLE)].node;
+    host_close(h);
+    std::string name, tname;
+    int d = holder(p, &name);
+    if (d < 0 || holder(tmp.c_str(), &tname) != d) {
+        host_remove(tmp.c_str());
+        return -1;
+    }
+    nodes[(size_t)d].names[name] = node;
+    log_op(MEM_RENAME, node, d, name, 0);
+    nodes[(size_t)d].names.erase(tname);
+    log_op(MEM_REMOVE, node, d, tname, 0);
+    std::string dir = p;
+    size_t cut = dir.rfind('/');
+    dir.resize(cut ? cut : 1);
+    return host_syncdir(dir.c_str());
+}

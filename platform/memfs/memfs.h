@@ -1,0 +1,68 @@
+// The in-memory twin of host file access, which the crash-state tests and
+// the fuzz targets link instead of the host's file system: one tree of
+// directories and files in memory under POSIX paths, no links, no special
+// files. Every operation that changes the disk is logged, and the log is
+// what a power cut could leave: the states of a cut after any number of
+// its operations can be built.
+#ifndef PLATFORM_MEMFS_MEMFS_H
+#define PLATFORM_MEMFS_MEMFS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Nothing but the root, no open handle, an empty log, "/" current.
+void mem_reset();
+// Set up, unlogged and as if long on the disk: a directory, or a file with
+// these bytes, and every directory on the way to it. 0 or -1.
+int mem_mkdirs(const char *p);
+int mem_put(const char *p, const std::string &bytes);
+// The bytes of a file as the program sees them now; false when there is
+// no file there.
+bool mem_get(const char *p, std::string *bytes);
+void mem_cwd(const char *p);          // what host_cwd answers
+
+enum mem_kind {
+    MEM_CREATE,      // a new file's name in `dir`
+    MEM_MKDIR,       // a new directory's name in `dir`
+    MEM_REMOVE,      // a name taken from `dir`
+    MEM_RENAME,      // a name in `dir` given to another node in one step
+    MEM_WRITE,       // bytes into a file at `off`
+    MEM_TRUNCATE,    // a file cut to `off` bytes
+    MEM_SYNC,        // a file's data to the disk
+    MEM_SYNCDIR,     // a directory's names to the disk
+};
+
+struct mem_op {
+    int kind;
+    int node;            // the file or directory the operation is about
+    int dir;             // for names: the directory holding the name
+    std::string name;
+    int64_t off;
+    std::string bytes;
+};
+
+// The operations since the last mem_mark (or reset), in their order.
+const std::vector<mem_op> &mem_log();
+// What stands now is on the disk: the base of every crash state, and the
+// log starts again.
+void mem_mark();
+// Called before each logged operation with its index in the log, so that a
+// test sees what the screen showed when a cut came just before it.
+void mem_onop(void (*fn)(size_t op));
+
+// The states a power cut just before operation k of the log can leave,
+// by the model of crash-consistency studies: everything before the last
+// sync of a file is on the disk, and of its later writes and truncates any
+// first few; every name made or removed in a directory after its last sync
+// may or may not be there, each on its own. The free choices are numbered:
+// choice i takes a value from 0 to ranges[i] - 1.
+std::vector<int> mem_crash_ranges(size_t k);
+// The regular files of one such state: path (in lower case, as DOS names
+// match) to bytes.
+std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<int> &choice);
+
+#endif

@@ -1,0 +1,136 @@
+// The host paths of POSIX systems: absolute paths of names between slashes.
+#include "platform/posix/hostpath.h"
+
+#include <errno.h>
+#include <string.h>
+
+#include "platform/files/hostfs.h"
+
+namespace {
+
+// Append n bytes of s at *len in out; -1 (ENAMETOOLONG) when they and the
+// terminator do not fit.
+int put(char *out, size_t size, size_t *len, const char *s, size_t n)
+{
+    if (*len + n + 1 > size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(out + *len, s, n);
+    *len += n;
+    out[*len] = 0;
+    return 0;
+}
+
+}  // namespace
+
+int host_absolute(const char *p)
+{
+    return p && p[0] == '/';
+}
+
+int host_drive(char, char *, size_t)
+{
+    return -1;      // a POSIX host has one tree and no letters
+}
+
+int host_clean(const char *dir, char *out, size_t n)
+{
+    if (!host_absolute(dir) || n < 2) {
+        errno = n < 2 ? ENAMETOOLONG : EINVAL;
+        return -1;
+    }
+    size_t len = 0;
+    out[0] = 0;
+    const char *p = dir;
+    while (*p) {
+        while (*p == '/')
+            p++;
+        const char *e = p;
+        while (*e && *e != '/')
+            e++;
+        size_t k = (size_t)(e - p);
+        if (k > 0 && !(k == 1 && p[0] == '.')) {
+            if (put(out, n, &len, "/", 1) < 0 || put(out, n, &len, p, k) < 0)
+                return -1;
+        }
+        p = e;
+    }
+    if (len == 0)
+        return put(out, n, &len, "/", 1);
+    return 0;
+}
+
+int host_below(const char *root, const char *dir, char *rel, size_t n)
+{
+    char r[HOST_PATH], d[HOST_PATH];
+    if (host_real(root, r, sizeof r) < 0 || host_real(dir, d, sizeof d) < 0)
+        return -1;
+    size_t rl = strlen(r);
+    const char *rest;
+    if (strcmp(r, "/") == 0)
+        rest = d;                      // "/a/b", or "/" itself
+    else if (strncmp(d, r, rl) == 0 && (d[rl] == 0 || d[rl] == '/'))
+        rest = d + rl;                 // "/a/b", or ""
+    else
+        return -1;
+
+    size_t len = 0;
+    rel[0] = 0;
+    if (put(rel, n, &len, "\\", 1) < 0)
+        return -1;
+    for (const char *p = rest; *p; p++) {
+        if (p == rest && *p == '/')
+            continue;
+        char c = *p == '/' ? '\\' : *p;
+        if (put(rel, n, &len, &c, 1) < 0)
+            return -1;
+    }
+    return (int)rl;
+}
+
+int host_join(const char *root, const char *rel, char *out, size_t n)
+{
+    size_t len = 0;
+    if (n == 0) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    out[0] = 0;
+    if (put(out, n, &len, root, strlen(root)) < 0)
+        return -1;
+    int missing = 0;
+    const char *p = rel;
+    while (*p) {
+        while (*p == '\\')
+            p++;
+        const char *e = p;
+        while (*e && *e != '\\')
+            e++;
+        size_t k = (size_t)(e - p);
+        if (k == 0)
+            break;
+        char name[HOST_PATH], found[HOST_PATH];
+        if (k >= sizeof name) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        memcpy(name, p, k);
+        name[k] = 0;
+        const char *use = name;
+        if (!missing && host_find_entry(out, name, found, sizeof found))
+            use = found;
+        else
+            missing = 1;     // nothing below a missing name can exist
+        if (missing)
+            for (char *c = name; *c; c++)
+                if (*c >= 'a' && *c <= 'z')
+                    *c = (char)(*c - 'a' + 'A');
+        if (!(len > 0 && out[len - 1] == '/') && put(out, n, &len, "/", 1) < 0)
+            return -1;
+        if (put(out, n, &len, use, strlen(use)) < 0)
+            return -1;
+        p = e;
+    }
+    return 0;
+}

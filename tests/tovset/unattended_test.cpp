@@ -1,0 +1,436 @@
+// Runs from an answers file, dry runs, saved answers and removals on
+// temporary drives: what they print, their statuses, and the files they
+// leave, held against those of an interactive run with the same answers.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "platform/files/heap.h"
+#include "platform/headless/headless.h"
+#include "tovset/frame.h"
+#include "tovset/options.h"
+#include "tovset/tovset_main.h"
+#include "tovset/unattended.h"
+#include "tests/support/install_world.h"
+#include "tests/support/readonly.h"
+#include "tests/support/tree.h"
+
+namespace {
+
+typedef std::map<std::string, std::string> tree;
+
+// Everything on the two drives and the disk.
+tree world_tree(const install_world &w)
+{
+    tree all;
+    for (const auto &[name, dir] : {std::pair<std::string, std::string>{"C", w.c}, {"D", w.d},
+                                    {"disk", w.disk}})
+        for (const auto &[k, v] : tree_of(dir))
+            all[name + k] = v;
+    return all;
+}
+
+// The paths where two trees differ, for a failure message short enough to
+// read.
+std::string differ(const tree &a, const tree &b)
+{
+    std::string d;
+    for (const auto &[k, v] : a)
+        if (!b.count(k) || b.at(k) != v)
+            d += k + (b.count(k) ? " differs\n" : " only in the first\n");
+    for (const auto &[k, v] : b)
+        if (!a.count(k))
+            d += k + " only in the second\n";
+    return d;
+}
+
+options opt;
+std::string answers_file;
+int ua_status;
+
+void ua_body()
+{
+    ua_status = run_unattended(&opt);
+}
+
+struct outcome {
+    int status;
+    std::string out, err;
+};
+
+// A run with these answers; the file lies beside the drives, not on them.
+outcome unattended(install_world &w, const std::string &answers, int dry = 0, int uninstall = 0)
+{
+    answers_file = w.t / "answers.txt";
+    put_file(answers_file, answers);
+    start_world(w, "");
+    opt = {};
+    opt.answers = answers_file.c_str();
+    opt.dry_run = dry;
+    opt.uninstall = uninstall;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int st = hl_run(ua_body);
+    outcome o;
+    o.out = testing::internal::GetCapturedStdout();
+    o.err = testing::internal::GetCapturedStderr();
+    o.status = st == HL_RETURNED ? ua_status : st;
+    return o;
+}
+
+// An interactive run on the headless console, with the options given.
+int interactive(install_world &w, const std::string &keys, const char *save = nullptr,
+                int uninstall = 0, std::string *err = nullptr)
+{
+    start_world(w, keys.c_str());
+    opt = {};
+    opt.save_answers = save;
+    opt.uninstall = uninstall;
+    tovset_options(&opt);
+    testing::internal::CaptureStderr();
+    int st = hl_run(tovset_main);
+    std::string e = testing::internal::GetCapturedStderr();
+    if (err)
+        *err = e;
+    tovset_options(nullptr);
+    return st;
+}
+
+std::string screen_has(const std::string &text)
+{
+    for (int r = 1; r <= 25; r++)
+        if (hl_text(r).find(text) != std::string::npos)
+            return text;
+    return "not on the screen: " + text;
+}
+
+const char install_lines[] =
+    "Installing files...\n"
+    "Building C:\\RUVCAD\\TOVIK.LSP...Completed.\n"
+    "Copying TOVSET.EXE to C:\\RUVCAD\\TOVSET.EXE...Completed.\n"
+    "Copying _TOVIK.LSP to C:\\RUVCAD\\_TOVIK.LSP...Completed.\n"
+    "Copying TOVIK.DCL to C:\\RUVCAD\\TOVIK.DCL...Completed.\n"
+    "Copying TOVIK.DOC to C:\\RUVCAD\\TOVIK.DOC...Completed.\n"
+    "Copying TOVIK.HLP to C:\\RUVCAD\\TOVIK.HLP...Completed.\n"
+    "Copying TOVIK.HLX to C:\\RUVCAD\\TOVIK.HLX...Completed.\n"
+    "Copying TK.INI to C:\\RUVCAD\\TK.INI...Completed.\n"
+    "Copying CT.INI to C:\\RUVCAD\\CT.INI...Completed.\n"
+    "Copying RUV_LOGO.SLD to C:\\RUVCAD\\RUV_LOGO.SLD...Completed.\n"
+    "Copying LISTING.TXT to C:\\RUVCAD\\LISTING.TXT...Completed.\n"
+    "Copying CATALOG.TXT to C:\\RUVCAD\\CATALOG.TXT...Completed.\n"
+    "Modifying C:\\AUTOEXEC.BAT...Completed.\n"
+    "Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.\n";
+
+}  // namespace
+
+// The same files, byte for byte, whether the answers are typed, written by
+// hand or saved from the typed run and replayed.
+TEST(unattended, leaves_the_files_an_interactive_run_with_the_same_answers_leaves)
+{
+    const struct {
+        const char *what;
+        bool text_files;
+        std::string keys, answers;
+    } cases[] = {
+        {"every default", true, "\r\r\r\r\r\r\r\r\r", ""},
+        {"drive D, own directory and name, no AUTOEXEC.BAT edit", true,
+         "dtovik\\x\rab1\r\rny\r\r",
+         "drive = d\ndirectory = tovik\\x\nct_name = ab1\nautoexec = no\n"},
+        {"both text files made, ACAD.LSP in the root", false, "\r\r\r\ry\ryyC:\\\ry\r",
+         "create = yes\nacadlsp_dir = C:\\\n"},
+        {"no edit at all", true, "\r\\\r\r\rnn\r", "autoexec = n\nacadlsp = N\ndirectory = \\\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        install_world typed(c.text_files), written(c.text_files), replayed(c.text_files);
+        std::string saved = typed.t / "saved.txt";
+        ASSERT_EQ(interactive(typed, c.keys, saved.c_str()), 0);
+        ASSERT_TRUE(path_exists(saved));
+
+        outcome o = unattended(written, c.answers);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(differ(world_tree(written), world_tree(typed)), "");
+
+        o = unattended(replayed, get_file(saved));
+        EXPECT_EQ(o.status, 0) << o.err << get_file(saved);
+        EXPECT_EQ(differ(world_tree(replayed), world_tree(typed)), "") << get_file(saved);
+    }
+}
+
+TEST(unattended, progress_goes_to_standard_output_line_by_line)
+{
+    install_world w;
+    outcome o = unattended(w, "# all defaults\n\n");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, std::string(install_lines) + "Installation complete.\n");
+    EXPECT_EQ(o.err, "");
+}
+
+TEST(unattended, a_refused_answer_ends_the_run_before_anything_is_written)
+{
+    const struct {
+        bool text_files;
+        std::string answers, reason;   // reason after "tovset: FILE"
+    } cases[] = {
+        {true, "drive = E", ":1: Invalid drive letter selected, try again."},
+        {true, "\n# two lines down\ndirectory = \\AUTOEXEC.BAT\\X",
+         ":3: Invalid path specified, try again. (C:\\AUTOEXEC.BAT is not a directory)"},
+        {true, "directory = \\" + std::string(61, 'A'), ":1: Invalid path specified, try again."},
+        // Names DOS would not reach, or would take for a device.
+        {true, "directory = \\TOVIK PROG", ":1: Invalid path specified, try again."},
+        {true, "directory = RUV\\CON.TXT", ":1: Invalid path specified, try again."},
+        {true, "create = yes\nacadlsp_dir = C:\\A;B", ":2: Invalid path entered, please try again."},
+        {true, "ct_name = a-b", ":1: Invalid command name."},
+        {true, "tk_name = " + std::string(81, 'k'), ":1: Invalid command name."},
+        {true, "autoexec_dir = C:\\DOS",
+         ":1: C:\\DOS\\AUTOEXEC.BAT not found (create = yes makes it, empty)"},
+        {true, "create = yes\nacadlsp_dir = C:\\NONE",
+         ":2: Invalid path entered, please try again. (C:\\NONE\\ACAD.LSP cannot be made)"},
+        {true, "autoexec_dir = C:\\" + std::string(70, 'D'),
+         ":1: Invalid path entered, please try again."},
+        // A default the drive cannot take: there is no line to name.
+        {false, "acadlsp = no",
+         ": autoexec_dir = C:\\ (the default): C:\\AUTOEXEC.BAT not found (create = yes makes it, "
+         "empty)"},
+        {true, "colour = red", ":1: unknown key \"colour\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answers);
+        install_world w(c.text_files);
+        tree before = world_tree(w);
+        outcome o = unattended(w, c.answers);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, "tovset: " + answers_file + c.reason + "\n");
+        EXPECT_EQ(differ(world_tree(w), before), "");
+
+        // A dry run refuses it the same way.
+        o = unattended(w, c.answers, 1);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, "tovset: " + answers_file + c.reason + "\n");
+    }
+}
+
+TEST(unattended, a_missing_product_file_ends_it_before_the_answers_are_looked_at)
+{
+    install_world w;
+    unlink((w.disk + "/TOVIK.HLX").c_str());
+    tree before = world_tree(w);
+    outcome o = unattended(w, "drive = E\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "Error - cannot open TOVIK.HLX for reading, TOVSET cancelled.\n");
+    EXPECT_EQ(differ(world_tree(w), before), "");
+}
+
+// Nobody is there to take the tab off: the run ends, the line begun on
+// standard output ended, the work file named by its full DOS name.
+TEST(unattended, a_write_protected_installation_disk_is_fatal)
+{
+    install_world w;
+    int r = on_readonly(w.disk, [&] {
+        outcome o = unattended(w, "");
+        EXPECT_EQ(o.status, 1);
+        std::string lines(install_lines);
+        EXPECT_EQ(o.out, lines.substr(0, lines.find("Modifying C:\\AUTOEXEC.BAT...") +
+                                             strlen("Modifying C:\\AUTOEXEC.BAT...")) + "\n");
+        EXPECT_EQ(o.err, "Error - cannot open A:\\TOVIK.TMP for writing, TOVSET cancelled.\n");
+    });
+    if (r < 0)
+        GTEST_SKIP() << "no read-only medium to be had";
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
+}
+
+TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
+{
+    install_world w;
+    // A SET line the edit would drop as it puts its own first.
+    put_file(w.bat(w.c), old_autoexec + "SET RUVCAD=C:\\A\\B\r\n");
+    tree before = world_tree(w);
+    const std::string answers = "directory = \\A\\\\B\\\nacadlsp = no\n";
+    outcome o = unattended(w, answers, 1);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(differ(world_tree(w), before), "");
+
+    // The loader's size is the one a real run then writes.
+    install_world real;
+    put_file(real.bat(real.c), get_file(w.bat(w.c)));
+    ASSERT_EQ(unattended(real, answers).status, 0);
+    std::string want = "Make directory C:\\A\n"
+                       "Make directory C:\\A\\B\n"
+                       "Write C:\\A\\B\\TOVIK.LSP (" +
+                       std::to_string(get_file(real.c + "/A/B/TOVIK.LSP").size()) + " bytes)\n";
+    for (const std::string &f : product_files)
+        want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" +
+                std::to_string(product_bytes(f).size()) + " bytes)\n";
+    want += "Insert into C:\\AUTOEXEC.BAT as line 1: SET RUVCAD=C:\\A\\B\n"
+            "Drop from C:\\AUTOEXEC.BAT line 3: SET RUVCAD=C:\\A\\B\n";
+    EXPECT_EQ(o.out, want);
+}
+
+// What an installation made goes, and the drives are as they were.
+TEST(unattended, a_removal_takes_back_the_installation_with_the_same_answers)
+{
+    const std::string answers[] = {"", "drive = D\ndirectory = \\TOVIK\\X\nct_name = C1\n"};
+    for (const std::string &a : answers) {
+        SCOPED_TRACE(a);
+        install_world w;
+        tree before = world_tree(w);
+        ASSERT_EQ(unattended(w, a).status, 0);
+
+        tree installed = world_tree(w);
+        outcome o = unattended(w, a, 1, 1);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(differ(world_tree(w), installed), "");
+        EXPECT_NE(o.out.find("Drop from "), std::string::npos) << o.out;
+
+        o = unattended(w, a, 0, 1);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out.substr(o.out.size() - 25), "Uninstallation complete.\n");
+        tree after = world_tree(w);
+        // The rewrite ends the last line of ACAD.LSP, as the insertion did.
+        std::string root = a.empty() ? "C" : "D";
+        EXPECT_EQ(after[root + "/ACADR13/COMMON/SUPPORT/ACAD.LSP"], old_acadlsp + "\r\n");
+        after[root + "/ACADR13/COMMON/SUPPORT/ACAD.LSP"] = old_acadlsp;
+        // Only the parent the installation made is left, empty.
+        if (!a.empty()) {
+            EXPECT_EQ(after["D/TOVIK"], "<dir>");
+            after.erase("D/TOVIK");
+        }
+        EXPECT_EQ(differ(after, before), "") << o.out;
+    }
+}
+
+TEST(unattended, a_removal_keeps_what_is_not_exactly_the_installers_and_says_so)
+{
+    install_world w;
+    ASSERT_EQ(unattended(w, "").status, 0);
+    std::string dir = w.c + "/RUVCAD";
+    put_file(dir + "/TK.INI", "changed by the user\r\n");
+    put_file(dir + "/NOTES.TXT", "mine\r\n");
+    std::string bat = get_file(w.bat(w.c));
+    put_file(w.bat(w.c), bat + "set ruvcad=C:\\ELSE\r\n");
+
+    // Other command names give another loader.
+    outcome o = unattended(w, "ct_name = XY\n", 0, 1);
+    EXPECT_EQ(o.status, 0) << o.err;
+    for (const char *line :
+         {"Kept C:\\RUVCAD\\TOVIK.LSP: it is not the loader file these command names give\n",
+          "Kept C:\\RUVCAD\\TK.INI: it differs from the installation disk's file\n",
+          "Kept in C:\\AUTOEXEC.BAT line 4: set ruvcad=C:\\ELSE\n",
+          "Kept C:\\RUVCAD: other files are in it\n",
+          "Removing C:\\RUVCAD\\CT.INI...Completed.\n"})
+        EXPECT_NE(o.out.find(line), std::string::npos) << line << o.out;
+    EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec + "set ruvcad=C:\\ELSE\r\n");
+    EXPECT_EQ(get_file(w.lsp(w.c)).find("tovik.lsp"), std::string::npos);
+    tree left = tree_of(dir);
+    EXPECT_EQ(left.size(), 3u);
+    EXPECT_TRUE(left.count("/TOVIK.LSP") && left.count("/TK.INI") && left.count("/NOTES.TXT"));
+}
+
+TEST(unattended, a_removal_without_the_disk_keeps_the_copies)
+{
+    install_world w;
+    ASSERT_EQ(unattended(w, "").status, 0);
+    for (const std::string &f : product_files)
+        unlink((w.disk + "/" + f).c_str());
+    outcome o = unattended(w, "", 0, 1);
+    EXPECT_EQ(o.status, 0) << o.err;
+    for (const std::string &f : product_files)
+        EXPECT_NE(o.out.find(std::string("Kept C:\\RUVCAD\\") + f +
+                             ": there is no installation disk file to compare it with\n"),
+                  std::string::npos)
+            << f;
+    EXPECT_FALSE(path_exists(w.c + "/RUVCAD/TOVIK.LSP"));
+    EXPECT_EQ(tree_of(w.c + "/RUVCAD").size(), product_files.size());
+    EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
+}
+
+// Asked on the screens of an installation, nothing made while asking, one
+// question before anything goes.
+TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
+{
+    install_world w;
+    tree before = world_tree(w);
+    ASSERT_EQ(unattended(w, "").status, 0);
+    tree installed = world_tree(w);
+
+    ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\rn\r", nullptr, 1), 0);
+    EXPECT_EQ(screen_has("Shall I remove TOVIK as listed above"),
+              "Shall I remove TOVIK as listed above");
+    EXPECT_EQ(screen_has("Nothing was removed, press any key to return to system."),
+              "Nothing was removed, press any key to return to system.");
+    EXPECT_EQ(differ(world_tree(w), installed), "");
+
+    ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\ry\r", nullptr, 1), 0);
+    EXPECT_EQ(screen_has("Uninstallation complete, press any key to return to system."),
+              "Uninstallation complete, press any key to return to system.");
+    // The rewrite ends the last line of ACAD.LSP, as the insertion did.
+    EXPECT_EQ(get_file(w.lsp(w.c)), old_acadlsp + "\r\n");
+    put_file(w.lsp(w.c), old_acadlsp);
+    EXPECT_EQ(differ(world_tree(w), before), "");
+
+    // Nothing installed where the answers point: no directory is made.
+    install_world fresh;
+    tree empty = world_tree(fresh);
+    ASSERT_EQ(interactive(fresh, "\rNEW\r\r\r\r\r\r\rn\r", nullptr, 1), 0);
+    EXPECT_EQ(differ(world_tree(fresh), empty), "");
+}
+
+// The answers that cannot be saved are reported once the screen is given
+// back; the installation goes on.
+TEST(unattended, answers_that_cannot_be_saved_do_not_stop_the_installation)
+{
+    install_world w;
+    std::string saved = w.t / "no/such/dir.txt";
+    std::string err;
+    ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\r\r", saved.c_str(), 0, &err), 0);
+    EXPECT_EQ(err, "tovset: " + saved + ": the answers could not be saved: No such file or directory\n");
+    EXPECT_TRUE(path_exists(w.c + "/RUVCAD/CATALOG.TXT"));
+    EXPECT_NE(get_file(w.bat(w.c)), old_autoexec);
+}
+
+// Each allocation of an unattended installation and of its removal made
+// to fail in turn: the run ends with the memory message on standard error
+// and status 1, whatever it had reached.
+TEST(unattended, a_failed_allocation_ends_the_run_with_status_1)
+{
+    for (int uninstall : {0, 1}) {
+        int ended = 0;
+        for (long n = 1; n < 500; n++) {
+            SCOPED_TRACE("allocation " + std::to_string(n) + (uninstall ? " of the removal" : ""));
+            install_world w;
+            if (uninstall) {
+                ASSERT_EQ(unattended(w, "").status, 0);
+            }
+            answers_file = w.t / "answers.txt";
+            put_file(answers_file, "");
+            start_world(w, "");
+            opt = {};
+            opt.answers = answers_file.c_str();
+            opt.uninstall = uninstall;
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            heap_fail_at(n);
+            int st = hl_run(ua_body);
+            heap_fail_at(0);
+            testing::internal::GetCapturedStdout();
+            std::string err = testing::internal::GetCapturedStderr();
+            if (st == HL_RETURNED && ua_status == 0) {
+                ended = 1;
+                break;
+            }
+            EXPECT_EQ(st, 1);
+            EXPECT_EQ(err, "Memory allocation error.\n");
+        }
+        EXPECT_TRUE(ended) << "the run never got through";
+    }
+}

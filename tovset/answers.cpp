@@ -1,0 +1,235 @@
+// Reading and writing the answers file.
+#include "tovset/answers.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "platform/files/heap.h"
+#include "platform/files/hostfs.h"
+#include "tovset/frame.h"
+
+const char *const answer_key[ANSWER_KEYS] = {
+    "drive", "directory", "ct_name", "tk_name", "autoexec",
+    "autoexec_dir", "acadlsp", "acadlsp_dir", "create",
+};
+
+namespace {
+
+int blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+int lower(int c)
+{
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+int same_word(const char *a, const char *b)
+{
+    for (; *a && *b; a++, b++)
+        if (lower((unsigned char)*a) != lower((unsigned char)*b))
+            return 0;
+    return !*a && !*b;
+}
+
+int key_of(const char *k, size_t n)
+{
+    for (int i = 0; i < ANSWER_KEYS; i++)
+        if (strlen(answer_key[i]) == n && strncmp(answer_key[i], k, n) == 0)
+            return i;
+    return -1;
+}
+
+// What is wrong with a value its key is given, or nullptr; an empty one
+// stands for the question's default, as Enter does.
+const char *bad_value(int key, const char *v)
+{
+    if (!*v)
+        return nullptr;
+    switch (key) {
+    case KEY_AUTOEXEC:
+    case KEY_ACADLSP:
+    case KEY_CREATE:
+        return yes_no(v) ? nullptr : "is not yes or no";
+    case KEY_DRIVE: {
+        int c = lower((unsigned char)v[0]);
+        int letter = c >= 'a' && c <= 'z';
+        return letter && (!v[1] || (v[1] == ':' && !v[2])) ? nullptr : "is not a drive letter";
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// One line (without its end), number ln: 0 when good or blank.
+int parse_line(const char *name, int ln, const char *p, size_t n, answer_file *af)
+{
+    while (n > 0 && blank(*p)) {
+        p++;
+        n--;
+    }
+    while (n > 0 && blank(p[n - 1]))
+        n--;
+    if (n == 0 || p[0] == '#')
+        return 0;
+    for (size_t i = 0; i < n; i++)
+        if (((unsigned char)p[i] < 0x20 && p[i] != '\t') || p[i] == 0x7f) {
+            fprintf(stderr, "tovset: %s:%d: a control character in the line\n", name, ln);
+            return 1;
+        }
+    if (n > LINE_MAX) {
+        fprintf(stderr, "tovset: %s:%d: the line is longer than %d characters\n", name, ln, LINE_MAX);
+        return 1;
+    }
+    const char *eq = (const char *)memchr(p, '=', n);
+    if (!eq) {
+        fprintf(stderr, "tovset: %s:%d: not a \"key = value\" line\n", name, ln);
+        return 1;
+    }
+    size_t kn = (size_t)(eq - p);
+    while (kn > 0 && blank(p[kn - 1]))
+        kn--;
+    const char *v = eq + 1;
+    size_t vn = n - (size_t)(v - p);
+    while (vn > 0 && blank(*v)) {
+        v++;
+        vn--;
+    }
+    int key = key_of(p, kn);
+    if (key < 0) {
+        fprintf(stderr, "tovset: %s:%d: unknown key \"%.*s\"\n", name, ln, (int)kn, p);
+        return 1;
+    }
+    if (af->line[key]) {
+        fprintf(stderr, "tovset: %s:%d: %s is given a second time (first on line %d)\n", name,
+                ln, answer_key[key], af->line[key]);
+        return 1;
+    }
+    if (vn > VALUE_MAX) {
+        fprintf(stderr, "tovset: %s:%d: the value of %s is longer than %d characters\n", name,
+                ln, answer_key[key], VALUE_MAX);
+        return 1;
+    }
+    char value[VALUE_MAX + 1];
+    memcpy(value, v, vn);
+    value[vn] = 0;
+    const char *why = bad_value(key, value);
+    if (why) {
+        fprintf(stderr, "tovset: %s:%d: %s: \"%s\" %s\n", name, ln, answer_key[key], value, why);
+        return 1;
+    }
+    memcpy(af->value[key], value, vn + 1);
+    af->line[key] = ln;
+    return 0;
+}
+
+}  // namespace
+
+int yes_no(const char *v)
+{
+    if (same_word(v, "y") || same_word(v, "yes"))
+        return 'Y';
+    if (same_word(v, "n") || same_word(v, "no"))
+        return 'N';
+    return 0;
+}
+
+int answers_parse(const char *name, const char *text, size_t n, answer_file *af)
+{
+    memset(af, 0, sizeof *af);
+    int bad = 0, ln = 0;
+    size_t i = 0;
+    while (i < n) {
+        size_t e = i;
+        while (e < n && text[e] != '\n')
+            e++;
+        size_t len = e - i;
+        // Lines ended by CR LF, as a DOS editor writes them.
+        if (len > 0 && text[i + len - 1] == '\r')
+            len--;
+        bad += parse_line(name, ++ln, text + i, len, af);
+        i = e + 1;
+    }
+    return bad;
+}
+
+int answers_read(const char *file, answer_file *af)
+{
+    memset(af, 0, sizeof *af);
+    int h = host_open_read(file);
+    if (h < 0) {
+        fprintf(stderr, "tovset: %s: %s\n", file, strerror(errno));
+        return 1;
+    }
+    char *text = (char *)take(FILE_MAX + 1);
+    if (!text) {
+        host_close(h);
+        mem_err();
+    }
+    long n = 0, r;
+    while (n <= FILE_MAX && (r = host_read(h, text + n, FILE_MAX + 1 - n)) > 0)
+        n += r;
+    int e = errno;
+    host_close(h);
+    int bad;
+    if (r < 0) {
+        fprintf(stderr, "tovset: %s: %s\n", file, strerror(e));
+        bad = 1;
+    } else if (n > FILE_MAX) {
+        fprintf(stderr, "tovset: %s: longer than %d bytes, not an answers file\n", file, FILE_MAX);
+        bad = 1;
+    } else {
+        bad = answers_parse(file, text, (size_t)n, af);
+    }
+    give(text);
+    return bad;
+}
+
+size_t answers_format(const answer_values *v, char *out, size_t n)
+{
+    const char *yn[2] = {"no", "yes"};
+    size_t len = 0;
+    const struct {
+        int key;
+        const char *value;
+        int wanted;
+    } lines[] = {
+        {KEY_DRIVE, nullptr, 1},
+        {KEY_DIRECTORY, v->directory, 1},
+        {KEY_CT_NAME, v->ct_name, 1},
+        {KEY_TK_NAME, v->tk_name, 1},
+        {KEY_AUTOEXEC, yn[v->autoexec == 'Y'], 1},
+        {KEY_AUTOEXEC_DIR, v->autoexec_dir, v->autoexec == 'Y'},
+        {KEY_ACADLSP, yn[v->acadlsp == 'Y'], 1},
+        {KEY_ACADLSP_DIR, v->acadlsp_dir, v->acadlsp == 'Y'},
+        {KEY_CREATE, yn[v->create == 'Y'], 1},
+    };
+    int k = snprintf(out, n, "# Answers for tovset --answers FILE, saved from an installation.\n");
+    len += (size_t)k;
+    for (const auto &l : lines) {
+        if (!l.wanted)
+            continue;
+        if (l.key == KEY_DRIVE)
+            k = snprintf(len < n ? out + len : nullptr, len < n ? n - len : 0, "%s = %c\n",
+                         answer_key[l.key], v->drive);
+        else
+            k = snprintf(len < n ? out + len : nullptr, len < n ? n - len : 0, "%s = %s\n",
+                         answer_key[l.key], l.value);
+        len += (size_t)k;
+    }
+    return len;
+}
+
+int answers_write(const char *file, const answer_values *v, char *msg, size_t n)
+{
+    char text[2048];
+    size_t len = answers_format(v, text, sizeof text);
+    if (len >= sizeof text || host_replace(file, text, (long)len) != 0) {
+        snprintf(msg, n, "tovset: %s: the answers could not be saved: %s", file,
+                 len >= sizeof text ? strerror(ENAMETOOLONG) : strerror(errno));
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,60 @@
+// The answers file: one "key = value" line an answer, "#" comment lines
+// and blank lines. What an interactive run can save and an unattended run
+// replays.
+#ifndef TOVSET_ANSWERS_H
+#define TOVSET_ANSWERS_H
+
+#include <stddef.h>
+
+enum {
+    KEY_DRIVE, KEY_DIRECTORY, KEY_CT_NAME, KEY_TK_NAME, KEY_AUTOEXEC,
+    KEY_AUTOEXEC_DIR, KEY_ACADLSP, KEY_ACADLSP_DIR, KEY_CREATE, ANSWER_KEYS,
+};
+extern const char *const answer_key[ANSWER_KEYS];
+
+enum {
+    VALUE_MAX = 200,       // characters of a value; any answer is shorter
+    LINE_MAX = 1024,       // characters of a line
+    FILE_MAX = 65536,      // bytes of a whole file
+};
+
+struct answer_file {
+    char value[ANSWER_KEYS][VALUE_MAX + 1];   // as given, blanks around it gone
+    int line[ANSWER_KEYS];                    // where it was given; 0: not given
+};
+
+// Read the answers of `text` (n bytes; `name` is the file's name for the
+// messages). Each bad line (no "=", an unknown or repeated key, a value
+// its key never takes, a control character, a line too long) is reported
+// on standard error as "tovset: NAME:LINE: reason". The number of bad
+// lines: 0 when all are good.
+int answers_parse(const char *name, const char *text, size_t n, answer_file *af);
+
+// The same for the host file `file`; one that cannot be read is reported
+// too and counts as a bad line.
+int answers_read(const char *file, answer_file *af);
+
+// 'Y' or 'N' for a yes/no value (y, yes, n, no in any case), 0 for any
+// other.
+int yes_no(const char *v);
+
+// The answers file of a run with these answers, into out (n bytes, as
+// much as fits and a terminator); its whole length, as snprintf gives it.
+// directory is the install directory without its drive; autoexec_dir
+// and acadlsp_dir are written only when their edit was chosen.
+struct answer_values {
+    char drive;
+    const char *directory, *ct_name, *tk_name;
+    int autoexec;               // 'Y' or 'N'
+    const char *autoexec_dir;
+    int acadlsp;                // 'Y' or 'N'
+    const char *acadlsp_dir;
+    int create;                 // 'Y' or 'N'
+};
+size_t answers_format(const answer_values *v, char *out, size_t n);
+
+// Write the answers file to the host path `file` whole or not at all.
+// 0, or -1 with a message for standard error in msg (n bytes).
+int answers_write(const char *file, const answer_values *v, char *msg, size_t n);
+
+#endif

@@ -1,0 +1,131 @@
+// tovset_main, the interactive run from start to end: buffers, title
+// screen, text window, the questions, the installation or the removal,
+// the completion message.
+#include <string.h>
+
+#include "platform/screen/console.h"
+#include "platform/files/heap.h"
+#include "platform/keys/keyboard.h"
+#include "platform/screen/textscr.h"
+#include "questions/questions.h"
+#include "tovset/answers.h"
+#include "tovset/frame.h"
+#include "tovset/install.h"
+#include "tovset/tovset_main.h"
+#include "tovset/unattended.h"
+
+using namespace scr;
+
+namespace {
+
+const options *opts = nullptr;
+
+// The directory of a file location's full path: the path without the
+// file's name, which gives the same full path again.
+void dir_of(const char *full, const char *fname, char *out)
+{
+    size_t n = strlen(full), f = strlen(fname);
+    n = n > f ? n - f : 0;
+    memcpy(out, full, n);
+    out[n] = 0;
+}
+
+// Room for the question under the text position: the window scrolled
+// until five blank rows stand below it.
+void make_room()
+{
+    _outtext("\n\n\n\n\n\n");
+    _settextposition((short)(_gettextposition().row - 6), 1);
+}
+
+char *take_or_fail(size_t n)
+{
+    char *p = (char *)take(n);
+    if (!p)
+        mem_err();
+    p[0] = 0;
+    return p;
+}
+
+}  // namespace
+
+void take_run_buffers(answers *a)
+{
+    drive = take_or_fail(3);
+    a->lpath = take_or_fail(ANS_BUF);
+    a->apath = take_or_fail(ANS_BUF);
+    ctname = take_or_fail(ANS_BUF);
+    tkname = take_or_fail(ANS_BUF);
+    path = take_or_fail(ANS_BUF);
+    a->buf = take_or_fail(ANS_BUF);
+    bl1 = take_or_fail(BL1_LEN + 1);
+    bl = take_or_fail(BL_LEN + 1);
+    a->modauto = a->autolsp = a->create = 'N';
+
+    memset(bl, ' ', BL_LEN);
+    bl[BL_LEN] = 0;
+    memset(bl1, ' ', BL1_LEN);
+    bl1[BL1_LEN] = 0;
+}
+
+void tovset_options(const options *o)
+{
+    opts = o;
+}
+
+const options *run_options()
+{
+    return opts;
+}
+
+void save_answers(const char *file, const answers *a)
+{
+    char adir[ANS_BUF], ldir[ANS_BUF], msg[200];
+    dir_of(a->apath, "AUTOEXEC.BAT", adir);
+    dir_of(a->lpath, "ACAD.LSP", ldir);
+    answer_values v = {drive[0], path + 2, ctname, tkname, a->modauto, adir,
+                       a->autolsp, ldir, a->create};
+    if (answers_write(file, &v, msg, sizeof msg) < 0)
+        late_note(msg);
+}
+
+void tovset_main()
+{
+    answers a;
+    take_run_buffers(&a);
+    int removing = opts && opts->uninstall;
+
+    start_screen();
+    _settextwindow(3, 4, 23, 79);
+
+    // A removal asks the same questions, but makes nothing while asking.
+    ask_only = removing;
+    ask_questions(&a);
+    ask_only = 0;
+    if (opts && opts->save_answers)
+        save_answers(opts->save_answers, &a);
+
+    const char *done = "\n\nInstallation complete, press any key to return to system.";
+    if (removing) {
+        _outtext("\n");
+        remove_installed(&a, 1);
+        done = "\n\nNothing was removed, press any key to return to system.";
+        if (!opts->dry_run) {
+            make_room();
+            if (get_yesno("\nShall I remove TOVIK as listed above", 'N') == 'Y') {
+                _outtext("\n");
+                remove_installed(&a, 0);
+                done = "\n\nUninstallation complete, press any key to return to system.";
+            }
+        }
+    } else {
+        install_files(&a);
+    }
+
+    _outtext(done);
+    kbd_key();
+    set_colors(RESTORED_FG, RESTORED_BG);
+    _setvideomode(_DEFAULTMODE);
+    late_flush();
+    con_end(0);
+}

@@ -1,0 +1,328 @@
+// The installation from an answers file: every answer judged by its
+// question's rule before anything is written, then the same installation
+// the questions lead to, its progress rows as lines on standard output.
+#include "tovset/unattended.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "filework/fail.h"
+#include "filework/filework.h"
+#include "filework/fullname.h"
+#include "platform/files/dosfile.h"
+#include "platform/files/dosops.h"
+#include "platform/files/heap.h"
+#include "platform/screen/console.h"
+#include "platform/screen/textscr.h"
+#include "questions/questions.h"
+#include "tovset/answers.h"
+#include "tovset/frame.h"
+#include "tovset/install.h"
+
+using namespace scr;
+
+namespace {
+
+enum { ANS_BUF = 81, NAME_MAX = 80, ANS_MAX = 80 };
+
+const char def_dir[] = "\\RUVCAD";
+const char bad_dir[] = "Invalid path specified, try again.";
+const char bad_file[] = "Invalid path entered, please try again.";
+
+struct checks {
+    const char *file;
+    const answer_file *af;
+};
+
+// An answer its question refuses: the line that gave it, or, for a
+// default, the key and the value it stood for.
+int refuse(const checks *c, int key, const char *shown, const char *reason)
+{
+    if (c->af->line[key])
+        fprintf(stderr, "tovset: %s:%d: %s\n", c->file, c->af->line[key], reason);
+    else
+        fprintf(stderr, "tovset: %s: %s = %s (the default): %s\n", c->file, answer_key[key], shown,
+                reason);
+    return -1;
+}
+
+const char *value(const checks *c, int key, const char *def)
+{
+    const char *v = c->af->value[key];
+    return v[0] ? v : def;
+}
+
+void show(const char *text, long n = -1)
+{
+    char num[32];
+    _outtext(text);
+    if (n >= 0) {
+        snprintf(num, sizeof num, " (%ld bytes)", n);
+        _outtext(num);
+    }
+}
+
+// Every product file readable on the disk before anything is made: a
+// missing one ends the run with its copy's own message.
+void check_products()
+{
+    for (const char *f : product_file) {
+        dfile *fp = dopen(f, "rb");
+        if (!fp)
+            file_fail(CANNOT_OPEN_READ, f, nullptr);
+        dclose(fp);
+    }
+}
+
+enum { WALK_CHECK, WALK_LIST, WALK_MAKE };
+
+// The levels of a missing install directory, from the drive down, as the
+// directory question makes them: checked (each existing one a directory,
+// the first missing one makeable), listed, or made.
+int walk_levels(const char *answer, int mode, char *why, size_t n)
+{
+    char cur[ANS_BUF];
+    snprintf(cur, sizeof cur, "%c:", drive[0]);
+    const char *names = answer;
+    int missing = 0;
+    while (dir_next_level(cur, &names)) {
+        if (!missing && dexists(cur)) {
+            if (!disdir(cur)) {
+                snprintf(why, n, "%s (%s is not a directory)", bad_dir, cur);
+                return -1;
+            }
+            continue;
+        }
+        if (mode == WALK_CHECK && !missing && !dcanmake(cur)) {
+            snprintf(why, n, "%s (%s cannot be made)", bad_dir, cur);
+            return -1;
+        }
+        missing = 1;
+        if (mode == WALK_LIST) {
+            _outtext("\nMake directory ");
+            _outtext(cur);
+        } else if (mode == WALK_MAKE) {
+            dmkdir(cur);
+        }
+    }
+    return 0;
+}
+
+// AUTOEXEC.BAT or ACAD.LSP where the answer puts it, as the location
+// question forms and judges it.
+int settle_file(const checks *c, int key, const char *def, const char *fname, char *out,
+                int create, int uninstall)
+{
+    const char *v = c->af->value[key];
+    const char *shown = v[0] ? v : def;
+    char why[300];
+    if (strlen(v) > ANS_MAX)
+        return refuse(c, key, shown, bad_file);
+    memcpy(out, v, strlen(v) + 1);
+    if (file_compose(out, def, fname) < 0)
+        return refuse(c, key, shown, bad_file);
+    if (uninstall)
+        return 0;
+    if (dexists(out)) {
+        if (disfile(out))
+            return 0;
+        snprintf(why, sizeof why, "%s (%s is not a file)", bad_file, out);
+        return refuse(c, key, shown, why);
+    }
+    if (create != 'Y') {
+        snprintf(why, sizeof why, "%s not found (create = yes makes it, empty)", out);
+        return refuse(c, key, shown, why);
+    }
+    if (!dcanmake(out)) {
+        snprintf(why, sizeof why, "%s (%s cannot be made)", bad_file, out);
+        return refuse(c, key, shown, why);
+    }
+    return 0;
+}
+
+// The run answers from the file, in the questions' order, each judged as
+// its question judges it. 0, or -1 with the first refusal reported.
+int settle(const checks *c, answers *a, int uninstall)
+{
+    char root[4], why[300];
+    const char *dv = value(c, KEY_DRIVE, "C");
+    if (!drive_ok(dv[0], root))
+        return refuse(c, KEY_DRIVE, dv, "Invalid drive letter selected, try again.");
+    drive[0] = root[0];
+    drive[1] = 0;
+
+    const char *dir = value(c, KEY_DIRECTORY, def_dir);
+    if (dir_compose(drive, dir, def_dir, path) < 0)
+        return refuse(c, KEY_DIRECTORY, dir, bad_dir);
+    if (!uninstall && dexists(path) && !disdir(path)) {
+        snprintf(why, sizeof why, "%s (%s is not a directory)", bad_dir, path);
+        return refuse(c, KEY_DIRECTORY, dir, why);
+    }
+    if (!uninstall && !dexists(path) && walk_levels(dir, WALK_CHECK, why, sizeof why) < 0)
+        return refuse(c, KEY_DIRECTORY, dir, why);
+    // A missing directory is made, and named, as its levels give it; so
+    // is the one a removal looks for, which the installation made.
+    if (uninstall || !dexists(path)) {
+        char made[ANS_BUF];
+        snprintf(made, sizeof made, "%c:", drive[0]);
+        const char *names = dir;
+        int levels = 0;
+        while (dir_next_level(made, &names))
+            levels++;
+        if (levels)
+            memcpy(path, made, strlen(made) + 1);
+    }
+
+    const struct {
+        int key;
+        const char *def;
+        char *out;
+    } names[] = {{KEY_CT_NAME, "CT", ctname}, {KEY_TK_NAME, "TK", tkname}};
+    for (const auto &n : names) {
+        const char *v = value(c, n.key, n.def);
+        if (strlen(v) > NAME_MAX || !cmd_name_ok(v))
+            return refuse(c, n.key, v, "Invalid command name.");
+        memcpy(n.out, v, strlen(v) + 1);
+    }
+
+    a->create = yes_no(value(c, KEY_CREATE, "n"));
+    a->modauto = yes_no(value(c, KEY_AUTOEXEC, "y"));
+    snprintf(a->buf, ANS_BUF, "%s:\\", drive);
+    if (a->modauto == 'Y' &&
+        settle_file(c, KEY_AUTOEXEC_DIR, a->buf, "AUTOEXEC.BAT", a->apath, a->create, uninstall) < 0)
+        return -1;
+    a->autolsp = yes_no(value(c, KEY_ACADLSP, "y"));
+    snprintf(a->buf, ANS_BUF, "%s:\\ACADR13\\COMMON\\SUPPORT", drive);
+    if (a->autolsp == 'Y' &&
+        settle_file(c, KEY_ACADLSP_DIR, a->buf, "ACAD.LSP", a->lpath, a->create, uninstall) < 0)
+        return -1;
+    return 0;
+}
+
+// What an edit would do: the line put in and where, and each line of the
+// file the same as it, which the edit drops.
+void list_edit(const char *fname, const char *line, int locat)
+{
+    _outtext("\nInsert into ");
+    _outtext(fname);
+    _outtext(locat == LINE_FIRST ? " as line 1: " : " as the last line: ");
+    _outtext(line);
+    scan_lines(fname, line, NEAR_NONE, 1);
+}
+
+// What the installation would write, without writing it.
+void list_install(answers *a, const char *dir)
+{
+    char why[300];
+    if (!dexists(path))
+        walk_levels(dir, WALK_LIST, why, sizeof why);
+    const char *const made[2] = {a->modauto == 'Y' ? a->apath : nullptr,
+                                 a->autolsp == 'Y' ? a->lpath : nullptr};
+    for (const char *f : made)
+        if (f && !dexists(f)) {
+            _outtext("\nCreate ");
+            _outtext(f);
+            _outtext(" (empty)");
+        }
+
+    // The loader's text has a newline where the file has CR LF.
+    size_t n = lisp_text(ctname, tkname, nullptr, 0);
+    char *text = (char *)take(n + 1);
+    if (!text)
+        mem_err();
+    lisp_text(ctname, tkname, text, n + 1);
+    long bytes = (long)n;
+    for (const char *p = text; *p; p++)
+        bytes += *p == '\n';
+    give(text);
+    char *full = full_name(path, "TOVIK.LSP");
+    _outtext("\nWrite ");
+    show(full, bytes);
+    give(full);
+
+    for (const char *f : product_file) {
+        dfile *fp = dopen(f, "rb");
+        long len = fp ? dlength(fp) : -1;
+        dclose(fp);
+        full = full_name(path, f);
+        _outtext("\nCopy ");
+        _outtext(f);
+        _outtext(" to ");
+        show(full, len);
+        give(full);
+    }
+    if (a->modauto == 'Y') {
+        set_line(path, a->buf);
+        list_edit(a->apath, a->buf, LINE_FIRST);
+    }
+    if (a->autolsp == 'Y') {
+        load_line(a->buf);
+        list_edit(a->lpath, a->buf, LINE_LAST);
+    }
+}
+
+// The directories and the empty files the questions would have made, in
+// their order.
+void make_answered(answers *a, const char *dir)
+{
+    char why[300];
+    if (!dexists(path)) {
+        walk_levels(dir, WALK_MAKE, why, sizeof why);
+        if (!disdir(path)) {
+            snprintf(er_msg, sizeof er_msg, "Error - cannot make %s, TOVSET cancelled.", path);
+            er_exit(er_msg);
+        }
+    }
+    const char *const made[2] = {a->modauto == 'Y' ? a->apath : nullptr,
+                                 a->autolsp == 'Y' ? a->lpath : nullptr};
+    for (const char *f : made)
+        if (f && !dexists(f) && file_make(f) < 0)
+            file_fail(CANNOT_OPEN_WRITE, f, nullptr);
+}
+
+}  // namespace
+
+int run_unattended(const options *o)
+{
+    con_plain();
+    no_user = 1;
+    answers a;
+    take_run_buffers(&a);
+    // The removal needs no disk: without it the copies are kept.
+    if (!o->uninstall)
+        check_products();
+
+    answer_file *af = (answer_file *)take(sizeof *af);
+    if (!af)
+        mem_err();
+    checks c = {o->answers, af};
+    if (answers_read(o->answers, af) > 0 || settle(&c, &a, o->uninstall) < 0) {
+        give(af);
+        no_user = 0;
+        return 2;
+    }
+    const char *dir = value(&c, KEY_DIRECTORY, def_dir);
+
+    scr_plain(1);
+    if (o->uninstall) {
+        remove_installed(&a, o->dry_run);
+        if (!o->dry_run)
+            _outtext("\nUninstallation complete.");
+    } else if (o->dry_run) {
+        list_install(&a, dir);
+    } else {
+        make_answered(&a, dir);
+        install_files(&a);
+        _outtext("\nInstallation complete.");
+    }
+    scr_plain(0);
+    give(af);
+    no_user = 0;
+    // What a dry run lists is its whole result, and a script reads the
+    // lines of a real one: lines that could not be written fail the run.
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fputs("tovset: write error on standard output\n", stderr);
+        return 1;
+    }
+    return 0;
+}
