@@ -6,7 +6,9 @@
 # Every wait is for a state of the screen or of the run, with a bound only
 # for giving up. With TOVSET_POSIX_BIN set, the default road is run by that
 # POSIX build too and the files the two installed are compared.
-# Usage: wine_e2e.sh road|escape|ctrl-c|given-back TOVSET.EXE CONDUMP.EXE DEMO
+# The unattended run needs no console: the answers file drives both hosts'
+# runs, and their drives and standard output are compared.
+# Usage: wine_e2e.sh road|escape|ctrl-c|given-back|unattended TOVSET.EXE CONDUMP.EXE DEMO
 set -euo pipefail
 what=$1 exe=$2 dump=$3 demo=$4
 if [ "$what" = given-back ]; then
@@ -18,14 +20,57 @@ if [ "$what" = given-back ]; then
 fi
 work=$(mktemp -d)
 sock="$work/tmux"
-trap 'for t in "$work"/tmux*; do tmux -S "$t" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
+trap 'for t in "$work"/tmux*; do tmux -S "$t" kill-server 2>/dev/null || true; done; rm -rf "$work"' EXIT
 mkdir -p "$work/disk" "$work/C"
 cp -R "$demo/disk/." "$work/disk"
 cp -R "$demo/C/." "$work/C"
 cp "$exe" "$work/disk/TOVSET.EXE"
-winc="Z:$(echo "$work/C" | tr / '\\')"
+# Z: is the host's root under Wine.
+winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
+winc=$(winpath "$work/C")
 
 fail() { echo "FAIL: $*"; [ -f "$work/screen" ] && cat "$work/screen"; exit 1; }
+
+if [ "$what" = unattended ]; then
+  [ -n "${TOVSET_POSIX_BIN:-}" ] || { echo "skipped: no POSIX build to compare with"; exit 77; }
+  # Answers that take every road the questions have: a second drive, a
+  # directory two deep, other command names, both edits, one of them on a
+  # file that is not there yet.
+  cat >"$work/answers" <<'ANS'
+# both hosts, the same answers
+drive = D
+directory = \TOVIK\APP
+ct_name = XY
+tk_name = ZW
+autoexec = yes
+autoexec_dir = C:\
+acadlsp = yes
+acadlsp_dir = D:\ACAD
+create = yes
+ANS
+  for h in windows posix; do
+    mkdir -p "$work/$h/disk" "$work/$h/C" "$work/$h/D/ACAD"
+    cp -R "$demo/disk/." "$work/$h/disk"
+    cp -R "$demo/C/." "$work/$h/C"
+    cp "$exe" "$work/$h/disk/TOVSET.EXE"
+  done
+  (cd "$work/windows/disk" &&
+   wine "$exe" --drive "C=$(winpath "$work/windows/C")" --drive "D=$(winpath "$work/windows/D")" \
+     --answers "$(winpath "$work/answers")" </dev/null >"$work/windows.out" 2>"$work/windows.err") ||
+    { cat "$work/windows.out" "$work/windows.err"; fail "the run under Wine failed"; }
+  (cd "$work/posix/disk" &&
+   "$TOVSET_POSIX_BIN" --drive "C=$work/posix/C" --drive "D=$work/posix/D" \
+     --answers "$work/answers" </dev/null >"$work/posix.out" 2>"$work/posix.err") ||
+    { cat "$work/posix.out" "$work/posix.err"; fail "the POSIX run failed"; }
+  [ -f "$work/windows/D/TOVIK/APP/TOVIK.LSP" ] || fail "nothing installed"
+  [ -f "$work/windows/D/ACAD/ACAD.LSP" ] || fail "no ACAD.LSP made"
+  diff -r "$work/posix" "$work/windows" || fail "the two hosts left different files"
+  # The same report, in the host's own line ends.
+  tr -d '\r' <"$work/windows.out" | diff "$work/posix.out" - || fail "the two hosts reported differently"
+  [ ! -s "$work/windows.err" ] || { cat "$work/windows.err"; fail "errors under Wine"; }
+  echo "ok: unattended, the same files and report as the POSIX build's"
+  exit 0
+fi
 
 # The screen as condump gives it, into $work/screen; false when the
 # installer's console is not there (yet, or any more).
