@@ -25,6 +25,11 @@ mkdir -p "$work/disk" "$work/C"
 cp -R "$demo/disk/." "$work/disk"
 cp -R "$demo/C/." "$work/C"
 cp "$exe" "$work/disk/TOVSET.EXE"
+# The installer runs under a name of this test's own: condump finds its
+# console by the program's name, and the other tests run theirs at the
+# same time.
+run_as="T$$.EXE"
+cp "$exe" "$work/$run_as"
 # Z: is the host's root under Wine.
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
 winc=$(winpath "$work/C")
@@ -80,7 +85,7 @@ screen() {
   if [ "$host" = posix ]; then
     tmux -S "$sock" capture-pane -p -N -t 0 >"$work/screen" 2>/dev/null
   else
-    wine "$dump" TOVSET.EXE </dev/null >"$work/screen" 2>/dev/null
+    wine "$dump" "$run_as" </dev/null >"$work/screen" 2>/dev/null
   fi
 }
 # Row r (from 1), its text from column c (from 1), n characters.
@@ -117,7 +122,7 @@ take_defaults() {
 }
 
 tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/disk" \
-  "wine TOVSET.EXE --drive 'C=$winc'; echo \$? >'$work/status'; sleep 600"
+  "wine '$work/$run_as' --drive 'C=$winc'; echo \$? >'$work/status'; sleep 600"
 
 drive_q="Enter the drive letter you wish to install TOVIK to <C> ? "
 wait_text 4 4 "$drive_q"
