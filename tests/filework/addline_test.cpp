@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -305,3 +308,26 @@ TEST(addline, file_on_a_read_only_medium_is_left_and_the_work_file_deleted)
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), old);
     EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
 }
+
+#ifdef _WIN32
+TEST(addline, file_another_program_holds_open_is_left_and_the_work_file_deleted)
+{
+    // A running CAD session keeps its ACAD.LSP open, letting others read it
+    // but not write it: the rewrite stops at its open, as on a read-only
+    // medium, before anything is emptied.
+    world w;
+    const std::string old = "(princ)\r\n";
+    std::string f = w.c + "/ACAD.LSP";
+    put_file(f, old);
+    HANDLE other = CreateFileA(f.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    hl_keys("x");
+    EXPECT_EQ(add(0, "C:\\ACAD.LSP", load_line), 0);
+    CloseHandle(other);
+    EXPECT_EQ(win_line(4), "Error - cannot open C:\\ACAD.LSP for writing, TOVSET cancelled.");
+    EXPECT_EQ(win_line(5), txt_press_key);
+    EXPECT_EQ(get_file(f), old);
+    EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
+}
+#endif
