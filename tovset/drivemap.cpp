@@ -65,6 +65,8 @@ int map_drives(const drive_args *d)
             return r;
         any = 1;
     }
+    if (drv_native())
+        any = 1;
     if (!any) {
         fputs("tovset: no DOS drive is mapped: map drive C: with --drive C=DIR, "
               "TOVSET_DRIVE_C=DIR or --dosbox FILE\n", stderr);

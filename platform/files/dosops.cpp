@@ -121,14 +121,17 @@ int dcanmake(const char *path)
     char host[HOST_PATH];
     if (dos_host_new(path, host, sizeof host) < 0 || host_exists(host))
         return 0;
-    // The host path's last name is the one to make; what stands above it
-    // is the directory it goes into.
-    char *slash = strrchr(host, '/');
-    if (!slash)
+    // The host path's last name is the one to make; what stands above it,
+    // up to and with the separator (so that a root stays a root), is the
+    // directory it goes into. A DOS name holds no separator of either
+    // host, so the last one found ends the directory.
+    char *cut = nullptr;
+    for (char *p = host; *p; p++)
+        if (*p == '/' || *p == '\\')
+            cut = p;
+    if (!cut)
         return 0;
-    if (slash == host)
-        return host_can_add("/");
-    *slash = 0;
+    cut[1] = 0;
     return host_can_add(host);
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 struct drive_entry {
     int mapped;
+    int native;              // the host's own drive of this letter, not a mapping
     char root[HOST_PATH];    // host directory, in clean form
     char dir[HOST_PATH];     // current directory as a DOS path below the root
 };
@@ -33,10 +34,25 @@ void drv_clear()
 {
     for (drive_entry &d : table) {
         d.mapped = 0;
+        d.native = 0;
         d.root[0] = 0;
         d.dir[0] = 0;
     }
     current = 'C';
+}
+
+int drv_native()
+{
+    int any = 0;
+    for (int i = 0; i < 26; i++) {
+        char root[HOST_PATH];
+        if (table[i].mapped || host_drive((char)('A' + i), root, sizeof root) < 0 ||
+            drv_map((char)('A' + i), root) < 0)
+            continue;
+        table[i].native = 1;
+        any = 1;
+    }
+    return any;
 }
 
 int drv_map(char letter, const char *hostdir)
@@ -73,16 +89,19 @@ int drv_start(const char *hostcwd)
         return -1;
     int best = -1, depth = -1;
     char rel[HOST_PATH], best_rel[HOST_PATH];
-    for (int i = 0; i < 26; i++) {
-        if (!table[i].mapped)
-            continue;
-        int k = host_below(table[i].root, hostcwd, rel, sizeof rel);
-        if (k > depth) {
-            depth = k;
-            best = i;
-            memcpy(best_rel, rel, sizeof rel);
+    // The drives mapped onto directories first: the host's own drives
+    // hold every directory, and a sandbox must win over them.
+    for (int native = 0; native < 2 && best < 0; native++)
+        for (int i = 0; i < 26; i++) {
+            if (!table[i].mapped || table[i].native != native)
+                continue;
+            int k = host_below(table[i].root, hostcwd, rel, sizeof rel);
+            if (k > depth) {
+                depth = k;
+                best = i;
+                memcpy(best_rel, rel, sizeof rel);
+            }
         }
-    }
     if (best < 0) {
         // The installation disk: A:, unless A: already stands for
         // something else.

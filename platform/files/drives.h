@@ -11,6 +11,10 @@ void drv_clear();                                // no drive mapped
 // then its current directory. 0, or -1 for a bad letter, a directory that
 // is not absolute or does not fit.
 int drv_map(char letter, const char *hostdir);
+// Where the host has drive letters of its own, every letter not mapped
+// onto a directory yet becomes the host's drive of that letter. 1 when
+// there was any (never on a host without drive letters).
+int drv_native();
 // drv_start with the process's current directory, once the drives are
 // mapped; when that directory cannot be had, the current drive is C: (or
 // the first mapped one) at its root.

@@ -40,6 +40,11 @@ int host_below(const char *root, const char *dir, char *rel, size_t n);
 // fit in n bytes.
 int host_join(const char *root, const char *rel, char *out, size_t n);
 
+// The host's own drive of this letter, where the host has drive letters
+// (Windows): its root ("C:\\") in out, 0; -1 when it has no such drive, and
+// on every host without drive letters.
+int host_drive(char letter, char *out, size_t n);
+
 // ---- files ----
 
 int host_open_read(const char *p);      // handle, or -1 (also for a directory)

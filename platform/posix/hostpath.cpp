@@ -36,6 +36,11 @@ int host_absolute(const char *p)
     return p && p[0] == '/';
 }
 
+int host_drive(char, char *, size_t)
+{
+    return -1;      // a POSIX host has one tree and no letters
+}
+
 int host_clean(const char *dir, char *out, size_t n)
 {
     if (!host_absolute(dir) || n < 2) {

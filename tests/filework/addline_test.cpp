@@ -2,10 +2,13 @@
 // write-protect retry, and every failure with the user's file kept safe.
 #include <errno.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
+#include <filesystem>
 #include <string>
 
 #include "filework/filework.h"
@@ -101,7 +104,7 @@ TEST(addline, write_protected_disk_is_asked_for_until_it_can_be_written)
         hl_onkey([&](int n) {
             // Just before the second Enter: the disk can be written from then on.
             if (n == 3 + 601)
-                mount(nullptr, w.disk.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr);
+                ro_writable(w.disk);
         });
 
         EXPECT_EQ(add(1, "C:\\AUTOEXEC.BAT", set_line), HL_RETURNED);
@@ -128,7 +131,13 @@ TEST(addline, anything_under_the_work_file_name_is_left_and_stops_the_edit)
     // write-protect retry is no answer to it.
     const std::string old = "@ECHO OFF\r\n";
     enum { FILE_, LINK_OUT, FIFO_, DIR_, LEFTOVER };
-    for (int kind : {FILE_, LINK_OUT, FIFO_, DIR_, LEFTOVER}) {
+#ifdef _WIN32
+    // no FIFOs in a Windows directory, and no links made under Wine
+    const int kinds[] = {FILE_, DIR_, LEFTOVER};
+#else
+    const int kinds[] = {FILE_, LINK_OUT, FIFO_, DIR_, LEFTOVER};
+#endif
+    for (int kind : kinds) {
         SCOPED_TRACE(kind);
         world w;
         // The leftover has the name the run gave it; the others stand in other
@@ -172,19 +181,20 @@ TEST(addline, anything_under_the_work_file_name_is_left_and_stops_the_edit)
         EXPECT_EQ(win_line(6), txt_press_key);
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), before);
         EXPECT_EQ(get_file(outside), "not the installer's");
-        struct stat st;
-        ASSERT_EQ(lstat(work.c_str(), &st), 0);
+        std::error_code ec;
+        std::filesystem::file_status st = std::filesystem::symlink_status(work, ec);
+        ASSERT_FALSE(ec);
         if (kind == FILE_) {
             EXPECT_EQ(get_file(work), "the only copy");
         }
         if (kind == LINK_OUT) {
-            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            EXPECT_TRUE(std::filesystem::is_symlink(st));
         }
         if (kind == FIFO_) {
-            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            EXPECT_TRUE(std::filesystem::is_fifo(st));
         }
         if (kind == DIR_) {
-            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_TRUE(std::filesystem::is_directory(st));
         }
         if (kind == LEFTOVER) {
             EXPECT_EQ(get_file(work), leftover);
@@ -197,7 +207,12 @@ TEST(addline, file_that_cannot_be_read_is_named_and_nothing_is_made)
 {
     // A link to nothing; a directory; a FIFO, which must not hold the open.
     enum { GONE, DIR_, FIFO_ };
-    for (int kind : {GONE, DIR_, FIFO_}) {
+#ifdef _WIN32
+    const int kinds[] = {DIR_};   // no FIFOs there, and no links made under Wine
+#else
+    const int kinds[] = {GONE, DIR_, FIFO_};
+#endif
+    for (int kind : kinds) {
         SCOPED_TRACE(kind);
         world w;
         std::string f = w.c + "/ACAD.LSP";
@@ -293,3 +308,26 @@ TEST(addline, file_on_a_read_only_medium_is_left_and_the_work_file_deleted)
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), old);
     EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
 }
+
+#ifdef _WIN32
+TEST(addline, file_another_program_holds_open_is_left_and_the_work_file_deleted)
+{
+    // A running CAD session keeps its ACAD.LSP open, letting others read it
+    // but not write it: the rewrite stops at its open, as on a read-only
+    // medium, before anything is emptied.
+    world w;
+    const std::string old = "(princ)\r\n";
+    std::string f = w.c + "/ACAD.LSP";
+    put_file(f, old);
+    HANDLE other = CreateFileA(f.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    hl_keys("x");
+    EXPECT_EQ(add(0, "C:\\ACAD.LSP", load_line), 0);
+    CloseHandle(other);
+    EXPECT_EQ(win_line(4), "Error - cannot open C:\\ACAD.LSP for writing, TOVSET cancelled.");
+    EXPECT_EQ(win_line(5), txt_press_key);
+    EXPECT_EQ(get_file(f), old);
+    EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
+}
+#endif

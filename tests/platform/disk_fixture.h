@@ -1,4 +1,5 @@
-// A temporary directory as drive C:, current and at its root; /dev as D:.
+// A temporary directory as drive C:, current and at its root; /dev as D:
+// where there is one.
 // The hooks and streams a test leaves are cleared with it.
 #ifndef TESTS_PLATFORM_DISK_FIXTURE_H
 #define TESTS_PLATFORM_DISK_FIXTURE_H
@@ -21,7 +22,9 @@ struct disk {
         disk_here = t.dir;
         drv_clear();
         EXPECT_EQ(drv_map('C', t.dir.c_str()), 0);
-        EXPECT_EQ(drv_map('D', "/dev"), 0);
+#ifndef _WIN32
+        EXPECT_EQ(drv_map('D', "/dev"), 0);   // Windows has no directory of devices
+#endif
         EXPECT_EQ(drv_start(t.dir.c_str()), 0);
     }
     ~disk()

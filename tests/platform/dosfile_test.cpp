@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -188,8 +190,12 @@ TEST(dosfile, a_new_file_is_made_only_where_nothing_stands)
         const char *name;     // as the host holds it
     } cases[] = {
         {"a file", "NEW.TMP"}, {"a file in other letters", "New.Tmp"},
+#ifndef _WIN32
+        // no FIFOs in a Windows directory, and no links made under Wine
         {"a link to a file outside", "NEW.TMP"}, {"a link to nothing", "NEW.TMP"},
-        {"a FIFO", "NEW.TMP"}, {"a directory", "new.tmp"},
+        {"a FIFO", "NEW.TMP"},
+#endif
+        {"a directory", "new.tmp"},
     };
     std::string outside = d / "outside";
     for (const auto &k : cases) {
@@ -215,7 +221,8 @@ TEST(dosfile, a_new_file_is_made_only_where_nothing_stands)
         if (what == "a file" || what == "a file in other letters") {
             EXPECT_EQ(get_file(at), "old bytes");
         }
-        remove(at.c_str());
+        std::error_code ec;
+        std::filesystem::remove(at, ec);     // a file, a link or an empty directory
     }
     dfile *f = dopen("new.tmp", "wx");
     ASSERT_TRUE(f);
@@ -227,13 +234,20 @@ TEST(dosfile, a_new_file_is_made_only_where_nothing_stands)
 TEST(dosfile, a_plain_open_refuses_what_is_not_a_regular_file_without_waiting)
 {
     disk d;
-    ASSERT_EQ(mkfifo((d / "PIPE").c_str(), 0644), 0);
     ASSERT_EQ(mkdir((d / "DIR").c_str(), 0755), 0);
     put_file(d / "TEXT", "a\r\n");
+#ifdef _WIN32
+    // Windows' devices and pipes are not in directories: the host's own
+    // tests open them.
+    const char *const names[] = {"DIR"};
+#else
+    ASSERT_EQ(mkfifo((d / "PIPE").c_str(), 0644), 0);
     // Either open of the FIFO would wait for a writer for ever here.
+    const char *const names[] = {"PIPE", "DIR", "D:\\NULL"};
+#endif
     for (const char *mode : {"rf", "wf"}) {
         SCOPED_TRACE(mode);
-        for (const char *name : {"PIPE", "DIR", "D:\\NULL"}) {
+        for (const char *name : names) {
             SCOPED_TRACE(name);
             EXPECT_EQ(dopen(name, mode), nullptr);
         }
@@ -478,4 +492,44 @@ TEST(dosfile, dcloseall_flushes_and_closes_everything)
     EXPECT_EQ(get_file(d / "A.TXT"), "one\r\n");
     EXPECT_EQ(get_file(d / "B.BIN"), "two\n");
     dcloseall();                                  // nothing left to close
+}
+
+// A size that does not fit 32 bits must survive every count on the way:
+// the length taken, the bytes asked for and the bytes reported copied. The
+// source is sparse, so only the copy costs disk space, and marks at its
+// start, either side of 4 GiB and at its end show that nothing was cut or
+// moved.
+TEST(dosfile, a_copy_past_4_gib_is_whole)
+{
+    disk d;
+    const int64_t size = (int64_t{4} << 30) + 3;
+    const int64_t marks[] = {0, (int64_t{4} << 30) - 1, int64_t{4} << 30, size - 1};
+    put_file(d / "BIG", "");
+    ASSERT_EQ(truncate((d / "BIG").c_str(), (off_t)size), 0);
+    {
+        std::fstream f(d / "BIG", std::ios::in | std::ios::out | std::ios::binary);
+        for (int64_t at : marks) {
+            f.seekp(at);
+            f.put((char)('A' + (at & 7)));
+        }
+        ASSERT_TRUE(f.good());
+    }
+    dfile *in = dopen("BIG", "rb");
+    dfile *out = dopen("COPY", "wb");
+    ASSERT_TRUE(in && out);
+    int64_t n = dlength(in);
+    EXPECT_EQ(n, size);
+    EXPECT_EQ(dcopy(out, in, n), size);
+    EXPECT_EQ(dclose(out), 0);
+    dclose(in);
+
+    std::ifstream c(d / "COPY", std::ios::binary);
+    c.seekg(0, std::ios::end);
+    EXPECT_EQ((int64_t)c.tellg(), size);
+    for (int64_t at : marks) {
+        c.seekg(at);
+        EXPECT_EQ(c.get(), 'A' + (at & 7)) << at;
+    }
+    c.seekg(int64_t{1} << 32 | 1);
+    EXPECT_EQ(c.get(), 0);
 }

@@ -3,6 +3,17 @@
 #ifndef TESTS_SUPPORT_READONLY_H
 #define TESTS_SUPPORT_READONLY_H
 
+#include <functional>
+#include <string>
+
+#ifdef _WIN32
+// Windows has no private mounts to make a medium read-only with.
+inline int on_readonly(const std::string &, const std::function<void()> &)
+{
+    return -1;
+}
+inline void ro_writable(const std::string &) {}
+#else
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -10,9 +21,6 @@
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <functional>
-#include <string>
 
 namespace ro_detail {
 
@@ -71,5 +79,12 @@ inline int on_readonly(const std::string &dir, const std::function<void()> &fn)
         return 0;
     return WEXITSTATUS(st) == 77 ? -1 : WEXITSTATUS(st) == 0;
 }
+
+// Inside on_readonly's fn: from now on the medium takes writes again.
+inline void ro_writable(const std::string &dir)
+{
+    mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr);
+}
+#endif
 
 #endif

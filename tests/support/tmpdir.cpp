@@ -9,6 +9,31 @@
 #include <system_error>
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#ifdef _WIN32
+tmpdir::tmpdir()
+{
+    // No mkdtemp here: a name of our own, taken once nothing stands there.
+    std::error_code ec;
+    std::string base = std::filesystem::temp_directory_path(ec).string();
+    for (unsigned n = 0;; n++) {
+        char buf[4096];
+        snprintf(buf, sizeof buf, "%s\\tovset-test-%lu-%u", base.c_str(),
+                 (unsigned long)GetCurrentProcessId(), n);
+        if (std::filesystem::create_directory(buf, ec)) {
+            dir = buf;
+            return;
+        }
+        if (n > 10000) {
+            fprintf(stderr, "cannot make a directory under %s\n", base.c_str());
+            abort();
+        }
+    }
+}
+#else
 tmpdir::tmpdir()
 {
     const char *base = getenv("TMPDIR");
@@ -21,6 +46,7 @@ tmpdir::tmpdir()
     }
     dir = buf;
 }
+#endif
 
 tmpdir::~tmpdir()
 {

@@ -12,7 +12,18 @@ struct tmpdir {
     ~tmpdir();
     tmpdir(const tmpdir &) = delete;
     tmpdir &operator=(const tmpdir &) = delete;
+#ifdef _WIN32
+    // the host's own separator, so that paths compare with the layer's
+    std::string operator/(std::string name) const
+    {
+        for (char &c : name)
+            if (c == '/')
+                c = '\\';
+        return dir + "\\" + name;
+    }
+#else
     std::string operator/(const std::string &name) const { return dir + "/" + name; }
+#endif
 };
 
 void put_file(const std::string &hostpath, const std::string &bytes);

@@ -15,7 +15,8 @@ inline std::map<std::string, std::string> tree_of(const std::string &dir)
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::string rel = it->path().string().substr(dir.size());
+        // "/" between names on every host, so that the keys read the same
+        std::string rel = "/" + it->path().lexically_relative(dir).generic_string();
         t[rel] = it->is_directory() ? "<dir>" : get_file(it->path().string());
     }
     return t;

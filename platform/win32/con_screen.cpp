@@ -1,0 +1,122 @@
+// Presenting the text screen in our console screen buffer: the 80x25 cells
+// at the top left of the window, each a code page 437 glyph with the PC's
+// attribute, which the console's attribute word shares bit for bit; the
+// cursor where the program left it; and a plain request for a larger
+// window while it is too small.
+#include <string.h>
+
+#include "platform/screen/cp437.h"
+#include "platform/screen/textscr.h"
+#include "platform/win32/con_state.h"
+
+namespace {
+
+const char small_msg[] =
+    "TOVSET needs a screen of 80 columns and 25 rows; please enlarge this window.";
+
+const WORD plain = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;   // grey on black
+
+SMALL_RECT win;   // the window onto our buffer, as last seen
+
+int win_rows() { return win.Bottom - win.Top + 1; }
+int win_cols() { return win.Right - win.Left + 1; }
+
+void clear_all()
+{
+    CONSOLE_SCREEN_BUFFER_INFO bi;
+    if (!GetConsoleScreenBufferInfo(con.own, &bi))
+        return;
+    DWORD n = (DWORD)bi.dwSize.X * (DWORD)bi.dwSize.Y, done;
+    COORD at = {0, 0};
+    FillConsoleOutputCharacterW(con.own, L' ', n, at, &done);
+    FillConsoleOutputAttribute(con.own, plain, n, at, &done);
+}
+
+void draw_cells()
+{
+    static CHAR_INFO out[scr::ROWS * scr::COLS];
+    const scr::cell *cells = scr::scr_cells();
+    for (int i = 0; i < scr::ROWS * scr::COLS; i++) {
+        out[i].Char.UnicodeChar = (WCHAR)cp437_uni[cells[i].ch];
+        out[i].Attributes = (WORD)cells[i].attr;
+    }
+    COORD size = {scr::COLS, scr::ROWS}, from = {0, 0};
+    SMALL_RECT to = {win.Left, win.Top, (SHORT)(win.Left + scr::COLS - 1),
+                     (SHORT)(win.Top + scr::ROWS - 1)};
+    WriteConsoleOutputW(con.own, out, size, from, &to);
+
+    int row, col;
+    scr::scr_cursor(&row, &col);
+    COORD cur = {(SHORT)(win.Left + col - 1), (SHORT)(win.Top + row - 1)};
+    SetConsoleCursorPosition(con.own, cur);
+    CONSOLE_CURSOR_INFO ci = {25, TRUE};
+    SetConsoleCursorInfo(con.own, &ci);
+}
+
+// The request, word-wrapped to whatever width there is, with no cursor.
+void draw_small()
+{
+    int width = win_cols() > 0 ? win_cols() : 1;
+    int row = 0, col = 0;
+    for (const char *p = small_msg; *p && row < win_rows();) {
+        const char *e = strchr(p, ' ');
+        int n = e ? (int)(e - p) : (int)strlen(p);
+        if (col > 0 && col + 1 + n > width) {
+            row++;
+            col = 0;
+        } else if (col > 0) {
+            col++;
+        }
+        if (row >= win_rows())
+            break;
+        int k = n < width ? n : width;
+        WCHAR w[sizeof small_msg];
+        for (int i = 0; i < k; i++)
+            w[i] = (WCHAR)(unsigned char)p[i];
+        COORD at = {(SHORT)(win.Left + col), (SHORT)(win.Top + row)};
+        DWORD done;
+        WriteConsoleOutputCharacterW(con.own, w, (DWORD)k, at, &done);
+        col += n;
+        p += n;
+        while (*p == ' ')
+            p++;
+    }
+    CONSOLE_CURSOR_INFO ci = {25, FALSE};
+    SetConsoleCursorInfo(con.own, &ci);
+}
+
+}  // namespace
+
+void screen_size()
+{
+    CONSOLE_SCREEN_BUFFER_INFO bi;
+    if (!GetConsoleScreenBufferInfo(con.own, &bi))
+        return;
+    if (memcmp(&bi.srWindow, &win, sizeof win) != 0) {
+        win = bi.srWindow;
+        con.stale = 1;
+    }
+    con.small = win_rows() < scr::ROWS || win_cols() < scr::COLS;
+}
+
+void screen_draw()
+{
+    if (con.stale) {
+        clear_all();
+        con.stale = 0;
+        if (con.small) {
+            draw_small();
+            return;
+        }
+    }
+    if (!con.small)
+        draw_cells();
+}
+
+void screen_beep()
+{
+    // The system's own sound, played without waiting for it: a BEL
+    // written to the console holds the program until the bell is done,
+    // under Wine for seconds.
+    MessageBeep(MB_OK);
+}

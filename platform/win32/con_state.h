@@ -1,0 +1,34 @@
+// The Windows console backend's own state and the calls between its
+// files: console.cpp takes the console and gives it back (and handles
+// Ctrl-C, Ctrl-Break and the closing of the window), con_screen.cpp
+// presents the cells, con_keys.cpp turns console input into PC key codes.
+// Nothing outside these files sees this header.
+#ifndef PLATFORM_WIN32_CON_STATE_H
+#define PLATFORM_WIN32_CON_STATE_H
+
+#include <windows.h>
+
+struct con_state {
+    int opened;            // con_open has run
+    int taken;             // our screen buffer is the active one
+    HANDLE in;             // the console's input, or a file or pipe of bytes
+    int in_console;        // in is a console input buffer
+    DWORD in_mode;         // its mode at start
+    HANDLE user;           // the screen buffer the user had
+    HANDLE own;            // the one we draw in
+    int small;             // the window is under 80x25
+    int stale;             // the buffer holds something else: draw it all
+    CRITICAL_SECTION lock; // drawing and giving back never cut into each other
+};
+
+extern con_state con;
+
+// con_screen.cpp, with con.lock held
+void screen_size();        // take the window's size, and repaint on a change
+void screen_draw();        // the cells and the cursor, or the request
+void screen_beep();        // a refused key
+
+// con_keys.cpp
+void keys_open();
+
+#endif

@@ -1,0 +1,141 @@
+// Taking the Windows console and giving it back. The program draws in a
+// screen buffer of its own, so the user's buffer, with whatever was on it,
+// is untouched and made active again at every end: a normal one, a break
+// (Ctrl-C, Ctrl-Break), the window being closed, and a crash the C library
+// sees (atexit).
+#include "platform/screen/console.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "platform/screen/textscr.h"
+#include "platform/win32/con_state.h"
+
+con_state con;
+
+namespace {
+
+// Runs on a thread of its own, made by the console. The main thread may be
+// drawing: the lock lets it finish its cells first, and it is never let go,
+// as the process ends here.
+BOOL WINAPI on_ctrl(DWORD what)
+{
+    switch (what) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+        EnterCriticalSection(&con.lock);
+        con_restore();
+        ExitProcess(130);
+    }
+    return FALSE;
+}
+
+void restore_at_exit()
+{
+    con_restore();
+}
+
+}  // namespace
+
+void con_open()
+{
+    if (con.opened)
+        return;
+    DWORD mode;
+    con.user = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (con.user == INVALID_HANDLE_VALUE || !GetConsoleMode(con.user, &mode)) {
+        fputs("tovset: this program needs a terminal\n", stderr);
+        exit(1);
+    }
+    con.own = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (con.own == INVALID_HANDLE_VALUE) {
+        fputs("tovset: cannot make a screen buffer on this console\n", stderr);
+        exit(1);
+    }
+    // Our buffer as large as the window, so that there is nothing to
+    // scroll to; the console may refuse, and then keeps its default.
+    CONSOLE_SCREEN_BUFFER_INFO bi;
+    if (GetConsoleScreenBufferInfo(con.user, &bi)) {
+        COORD size = {(SHORT)(bi.srWindow.Right - bi.srWindow.Left + 1),
+                      (SHORT)(bi.srWindow.Bottom - bi.srWindow.Top + 1)};
+        SetConsoleScreenBufferSize(con.own, size);
+    }
+
+    con.in = GetStdHandle(STD_INPUT_HANDLE);
+    con.in_console = con.in != INVALID_HANDLE_VALUE && GetConsoleMode(con.in, &con.in_mode);
+    if (con.in_console) {
+        // Keys as they are typed, nothing echoed, Ctrl-C as a key (where
+        // the console still sends it to the handler, that ends the run the
+        // same way), and the window's size changes as events.
+        // Quick edit and insert mode stay as the user set them.
+        SetConsoleMode(con.in, ENABLE_WINDOW_INPUT |
+                                   (con.in_mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE |
+                                                   ENABLE_INSERT_MODE)));
+    }
+    InitializeCriticalSection(&con.lock);
+    SetConsoleCtrlHandler(on_ctrl, TRUE);
+    keys_open();
+
+    SetConsoleActiveScreenBuffer(con.own);
+    con.opened = 1;
+    con.taken = 1;
+    con.stale = 1;
+    atexit(restore_at_exit);
+
+    scr::scr_reset();
+    EnterCriticalSection(&con.lock);
+    screen_size();
+    screen_draw();
+    LeaveCriticalSection(&con.lock);
+}
+
+void con_plain()
+{
+    // A program started without a standard stream gets NUL there, so that
+    // its lines go nowhere harmlessly, as a closed stream gets /dev/null
+    // on POSIX. No file the run opens can take a standard stream's place
+    // here, and a reader that goes away makes writes fail, never ends the
+    // run: nothing more to do.
+    const DWORD which[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    FILE *const stream[3] = {stdin, stdout, stderr};
+    for (int i = 0; i < 3; i++) {
+        HANDLE h = GetStdHandle(which[i]);
+        if (h == nullptr || h == INVALID_HANDLE_VALUE) {
+            FILE *f = freopen("NUL", i ? "w" : "r", stream[i]);
+            (void)f;        // without it the stream stays closed, as before
+        }
+    }
+}
+
+void con_update()
+{
+    if (!con.taken)
+        return;
+    EnterCriticalSection(&con.lock);
+    screen_size();
+    screen_draw();
+    LeaveCriticalSection(&con.lock);
+}
+
+void con_restore()
+{
+    if (!con.opened)
+        return;
+    EnterCriticalSection(&con.lock);
+    if (con.taken) {
+        con.taken = 0;
+        SetConsoleActiveScreenBuffer(con.user);
+        if (con.in_console)
+            SetConsoleMode(con.in, con.in_mode);
+    }
+    LeaveCriticalSection(&con.lock);
+}
+
+void con_end(int status)
+{
+    con_restore();
+    exit(status);
+}

@@ -1,0 +1,676 @@
+// Host file access on Windows. Host paths are UTF-8 inside the program and
+// UTF-16 at every call into the system, so any name the file system holds
+// can be reached. Names are matched by the file system itself, which takes
+// no notice of case. Files are opened in binary: the text rules are the
+// layer's own, above this file.
+#include "platform/files/hostfs.h"
+
+#include <windows.h>
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+typedef wchar_t wpath[HOST_PATH];
+
+// The handles the layer holds, by small numbers: a HANDLE is no int.
+enum { SLOTS = 64 };
+HANDLE slot[SLOTS];
+
+void set_errno(DWORD e)
+{
+    switch (e) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME:
+        errno = ENOENT; break;
+    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
+        errno = EACCES; break;
+    case ERROR_WRITE_PROTECT:
+        errno = EROFS; break;
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL:
+        errno = ENOSPC; break;
+    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS:
+        errno = EEXIST; break;
+    case ERROR_FILENAME_EXCED_RANGE: case ERROR_BUFFER_OVERFLOW:
+        errno = ENAMETOOLONG; break;
+    case ERROR_INVALID_NAME: case ERROR_INVALID_PARAMETER: case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+        errno = EINVAL; break;
+    case ERROR_DIRECTORY:
+        errno = ENOTDIR; break;
+    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY:
+        errno = ENOMEM; break;
+    default:
+        errno = EIO;
+    }
+}
+
+int fail()
+{
+    set_errno(GetLastError());
+    return -1;
+}
+
+int is_sep(char c) { return c == '\\' || c == '/'; }
+
+int put(char *out, size_t size, size_t *len, const char *s, size_t n)
+{
+    if (*len + n + 1 > size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(out + *len, s, n);
+    *len += n;
+    out[*len] = 0;
+    return 0;
+}
+
+int to_wide(const char *p, wchar_t *w)
+{
+    if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, -1, w, HOST_PATH))
+        return fail();
+    return 0;
+}
+
+int from_wide(const wchar_t *w, char *out, size_t n)
+{
+    if (!WideCharToMultiByte(CP_UTF8, 0, w, -1, out, (int)n, nullptr, nullptr)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return 0;
+}
+
+// The length of the part of an absolute path that names its volume: "C:"
+// or "\\server\share"; 0 for a path that is not absolute.
+size_t volume_len(const char *p)
+{
+    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':' &&
+        is_sep(p[2]))
+        return 2;
+    if (is_sep(p[0]) && is_sep(p[1]) && p[2] && !is_sep(p[2])) {
+        size_t i = 2;
+        while (p[i] && !is_sep(p[i]))
+            i++;                       // the server
+        if (!p[i] || !p[i + 1] || is_sep(p[i + 1]))
+            return 0;
+        i++;
+        while (p[i] && !is_sep(p[i]))
+            i++;                       // the share
+        return i;
+    }
+    return 0;
+}
+
+// The real form of an absolute path: links resolved where it exists (the
+// system's "\\?\" prefix taken off), the clean form otherwise.
+int real_form(const char *p, char *out, size_t n)
+{
+    wpath w, r;
+    if (to_wide(p, w) < 0)
+        return -1;
+    HANDLE h = CreateFileW(w, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        DWORD k = GetFinalPathNameByHandleW(h, r, HOST_PATH, FILE_NAME_NORMALIZED);
+        CloseHandle(h);
+        if (k > 0 && k < HOST_PATH) {
+            const wchar_t *s = r;
+            char u[HOST_PATH];
+            if (wcsncmp(s, L"\\\\?\\UNC\\", 8) == 0) {
+                r[6] = L'\\';
+                s = r + 6;
+            } else if (wcsncmp(s, L"\\\\?\\", 4) == 0) {
+                s = r + 4;
+            }
+            if (from_wide(s, u, sizeof u) == 0 && host_absolute(u))
+                return host_clean(u, out, n);
+        }
+    }
+    return host_clean(p, out, n);
+}
+
+// Case is no part of a name here; ASCII letters are enough, as the
+// volumes and names compared come from the system's own forms.
+int same_prefix(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+        if (x >= 'a' && x <= 'z')
+            x = (unsigned char)(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = (unsigned char)(y - 'a' + 'A');
+        if (x != y)
+            return 0;
+    }
+    return 1;
+}
+
+HANDLE get(int h)
+{
+    return h >= 0 && h < SLOTS && slot[h] ? slot[h] : INVALID_HANDLE_VALUE;
+}
+
+int keep(HANDLE f)
+{
+    for (int i = 0; i < SLOTS; i++)
+        if (!slot[i]) {
+            slot[i] = f;
+            return i;
+        }
+    CloseHandle(f);
+    errno = EMFILE;
+    return -1;
+}
+
+// Another program may hold the file; it may read it while we do, and we
+// let it, as on POSIX. One that holds it against writers makes our open
+// for writing fail at once, before anything in it is emptied.
+const DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+int open_file(const char *p, DWORD access, DWORD how)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    DWORD a = GetFileAttributesW(w);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
+        // a directory is not a file, as on the old system
+        errno = EISDIR;
+        return -1;
+    }
+    HANDLE f = CreateFileW(w, access, share_all, nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return fail();
+    return keep(f);
+}
+
+void drop(int h)
+{
+    CloseHandle(slot[h]);
+    slot[h] = nullptr;
+}
+
+// Empty the file open at h, or close it and fail.
+int emptied(int h)
+{
+    if (SetEndOfFile(slot[h]))
+        return h;
+    int e = fail();
+    drop(h);
+    return e;
+}
+
+// What the file system says of the entry at p, links followed, through a
+// handle that asks for no access (so no other program's sharing stands in
+// the way). 0, or -1 with errno.
+int info(const char *p, BY_HANDLE_FILE_INFORMATION *fi, DWORD *type)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    HANDLE f = CreateFileW(w, 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return fail();
+    BOOL ok = GetFileInformationByHandle(f, fi);
+    *type = GetFileType(f);
+    CloseHandle(f);
+    return ok ? 0 : fail();
+}
+
+int is_dir_info(const BY_HANDLE_FILE_INFORMATION &fi)
+{
+    return (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+// ---- paths ----
+
+int host_absolute(const char *p)
+{
+    return p && volume_len(p) > 0;
+}
+
+int host_clean(const char *dir, char *out, size_t n)
+{
+    size_t v = dir ? volume_len(dir) : 0;
+    if (v == 0 || n < 4) {
+        errno = n < 4 ? ENAMETOOLONG : EINVAL;
+        return -1;
+    }
+    size_t len = 0;
+    out[0] = 0;
+    if (put(out, n, &len, dir, v) < 0)
+        return -1;
+    for (size_t i = 0; i < v; i++)
+        if (is_sep(out[i]))
+            out[i] = '\\';
+    if (v == 2 && out[0] >= 'a' && out[0] <= 'z')
+        out[0] = (char)(out[0] - 'a' + 'A');
+    size_t base = len;
+    const char *p = dir + v;
+    while (*p) {
+        while (is_sep(*p))
+            p++;
+        const char *e = p;
+        while (*e && !is_sep(*e))
+            e++;
+        size_t k = (size_t)(e - p);
+        if (k > 0 && !(k == 1 && p[0] == '.')) {
+            if (put(out, n, &len, "\\", 1) < 0 || put(out, n, &len, p, k) < 0)
+                return -1;
+        }
+        p = e;
+    }
+    if (len == base)
+        return put(out, n, &len, "\\", 1);
+    return 0;
+}
+
+int host_cwd(char *out, size_t n)
+{
+    wpath w;
+    DWORD k = GetCurrentDirectoryW(HOST_PATH, w);
+    if (k == 0)
+        return fail();
+    if (k >= HOST_PATH) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return from_wide(w, out, n);
+}
+
+int host_dir(const char *p, char *out, size_t n)
+{
+    wpath w, full;
+    char abs[HOST_PATH];
+    if (!p || !*p) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (to_wide(p, w) < 0)
+        return -1;
+    DWORD k = GetFullPathNameW(w, HOST_PATH, full, nullptr);
+    if (k == 0 || k >= HOST_PATH || from_wide(full, abs, sizeof abs) < 0) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    DWORD a = GetFileAttributesW(full);
+    if (a == INVALID_FILE_ATTRIBUTES)
+        return fail();
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    return real_form(abs, out, n);
+}
+
+int host_below(const char *root, const char *dir, char *rel, size_t n)
+{
+    char r[HOST_PATH], d[HOST_PATH];
+    if (real_form(root, r, sizeof r) < 0 || real_form(dir, d, sizeof d) < 0)
+        return -1;
+    size_t rl = strlen(r);
+    if (rl > 0 && r[rl - 1] == '\\')
+        rl--;                          // "C:\" is the volume "C:"
+    if (strlen(d) < rl || !same_prefix(r, d, rl) || (d[rl] != 0 && d[rl] != '\\'))
+        return -1;
+    size_t len = 0;
+    rel[0] = 0;
+    if (put(rel, n, &len, "\\", 1) < 0)
+        return -1;
+    const char *rest = d + rl;
+    if (*rest == '\\')
+        rest++;
+    if (put(rel, n, &len, rest, strlen(rest)) < 0)
+        return -1;
+    return (int)rl;
+}
+
+int host_join(const char *root, const char *rel, char *out, size_t n)
+{
+    size_t len = 0;
+    if (n == 0) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    out[0] = 0;
+    if (put(out, n, &len, root, strlen(root)) < 0)
+        return -1;
+    const char *p = rel;
+    while (*p) {
+        while (*p == '\\')
+            p++;
+        const char *e = p;
+        while (*e && *e != '\\')
+            e++;
+        size_t k = (size_t)(e - p);
+        if (k == 0)
+            break;
+        if (!(len > 0 && is_sep(out[len - 1])) && put(out, n, &len, "\\", 1) < 0)
+            return -1;
+        if (put(out, n, &len, p, k) < 0)
+            return -1;
+        p = e;
+    }
+    return 0;
+}
+
+int host_drive(char letter, char *out, size_t n)
+{
+    if (letter >= 'a' && letter <= 'z')
+        letter = (char)(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z' || !(GetLogicalDrives() & (1u << (letter - 'A'))))
+        return -1;
+    return snprintf(out, n, "%c:\\", letter) < (int)n ? 0 : -1;
+}
+
+// ---- files ----
+
+int host_open_read(const char *p)
+{
+    return open_file(p, GENERIC_READ, OPEN_EXISTING);
+}
+
+int host_open_write(const char *p)
+{
+    // Opened, then emptied: the file stays the one it was (its links,
+    // its attributes), as an emptying open does on POSIX.
+    int h = open_file(p, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+    return h < 0 ? -1 : emptied(h);
+}
+
+int host_open_new(const char *p)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    // CREATE_NEW makes the file or fails, and a reparse point (a link, a
+    // junction) under the name is taken as the entry it is, never followed.
+    HANDLE f = CreateFileW(w, GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+        fail();
+        // A directory under the name is refused as "access denied", which
+        // would read as a disk that refuses writes: say what stands there.
+        if (GetFileAttributesW(w) != INVALID_FILE_ATTRIBUTES)
+            errno = EEXIST;
+        return -1;
+    }
+    return keep(f);
+}
+
+int host_open_plain(const char *p, int wr)
+{
+    DWORD access = wr ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    DWORD a = GetFileAttributesW(w);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EINVAL;
+        return -1;
+    }
+    // A device or a pipe under the name is let go again before anything
+    // is read, written or emptied.
+    int h = open_file(p, access, OPEN_EXISTING);
+    if (h < 0)
+        return -1;
+    if (!host_plain(h)) {
+        drop(h);
+        errno = EINVAL;
+        return -1;
+    }
+    return wr ? emptied(h) : h;
+}
+
+// One call moves at most this much: the system's counts are 32-bit.
+const int64_t CALL_MAX = int64_t{1} << 30;
+
+int64_t host_read(int h, void *buf, int64_t n)
+{
+    DWORD got = 0;
+    if (!ReadFile(get(h), buf, (DWORD)(n < CALL_MAX ? n : CALL_MAX), &got, nullptr)) {
+        if (GetLastError() == ERROR_BROKEN_PIPE)
+            return 0;                  // a pipe's writer has gone: its end
+        return fail();
+    }
+    return (int64_t)got;
+}
+
+int64_t host_write(int h, const void *buf, int64_t n)
+{
+    const char *p = (const char *)buf;
+    int64_t done = 0;
+    while (done < n) {
+        DWORD put_n = 0;
+        int64_t k = n - done < CALL_MAX ? n - done : CALL_MAX;
+        if (!WriteFile(get(h), p + done, (DWORD)k, &put_n, nullptr)) {
+            fail();
+            break;
+        }
+        if (put_n == 0) {
+            errno = ENOSPC;
+            break;
+        }
+        done += (int64_t)put_n;
+    }
+    return done;
+}
+
+int host_close(int h)
+{
+    HANDLE f = get(h);
+    if (f == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    slot[h] = nullptr;
+    return CloseHandle(f) ? 0 : fail();
+}
+
+int host_sync(int h)
+{
+    return FlushFileBuffers(get(h)) ? 0 : fail();
+}
+
+int host_writeback(int, int64_t, int64_t)
+{
+    // No way to start the writing without waiting for it; the sync does
+    // it all.
+    errno = ENOSYS;
+    return -1;
+}
+
+int64_t host_size(int h)
+{
+    LARGE_INTEGER s;
+    if (!host_plain(h) || !GetFileSizeEx(get(h), &s))
+        return -1;
+    return (int64_t)s.QuadPart;
+}
+
+int host_plain(int h)
+{
+    BY_HANDLE_FILE_INFORMATION fi;
+    HANDLE f = get(h);
+    return GetFileType(f) == FILE_TYPE_DISK && GetFileInformationByHandle(f, &fi) &&
+           !(fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int64_t host_kcopy(int, int, int64_t)
+{
+    // Copies between handles go through the program's buffer.
+    errno = ENOSYS;
+    return -1;
+}
+
+// ---- names ----
+
+int host_exists(const char *p)
+{
+    wpath w;
+    return to_wide(p, w) == 0 && GetFileAttributesW(w) != INVALID_FILE_ATTRIBUTES;
+}
+
+int host_mkdir(const char *p)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    return CreateDirectoryW(w, nullptr) ? 0 : fail();
+}
+
+int host_syncdir(const char *p)
+{
+    BY_HANDLE_FILE_INFORMATION fi;
+    DWORD type;
+    if (info(p, &fi, &type) < 0)
+        return -1;
+    if (!is_dir_info(fi)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    // A directory's entries go to the disk through a handle of the
+    // directory itself, opened for writing. Where the file system or the
+    // user's rights refuse that (FAT, a share, no right to write the
+    // directory's entries), it cannot sync there, and says so as a POSIX
+    // file system that cannot would.
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    HANDLE f = CreateFileW(w, GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BOOL ok = f != INVALID_HANDLE_VALUE && FlushFileBuffers(f);
+    DWORD e = GetLastError();
+    if (f != INVALID_HANDLE_VALUE)
+        CloseHandle(f);
+    if (ok)
+        return 0;
+    if (e == ERROR_ACCESS_DENIED || e == ERROR_INVALID_FUNCTION || e == ERROR_INVALID_PARAMETER ||
+        e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_HANDLE)
+        errno = ENOTSUP;
+    else
+        set_errno(e);
+    return -1;
+}
+
+int host_remove(const char *p)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    return DeleteFileW(w) ? 0 : fail();
+}
+
+int host_same(const char *a, const char *b)
+{
+    BY_HANDLE_FILE_INFORMATION fi[2];
+    DWORD type;
+    if (info(a, &fi[0], &type) < 0 || info(b, &fi[1], &type) < 0)
+        return 0;
+    return fi[0].dwVolumeSerialNumber == fi[1].dwVolumeSerialNumber &&
+           fi[0].nFileIndexHigh == fi[1].nFileIndexHigh &&
+           fi[0].nFileIndexLow == fi[1].nFileIndexLow;
+}
+
+int host_isdir(const char *p)
+{
+    BY_HANDLE_FILE_INFORMATION fi;
+    DWORD type;
+    return info(p, &fi, &type) == 0 && is_dir_info(fi);
+}
+
+int host_isfile(const char *p)
+{
+    BY_HANDLE_FILE_INFORMATION fi;
+    DWORD type;
+    return info(p, &fi, &type) == 0 && !is_dir_info(fi) && type == FILE_TYPE_DISK;
+}
+
+int host_can_add(const char *p)
+{
+    wpath w;
+    if (!host_isdir(p) || to_wide(p, w) < 0)
+        return 0;
+    // The right to add entries, asked of the directory itself; a
+    // read-only medium refuses it to everyone.
+    HANDLE f = CreateFileW(w, FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY, share_all, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return 0;
+    CloseHandle(f);
+    return 1;
+}
+
+int host_rmdir(const char *p)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    return RemoveDirectoryW(w) ? 0 : fail();
+}
+
+int host_entries(const char *p)
+{
+    char pat[HOST_PATH];
+    size_t k = strlen(p);
+    int sep = k > 0 && is_sep(p[k - 1]);
+    if (snprintf(pat, sizeof pat, "%s%s*", p, sep ? "" : "\\") >= (int)sizeof pat) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    wpath w;
+    if (!host_isdir(p) || to_wide(pat, w) < 0)
+        return -1;
+    WIN32_FIND_DATAW e;
+    HANDLE f = FindFirstFileW(w, &e);
+    if (f == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : fail();
+    int n = 0;
+    do
+        if (wcscmp(e.cFileName, L".") != 0 && wcscmp(e.cFileName, L"..") != 0)
+            n++;
+    while (FindNextFileW(f, &e));
+    FindClose(f);
+    return n;
+}
+
+int host_replace(const char *p, const char *bytes, long n)
+{
+    // The new bytes in a file of their own beside p, on the disk before
+    // it takes p's place; the move itself goes to the disk before it
+    // returns.
+    char tmp[HOST_PATH];
+    wpath wt, wp;
+    if (snprintf(tmp, sizeof tmp, "%s.%lu.new", p, (unsigned long)GetCurrentProcessId()) >=
+        (int)sizeof tmp) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    if (to_wide(tmp, wt) < 0 || to_wide(p, wp) < 0)
+        return -1;
+    int h = host_open_new(tmp);
+    if (h < 0)
+        return -1;
+    int r = host_write(h, bytes, n) == n && host_sync(h) == 0 ? 0 : -1;
+    int e = errno;
+    if (host_close(h) != 0 && r == 0) {
+        r = -1;
+        e = errno;
+    }
+    if (r == 0 && !MoveFileExW(wt, wp, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        fail();
+        r = -1;
+        e = errno;
+    }
+    if (r != 0) {
+        DeleteFileW(wt);
+        errno = e;
+    }
+    return r;
+}
