@@ -226,6 +226,31 @@ void keys_open()
     bytes_ended = 0;
 }
 
+int keys_pending_break()
+{
+    if (!con.in_console) {
+        // Bytes already there, without waiting for more; the decoder keeps
+        // the other keys for the next reads.
+        if (kd_room(&kd) > 0)
+            feed_bytes(0);
+        return kd_holds(&kd, 3, 0);
+    }
+    int brk = 0;
+    DWORD n = 0;
+    while (!brk && qlen < QUEUE - 8 && GetNumberOfConsoleInputEvents(con.in, &n) && n > 0) {
+        INPUT_RECORD r;
+        DWORD got = 0;
+        if (!ReadConsoleInputW(con.in, &r, 1, &got) || got == 0)
+            break;
+        if (r.EventType == KEY_EVENT && take_key(r.Event.KeyEvent))
+            brk = 1;
+    }
+    EnterCriticalSection(&con.lock);
+    screen_size();      // a resize meanwhile
+    LeaveCriticalSection(&con.lock);
+    return brk;
+}
+
 int con_getkey()
 {
     if (!con.taken)

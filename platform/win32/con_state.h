@@ -19,6 +19,10 @@ struct con_state {
     int small;             // the window is under 80x25
     int stale;             // the buffer holds something else: draw it all
     CRITICAL_SECTION lock; // drawing and giving back never cut into each other
+    volatile LONG defer;   // a break from the console is noted, not acted on
+    volatile LONG ending;  // one was noted meanwhile
+    const char *epilogue;  // written after the console is given back
+    int epilogue_err;      // on standard error
 };
 
 extern con_state con;
@@ -30,5 +34,6 @@ void screen_beep();        // a refused key
 
 // con_keys.cpp
 void keys_open();
+int keys_pending_break();  // take what was typed meanwhile; 1 for a Ctrl-C among it
 
 #endif

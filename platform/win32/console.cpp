@@ -20,15 +20,23 @@ namespace {
 // as the process ends here.
 BOOL WINAPI on_ctrl(DWORD what)
 {
-    switch (what) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-        EnterCriticalSection(&con.lock);
-        con_restore();
-        ExitProcess(130);
+    if (what != CTRL_C_EVENT && what != CTRL_BREAK_EVENT && what != CTRL_CLOSE_EVENT)
+        return FALSE;
+    if (con.defer) {
+        // During the file work the break waits for the next safe point,
+        // where the main thread ends the run itself.
+        InterlockedExchange(&con.ending, 1);
+        if (what != CTRL_CLOSE_EVENT)
+            return TRUE;
+        // A closed window ends the process once this returns, and at the
+        // latest after a few seconds: wait here for the main thread to
+        // end it at its safe point, for as long as the console allows.
+        for (int waited = 0; waited < 4500; waited += 10)
+            Sleep(10);
     }
-    return FALSE;
+    EnterCriticalSection(&con.lock);
+    con_restore();
+    ExitProcess(130);
 }
 
 void restore_at_exit()
@@ -137,5 +145,45 @@ void con_restore()
 void con_end(int status)
 {
     con_restore();
+    if (con.epilogue) {
+        fputs(con.epilogue, con.epilogue_err ? stderr : stdout);
+        fflush(con.epilogue_err ? stderr : stdout);
+    }
     exit(status);
+}
+
+void con_epilogue(const char *text, int to_err)
+{
+    con.epilogue = text;
+    con.epilogue_err = to_err;
+}
+
+void con_defer(int on)
+{
+    InterlockedExchange(&con.defer, on);
+    // One that came in the last moment of the deferring still ends it.
+    if (!on && InterlockedExchange(&con.ending, 0))
+        con_end(130);
+}
+
+int con_break()
+{
+    if (con.ending)
+        return 130;
+    if (!con.taken)
+        return 0;
+    if (keys_pending_break() || con.ending)
+        return 130;
+    return 0;
+}
+
+long long con_ms()
+{
+    return (long long)GetTickCount64();
+}
+
+void con_bell()
+{
+    if (con.taken)
+        screen_beep();
 }

@@ -3,6 +3,7 @@
 // can be reached. Names are matched by the file system itself, which takes
 // no notice of case. Files are opened in binary: the text rules are the
 // layer's own, above this file.
+#include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
 
 #include <windows.h>
@@ -351,9 +352,22 @@ int host_join(const char *root, const char *rel, char *out, size_t n)
         size_t k = (size_t)(e - p);
         if (k == 0)
             break;
+        // The name in DOS's capitals and in UTF-8: the file system finds an
+        // existing entry whatever its case, and a new one is stored as DOS
+        // stores it.
+        char name[HOST_PATH], utf[HOST_PATH];
+        if (k >= sizeof name) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        for (size_t i = 0; i < k; i++)
+            name[i] = (char)dos_upper((unsigned char)p[i]);
+        name[k] = 0;
+        if (dos_utf8(name, utf, sizeof utf) < 0)
+            return -1;
         if (!(len > 0 && is_sep(out[len - 1])) && put(out, n, &len, "\\", 1) < 0)
             return -1;
-        if (put(out, n, &len, p, k) < 0)
+        if (put(out, n, &len, utf, strlen(utf)) < 0)
             return -1;
         p = e;
     }
@@ -674,3 +688,7 @@ int host_replace(const char *p, const char *bytes, long n)
     }
     return r;
 }
+
+// The hold is a test hook of the POSIX host's end-to-end tests (a FIFO
+// names the place); no Windows test holds a run.
+void host_hold(const char *) {}

@@ -148,6 +148,24 @@ TEST(console, ctrl_c_and_ctrl_break_as_keys_are_the_break)
     EXPECT_EQ(con_getkey(), CON_BREAK);
 }
 
+TEST(console, during_the_file_work_a_ctrl_c_is_found_and_other_keys_wait)
+{
+    // Keys typed while files are written: a plain one stays as type-ahead
+    // for the next read, and a Ctrl-C among them is the break at the next
+    // safe point.
+    console c;
+    con_defer(1);
+    EXPECT_EQ(con_break(), 0);
+    feed(c.in, key('Q', 0x10, L'q'));
+    EXPECT_EQ(con_break(), 0);
+    EXPECT_EQ(con_getkey(), 'q');
+    feed(c.in, key('W', 0x11, L'w'));
+    feed(c.in, key('C', 0x2e, 3, LEFT_CTRL_PRESSED));
+    EXPECT_EQ(con_break(), 130);
+    EXPECT_EQ(con_getkey(), 'w');
+    con_restore();
+}
+
 TEST(console, a_size_event_is_taken_and_keys_go_on)
 {
     console c;
