@@ -2,6 +2,7 @@
 #include "platform/files/dosname.h"
 
 #include <errno.h>
+#include <string.h>
 
 #include "platform/screen/cp437.h"
 
@@ -136,4 +137,25 @@ int dos_of_utf8(const char *s, char *out, size_t n)
         p += k;
     }
     return 0;
+}
+
+int dos_next_name(const char **p, char *name, size_t n)
+{
+    const char *s = *p;
+    while (*s == '\\')
+        s++;
+    const char *e = s;
+    while (*e && *e != '\\')
+        e++;
+    size_t k = (size_t)(e - s);
+    *p = e;
+    if (k == 0)
+        return 0;
+    if (k >= n) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(name, s, k);
+    name[k] = 0;
+    return 1;
 }

@@ -22,5 +22,9 @@ int dos_utf8(const char *s, char *out, size_t n);
 // is no UTF-8 or has a character the code page lacks (EILSEQ: DOS cannot
 // name it), or it does not fit (ENAMETOOLONG).
 int dos_of_utf8(const char *s, char *out, size_t n);
+// The next name of the DOS path *p (the names stand between backslashes)
+// into name (n bytes), and *p moved past it. 1, 0 when no name is left,
+// or -1 (ENAMETOOLONG) when it does not fit.
+int dos_next_name(const char **p, char *name, size_t n);
 
 #endif

@@ -113,22 +113,10 @@ int host_join(const char *root, const char *rel, char *out, size_t n)
         return -1;
     int missing = 0;
     const char *p = rel;
-    while (*p) {
-        while (*p == '\\')
-            p++;
-        const char *e = p;
-        while (*e && *e != '\\')
-            e++;
-        size_t k = (size_t)(e - p);
-        if (k == 0)
-            break;
-        char name[HOST_PATH], found[HOST_PATH];
-        if (k >= sizeof name) {
-            errno = ENAMETOOLONG;
+    char name[HOST_PATH], found[HOST_PATH];
+    for (int r; (r = dos_next_name(&p, name, sizeof name)) != 0;) {
+        if (r < 0)
             return -1;
-        }
-        memcpy(name, p, k);
-        name[k] = 0;
         // An existing entry as the host spells it; from the first name
         // that finds none on, the capitals in UTF-8, as nothing below a
         // missing name can exist.
@@ -143,7 +131,6 @@ int host_join(const char *root, const char *rel, char *out, size_t n)
             return -1;
         if (put(out, n, &len, found, strlen(found)) < 0)
             return -1;
-        p = e;
     }
     return 0;
 }

@@ -343,33 +343,21 @@ int host_join(const char *root, const char *rel, char *out, size_t n)
     if (put(out, n, &len, root, strlen(root)) < 0)
         return -1;
     const char *p = rel;
-    while (*p) {
-        while (*p == '\\')
-            p++;
-        const char *e = p;
-        while (*e && *e != '\\')
-            e++;
-        size_t k = (size_t)(e - p);
-        if (k == 0)
-            break;
+    char name[HOST_PATH], utf[HOST_PATH];
+    for (int r; (r = dos_next_name(&p, name, sizeof name)) != 0;) {
+        if (r < 0)
+            return -1;
         // The name in DOS's capitals and in UTF-8: the file system finds an
         // existing entry whatever its case, and a new one is stored as DOS
         // stores it.
-        char name[HOST_PATH], utf[HOST_PATH];
-        if (k >= sizeof name) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        for (size_t i = 0; i < k; i++)
-            name[i] = (char)dos_upper((unsigned char)p[i]);
-        name[k] = 0;
+        for (char *c = name; *c; c++)
+            *c = (char)dos_upper((unsigned char)*c);
         if (dos_utf8(name, utf, sizeof utf) < 0)
             return -1;
         if (!(len > 0 && is_sep(out[len - 1])) && put(out, n, &len, "\\", 1) < 0)
             return -1;
         if (put(out, n, &len, utf, strlen(utf)) < 0)
             return -1;
-        p = e;
     }
     return 0;
 }
