@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/files/dosname.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
 #include "tovset/frame.h"
@@ -107,20 +108,26 @@ int parse_line(const char *name, int ln, const char *p, size_t n, answer_file *a
                 ln, answer_key[key], af->line[key]);
         return 1;
     }
-    if (vn > VALUE_MAX) {
-        fprintf(stderr, "tovset: %s:%d: the value of %s is longer than %d characters\n", name,
-                ln, answer_key[key], VALUE_MAX);
+    // The file is UTF-8 text, as editors write it; the answers are DOS
+    // text, so each value must be one DOS can hold.
+    char text[LINE_MAX + 1], value[VALUE_MAX + 1];
+    memcpy(text, v, vn);
+    text[vn] = 0;
+    if (dos_of_utf8(text, value, sizeof value) < 0) {
+        if (errno == ENAMETOOLONG)
+            fprintf(stderr, "tovset: %s:%d: the value of %s is longer than %d characters\n",
+                    name, ln, answer_key[key], VALUE_MAX);
+        else
+            fprintf(stderr, "tovset: %s:%d: the value of %s is not UTF-8 or has a character "
+                    "code page 437 lacks\n", name, ln, answer_key[key]);
         return 1;
     }
-    char value[VALUE_MAX + 1];
-    memcpy(value, v, vn);
-    value[vn] = 0;
     const char *why = bad_value(key, value);
     if (why) {
-        fprintf(stderr, "tovset: %s:%d: %s: \"%s\" %s\n", name, ln, answer_key[key], value, why);
+        fprintf(stderr, "tovset: %s:%d: %s: \"%s\" %s\n", name, ln, answer_key[key], text, why);
         return 1;
     }
-    memcpy(af->value[key], value, vn + 1);
+    memcpy(af->value[key], value, strlen(value) + 1);
     af->line[key] = ln;
     return 0;
 }
@@ -141,6 +148,9 @@ int answers_parse(const char *name, const char *text, size_t n, answer_file *af)
     memset(af, 0, sizeof *af);
     int bad = 0, ln = 0;
     size_t i = 0;
+    // The mark some editors put before UTF-8 text is no part of line 1.
+    if (n >= 3 && memcmp(text, "\xef\xbb\xbf", 3) == 0)
+        i = 3;
     while (i < n) {
         size_t e = i;
         while (e < n && text[e] != '\n')
@@ -190,6 +200,8 @@ int answers_read(const char *file, answer_file *af)
 size_t answers_format(const answer_values *v, char *out, size_t n)
 {
     const char *yn[2] = {"no", "yes"};
+    // The file is UTF-8 text, read back as such; the answers are DOS text.
+    char u[VALUE_MAX * 3 + 1];
     size_t len = 0;
     const struct {
         int key;
@@ -214,9 +226,11 @@ size_t answers_format(const answer_values *v, char *out, size_t n)
         if (l.key == KEY_DRIVE)
             k = snprintf(len < n ? out + len : nullptr, len < n ? n - len : 0, "%s = %c\n",
                          answer_key[l.key], v->drive);
+        else if (dos_utf8(l.value, u, sizeof u) < 0)
+            return (size_t)-1;
         else
             k = snprintf(len < n ? out + len : nullptr, len < n ? n - len : 0, "%s = %s\n",
-                         answer_key[l.key], l.value);
+                         answer_key[l.key], u);
         len += (size_t)k;
     }
     return len;

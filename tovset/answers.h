@@ -19,13 +19,14 @@ enum {
 };
 
 struct answer_file {
-    char value[ANSWER_KEYS][VALUE_MAX + 1];   // as given, blanks around it gone
+    char value[ANSWER_KEYS][VALUE_MAX + 1];   // as given, in code page 437, blanks around it gone
     int line[ANSWER_KEYS];                    // where it was given; 0: not given
 };
 
-// Read the answers of `text` (n bytes; `name` is the file's name for the
-// messages). Each bad line (no "=", an unknown or repeated key, a value
-// its key never takes, a control character, a line too long) is reported
+// Read the answers of `text` (n bytes of UTF-8; `name` is the file's name
+// for the messages); each value is kept as DOS text. Each bad line (no
+// "=", an unknown or repeated key, a value its key never takes or DOS
+// cannot hold, a control character, a line too long) is reported
 // on standard error as "tovset: NAME:LINE: reason". The number of bad
 // lines: 0 when all are good.
 int answers_parse(const char *name, const char *text, size_t n, answer_file *af);
@@ -39,9 +40,10 @@ int answers_read(const char *file, answer_file *af);
 int yes_no(const char *v);
 
 // The answers file of a run with these answers, into out (n bytes, as
-// much as fits and a terminator); its whole length, as snprintf gives it.
-// directory is the install directory without its drive; autoexec_dir
-// and acadlsp_dir are written only when their edit was chosen.
+// much as fits and a terminator); its whole length, as snprintf gives it,
+// or SIZE_MAX for a value longer than VALUE_MAX. The answers are DOS text,
+// the file UTF-8. directory is the install directory without its drive;
+// autoexec_dir and acadlsp_dir are written only when their edit was chosen.
 struct answer_values {
     char drive;
     const char *directory, *ct_name, *tk_name;

@@ -24,10 +24,11 @@ std::string parse(const std::string &text, answer_file *af, int *bad = nullptr)
 
 TEST(answers, good_lines)
 {
+    const std::string e_acute = "\xc3\xa9";
     const struct {
-        const char *text;
+        std::string text;
         int key;
-        const char *value;
+        std::string value;   // in code page 437
         int line;
     } cases[] = {
         {"drive = D", KEY_DRIVE, "D", 1},
@@ -42,6 +43,12 @@ TEST(answers, good_lines)
         {"acadlsp_dir = a=b", KEY_ACADLSP_DIR, "a=b", 1},
         // Enter at the question: its default.
         {"directory =", KEY_DIRECTORY, "", 1},
+        // UTF-8, as editors write it, and the mark some put before it.
+        {"directory = \\NEW" + e_acute, KEY_DIRECTORY, "\\NEW\x82", 1},
+        {"\xef\xbb\xbf" "drive = D", KEY_DRIVE, "D", 1},
+        // A value's length counts characters, not bytes.
+        {"ct_name = " + std::string(199, 'a') + e_acute, KEY_CT_NAME,
+         std::string(199, 'a') + "\x82", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -49,7 +56,7 @@ TEST(answers, good_lines)
         int bad = -1;
         EXPECT_EQ(parse(c.text, &af, &bad), "");
         EXPECT_EQ(bad, 0);
-        EXPECT_STREQ(af.value[c.key], c.value);
+        EXPECT_EQ(af.value[c.key], c.value);
         EXPECT_EQ(af.line[c.key], c.line);
         for (int k = 0; k < ANSWER_KEYS; k++)
             if (k != c.key) {
@@ -87,6 +94,21 @@ TEST(answers, bad_lines_are_each_reported_with_their_line)
          "tovset: a.txt:1: the value of ct_name is longer than 200 characters\n"},
         {"# " + std::string(1100, 'a') + "\nct_name = " + std::string(1100, 'a'),
          "tovset: a.txt:2: the line is longer than 1024 characters\n"},
+        // A value DOS cannot hold: a code page 437 byte as a DOS editor
+        // wrote it, a character the page lacks (the euro), UTF-8 cut short.
+        {"directory = \\NEW\x82",
+         "tovset: a.txt:1: the value of directory is not UTF-8 or has a character code page 437 "
+         "lacks\n"},
+        {"directory = \\\xe2\x82\xac",
+         "tovset: a.txt:1: the value of directory is not UTF-8 or has a character code page 437 "
+         "lacks\n"},
+        {"ct_name = C\xc3",
+         "tovset: a.txt:1: the value of ct_name is not UTF-8 or has a character code page 437 "
+         "lacks\n"},
+        {"ct_name = " + std::string(200, 'a') + "\xc3\xa9",
+         "tovset: a.txt:1: the value of ct_name is longer than 200 characters\n"},
+        // The value shown as it is in the file.
+        {"drive = \xc3\xa9", "tovset: a.txt:1: drive: \"\xc3\xa9\" is not a drive letter\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -121,7 +143,9 @@ TEST(answers, what_is_saved_reads_back_as_the_same_answers)
     const answer_values both = {'D', "\\tovik\\x", "ct1", "TK", 'Y', "D:\\", 'Y',
                                 "D:\\ACADR13\\COMMON\\SUPPORT", 'Y'};
     const answer_values none = {'C', "\\RUVCAD", "CT", "TK", 'N', "C:\\", 'N', "C:\\", 'N'};
-    for (const answer_values *v : {&both, &none}) {
+    const answer_values accented = {'C', "\\NEW\x82", "CT", "TK", 'Y', "C:\\\x87" "A",
+                                    'N', "C:\\", 'N'};
+    for (const answer_values *v : {&both, &none, &accented}) {
         char text[2048];
         size_t n = answers_format(v, text, sizeof text);
         ASSERT_LT(n, sizeof text);
@@ -130,6 +154,11 @@ TEST(answers, what_is_saved_reads_back_as_the_same_answers)
         int bad = -1;
         EXPECT_EQ(parse(text, &af, &bad), "") << text;
         EXPECT_EQ(bad, 0);
+        // In UTF-8, as the file is read.
+        if (v == &accented) {
+            EXPECT_NE(strstr(text, "directory = \\NEW\xc3\xa9\n"), nullptr) << text;
+            EXPECT_NE(strstr(text, "autoexec_dir = C:\\\xc3\xa7" "A\n"), nullptr) << text;
+        }
         EXPECT_EQ(af.value[KEY_DRIVE][0], v->drive);
         EXPECT_STREQ(af.value[KEY_DIRECTORY], v->directory);
         EXPECT_STREQ(af.value[KEY_CT_NAME], v->ct_name);
