@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "platform/screen/console.h"
+#include "platform/files/dosname.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/progress.h"
@@ -76,7 +77,8 @@ void er_exit(const char *erm)
     summary_end(END_FATAL, erm);
     if (no_user) {
         scr_plain(0);
-        fprintf(stderr, "%s\n", erm);
+        dos_fputs(erm, stderr);
+        fputc('\n', stderr);
         con_end(1);
     }
     set_colors(FIELD_FG, FIELD_BG);

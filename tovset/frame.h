@@ -32,7 +32,8 @@ enum {
 void set_colors(short text, long back);
 
 // Set for a run without a terminal (an answers file): er_exit then ends
-// the lines on standard output, writes its message on standard error and
+// the lines on standard output, writes its message on standard error (in
+// UTF-8, as the lines) and
 // ends with status 1 without waiting for a key, and a write-protected
 // installation disk is a fatal error, there being nobody to remove the
 // tab.

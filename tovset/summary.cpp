@@ -52,9 +52,9 @@ void add(const char *a, const char *b = "", const char *c = "", const char *d = 
     const char *part[] = {a, b, c, d};
     for (const char *s : part)
         for (; *s; s++) {
-            char one[2] = {*s, 0}, u[4];
-            if (dos_utf8(one, u, sizeof u) == 0)
-                add_raw(u);
+            char u[4];
+            dos_char_utf8((unsigned char)*s, u);
+            add_raw(u);
         }
 }
 

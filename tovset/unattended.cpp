@@ -10,6 +10,7 @@
 #include "filework/filework.h"
 #include "filework/fullname.h"
 #include "platform/files/dosfile.h"
+#include "platform/files/dosname.h"
 #include "platform/files/dosops.h"
 #include "platform/files/heap.h"
 #include "platform/screen/console.h"
@@ -37,14 +38,20 @@ struct checks {
 };
 
 // An answer its question refuses: the line that gave it, or, for a
-// default, the key and the value it stood for.
+// default, the key and the value it stood for. The file's name is the
+// host's; the value and the reason are DOS text.
 int refuse(const checks *c, int key, const char *shown, const char *reason)
 {
-    if (c->af->line[key])
-        fprintf(stderr, "tovset: %s:%d: %s\n", c->file, c->af->line[key], reason);
-    else
-        fprintf(stderr, "tovset: %s: %s = %s (the default): %s\n", c->file, answer_key[key], shown,
-                reason);
+    char why[600];
+    if (c->af->line[key]) {
+        fprintf(stderr, "tovset: %s:%d: ", c->file, c->af->line[key]);
+        snprintf(why, sizeof why, "%s", reason);
+    } else {
+        fprintf(stderr, "tovset: %s: ", c->file);
+        snprintf(why, sizeof why, "%s = %s (the default): %s", answer_key[key], shown, reason);
+    }
+    dos_fputs(why, stderr);
+    fputc('\n', stderr);
     return -1;
 }
 

@@ -79,6 +79,26 @@ int dos_same(const char *a, const char *b)
     }
 }
 
+int dos_char_utf8(unsigned char c, char *out)
+{
+    // Below 128 a byte is its ASCII character: the pictures the PC showed
+    // for control codes are no part of a name or a line.
+    unsigned u = c < 0x80 ? c : cp437_uni[c];
+    int k = 0;
+    if (u < 0x80) {
+        out[k++] = (char)u;
+    } else if (u < 0x800) {
+        out[k++] = (char)(0xc0 | u >> 6);
+        out[k++] = (char)(0x80 | (u & 0x3f));
+    } else {
+        out[k++] = (char)(0xe0 | u >> 12);
+        out[k++] = (char)(0x80 | (u >> 6 & 0x3f));
+        out[k++] = (char)(0x80 | (u & 0x3f));
+    }
+    out[k] = 0;
+    return k;
+}
+
 int dos_utf8(const char *s, char *out, size_t n)
 {
     size_t len = 0;
@@ -88,29 +108,25 @@ int dos_utf8(const char *s, char *out, size_t n)
     }
     out[0] = 0;
     for (; *s; s++) {
-        unsigned char c = (unsigned char)*s;
-        // Below 128 a byte is its ASCII character: the pictures the PC
-        // showed for control codes are no part of a name.
-        unsigned u = c < 0x80 ? c : cp437_uni[c];
-        unsigned char b[3];
-        size_t k = 0;
-        if (u < 0x80) {
-            b[k++] = (unsigned char)u;
-        } else if (u < 0x800) {
-            b[k++] = (unsigned char)(0xc0 | u >> 6);
-            b[k++] = (unsigned char)(0x80 | (u & 0x3f));
-        } else {
-            b[k++] = (unsigned char)(0xe0 | u >> 12);
-            b[k++] = (unsigned char)(0x80 | (u >> 6 & 0x3f));
-            b[k++] = (unsigned char)(0x80 | (u & 0x3f));
-        }
+        char b[4];
+        size_t k = (size_t)dos_char_utf8((unsigned char)*s, b);
         if (len + k + 1 > n) {
             errno = ENAMETOOLONG;
             return -1;
         }
-        for (size_t i = 0; i < k; i++)
-            out[len++] = (char)b[i];
-        out[len] = 0;
+        memcpy(out + len, b, k + 1);
+        len += k;
+    }
+    return 0;
+}
+
+int dos_fputs(const char *s, FILE *f)
+{
+    char b[4];
+    for (; *s; s++) {
+        dos_char_utf8((unsigned char)*s, b);
+        if (fputs(b, f) == EOF)
+            return EOF;
     }
     return 0;
 }

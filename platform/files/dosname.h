@@ -10,6 +10,7 @@
 #define PLATFORM_FILES_DOSNAME_H
 
 #include <stddef.h>
+#include <stdio.h>
 
 // The capital DOS gives code c, or c itself.
 unsigned char dos_upper(unsigned char c);
@@ -18,6 +19,13 @@ int dos_same(const char *a, const char *b);
 // The UTF-8 of the DOS name s into out (n bytes). 0, or -1 (ENAMETOOLONG)
 // when it does not fit.
 int dos_utf8(const char *s, char *out, size_t n);
+// The UTF-8 of code c into out (4 bytes: up to 3 and a terminator); its
+// length.
+int dos_char_utf8(unsigned char c, char *out);
+// Write the DOS text s to the host stream f in UTF-8, as fputs writes:
+// a line of the installer's own that is read outside its screen. 0, or
+// EOF on a write error.
+int dos_fputs(const char *s, FILE *f);
 // The DOS name a host's UTF-8 name stands for, into out. 0, or -1 when s
 // is no UTF-8 or has a character the code page lacks (EILSEQ: DOS cannot
 // name it), or it does not fit (ENAMETOOLONG).

@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include "platform/files/dosname.h"
 #include "platform/screen/console.h"
 
 namespace scr {
@@ -59,9 +60,11 @@ void advance()
 }
 
 // Each line goes out whole as soon as it ends, so a pipe sees the
-// progress of the run as it happens.
+// progress of the run as it happens. The lines are read outside the
+// screen, beside the host's names, so they are in UTF-8 as those are.
 void plain_text(const char *text)
 {
+    char u[4];
     for (const char *p = text; *p; p++) {
         if (*p == '\n') {
             if (plain_open) {
@@ -71,7 +74,8 @@ void plain_text(const char *text)
             plain_open = 0;
             continue;
         }
-        fputc(*p, stdout);
+        dos_char_utf8((unsigned char)*p, u);
+        fputs(u, stdout);
         plain_open = 1;
     }
 }

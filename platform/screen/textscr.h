@@ -61,7 +61,8 @@ void scr_unecho();
 void scr_put(int row, int col, cell c);
 
 // Plain output, for a run without a terminal: while it is on, _outtext
-// writes its text to standard output as lines instead of into the cells.
+// writes its text to standard output as lines instead of into the cells,
+// each code in UTF-8.
 // A newline ends the line being written; one with no line open writes
 // nothing, so the blank rows that space the screen do not come out as
 // empty lines. Turning it off ends a line left open.

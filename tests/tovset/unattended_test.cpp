@@ -143,6 +143,9 @@ TEST(unattended, leaves_the_files_an_interactive_run_with_the_same_answers_leave
         {"both text files made, ACAD.LSP in the root", false, "\r\r\r\ry\ryyC:\\\ry\r",
          "create = yes\nacadlsp_dir = C:\\\n"},
         {"no edit at all", true, "\r\\\r\r\rnn\r", "autoexec = n\nacadlsp = N\ndirectory = \\\n"},
+        // Typed in code page 437, written and saved in UTF-8.
+        {"an accented directory", true, "\rNEW\x82\r\r\r\r\r\r\r\r",
+         "directory = NEW\xc3\xa9\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,6 +201,9 @@ TEST(unattended, a_refused_answer_ends_the_run_before_anything_is_written)
          ": autoexec_dir = C:\\ (the default): C:\\AUTOEXEC.BAT not found (create = yes makes it, "
          "empty)"},
         {true, "colour = red", ":1: unknown key \"colour\""},
+        // The DOS text of the reason in UTF-8, as the file gave it.
+        {true, "autoexec_dir = C:\\D\xc3\xa9",
+         ":1: C:\\D\xc3\xa9\\AUTOEXEC.BAT not found (create = yes makes it, empty)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answers);
@@ -273,6 +279,32 @@ TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
     want += "Insert into C:\\AUTOEXEC.BAT as line 1: SET RUVCAD=C:\\A\\B\n"
             "Drop from C:\\AUTOEXEC.BAT line 3: SET RUVCAD=C:\\A\\B\n";
     EXPECT_EQ(o.out, want);
+}
+
+// An accented DOS name from the file is the same name on the host and in
+// every line: the dry run's, the installation's and the removal's.
+TEST(unattended, an_accented_directory_is_utf8_on_the_host_and_in_the_lines)
+{
+    install_world w;
+    const std::string answers = "directory = \\NEW\xc3\xa9\n";
+    outcome o = unattended(w, answers, 1);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.substr(0, o.out.find('\n') + 1), "Make directory C:\\NEW\xc3\xa9\n");
+
+    o = unattended(w, answers);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(path_exists(w.c + "/NEW\xc3\x89/CATALOG.TXT"));
+    EXPECT_NE(o.out.find("Building C:\\NEW\xc3\xa9\\TOVIK.LSP...Completed.\n"), std::string::npos)
+        << o.out;
+    // The file DOS reads keeps the name in code page 437.
+    const std::string set = "SET RUVCAD=C:\\NEW\x82\r\n";
+    EXPECT_EQ(get_file(w.bat(w.c)).substr(0, set.size()), set);
+
+    o = unattended(w, answers, 0, 1);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("Removing C:\\NEW\xc3\xa9\\CT.INI...Completed.\n"), std::string::npos)
+        << o.out;
+    EXPECT_FALSE(path_exists(w.c + "/NEW\xc3\x89"));
 }
 
 // What an installation made goes, and the drives are as they were.
