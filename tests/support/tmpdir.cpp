@@ -76,6 +76,9 @@ std::string get_file(const std::string &hostpath)
 
 bool path_exists(const std::string &hostpath)
 {
+    // UTF-8, as the installer spells host names on every host (Windows
+    // would read a narrow name in its ANSI code page).
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(hostpath, ec));
+    return std::filesystem::exists(
+        std::filesystem::symlink_status(std::filesystem::u8path(hostpath), ec));
 }

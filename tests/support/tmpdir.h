@@ -28,6 +28,6 @@ struct tmpdir {
 
 void put_file(const std::string &hostpath, const std::string &bytes);
 std::string get_file(const std::string &hostpath);   // "" when missing
-bool path_exists(const std::string &hostpath);   // anything there, a dangling link too
+bool path_exists(const std::string &hostpath);   // anything there, a dangling link too (UTF-8)
 
 #endif
