@@ -23,25 +23,33 @@ inline const char txt_bad_dir[] = "Invalid path specified, try again.";
 inline const char txt_bad_name[] = "Invalid command name.";
 inline const char txt_bad_location[] = "Invalid path entered, please try again.";
 
-inline const char txt_q_drive[] = "Enter the drive letter you wish to install TOVIK to <C> ? ";
-inline const char txt_q_dir[] = "Enter the path for TOVIK <\\RUVCAD> ? ";
-inline const char txt_q_ct[] = "Name entered to access Change Text <CT> ? ";
-inline const char txt_q_tk[] = "Name entered to access Change Property <TK> ? ";
-inline const char txt_q_autoexec[] = "and add it to your AUTOEXEC.BAT file <Y> ? ";
-inline const char txt_q_autoexec_at[] = "Where is AUTOEXEC.BAT located <C:\\> ? ";
-inline const char txt_q_acadlsp[] =
-    "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? ";
-inline const char txt_q_acadlsp_at[] = "Where is ACAD.LSP located";   // its default on the next row
+// Each question's words once; the shown forms add the default and " ? "
+// as the question calls do, the passed forms are the words as the installer
+// hands them over.
+#define TXT_DRIVE "Enter the drive letter you wish to install TOVIK to"
+#define TXT_CT "Name entered to access Change Text"
+#define TXT_TK "Name entered to access Change Property"
+#define TXT_AUTOEXEC "and add it to your AUTOEXEC.BAT file"
+#define TXT_AUTOEXEC_AT "Where is AUTOEXEC.BAT located"
+#define TXT_ACADLSP "Should I modify your ACAD.LSP file to load TOVIK automatically"
+#define TXT_ACADLSP_AT "Where is ACAD.LSP located"
 
-// The same questions as the installer passes them to the question calls,
-// which add the default and " ? " themselves.
-inline const char txt_ask_drive[] = "Enter the drive letter you wish to install TOVIK to";
-inline const char txt_ask_ct[] = "Name entered to access Change Text";
-inline const char txt_ask_tk[] = "Name entered to access Change Property";
-inline const char txt_ask_autoexec[] = "\nand add it to your AUTOEXEC.BAT file";
-inline const char txt_ask_autoexec_at[] = "Where is AUTOEXEC.BAT located";
-inline const char txt_ask_acadlsp[] = "Should I modify your ACAD.LSP file to load TOVIK automatically";
-inline const char txt_ask_acadlsp_at[] = "Where is ACAD.LSP located\n";
+inline const char txt_q_drive[] = TXT_DRIVE " <C> ? ";
+inline const char txt_q_dir[] = "Enter the path for TOVIK <\\RUVCAD> ? ";
+inline const char txt_q_ct[] = TXT_CT " <CT> ? ";
+inline const char txt_q_tk[] = TXT_TK " <TK> ? ";
+inline const char txt_q_autoexec[] = TXT_AUTOEXEC " <Y> ? ";
+inline const char txt_q_autoexec_at[] = TXT_AUTOEXEC_AT " <C:\\> ? ";
+inline const char txt_q_acadlsp[] = TXT_ACADLSP " <Y> ? ";
+inline const char txt_q_acadlsp_at[] = TXT_ACADLSP_AT;   // its default on the next row
+
+inline const char txt_ask_drive[] = TXT_DRIVE;
+inline const char txt_ask_ct[] = TXT_CT;
+inline const char txt_ask_tk[] = TXT_TK;
+inline const char txt_ask_autoexec[] = "\n" TXT_AUTOEXEC;
+inline const char txt_ask_autoexec_at[] = TXT_AUTOEXEC_AT;
+inline const char txt_ask_acadlsp[] = TXT_ACADLSP;
+inline const char txt_ask_acadlsp_at[] = TXT_ACADLSP_AT "\n";
 
 // The lines the default run puts into AUTOEXEC.BAT and ACAD.LSP.
 inline const char txt_set_line[] = "SET RUVCAD=C:\\RUVCAD";
