@@ -5,11 +5,10 @@
 // finishes normally.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <set>
 
 #include "tests/e2e/installer.h"
+#include "tests/support/tree.h"
 
 namespace {
 
@@ -31,17 +30,6 @@ std::string repeat_to(const std::string &unit, size_t n)
 // is mapped here (A, the disk; C and D), no Y and no N.
 const std::string no_answer = "xq7 ,.;:!?-_()[]{}#=+*/'\"&%$@~^`|<>0123456789befghijklmoprstuvwz";
 
-std::set<std::string> entries(const std::string &dir)
-{
-    std::set<std::string> s;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.')
-                s.insert(e->d_name);
-        closedir(d);
-    }
-    return s;
-}
 
 struct run {
     e2e_session s;
@@ -91,7 +79,7 @@ std::string finish(run *w, const std::string &dir)
 TEST(e2e_bad_input, a_paste_of_10000_characters_at_every_question)
 {
     run w;
-    const std::set<std::string> c_before = entries(w.c);
+    const std::set<std::string> c_before = names_in(w.c);
     const std::string name(repeat_to("Tovik2Cad9", 10000));
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
@@ -104,7 +92,7 @@ TEST(e2e_bad_input, a_paste_of_10000_characters_at_every_question)
     // the wipe from column 4 does not reach.
     e2e_paste(&w.s, repeat_to("ruvcad", 10000) + "\n");
     ASSERT_TRUE(wait_win_at(&w.s, Q_DIR + 1, 4, txt_bad_dir, &p));
-    EXPECT_EQ(entries(w.c), c_before) << "no directory made";
+    EXPECT_EQ(names_in(w.c), c_before) << "no directory made";
     e2e_keys(&w.s, {"Enter"});
 
     ASSERT_TRUE(at(&w, Q_CT, txt_q_ct));
@@ -135,7 +123,7 @@ TEST(e2e_bad_input, a_paste_of_10000_characters_at_every_question)
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 22, std::string(txt_set_line) + "\r\n"), 0);
     EXPECT_NE(get_file(w.c + "/ACADR13/COMMON/SUPPORT/ACAD.LSP").find(txt_load_line), std::string::npos);
     expect_given_back(&w.s);
-    std::set<std::string> c_after = entries(w.c);
+    std::set<std::string> c_after = names_in(w.c);
     c_after.erase("RUVCAD");
     EXPECT_EQ(c_after, c_before) << "nothing made but the install directory";
 }
@@ -227,7 +215,7 @@ TEST(e2e_bad_input, escape_sequences_across_reads_and_alt_combinations)
     EXPECT_NE(lsp.find("(defun C:" + name + "( / fn)"), std::string::npos) << lsp;
     EXPECT_NE(lsp.find("(defun C:tk( / fn)"), std::string::npos) << lsp;
     EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 23, "SET RUVCAD=C:\\RUVDEMO\r\n"), 0);
-    EXPECT_EQ(entries(w.d), entries(std::string(demo_dir) + "/C")) << "drive D untouched";
+    EXPECT_EQ(names_in(w.d), names_in(std::string(demo_dir) + "/C")) << "drive D untouched";
     expect_given_back(&w.s);
 }
 

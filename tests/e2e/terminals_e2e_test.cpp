@@ -4,31 +4,13 @@
 // one without an alternate screen keeps the last screen, and what comes
 // after starts on a fresh line below it.
 #include <gtest/gtest.h>
-#include <dirent.h>
 
+#include <set>
 #include <string>
-#include <vector>
 
 #include "tests/e2e/installer.h"
-
-namespace {
-
-const char press_a_key[] = "Press a key to return to system...";
-const char status_row[] = "Press CTRL-C if you wish to cancel TOVIK Installation.";
-
-std::vector<std::string> names_in(const std::string &dir)
-{
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.')
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
-}  // namespace
+#include "tests/support/texts.h"
+#include "tests/support/tree.h"
 
 TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
 {
@@ -65,7 +47,7 @@ TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
         ASSERT_TRUE(e2e_expect_screen(&s, [&](const pane &p) {
             EXPECT_TRUE(at_drive_question(p));
             EXPECT_EQ(pane_text(p, 1, 1, 18), "TOVIK Installation");
-            EXPECT_EQ(pane_text(p, 25, 1, (int)strlen(status_row)), status_row);
+            EXPECT_EQ(pane_text(p, 25, 1, (int)strlen(txt_break_hint)), txt_break_hint);
             // Written cells: tmux does not fill an erased line with the
             // colour when it is told it is another type of terminal.
             if (t.colour) {
@@ -75,10 +57,10 @@ TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
         }));
         e2e_keys(&s, {"Escape"});
         pane p;
-        ASSERT_TRUE(e2e_wait_text(&s, press_a_key, &p)) << pane_dump(p);
+        ASSERT_TRUE(e2e_wait_text(&s, txt_press_key, &p)) << pane_dump(p);
         int key_at_end = 0;     // the message's row on the last screen
         for (int row = 1; row <= p.rows; row++)
-            if (pane_text(p, row, 4, (int)strlen(press_a_key)) == press_a_key)
+            if (pane_text(p, row, 4, (int)strlen(txt_press_key)) == txt_press_key)
                 key_at_end = row;
         e2e_keys(&s, {"Enter"});
         int status = -1;
@@ -93,7 +75,7 @@ TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
         e2e_expect_screen(&s, [&](const pane &q) {
             int key = -1, at = -1;
             for (int row = 1; row <= q.rows; row++) {
-                if (pane_text(q, row, 4, (int)strlen(press_a_key)) == press_a_key)
+                if (pane_text(q, row, 4, (int)strlen(txt_press_key)) == txt_press_key)
                     key = row;
                 if (pane_text(q, row, 1, 29) == "TOVIK Installation cancelled.")
                     at = row;
@@ -162,8 +144,6 @@ TEST(e2e_terminals, a_small_xterm_window_is_asked_to_grow)
 // character, refused, and neither show nor go into the name.
 TEST(e2e_terminals, a_typed_character_is_echoed_as_it_is_stored)
 {
-    const char dir_q[] = "Enter the path for TOVIK <\\RUVCAD> ? ";
-    const char ct_q[] = "Name entered to access Change Text <CT> ? ";
     const struct {
         const char *locale;
         const char *echo;       // after the question
@@ -182,17 +162,17 @@ TEST(e2e_terminals, a_typed_character_is_echoed_as_it_is_stored)
         pane p;
         ASSERT_TRUE(start_at_drive_question(&s, r, &p));
         e2e_keys(&s, {"Enter"});
-        ASSERT_TRUE(wait_win_row(&s, 3, dir_q, &p));
+        ASSERT_TRUE(wait_win_row(&s, 3, txt_q_dir, &p));
         e2e_type(&s, "\\RUV\xc3\xa9X");
         e2e_keys(&s, {"Enter"});
         ASSERT_TRUE(e2e_expect_screen(&s, [&](const pane &q) {
-            EXPECT_TRUE(win_has_at(q, 4, 1, ct_q));
-            EXPECT_EQ(win_text(q, 3), std::string(dir_q) + c.echo);
+            EXPECT_TRUE(win_has_at(q, 4, 1, txt_q_ct));
+            EXPECT_EQ(win_text(q, 3), std::string(txt_q_dir) + c.echo);
         }));
         e2e_keys(&s, {"C-c"});
         EXPECT_EQ(wait_status(&s), 130);
-        const std::vector<std::string> made = names_in(s.dir / "C");
+        const std::set<std::string> made = names_in(s.dir / "C");
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ(made[0], c.made);
+        EXPECT_EQ(*made.begin(), c.made);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "tests/support/tmpdir.h"
@@ -20,6 +21,20 @@ inline std::map<std::string, std::string> tree_of(const std::string &dir)
         t[rel] = it->is_directory() ? "<dir>" : get_file(it->path().string());
     }
     return t;
+}
+
+// The names in dir, without those that begin with a dot.
+inline std::set<std::string> names_in(const std::string &dir)
+{
+    std::set<std::string> s;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(dir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name[0] != '.')
+            s.insert(name);
+    }
+    return s;
 }
 
 #endif
