@@ -3,7 +3,6 @@
 // left it, and a plain request for a larger window while it is too small.
 #include <curses.h>
 
-#include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <limits.h>
@@ -13,6 +12,7 @@
 #include "platform/screen/cp437.h"
 #include "platform/posix/term_state.h"
 #include "platform/screen/textscr.h"
+#include "platform/screen/wrap.h"
 
 namespace {
 
@@ -110,24 +110,11 @@ void draw_small()
 {
     erase();
     int width = COLS > 0 ? COLS : 1;
-    int row = 0, col = 0;
-    for (const char *p = small_msg; *p && row < LINES;) {
-        const char *e = strchr(p, ' ');
-        int n = e ? (int)(e - p) : (int)strlen(p);
-        if (col > 0 && col + 1 + n > width) {
-            row++;
-            col = 0;
-        } else if (col > 0) {
-            col++;
-        }
-        if (row >= LINES)
-            break;
-        mvaddnstr(row, col, p, n < width ? n : width);
-        col += n;
-        p += n;
-        while (*p == ' ')
-            p++;
-    }
+    wrap w = {small_msg, 0, 0};
+    const char *word;
+    int row, col, k;
+    while ((k = wrap_next(&w, width, &word, &row, &col)) >= 0 && row < LINES)
+        mvaddnstr(row, col, word, k);
     refresh();
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/screen/cp437.h"
 #include "platform/screen/textscr.h"
+#include "platform/screen/wrap.h"
 #include "platform/win32/con_state.h"
 
 namespace {
@@ -57,29 +58,16 @@ void draw_cells()
 void draw_small()
 {
     int width = win_cols() > 0 ? win_cols() : 1;
-    int row = 0, col = 0;
-    for (const char *p = small_msg; *p && row < win_rows();) {
-        const char *e = strchr(p, ' ');
-        int n = e ? (int)(e - p) : (int)strlen(p);
-        if (col > 0 && col + 1 + n > width) {
-            row++;
-            col = 0;
-        } else if (col > 0) {
-            col++;
-        }
-        if (row >= win_rows())
-            break;
-        int k = n < width ? n : width;
+    wrap wr = {small_msg, 0, 0};
+    const char *word;
+    int row, col, k;
+    while ((k = wrap_next(&wr, width, &word, &row, &col)) >= 0 && row < win_rows()) {
         WCHAR w[sizeof small_msg];
         for (int i = 0; i < k; i++)
-            w[i] = (WCHAR)(unsigned char)p[i];
+            w[i] = (WCHAR)(unsigned char)word[i];
         COORD at = {(SHORT)(win.Left + col), (SHORT)(win.Top + row)};
         DWORD done;
         WriteConsoleOutputCharacterW(con.own, w, (DWORD)k, at, &done);
-        col += n;
-        p += n;
-        while (*p == ' ')
-            p++;
     }
     CONSOLE_CURSOR_INFO ci = {25, FALSE};
     SetConsoleCursorInfo(con.own, &ci);

@@ -22,10 +22,12 @@ BOOL WINAPI on_ctrl(DWORD what)
 {
     if (what != CTRL_C_EVENT && what != CTRL_BREAK_EVENT && what != CTRL_CLOSE_EVENT)
         return FALSE;
+    // Noted before the look at defer: a con_defer(0) in between then
+    // finds it and ends the run, where noting it after would lose it.
+    InterlockedExchange(&con.ending, 1);
     if (con.defer) {
         // During the file work the break waits for the next safe point,
         // where the main thread ends the run itself.
-        InterlockedExchange(&con.ending, 1);
         if (what != CTRL_CLOSE_EVENT)
             return TRUE;
         // A closed window ends the process once this returns, and at the
