@@ -30,7 +30,10 @@ void brk_work(int on)
 
 void brk_undo(const char *dospath)
 {
-    snprintf(undo, sizeof undo, "%s", dospath ? dospath : "");
+    // A name cut short could be another file's: one too long is not held.
+    int n = snprintf(undo, sizeof undo, "%s", dospath ? dospath : "");
+    if (n < 0 || (size_t)n >= sizeof undo)
+        undo[0] = 0;
 }
 
 void brk_hold()
