@@ -23,14 +23,16 @@ const unsigned char small_capital[][2] = {
     {0xA4, 0xA5},   // n tilde
 };
 
-// Append byte b at *len; -1 when it and the terminator do not fit.
-int put(char *out, size_t n, size_t *len, unsigned b)
+// Append the k bytes of b at *len; -1 when they and the terminator do
+// not fit.
+int put(char *out, size_t n, size_t *len, const char *b, size_t k)
 {
-    if (*len + 2 > n) {
+    if (*len + k + 1 > n) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    out[(*len)++] = (char)b;
+    memcpy(out + *len, b, k);
+    *len += k;
     out[*len] = 0;
     return 0;
 }
@@ -110,12 +112,8 @@ int dos_utf8(const char *s, char *out, size_t n)
     for (; *s; s++) {
         char b[4];
         size_t k = (size_t)dos_char_utf8((unsigned char)*s, b);
-        if (len + k + 1 > n) {
-            errno = ENAMETOOLONG;
+        if (put(out, n, &len, b, k) < 0)
             return -1;
-        }
-        memcpy(out + len, b, k + 1);
-        len += k;
     }
     return 0;
 }
@@ -148,7 +146,8 @@ int dos_of_utf8(const char *s, char *out, size_t n)
             errno = EILSEQ;
             return -1;
         }
-        if (put(out, n, &len, (unsigned)c) < 0)
+        char b = (char)c;
+        if (put(out, n, &len, &b, 1) < 0)
             return -1;
         p += k;
     }

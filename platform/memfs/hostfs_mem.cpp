@@ -122,6 +122,20 @@ int holder(const char *p, std::string *last)
     return n;
 }
 
+// The node p names, held by directory *d under *name; -1 with errno set.
+int named(const char *p, int *d, std::string *name)
+{
+    *d = holder(p, name);
+    return *d < 0 ? -1 : entry(*d, *name);
+}
+
+// Take the name of node n out of directory d; the node stays.
+void drop_name(int d, const std::string &name, int n)
+{
+    nodes[(size_t)d].names.erase(name);
+    log_op(MEM_REMOVE, n, d, name, 0);
+}
+
 int new_handle(int n, int wr)
 {
     for (size_t i = 0; i < handles.size(); i++)
@@ -584,21 +598,14 @@ int host_syncdir(const char *p)
 int host_remove(const char *p)
 {
     std::string name;
-    int d = holder(p, &name);
-    if (d < 0)
+    int d, n = named(p, &d, &name);
+    if (n < 0)
         return -1;
-    auto it = nodes[(size_t)d].names.find(name);
-    if (it == nodes[(size_t)d].names.end()) {
-        errno = ENOENT;
-        return -1;
-    }
-    if (nodes[(size_t)it->second].dir) {
+    if (nodes[(size_t)n].dir) {
         errno = EISDIR;
         return -1;
     }
-    int n = it->second;
-    nodes[(size_t)d].names.erase(it);
-    log_op(MEM_REMOVE, n, d, name, 0);
+    drop_name(d, name, n);
     return 0;
 }
 
@@ -628,21 +635,14 @@ int host_can_add(const char *p)
 int host_rmdir(const char *p)
 {
     std::string name;
-    int d = holder(p, &name);
-    if (d < 0)
+    int d, n = named(p, &d, &name);
+    if (n < 0)
         return -1;
-    auto it = nodes[(size_t)d].names.find(name);
-    if (it == nodes[(size_t)d].names.end()) {
-        errno = ENOENT;
-        return -1;
-    }
-    int n = it->second;
     if (!nodes[(size_t)n].dir || !nodes[(size_t)n].names.empty()) {
         errno = nodes[(size_t)n].dir ? ENOTEMPTY : ENOTDIR;
         return -1;
     }
-    nodes[(size_t)d].names.erase(it);
-    log_op(MEM_REMOVE, n, d, name, 0);
+    drop_name(d, name, n);
     return 0;
 }
 
@@ -696,8 +696,7 @@ int host_replace(const char *p, const char *bytes, long n)
     }
     nodes[(size_t)d].names[name] = node;
     log_op(MEM_RENAME, node, d, name, 0);
-    nodes[(size_t)d].names.erase(tname);
-    log_op(MEM_REMOVE, node, d, tname, 0);
+    drop_name(d, tname, node);
     std::string dir = p;
     size_t cut = dir.rfind('/');
     dir.resize(cut ? cut : 1);

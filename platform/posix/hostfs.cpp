@@ -313,11 +313,7 @@ int host_replace(const char *p, const char *bytes, long n)
         *slash = 0;
     else
         snprintf(dir, sizeof dir, ".");
-    int dh = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dh >= 0) {
-        fsync(dh);
-        close(dh);
-    }
+    host_syncdir(dir);
     return 0;
 }
 
