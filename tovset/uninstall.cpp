@@ -4,6 +4,7 @@
 // Whatever is not exactly the installer's is kept, and said so.
 #include "tovset/unattended.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -105,12 +106,12 @@ int same_text(const char *a, const char *text)
     return same;
 }
 
-long size_of(const char *name)
+int64_t size_of(const char *name)
 {
     dfile *f = dopen(name, "rb");
     if (!f)
         return -1;
-    long n = dlength(f);
+    int64_t n = dlength(f);
     dclose(f);
     return n;
 }
@@ -168,7 +169,7 @@ int remove_file(const char *name, const char *disk, const char *text, int dry)
         kept(full, why);
     } else if (dry) {
         char num[32];
-        snprintf(num, sizeof num, " (%ld bytes)", size_of(full));
+        snprintf(num, sizeof num, " (%lld bytes)", (long long)size_of(full));
         _outtext("\nRemove ");
         _outtext(full);
         _outtext(num);
