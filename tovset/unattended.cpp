@@ -286,7 +286,7 @@ void make_answered(answers *a, const char *dir)
     const char *const made[2] = {a->modauto == 'Y' ? a->apath : nullptr,
                                  a->autolsp == 'Y' ? a->lpath : nullptr};
     for (const char *f : made)
-        if (f && !dexists(f) && file_make(f) < 0)
+        if (f && !dexists(f) && dmkfile(f) < 0)
             file_fail(CANNOT_OPEN_WRITE, f, nullptr);
 }
 
