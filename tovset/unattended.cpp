@@ -251,14 +251,11 @@ void list_install(answers *a, const char *dir)
     give(full);
 
     for (const char *f : product_file) {
-        dfile *fp = dopen(f, "rb");
-        int64_t len = fp ? dlength(fp) : -1;
-        dclose(fp);
         full = full_name(path, f);
         _outtext("\nCopy ");
         _outtext(f);
         _outtext(" to ");
-        show(full, len);
+        show(full, size_of(f));
         give(full);
     }
     if (a->modauto == 'Y') {

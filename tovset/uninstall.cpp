@@ -106,16 +106,6 @@ int same_text(const char *a, const char *text)
     return same;
 }
 
-int64_t size_of(const char *name)
-{
-    dfile *f = dopen(name, "rb");
-    if (!f)
-        return -1;
-    int64_t n = dlength(f);
-    dclose(f);
-    return n;
-}
-
 // Take one line out of AUTOEXEC.BAT or ACAD.LSP, when it is there.
 void drop_line(const char *fname, const char *line, int near, int dry)
 {
@@ -188,6 +178,16 @@ int remove_file(const char *name, const char *disk, const char *text, int dry)
 }
 
 }  // namespace
+
+int64_t size_of(const char *name)
+{
+    dfile *f = dopen(name, "rb");
+    if (!f)
+        return -1;
+    int64_t n = dlength(f);
+    dclose(f);
+    return n;
+}
 
 int scan_lines(const char *fname, const char *want, int near, int dry)
 {
