@@ -146,7 +146,6 @@ void addline(short locat, const char *fname, const char *string)
     // emptied: even a power cut in the rewrite leaves the whole new content.
     r = close_synced(fpw, work, r);
     if (r != PASS_OK) {
-        prog_end();
         brk_undo(nullptr);
         dremove(work);
         if (r == PASS_READ)
@@ -159,7 +158,6 @@ void addline(short locat, const char *fname, const char *string)
     // next run.
     fp = dopen(work, "r");
     if (!fp) {
-        prog_end();
         dremove(work);
         give(buf);
         er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.");

@@ -69,11 +69,6 @@ int file_compose(char *tpath, const char *def, const char *fname)
     return dos_valid(tpath, 0) ? 0 : -1;
 }
 
-int file_make(const char *fname)
-{
-    return dmkfile(fname);
-}
-
 short get_fpath(char *retpath, const char *prompt, const char *def,
                 const char *fname)
 {
@@ -108,7 +103,7 @@ short get_fpath(char *retpath, const char *prompt, const char *def,
         prm_wipe((short)(r + 1), 1);
         unask(r, strlen(buf), s0, s1);
         if (yn == 'Y') {
-            if (file_make(tpath) == 0) {
+            if (dmkfile(tpath) == 0) {
                 fpath_made = 1;
                 note_empty(tpath);
                 break;

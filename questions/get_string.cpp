@@ -11,12 +11,6 @@
 
 using namespace scr;
 
-namespace {
-
-enum { NAME_MAX = 80 };
-
-}  // namespace
-
 int cmd_name_ok(const char *s)
 {
     if (!*s)

@@ -66,10 +66,6 @@ int dir_next_level(char *out, const char **s);
 // a name DOS could not reach.
 int file_compose(char *tpath, const char *def, const char *fname);
 
-// Make the file at path, empty, as a Yes at the create question does.
-// 0, or -1 when it cannot be made.
-int file_make(const char *path);
-
 // 1 when the last get_fpath made its file at the create question.
 extern int fpath_made;
 

@@ -15,7 +15,7 @@
 using namespace scr;
 
 char *drive, *path, *ctname, *tkname, *bl1, *bl;
-char er_msg[200];
+char er_msg[400];
 int no_user = 0;
 
 namespace {

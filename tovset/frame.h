@@ -18,7 +18,9 @@ extern char *ctname;   // ANS_BUF: command name for Change Text
 extern char *tkname;   // ANS_BUF: command name for Change Property
 extern char *bl1;      // BL1_LEN spaces
 extern char *bl;       // BL_LEN spaces
-extern char er_msg[200];
+// A fatal message: two names of up to 128 characters each, the work
+// file's among them, fit whole with the text around them.
+extern char er_msg[400];
 
 // Colour pairs: text colour, then background.
 enum {

@@ -23,7 +23,7 @@ struct change {
 
 int quiet;                  // warnings only, on standard error
 int how = END_BREAK;
-char fatal_msg[200];
+char fatal_msg[sizeof er_msg];
 char dirs[MAX_DIRS][NAME];
 int ndirs;
 char empties[MAX_EMPTY][NAME];

@@ -3,6 +3,7 @@
 // the questions lead to, its progress rows as lines on standard output.
 #include "tovset/unattended.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -61,12 +62,12 @@ const char *value(const checks *c, int key, const char *def)
     return v[0] ? v : def;
 }
 
-void show(const char *text, long n = -1)
+void show(const char *text, int64_t n = -1)
 {
     char num[32];
     _outtext(text);
     if (n >= 0) {
-        snprintf(num, sizeof num, " (%ld bytes)", n);
+        snprintf(num, sizeof num, " (%lld bytes)", (long long)n);
         _outtext(num);
     }
 }
@@ -240,7 +241,7 @@ void list_install(answers *a, const char *dir)
     if (!text)
         mem_err();
     lisp_text(ctname, tkname, text, n + 1);
-    long bytes = (long)n;
+    int64_t bytes = (int64_t)n;
     for (const char *p = text; *p; p++)
         bytes += *p == '\n';
     give(text);
@@ -250,14 +251,11 @@ void list_install(answers *a, const char *dir)
     give(full);
 
     for (const char *f : product_file) {
-        dfile *fp = dopen(f, "rb");
-        long len = fp ? dlength(fp) : -1;
-        dclose(fp);
         full = full_name(path, f);
         _outtext("\nCopy ");
         _outtext(f);
         _outtext(" to ");
-        show(full, len);
+        show(full, size_of(f));
         give(full);
     }
     if (a->modauto == 'Y') {
@@ -285,7 +283,7 @@ void make_answered(answers *a, const char *dir)
     const char *const made[2] = {a->modauto == 'Y' ? a->apath : nullptr,
                                  a->autolsp == 'Y' ? a->lpath : nullptr};
     for (const char *f : made)
-        if (f && !dexists(f) && file_make(f) < 0)
+        if (f && !dexists(f) && dmkfile(f) < 0)
             file_fail(CANNOT_OPEN_WRITE, f, nullptr);
 }
 

@@ -4,6 +4,8 @@
 #ifndef TOVSET_UNATTENDED_H
 #define TOVSET_UNATTENDED_H
 
+#include <stdint.h>
+
 #include "tovset/options.h"
 
 struct answers;
@@ -43,5 +45,9 @@ void remove_installed(const answers *a, int dry);
 // listed as kept. The number of lines equal to want.
 enum { NEAR_NONE, NEAR_SET, NEAR_LOAD };
 int scan_lines(const char *fname, const char *want, int near, int dry);
+
+// The size of the file by DOS name, as the listings give it; -1 when it
+// cannot be opened or is no regular file.
+int64_t size_of(const char *name);
 
 #endif

@@ -4,6 +4,7 @@
 // Whatever is not exactly the installer's is kept, and said so.
 #include "tovset/unattended.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -105,16 +106,6 @@ int same_text(const char *a, const char *text)
     return same;
 }
 
-long size_of(const char *name)
-{
-    dfile *f = dopen(name, "rb");
-    if (!f)
-        return -1;
-    long n = dlength(f);
-    dclose(f);
-    return n;
-}
-
 // Take one line out of AUTOEXEC.BAT or ACAD.LSP, when it is there.
 void drop_line(const char *fname, const char *line, int near, int dry)
 {
@@ -168,7 +159,7 @@ int remove_file(const char *name, const char *disk, const char *text, int dry)
         kept(full, why);
     } else if (dry) {
         char num[32];
-        snprintf(num, sizeof num, " (%ld bytes)", size_of(full));
+        snprintf(num, sizeof num, " (%lld bytes)", (long long)size_of(full));
         _outtext("\nRemove ");
         _outtext(full);
         _outtext(num);
@@ -187,6 +178,16 @@ int remove_file(const char *name, const char *disk, const char *text, int dry)
 }
 
 }  // namespace
+
+int64_t size_of(const char *name)
+{
+    dfile *f = dopen(name, "rb");
+    if (!f)
+        return -1;
+    int64_t n = dlength(f);
+    dclose(f);
+    return n;
+}
 
 int scan_lines(const char *fname, const char *want, int near, int dry)
 {

@@ -15,6 +15,7 @@
 #include "platform/files/dossync.h"
 #include "platform/files/heap.h"
 #include "tests/filework/world.h"
+#include "tovset/summary.h"
 #include "tests/support/texts.h"
 
 namespace {
@@ -286,6 +287,35 @@ TEST(addline, failure_in_the_second_pass_keeps_the_new_content_in_the_work_file)
         EXPECT_EQ(win_line(6), txt_press_key);
         EXPECT_TRUE(get_file(w.disk + "/TOVIK.TMP") == now);
     }
+}
+
+TEST(addline, the_message_names_the_work_file_whole_for_long_names)
+{
+    // Deep directories on both disks: the message with its second row runs
+    // past 200 characters, and the work file's name must still end it.
+    world w;
+    std::string cdir = w.c, ddir = w.disk, cdos = "C:", ddos = "A:";
+    for (int i = 0; i < 7; i++) {
+        cdir += "/LEVELDIR";
+        cdos += "\\LEVELDIR";
+        mkdir(cdir.c_str(), 0755);
+    }
+    for (int i = 0; i < 6; i++) {
+        ddir += "/WORKDIRS";
+        ddos += "\\WORKDIRS";
+        mkdir(ddir.c_str(), 0755);
+    }
+    drv_start(ddir.c_str());
+    const std::string fname = cdos + "\\AUTOEXEC.BAT";
+    put_file(cdir + "/AUTOEXEC.BAT", "@ECHO OFF\nPATH C:\\DOS\n");
+    dfault_write("AUTOEXEC.BAT", 10);
+    hl_keys("x");
+
+    EXPECT_EQ(add(1, fname.c_str(), set_line), 0);
+    const std::string want = "Error - cannot write " + fname + ", TOVSET cancelled. " +
+                             "The new content is in " + ddos + "\\TOVIK.TMP.";
+    EXPECT_NE(std::string(summary_text()).find(want), std::string::npos) << summary_text();
+    EXPECT_TRUE(path_exists(ddir + "/TOVIK.TMP"));
 }
 
 TEST(addline, file_on_a_read_only_medium_is_left_and_the_work_file_deleted)
