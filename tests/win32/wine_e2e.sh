@@ -100,6 +100,14 @@ wait_text() {
   done
   fail "row $1 never showed \"$3\" from column $2"
 }
+# Wait until the cell at row r, column c has attribute a; the check after
+# it then says what is wrong when it never comes.
+wait_attr() {
+  for _ in $(seq 600); do
+    if screen && [ "$(attr "$1" "$2")" = "$3" ]; then return 0; fi
+    sleep 0.1
+  done
+}
 wait_status() {
   for _ in $(seq 600); do
     [ -s "$work/status" ] && { cat "$work/status"; return 0; }
@@ -126,6 +134,8 @@ tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/disk" \
 
 drive_q="Enter the drive letter you wish to install TOVIK to <C> ? "
 wait_text 4 4 "$drive_q"
+# The answer field is drawn last: the whole question stands once it is.
+wait_attr 4 62 4e
 [ "$(attr 1 1)" = 47 ] || fail "title not grey on red"
 for c in $(seq 4 61); do [ "$(attr 4 "$c")" = 17 ] || fail "question cell $c not white on blue"; done
 [ "$(attr 4 62)" = 4e ] || fail "answer field not yellow on red"
