@@ -266,18 +266,21 @@ void take_turn(edit *e)
 dfile *make_temp(edit *e)
 {
     dfile *f = dopen(temp, "wx");
-    if (!f && errno == EEXIST && e->locks) {
+    int err = errno;
+    if (!f && err == EEXIST && e->locks) {
         int h = dlock_open(temp, 0);
         if (h >= 0) {
             dlock_close(h);
-            if (dremove(temp) == 0)
+            if (dremove(temp) == 0) {
                 f = dopen(temp, "wx");
+                err = errno;
+            }
         }
     }
     if (f)
         return f;
     dremove(record);
-    if (errno == EEXIST)
+    if (err == EEXIST)
         stop(e, ALREADY_THERE_ONE, e->tname);
     stop(e, CANNOT_OPEN_WRITE, e->tname);
 }
