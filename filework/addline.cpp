@@ -200,20 +200,29 @@ int take_slot(edit *e, int *found)
 }
 
 // Holding the work files' turn, with a TOVIK.TMP on the disk, which no
-// live run is rewriting from: when it holds what the user's file now holds
-// (an earlier run died after its rewrite), both work files go and 0 comes
-// back; anything else stops the edit, naming whose new content it is.
+// live run is rewriting from: when the file it is the new content of
+// already holds it (an earlier run died after its rewrite), both work
+// files go and 0 comes back; anything else stops the edit, naming whose
+// new content it is. A file another run named is only compared, never
+// changed, so reading it without its lock can only keep the alarm.
 int leftover(edit *e, int found)
 {
-    char dos[NAME_BUF], host[HOST_PATH], mine[HOST_PATH];
+    char dos[NAME_BUF], host[HOST_PATH], here[HOST_PATH];
     int rec = found && read_record(dos, sizeof dos, host, sizeof host);
-    int other = rec && !(dos_host(e->fname, mine, sizeof mine) == 0 &&
-                         (strcmp(host, mine) == 0 || host_same(host, mine)));
+    // The file to compare with: ours when the record names no other, the
+    // record's own when this run's drives reach it under its DOS name.
+    const char *with = e->fname;
+    if (rec)
+        with = dos_host(dos, here, sizeof here) == 0 &&
+                       (strcmp(host, here) == 0 || host_same(host, here))
+                   ? dos
+                   : nullptr;
     int h = dlock_open(work, 0);
     int plain = h >= 0;
     dlock_close(h);
-    if (plain && !other && same_bytes(work, e->fname) && dremove(work) == 0 &&
-        dsyncdir(work) == 0) {
+    if (plain && with && same_bytes(work, with)) {
+        if (dremove(work) != 0 || dsyncdir(work) != 0)
+            stop(e, CANNOT_REMOVE, e->wname);
         dremove(record);
         return 0;
     }

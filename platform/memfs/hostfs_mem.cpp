@@ -31,6 +31,7 @@ std::vector<mem_op> ops;
 std::string cwd = "/";
 void (*observer)(size_t) = nullptr;
 bool no_locks = false;
+std::string kept_name;      // a removal refused here, as an append-only directory would
 
 const int FIRST_HANDLE = 3;
 
@@ -211,6 +212,7 @@ void mem_reset()
     cwd = "/";
     observer = nullptr;
     no_locks = false;
+    kept_name.clear();
 }
 
 int mem_mkdirs(const char *p)
@@ -290,6 +292,11 @@ void mem_onop(void (*fn)(size_t op))
 void mem_nolocks(bool on)
 {
     no_locks = on;
+}
+
+void mem_keep(const char *p)
+{
+    kept_name = p ? p : "";
 }
 
 namespace {
@@ -605,6 +612,10 @@ int host_syncdir(const char *p)
 
 int host_remove(const char *p)
 {
+    if (!kept_name.empty() && kept_name == p) {
+        errno = EPERM;
+        return -1;
+    }
     std::string name;
     int d, n = named(p, &d, &name);
     if (n < 0)

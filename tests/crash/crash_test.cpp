@@ -109,6 +109,7 @@ int interactive(const char *keys, const options *o = nullptr)
 
 options uopt;
 int ustatus;
+std::string uerr;     // what the last one wrote on standard error
 
 // A run from the answers file /disk/run.ans holding `answers`.
 int unattended(const std::string &answers, int uninstall)
@@ -123,8 +124,7 @@ int unattended(const std::string &answers, int uninstall)
     testing::internal::CaptureStderr();
     int st = hl_run([] { ustatus = run_unattended(&uopt); });
     testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "");
+    uerr = testing::internal::GetCapturedStderr();
     return st == HL_RETURNED ? ustatus : st;
 }
 
@@ -307,6 +307,7 @@ TEST_F(crash, an_unattended_installation_that_creates_both_text_files)
     set_up(nullptr, nullptr);
     mem_mark();
     ASSERT_EQ(unattended("create = yes\n", 0), 0);
+    EXPECT_EQ(uerr, "");
     const std::string made_bat = setline + "\r\n", made_lsp = loadline + "\r\n";
     std::string got;
     ASSERT_TRUE(mem_get(bat_host, &got));
@@ -344,6 +345,7 @@ TEST_F(crash, a_removal_takes_its_lines_and_files_away_whole)
     }
     mem_mark();
     ASSERT_EQ(unattended("", 1), 0);
+    EXPECT_EQ(uerr, "");
     std::string got;
     ASSERT_TRUE(mem_get(bat_host, &got));
     ASSERT_EQ(got, before_bat);
@@ -398,4 +400,29 @@ TEST_F(crash, two_runs_in_turn_change_one_file)
             bad = work_whole(img, changed);
         return bad;
     });
+}
+
+// A work file that cannot be deleted after a whole rewrite is a warning,
+// after which the summary keeps the next one too.
+TEST_F(crash, a_work_file_that_cannot_be_deleted_is_a_warning)
+{
+    set_up(&old_bat, &old_lsp);
+    ASSERT_EQ(unattended("acadlsp = no\n", 0), 0);
+    mem_keep("/disk/TOVIK.TMP");
+    EXPECT_EQ(unattended("directory = OTHER\nacadlsp = no\n", 0), 0);
+    EXPECT_EQ(uerr,
+              "Warning: A:\\TOVIK.TMP could not be deleted after C:\\AUTOEXEC.BAT was changed; it "
+              "holds the same text and may be deleted.\n"
+              "Warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again, to another directory; DOS "
+              "takes that later line, not the new first one.\n");
+    std::string got, kept;
+    ASSERT_TRUE(mem_get(bat_host, &got));
+    ASSERT_TRUE(mem_get("/disk/TOVIK.TMP", &kept));
+    EXPECT_EQ(kept, got);
+
+    // The next run finds it equal to the file and takes it away.
+    mem_keep(nullptr);
+    ASSERT_EQ(unattended("directory = OTHER\nacadlsp = no\n", 0), 0);
+    EXPECT_FALSE(mem_get("/disk/TOVIK.TMP", &kept));
+    EXPECT_FALSE(mem_get("/disk/TOVIKTMP.REC", &kept));
 }
