@@ -116,6 +116,9 @@ int host_open_lock(const char *p, int follow);
 // process or another, so try again later; -1 no lock is to be had here
 // (ENOLCK, EINVAL, ENOTSUP: a file system that gives none), errno says why.
 int host_trylock(int h);
+// Let the lock of the handle go, before the handle is closed: a close that
+// fails must not leave the file locked against the run's next look at it.
+void host_unlock(int h);
 // 1 when the name p, no link followed, names the file open at h: a lock
 // taken on a file that another run removed meanwhile guards nothing.
 int host_is(int h, const char *p);

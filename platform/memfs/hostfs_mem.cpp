@@ -752,6 +752,12 @@ int host_trylock(int h)
     return 0;
 }
 
+void host_unlock(int h)
+{
+    if (handle *k = get(h))
+        k->locked = 0;
+}
+
 int host_is(int h, const char *p)
 {
     handle *k = get(h);

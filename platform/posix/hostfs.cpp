@@ -384,6 +384,20 @@ int host_trylock(int h)
     return -1;
 }
 
+void host_unlock(int h)
+{
+    flock(h, LOCK_UN);
+    struct flock l;
+    memset(&l, 0, sizeof l);
+    l.l_type = F_UNLCK;
+    l.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+    fcntl(h, F_OFD_SETLK, &l);
+#else
+    fcntl(h, F_SETLK, &l);
+#endif
+}
+
 int host_is(int h, const char *p)
 {
     struct stat a, b;

@@ -679,6 +679,11 @@ int host_replace(const char *p, const char *bytes, long n)
 
 // ---- locks ----
 
+// The one byte every run locks, far past any size a file has: the lock
+// blocks no read or write of the file, not even through the run's own
+// other handles.
+const DWORD LOCK_BYTE_HIGH = 0x40000000;
+
 int host_open_lock(const char *p, int follow)
 {
     wpath w;
@@ -713,12 +718,9 @@ int host_open_lock(const char *p, int follow)
 
 int host_trylock(int h)
 {
-    // One byte far past any size a file has: the lock blocks no read or
-    // write of the file, not even through the run's own other handles,
-    // and every run asks for the same byte.
     OVERLAPPED at;
     memset(&at, 0, sizeof at);
-    at.OffsetHigh = 0x40000000;
+    at.OffsetHigh = LOCK_BYTE_HIGH;
     if (LockFileEx(get(h), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
         return 0;
     DWORD e = GetLastError();
@@ -730,6 +732,14 @@ int host_trylock(int h)
     }
     set_errno(e);
     return -1;
+}
+
+void host_unlock(int h)
+{
+    OVERLAPPED at;
+    memset(&at, 0, sizeof at);
+    at.OffsetHigh = LOCK_BYTE_HIGH;
+    UnlockFileEx(get(h), 0, 1, 0, &at);
 }
 
 int host_is(int h, const char *p)
