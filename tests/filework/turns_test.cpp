@@ -122,6 +122,9 @@ TEST_F(turns, a_break_ends_the_wait_at_once_with_nothing_changed)
     for (const char *f : {"/TOVIK.TMP", "/TOVIKNEW.TMP", "/TOVIKTMP.REC"})
         EXPECT_FALSE(path_exists(w.disk + f)) << f;
     hl_break_at(0, 0);
+    // Let go before the directory goes: Windows keeps an open file's name.
+    host_close(other);
+    other = -1;
 }
 
 TEST_F(turns, work_files_another_live_run_holds_are_waited_for)
