@@ -426,3 +426,28 @@ TEST_F(crash, a_work_file_that_cannot_be_deleted_is_a_warning)
     EXPECT_FALSE(mem_get("/disk/TOVIK.TMP", &kept));
     EXPECT_FALSE(mem_get("/disk/TOVIKTMP.REC", &kept));
 }
+
+// On a file system that gives no locks the edits go on without waiting,
+// and a first pass's file found there may be a live run's: it stops the
+// edit, left as it is.
+TEST_F(crash, without_locks_the_edit_goes_on_and_a_leftover_stops_it)
+{
+    set_up(&old_bat, &old_lsp);
+    mem_nolocks(true);
+    ASSERT_EQ(interactive("\r\r\r\r\r\r\r\r\r"), 0);
+    std::string got;
+    ASSERT_TRUE(mem_get(bat_host, &got));
+    EXPECT_EQ(got, new_bat);
+    ASSERT_TRUE(mem_get(lsp_host, &got));
+    EXPECT_EQ(got, new_lsp);
+
+    ASSERT_EQ(mem_put("/disk/TOVIKNEW.TMP", "another run's first pa"), 0);
+    ASSERT_EQ(interactive("\r\\OTHER\r\r\r\r\r\r\r\r\rx"), 0);
+    EXPECT_NE(hl_epilogue().find("Error - A:\\TOVIKNEW.TMP already exists, TOVSET cancelled."),
+              std::string::npos)
+        << hl_epilogue();
+    ASSERT_TRUE(mem_get("/disk/TOVIKNEW.TMP", &got));
+    EXPECT_EQ(got, "another run's first pa");
+    ASSERT_TRUE(mem_get(bat_host, &got));
+    EXPECT_EQ(got, new_bat);
+}

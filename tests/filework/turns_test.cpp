@@ -77,17 +77,27 @@ TEST_F(turns, a_file_another_run_holds_is_waited_for_and_read_afresh)
 {
     struct {
         const char *what;
-        bool link;
+        bool link, deep;
     } ways[] = {
-        {"the same path", false},
+        {"the same path", false, false},
+        // the note only where it fits before the window's edge
+        {"a row with no room for the note", false, true},
 #ifndef _WIN32
-        {"through a link to its directory", true},
+        {"through a link to its directory", true, false},
 #endif
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.what);
         world w;
-        bat_path = w.c + "/AUTOEXEC.BAT";
+        std::string dir = w.c, dos = "C:";
+        if (way.deep)
+            for (int i = 0; i < 4; i++) {
+                dir += "/LEVELDIR";
+                dos += "\\LEVELDIR";
+                mkdir(dir.c_str(), 0755);
+            }
+        dos += "\\AUTOEXEC.BAT";
+        bat_path = dir + "/AUTOEXEC.BAT";
         put_file(bat_path, old);
         std::string held = bat_path;
 #ifndef _WIN32
@@ -99,9 +109,10 @@ TEST_F(turns, a_file_another_run_holds_is_waited_for_and_read_afresh)
         // The other run puts its own line in while this one waits.
         hold(held, 3, [] { put_file(bat_path, other_line + "\r\n" + old); });
 
-        EXPECT_EQ(add("C:\\AUTOEXEC.BAT"), HL_RETURNED);
-        EXPECT_EQ(row_seen, "Modifying C:\\AUTOEXEC.BAT... waiting for another run");
-        EXPECT_EQ(win_line(2), "Modifying C:\\AUTOEXEC.BAT...Completed.");
+        EXPECT_EQ(add(dos.c_str()), HL_RETURNED);
+        const std::string row = "Modifying " + dos + "...";
+        EXPECT_EQ(row_seen, way.deep ? row : row + " waiting for another run");
+        EXPECT_EQ(win_line(2), row + "Completed.");
         EXPECT_TRUE(prompt_coloured(2));
         EXPECT_EQ(get_file(bat_path), set_line + "\r\n" + other_line + "\r\n" + old)
             << "both runs' lines";
