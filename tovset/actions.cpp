@@ -45,17 +45,22 @@ const char *log_clash(const answers *a)
     static char full[ANS_BUF + 16];
     const char *const edited[2] = {a->modauto == 'Y' ? a->apath : nullptr,
                                    a->autolsp == 'Y' ? a->lpath : nullptr};
+    const char *clash = nullptr;
     for (const char *f : edited)
-        if (f && log_is_dos(f))
-            return f;
-    if (dos_full("TOVIK.TMP", full, sizeof full) == 0 && log_is_dos(full))
-        return full;
-    if (log_is_dos(in_dir(path, "TOVIK.LSP", full)))
-        return full;
+        if (!clash && f && log_is_dos(f))
+            clash = f;
+    if (!clash && dos_full("TOVIK.TMP", full, sizeof full) == 0 && log_is_dos(full))
+        clash = full;
+    if (!clash && log_is_dos(in_dir(path, "TOVIK.LSP", full)))
+        clash = full;
     for (const char *f : product_file)
-        if (log_is_dos(in_dir(path, f, full)))
-            return full;
-    return nullptr;
+        if (!clash && log_is_dos(in_dir(path, f, full)))
+            clash = full;
+    if (clash)
+        log_drop();
+    else
+        log_ready();
+    return clash;
 }
 
 // A Ctrl-C or a signal during the work stops it between two steps, or

@@ -32,7 +32,8 @@ void set_line(const char *dir, char *out);
 const char *in_dir(const char *dir, const char *name, char *out);
 
 // The file of this run that --log names, which the run cannot change
-// while it writes its record there, or nullptr.
+// while it writes its record there, or nullptr. Either way the log learns
+// of it: it is let go, or its lines go out from here on.
 const char *log_clash(const answers *a);
 void load_line(char *out);
 

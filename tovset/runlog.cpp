@@ -24,6 +24,13 @@ enum { LINE = 8192 };
 
 int fd = -1;
 char name[HOST_PATH];
+int made;                   // the log's open made the file
+// Until the run knows which files it changes, and so that the log is
+// none of them, its lines are held here; a line that does not fit is
+// left out.
+char held[65536];
+size_t nheld;
+int ready;
 char step_what[40];
 char step_name[ANS_BUF];
 int pending;
@@ -82,8 +89,29 @@ void begin(line *l, const char *event)
         event);
 }
 
-// The line, ended, in one write. A log that cannot be written to is let
-// go: the run itself goes on as it would without one.
+// Each line in one write. A log that cannot be written to is let go:
+// the run itself goes on as it would without one.
+void out(const char *s, size_t n)
+{
+    if (fd >= 0 && host_write(fd, s, (int64_t)n) != (int64_t)n) {
+        host_close(fd);
+        fd = -1;
+    }
+}
+
+void flush_held()
+{
+    ready = 1;
+    for (size_t i = 0, e; i < nheld; i = e + 1) {
+        e = i;
+        while (e < nheld && held[e] != '\n')
+            e++;
+        out(held + i, e - i + 1);
+    }
+    nheld = 0;
+}
+
+// The line, ended, out or held.
 void put(line *l)
 {
     const char cut[] = "...\n";
@@ -94,9 +122,11 @@ void put(line *l)
         memcpy(l->text + l->len, "\n", 2);
     }
     size_t n = strlen(l->text);
-    if (host_write(fd, l->text, (int64_t)n) != (int64_t)n) {
-        host_close(fd);
-        fd = -1;
+    if (ready) {
+        out(l->text, n);
+    } else if (nheld + n <= sizeof held) {
+        memcpy(held + nheld, l->text, n);
+        nheld += n;
     }
 }
 
@@ -121,10 +151,14 @@ void put_step(const char *result)
     pending = 0;
 }
 
+// The directory of a file's full path, as the location question takes
+// it: "C:\" for the root, no backslash at the end otherwise.
 void dir_of(const char *full, const char *fname, char *out)
 {
     size_t n = strlen(full), f = strlen(fname);
     n = n > f ? n - f : 0;
+    if (n > 3 && full[n - 1] == '\\')
+        n--;
     memcpy(out, full, n);
     out[n] = 0;
 }
@@ -145,6 +179,7 @@ int log_open(const char *file)
         fprintf(stderr, "tovset: --log %s: %s\n", file, strerror(ENAMETOOLONG));
         return -1;
     }
+    made = !host_exists(file);
     fd = host_open_append(file);
     if (fd < 0) {
         const char *why = errno == EINVAL ? "not a regular file" : strerror(errno);
@@ -152,6 +187,8 @@ int log_open(const char *file)
         return -1;
     }
     pending = 0;
+    nheld = 0;
+    ready = 0;
     con_last(log_end);
     return 0;
 }
@@ -284,6 +321,24 @@ int log_is(const char *file)
     return fd >= 0 && host_same(name, file);
 }
 
+void log_ready()
+{
+    if (fd >= 0)
+        flush_held();
+}
+
+void log_drop()
+{
+    if (fd < 0)
+        return;
+    host_close(fd);
+    fd = -1;
+    nheld = 0;
+    if (made)
+        host_remove(name);
+    con_last(nullptr);
+}
+
 int log_is_dos(const char *dosname)
 {
     char host[HOST_PATH];
@@ -296,6 +351,7 @@ void log_end(int status)
         return;
     if (pending)
         put_step("not finished, the run was stopped.");
+    flush_held();
     line l;
     begin(&l, "end ");
     add(&l, "status %d", status);

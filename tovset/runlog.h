@@ -45,6 +45,12 @@ void log_error(const char *text);
 int log_is(const char *file);
 int log_is_dos(const char *dosname);
 
+// The run has made sure the log is none of its files: the lines held so
+// far go out, and every later one at once. Or it is one of them: the log
+// is let go unwritten, and taken away when its open made it.
+void log_ready();
+void log_drop();
+
 // The last line, with the status the process ends with.
 void log_end(int status);
 
