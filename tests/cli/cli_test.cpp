@@ -34,6 +34,7 @@ result run(const tmpdir &t, const std::string &dir, const std::vector<std::strin
     if (pid == 0) {
         for (char c = 'A'; c <= 'Z'; c++)
             unsetenv((std::string("TOVSET_DRIVE_") + c).c_str());
+        unsetenv("NO_COLOR");
         for (auto &e : env)
             setenv(e.first.c_str(), e.second.c_str(), 1);
         int in = open(input.c_str(), O_RDONLY);
