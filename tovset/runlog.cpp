@@ -73,8 +73,12 @@ void add_dos(line *l, const char *s)
 void begin(line *l, const char *event)
 {
     time_t t = time(nullptr);
-    struct tm here = *localtime(&t);
-    struct tm utc = *gmtime(&t);
+    struct tm here = {}, utc = {};
+    // Taken at once: the next call may use the same storage.
+    if (const struct tm *p = localtime(&t))
+        here = *p;
+    if (const struct tm *p = gmtime(&t))
+        utc = *p;
     long off = (here.tm_hour - utc.tm_hour) * 3600L + (here.tm_min - utc.tm_min) * 60L;
     if (here.tm_year != utc.tm_year)
         off += here.tm_year > utc.tm_year ? 86400L : -86400L;

@@ -305,13 +305,20 @@ TEST(cli, the_log_starts_with_the_options_and_ends_with_the_status)
     mkdir((t / "c").c_str(), 0755);
     put_file(t / "empty.txt", "");
     const std::string log = t / "run.log";
-    result r = run(t, t.dir, {"--drive", "c=" + (t / "c"), "--answers", "empty.txt", "--log", log});
+    // The time is local, with its offset from UTC: half an hour east of
+    // it, then three hours west.
+    result r = run(t, t.dir, {"--drive", "c=" + (t / "c"), "--answers", "empty.txt", "--log", log},
+                   {{"TZ", "XYZ-5:30"}});
     EXPECT_EQ(r.status, 1);
-    r = run(t, t.dir, {"--drive", "c=" + (t / "none"), "--log", log, "--set", "ct_name=A B"});
+    r = run(t, t.dir, {"--drive", "c=" + (t / "none"), "--log", log, "--set", "ct_name=A B"},
+            {{"TZ", "ABC+3"}});
     EXPECT_EQ(r.status, 2);
-    std::string text = get_file(log), want, l;
-    for (size_t i = 0, e; (e = text.find('\n', i)) != std::string::npos; i = e + 1)
+    std::string text = get_file(log), want, offsets;
+    for (size_t i = 0, e; (e = text.find('\n', i)) != std::string::npos; i = e + 1) {
+        offsets += text.substr(i + 19, 7);
         want += text.substr(i + 26, e - i - 26) + "\n";   // the time stamp taken off
+    }
+    EXPECT_EQ(offsets, "+05:30 +05:30 +05:30 +05:30 +05:30 -03:00 -03:00 ");
     EXPECT_EQ(want,
               "start tovset 2.0, options: --drive c=" + (t / "c") + " --answers empty.txt --log " +
                   log + "\n"
