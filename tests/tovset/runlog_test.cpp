@@ -95,14 +95,31 @@ std::string joined(const std::vector<std::string> &lines)
     return s;
 }
 
-// The steps of a default installation onto C:, as the log gives them.
-std::string default_steps(const install_world &w)
+// The host path of rel under the world, in the host's own spelling (one
+// separator between names), as the log gives it.
+std::string host(const install_world &w, const std::string &rel)
 {
-    std::string s = "step Write C:\\RUVCAD\\TOVIK.LSP (" + w.c + "/RUVCAD/TOVIK.LSP): Completed.\n";
+    std::string p = w.t / rel, out;
+    for (size_t i = 0; i < p.size(); i++)
+        if (!(i > 0 && (p[i] == '/' || p[i] == '\\') && p[i] == p[i - 1]))
+            out += p[i];
+    return out;
+}
+
+// The steps of a default installation into C:\DIR, as the log gives them.
+std::string default_steps(const install_world &w, const std::string &dir = "RUVCAD")
+{
+    std::string dos = dir, rel = dir;
+    for (char &c : dos)
+        c = c == '/' ? '\\' : c;
+    std::string s = "step Write C:\\" + dos + "\\TOVIK.LSP (" + host(w, "C/" + rel + "/TOVIK.LSP") +
+                    "): Completed.\n";
     for (const std::string &f : product_files)
-        s += "step Copy C:\\RUVCAD\\" + f + " (" + w.c + "/RUVCAD/" + f + "): Completed.\n";
-    s += "step Change C:\\AUTOEXEC.BAT (" + w.c + "/AUTOEXEC.BAT): Completed.\n";
-    s += "step Change C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP (" + w.lsp(w.c) + "): Completed.\n";
+        s += "step Copy C:\\" + dos + "\\" + f + " (" + host(w, "C/" + rel + "/" + f) +
+             "): Completed.\n";
+    s += "step Change C:\\AUTOEXEC.BAT (" + host(w, "C/AUTOEXEC.BAT") + "): Completed.\n";
+    s += "step Change C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP (" +
+         host(w, "C/ACADR13/COMMON/SUPPORT/ACAD.LSP") + "): Completed.\n";
     return s;
 }
 
@@ -174,7 +191,7 @@ TEST(runlog, an_unattended_run_is_recorded_line_by_line)
         "answer acadlsp = yes (given)\n"
         "answer acadlsp_dir = C:\\ACADR13\\COMMON\\SUPPORT (the default)\n"
         "answer create = no (the default)\n"
-        "step Make directory C:\\RUVCAD (" + w.c + "/RUVCAD): Completed.\n" +
+        "step Make directory C:\\RUVCAD (" + host(w, "C/RUVCAD") + "): Completed.\n" +
         default_steps(w) + "end status 0\n";
     EXPECT_EQ(got, want);
 }
@@ -192,12 +209,10 @@ TEST(runlog, an_interactive_run_is_recorded_up_to_its_end)
     tovset_options(nullptr);
     ASSERT_EQ(st, 0);
     std::string got = joined(log_lines(log));
-    std::string steps = default_steps(w);
-    for (size_t at; (at = steps.find("RUVCAD")) != std::string::npos;)
-        steps.replace(at, 6, "NEW" + std::string(steps[at - 1] == '/' ? "/" : "\\") + "SUB");
+    std::string steps = default_steps(w, "NEW/SUB");
     std::string want =
-        "step Make directory C:\\NEW (" + w.c + "/NEW): Completed.\n"
-        "step Make directory C:\\NEW\\SUB (" + w.c + "/NEW/SUB): Completed.\n"
+        "step Make directory C:\\NEW (" + host(w, "C/NEW") + "): Completed.\n"
+        "step Make directory C:\\NEW\\SUB (" + host(w, "C/NEW/SUB") + "): Completed.\n"
         "answer drive = C (the default)\n"
         "answer directory = C:\\NEW\\SUB (given)\n"
         "answer ct_name = CT (the default)\n"
