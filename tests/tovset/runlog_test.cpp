@@ -261,6 +261,8 @@ TEST(runlog, the_log_is_none_of_the_files_the_run_changes)
         {"C/AUTOEXEC.BAT", "C:\\AUTOEXEC.BAT", true},
         {"C/ACADR13/COMMON/SUPPORT/ACAD.LSP", "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP", true},
         {"disk/TOVIK.TMP", "A:\\TOVIK.TMP", false},
+        {"disk/TOVIKNEW.TMP", "A:\\TOVIKNEW.TMP", false},
+        {"disk/TOVIKTMP.REC", "A:\\TOVIKTMP.REC", false},
         {"C/RUVCAD/TOVIK.DOC", "C:\\RUVCAD\\TOVIK.DOC", false},
     };
     for (const auto &c : cases) {
