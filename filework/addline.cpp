@@ -172,13 +172,12 @@ int write_record(const char *fname)
 int take_slot(edit *e, int *found)
 {
     for (;;) {
-        *found = 0;
         dfile *f = dopen(record, "wx");
-        if (f) {
+        int made = f != nullptr;
+        if (made)
             dclose(f);
-        } else if (errno != EEXIST) {
+        else if (errno != EEXIST)
             return errno;
-        }
         int h = dlock_open(record, 0);
         if (h < 0) {
             // Anything else under its name is nobody's work file.
@@ -194,7 +193,7 @@ int take_slot(edit *e, int *found)
         }
         e->slot = h;
         e->locks = r == 0;
-        *found = !f;
+        *found = !made;
         return 0;
     }
 }
@@ -221,8 +220,11 @@ int leftover(edit *e, int found)
     int plain = h >= 0;
     dlock_close(h);
     if (plain && with && same_bytes(work, with)) {
-        if (dremove(work) != 0 || dsyncdir(work) != 0)
+        if (dremove(work) != 0 || dsyncdir(work) != 0) {
+            if (!found)
+                dremove(record);
             stop(e, CANNOT_REMOVE, e->wname);
+        }
         dremove(record);
         return 0;
     }
@@ -240,7 +242,7 @@ void take_turn(edit *e)
 {
     for (;;) {
         e->user = lock_file(e->fname);
-        int found, err = take_slot(e, &found);
+        int found = 0, err = take_slot(e, &found);
         if (err) {
             let_go(e);
             if ((err != EROFS && err != EACCES && err != EPERM) || no_user) {
@@ -324,8 +326,10 @@ void addline(short locat, const char *fname, const char *string)
     // once it is ours, so that its lines and that run's both stay.
     take_turn(e);
     fp = dopen(fname, "rf");
-    if (!fp)
+    if (!fp) {
+        dremove(record);
         stop(e, CANNOT_OPEN_READ, fname);
+    }
 
     dfile *fpw = make_temp(e);
     // Handed to the disk as it is written, it leaves the sync little to
