@@ -71,13 +71,29 @@ void start_screen()
     give(undl);
 }
 
-void er_exit(const char *erm)
+void er_exit(const char *erm, int err)
 {
     prog_end();
     summary_end(END_FATAL, erm);
     if (no_user) {
         scr_plain(0);
-        dos_fputs(erm, stderr);
+        // Each row of the message a line of its own, each saying whose it
+        // is; the reason ends the last.
+        const char *p = erm;
+        for (;;) {
+            const char *e = strchr(p, '\n');
+            size_t k = e ? (size_t)(e - p) : strlen(p);
+            char row[sizeof er_msg];
+            snprintf(row, sizeof row, "%.*s", (int)k, p);
+            fputs("tovset: ", stderr);
+            dos_fputs(row, stderr);
+            if (!e)
+                break;
+            fputc('\n', stderr);
+            p = e + 1;
+        }
+        if (err)
+            fprintf(stderr, " (%s)", strerror(err));
         fputc('\n', stderr);
         con_end(1);
     }

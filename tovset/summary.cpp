@@ -14,14 +14,22 @@
 namespace {
 
 // DOS names and the inserted lines are answers, at most ANS_MAX long.
-enum { NAME = ANS_BUF, LINE = ANS_BUF, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4, TEXT = 16384 };
+enum { NAME = ANS_BUF, LINE = ANS_BUF, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4,
+       MAX_KEPT = 16, WHY = 300, TEXT = 16384 };
 
 struct change {
     char name[NAME];
     char line[LINE];
 };
 
+struct keep {
+    char name[NAME];
+    char line[LINE];     // "" for a file
+    char why[WHY];
+};
+
 int quiet;                  // warnings only, on standard error
+int removal;                // the run removes an installation
 int how = END_BREAK;
 char fatal_msg[sizeof er_msg];
 char dirs[MAX_DIRS][NAME];
@@ -32,6 +40,12 @@ char into[NAME];            // the directory the files were written into
 int nwritten;
 change changed[MAX_CHANGED];
 int nchanged;
+int dropped;                // changed[] took lines out, not in
+char removed_from[NAME];    // the directory files were removed from
+int nremoved;
+char rmdir_name[NAME];      // the install directory, removed
+keep kept[MAX_KEPT];
+int nkept;
 char warning[400];
 char text[TEXT];
 int len;
@@ -88,10 +102,29 @@ void what_was_done()
         add_host(into, ").\n");
         any = 1;
     }
+    if (nremoved) {
+        char n[16];
+        snprintf(n, sizeof n, "%d", nremoved);
+        add("Removed ", n, nremoved == 1 ? " file from " : " files from ", removed_from);
+        add_host(removed_from, ").\n");
+        any = 1;
+    }
     for (int i = 0; i < nchanged; i++, any = 1) {
         add("Changed ", changed[i].name);
-        add_host(changed[i].name, "), putting in the line:\n");
+        add_host(changed[i].name, dropped ? "), taking out the line:\n" : "), putting in the line:\n");
         add("    ", changed[i].line, "\n");
+    }
+    if (rmdir_name[0]) {
+        add("Removed the directory ", rmdir_name);
+        add_host(rmdir_name, ").\n");
+        any = 1;
+    }
+    for (int i = 0; i < nkept; i++, any = 1) {
+        if (kept[i].line[0])
+            add("Kept in ", kept[i].name, " the line:\n    ", kept[i].line);
+        else
+            add("Kept ", kept[i].name);
+        add(": ", kept[i].why, "\n");
     }
     if (!any)
         add("Nothing was changed.\n");
@@ -115,7 +148,11 @@ void rebuild()
     if (!quiet) {
         switch (how) {
         case END_DONE:
-            add("TOVIK 2.0 is installed.\n");
+            // A removal's own last line says what it came to.
+            if (removal)
+                add(fatal_msg, "\n");
+            else
+                add("TOVIK 2.0 is installed.\n");
             break;
         case END_FATAL:
             add_message("TOVSET stopped on an error: ", fatal_msg);
@@ -125,13 +162,16 @@ void rebuild()
             add("TOVIK Installation cancelled.\n");
             break;
         default:
-            add("TOVSET was stopped before the installation was complete.\n");
+            add(removal ? "TOVSET was stopped before the removal was complete.\n"
+                        : "TOVSET was stopped before the installation was complete.\n");
             break;
         }
         what_was_done();
     }
+    // On standard error, among the other programs' lines, it says whose
+    // it is.
     if (warning[0])
-        add("Warning: ", warning, "\n");
+        add(quiet ? "tovset: warning: " : "Warning: ", warning, "\n");
     con_epilogue(text, quiet);
 }
 
@@ -190,12 +230,18 @@ void summary_quiet(int on)
     rebuild();
 }
 
+void summary_removal(int on)
+{
+    removal = on;
+    rebuild();
+}
+
 void summary_start()
 {
     how = END_BREAK;
     fatal_msg[0] = 0;
-    ndirs = nempty = nwritten = nchanged = 0;
-    into[0] = 0;
+    ndirs = nempty = nwritten = nchanged = nremoved = nkept = dropped = 0;
+    into[0] = removed_from[0] = rmdir_name[0] = 0;
     warning[0] = 0;
     rebuild();
 }
@@ -243,6 +289,41 @@ void note_changed(const char *dospath, const char *line)
         nchanged++;
     }
     rebuild();
+}
+
+void note_removed(const char *dir)
+{
+    copy_name(removed_from, dir);
+    nremoved++;
+    rebuild();
+}
+
+void note_dropped(const char *dospath, const char *line)
+{
+    dropped = 1;
+    note_changed(dospath, line);
+}
+
+void note_rmdir(const char *dospath)
+{
+    copy_name(rmdir_name, dospath);
+    rebuild();
+}
+
+void note_kept_line(const char *dospath, const char *line, const char *why)
+{
+    if (nkept < MAX_KEPT) {
+        copy_name(kept[nkept].name, dospath);
+        snprintf(kept[nkept].line, LINE, "%s", line ? line : "");
+        snprintf(kept[nkept].why, WHY, "%s", why);
+        nkept++;
+    }
+    rebuild();
+}
+
+void note_kept(const char *dospath, const char *why)
+{
+    note_kept_line(dospath, nullptr, why);
 }
 
 namespace {
