@@ -78,23 +78,19 @@ void er_exit(const char *erm, int err)
     if (no_user) {
         scr_plain(0);
         // Each row of the message a line of its own, each saying whose it
-        // is; the reason ends the last.
-        const char *p = erm;
-        for (;;) {
+        // is; the system's reason ends the row that tells of the failure.
+        for (const char *p = erm; *p;) {
             const char *e = strchr(p, '\n');
             size_t k = e ? (size_t)(e - p) : strlen(p);
             char row[sizeof er_msg];
             snprintf(row, sizeof row, "%.*s", (int)k, p);
             fputs("tovset: ", stderr);
             dos_fputs(row, stderr);
-            if (!e)
-                break;
+            if (p == erm && err)
+                fprintf(stderr, " (%s)", strerror(err));
             fputc('\n', stderr);
-            p = e + 1;
+            p = e ? e + 1 : p + k;
         }
-        if (err)
-            fprintf(stderr, " (%s)", strerror(err));
-        fputc('\n', stderr);
         con_end(1);
     }
     set_colors(FIELD_FG, FIELD_BG);

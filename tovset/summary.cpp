@@ -126,7 +126,8 @@ void what_was_done()
             add("Kept ", kept[i].name);
         add(": ", kept[i].why, "\n");
     }
-    if (!any)
+    // A removal's headline says it when it found or did nothing.
+    if (!any && !(removal && how == END_DONE))
         add("Nothing was changed.\n");
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "platform/files/dosfile.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/headless/headless.h"
@@ -106,6 +107,23 @@ int interactive(install_world &w, const std::string &keys, const char *save = nu
         *err = e;
     tovset_options(nullptr);
     return st;
+}
+
+// A host path as the summary gives it: on Windows in the host's own form,
+// backslashes, none doubled.
+std::string native(const std::string &host)
+{
+#ifdef _WIN32
+    std::string n;
+    for (char ch : host) {
+        ch = ch == '/' ? '\\' : ch;
+        if (!(ch == '\\' && !n.empty() && n.back() == '\\'))
+            n += ch;
+    }
+    return n;
+#else
+    return host;
+#endif
 }
 
 std::string last_line(const std::string &out)
@@ -282,6 +300,45 @@ TEST(unattended, a_write_protected_installation_disk_is_fatal)
         GTEST_SKIP() << "no read-only medium to be had";
     EXPECT_EQ(r, 1);
     EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
+}
+
+// Every line an unattended run writes on standard error says whose it is,
+// and where a call failed, why, as the system put it at the failure: the
+// cleanup after it does not change the reason.
+TEST(unattended, error_lines_say_whose_they_are_and_why)
+{
+    const std::string enospc = std::string(" (") + strerror(ENOSPC) + ")";
+    const struct {
+        const char *what;
+        const char *write_fault, *read_fault;
+        std::string err;
+    } cases[] = {
+        {"a copy onto a full disk", "TOVIK.DOC", nullptr,
+         "tovset: Error - cannot write C:\\RUVCAD\\TOVIK.DOC, TOVSET cancelled." + enospc + "\n"},
+        {"the loader onto a full disk", "TOVIK.LSP", nullptr,
+         "tovset: Error - cannot write C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled." + enospc + "\n"},
+        {"a product file that cannot be read", nullptr, "TOVIK.HLP",
+         "tovset: Error - cannot read TOVIK.HLP, TOVSET cancelled. (" + std::string(strerror(EIO)) +
+             ")\n"},
+        {"the work file on a full disk", "TOVIK.TMP", nullptr,
+         "tovset: Error - cannot write A:\\TOVIK.TMP, TOVSET cancelled." + enospc + "\n"},
+        {"the rewrite of AUTOEXEC.BAT", "AUTOEXEC.BAT", nullptr,
+         "tovset: Error - cannot write C:\\AUTOEXEC.BAT, TOVSET cancelled." + enospc +
+             "\ntovset: The new content is in A:\\TOVIK.TMP.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        install_world w;
+        if (c.write_fault)
+            dfault_write(c.write_fault, 10);
+        if (c.read_fault)
+            dfault_read(c.read_fault, 10);
+        outcome o = unattended(w, "");
+        dfault_write(nullptr, 0);
+        dfault_read(nullptr, 0);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, c.err);
+    }
 }
 
 TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
@@ -584,9 +641,24 @@ TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
               "Nothing was removed, press any key to return to system.");
     EXPECT_EQ(differ(world_tree(w), installed), "");
 
+    EXPECT_EQ(hl_epilogue(), "Nothing was removed.\n");
+    EXPECT_FALSE(hl_epilogue_err());
+
     ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\ry\r", nullptr, 1), 0);
     EXPECT_EQ(screen_has("Uninstallation complete, press any key to return to system."),
               "Uninstallation complete, press any key to return to system.");
+    // What went is told once the terminal is given back, as an
+    // installation's summary tells what it made.
+    EXPECT_EQ(hl_epilogue(),
+              "TOVIK was removed.\n"
+              "Removed 12 files from C:\\RUVCAD (" + native(w.c + "/RUVCAD") + ").\n"
+              "Changed C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP (" + native(w.lsp(w.c)) +
+                  "), taking out the line:\n"
+              "    (load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK\n"
+              "Changed C:\\AUTOEXEC.BAT (" + native(w.bat(w.c)) + "), taking out the line:\n"
+              "    SET RUVCAD=C:\\RUVCAD\n"
+              "Removed the directory C:\\RUVCAD (" + native(w.c + "/RUVCAD") + ").\n");
+    EXPECT_FALSE(hl_epilogue_err());
     // The rewrite ends the last line of ACAD.LSP, as the insertion did.
     EXPECT_EQ(get_file(w.lsp(w.c)), old_acadlsp + "\r\n");
     put_file(w.lsp(w.c), old_acadlsp);
@@ -595,8 +667,21 @@ TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
     // Nothing installed where the answers point: no directory is made.
     install_world fresh;
     tree empty = world_tree(fresh);
-    ASSERT_EQ(interactive(fresh, "\rNEW\r\r\r\r\r\r\rn\r", nullptr, 1), 0);
+    ASSERT_EQ(interactive(fresh, "\rNEW\r\r\r\r\r\r\ry\r", nullptr, 1), 0);
     EXPECT_EQ(differ(world_tree(fresh), empty), "");
+    EXPECT_EQ(hl_epilogue(), "No installation of TOVIK was found here.\n");
+
+    // A partial removal lists what it kept, and why.
+    ASSERT_EQ(unattended(fresh, "").status, 0);
+    put_file(fresh.c + "/RUVCAD/TK.INI", "mine\r\n");
+    ASSERT_EQ(interactive(fresh, "\r\r\r\r\r\r\r\ry\r", nullptr, 1), 0);
+    std::string sum = hl_epilogue();
+    EXPECT_EQ(sum.substr(0, sum.find('\n')),
+              "TOVIK was removed in part: 1 of 12 files and 0 of the 2 lines it put in were kept.");
+    EXPECT_NE(sum.find("Removed 11 files from C:\\RUVCAD"), std::string::npos) << sum;
+    EXPECT_NE(sum.find("Kept C:\\RUVCAD\\TK.INI: it differs from the installation disk's file\n"),
+              std::string::npos)
+        << sum;
 }
 
 // The answers that cannot be saved are reported once the screen is given
