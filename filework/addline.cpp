@@ -173,9 +173,10 @@ void addline(short locat, const char *fname, const char *string)
     // next run.
     fp = dopen(work, "r");
     if (!fp) {
+        int e = errno;
         dremove(work);
         give(buf);
-        er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.");
+        er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.", e);
     }
     // Here the user's file is emptied: from this open until its rewrite is
     // whole below, the work file holds the only whole copy of its content.

@@ -310,7 +310,9 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
         int e = errno;
         if (r != 0 && last && (e == EACCES || e == EBUSY || e == ETXTBSY || e == EPERM)) {
             char w[200];
-            snprintf(w, sizeof w, "it is the running installer, which cannot be removed while it runs (%s)",
+            snprintf(w, sizeof w,
+                     "it is the running installer, which cannot be removed while it runs (%s): "
+                     "delete it once TOVSET has ended",
                      strerror(e));
             _outtext("kept.");
             kept(full, w);
