@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -339,6 +340,19 @@ TEST(unattended, error_lines_say_whose_they_are_and_why)
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.err, c.err);
     }
+
+    // A removal that cannot remove: the install directory is read-only.
+    install_world w;
+    ASSERT_EQ(unattended(w, "").status, 0);
+    int r = on_readonly(w.c + "/RUVCAD", [&] {
+        outcome o = unattended(w, "", 0, 1);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "tovset: Error - cannot remove C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled. (" +
+                             std::string(strerror(EROFS)) + ")\n");
+    });
+    if (r < 0)
+        GTEST_SKIP() << "no read-only medium to be had";
+    EXPECT_EQ(r, 1);
 }
 
 TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
@@ -613,9 +627,8 @@ TEST(unattended, a_removal_never_removes_a_drives_own_directory)
         SCOPED_TRACE(dir);
         install_world w;
         // D: holds nothing but the installation.
-        for (const char *p : {"/ACADR13/COMMON/SUPPORT/ACAD.LSP", "/AUTOEXEC.BAT",
-                              "/ACADR13/COMMON/SUPPORT", "/ACADR13/COMMON", "/ACADR13"})
-            remove((w.d + p).c_str());
+        std::filesystem::remove_all(w.d + "/ACADR13");
+        std::filesystem::remove(w.d + "/AUTOEXEC.BAT");
         const std::string answers = "drive = D\nautoexec = no\nacadlsp = no\ndirectory = ";
         ASSERT_EQ(unattended(w, answers + "\\\n").status, 0);
         outcome o = unattended(w, answers + dir + "\n", 0, 1);
