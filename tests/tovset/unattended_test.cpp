@@ -340,8 +340,12 @@ TEST(unattended, error_lines_say_whose_they_are_and_why)
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.err, c.err);
     }
+}
 
-    // A removal that cannot remove: the install directory is read-only.
+// A removal that cannot remove, the install directory being read-only,
+// says which file and why.
+TEST(unattended, a_removal_that_cannot_remove_gives_the_reason)
+{
     install_world w;
     ASSERT_EQ(unattended(w, "").status, 0);
     int r = on_readonly(w.c + "/RUVCAD", [&] {
