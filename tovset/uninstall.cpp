@@ -206,9 +206,11 @@ const char *load_line_stays(const answers *a, char *why, size_t n, int *counted)
     if (!line)
         mem_err();
     char value[LINE_BUF];
+    // A line naming an installation that is there wins over one naming a
+    // drive this run cannot look at.
     const char *r = nullptr;
     int ln = 0, more = 1;
-    while (more && !r) {
+    while (more && *counted) {
         size_t len = 0;
         int ch;
         while ((ch = dgetc(f)) >= 0 && ch != '\n')
@@ -223,10 +225,11 @@ const char *load_line_stays(const answers *a, char *why, size_t n, int *counted)
             continue;
         int letter = lower((unsigned char)value[0]);
         if (value[1] == ':' && letter >= 'a' && letter <= 'z' && !drv_mapped((char)letter)) {
-            snprintf(why, n,
-                     "line %d of %s names drive %c:, which is not mapped here, so an installation "
-                     "there may need it",
-                     ln, a->apath, letter - 'a' + 'A');
+            if (!r)
+                snprintf(why, n,
+                         "line %d of %s names drive %c:, which is not mapped here, so an "
+                         "installation there may need it",
+                         ln, a->apath, letter - 'a' + 'A');
             r = why;
             continue;
         }
