@@ -99,7 +99,7 @@ void not_dir(const char *p, char *why, size_t n)
 void bad_path(const char *p, size_t max, int make, char *why, size_t n)
 {
     if (!dos_why(p, make, why, n))
-        snprintf(why, n, "%s is longer than %d characters", p, (int)max);
+        snprintf(why, n, "%.200s is longer than %d characters", p, (int)max);
 }
 
 // The levels of a missing install directory, from the drive down, as the

@@ -312,7 +312,7 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
         int r = dremove(full);
         int e = errno;
         if (r != 0 && last && (e == EACCES || e == EBUSY || e == ETXTBSY || e == EPERM)) {
-            char w[200];
+            char w[300];
             snprintf(w, sizeof w,
                      "it is the running installer, which cannot be removed while it runs (%s): "
                      "delete it once TOVSET has ended",
