@@ -20,6 +20,7 @@
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tovset/summary.h"
+#include "tovset/runlog.h"
 
 using namespace scr;
 
@@ -141,12 +142,15 @@ void drop_line(const char *fname, const char *line, int near, int dry, const cha
         t.found = 1;
     if (keep) {
         t.lines_kept += counted;
+        log_kept(fname, keep);
         if (!dry)
             note_kept_line(fname, line, keep);
         return;
     }
     if (!dry) {
+        log_step("Change", fname);
         addline(LINE_DROP, fname, line);
+        log_done();
         note_dropped(fname, line);
     }
 }
@@ -252,6 +256,7 @@ const char *load_line_stays(const answers *a, char *why, size_t n, int *counted)
 
 void kept(const char *name, const char *why)
 {
+    log_kept(name, why);
     _outtext("\nKept ");
     _outtext(name);
     _outtext(": ");
@@ -309,6 +314,7 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
         _outtext("...");
         // Gone from its directory on the disk too before it is reported
         // so: a power cut must not bring it back.
+        log_step("Remove", full);
         int r = dremove(full);
         int e = errno;
         if (r != 0 && last && (e == EACCES || e == EBUSY || e == ETXTBSY || e == EPERM)) {
@@ -326,6 +332,7 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
         }
         if (r != 0 || dsyncdir(full) != 0)
             fail_remove(full);
+        log_done();
         _outtext("Completed.");
         note_removed(path);
         gone = 1;
@@ -450,8 +457,10 @@ int remove_installed(const answers *a, int dry)
             _outtext(path);
             _outtext("...");
             // and its name gone from the directory above, on the disk
+            log_step("Remove directory", path);
             if (drmdir(path) != 0 || dsyncdir(path) != 0)
                 fail_remove(path);
+            log_done();
             _outtext("Completed.");
             note_rmdir(path);
             t.found = 1;
