@@ -97,9 +97,8 @@ void tovset_main()
     answers a;
     take_run_buffers(&a);
     int removing = opts && opts->uninstall;
-    // The summary tells what an installation did; a removal lists its
-    // own work on the screen.
-    summary_quiet(removing);
+    summary_quiet(0);
+    summary_removal(removing);
     summary_start();
 
     start_screen();
@@ -122,16 +121,23 @@ void tovset_main()
     const char *done = "\n\nInstallation complete, press any key to return to system.";
     if (removing) {
         _outtext("\n");
-        remove_installed(&a, 1);
+        char line[200];
+        int st = remove_installed(&a, 1);
+        removal_line(st, 1, line, sizeof line);
         done = "\n\nNothing was removed, press any key to return to system.";
+        const char *said = "Nothing was removed.";
         if (!opts->dry_run) {
             make_room();
             if (get_yesno("\nShall I remove TOVIK as listed above", 'N') == 'Y') {
                 _outtext("\n");
-                remove_installed(&a, 0);
+                removal_line(remove_installed(&a, 0), 0, line, sizeof line);
+                said = line;
                 done = "\n\nUninstallation complete, press any key to return to system.";
             }
+        } else if (line[0]) {
+            said = line;
         }
+        summary_end(END_DONE, said);
     } else {
         install_files(&a);
         summary_end(END_DONE, nullptr);
