@@ -13,7 +13,7 @@ void note_written(const char *dir);
 void note_changed(const char *dospath, const char *line);
 // Something the user should know of once the run is over; the summary
 // gives every warning of the run, in the order they came.
-void note_warning(const char *text);
+void note_warning(const char *what);
 
 // What a removal did: a file removed from a directory, a line taken out of
 // a text file, the install directory removed, a file kept or a line left

@@ -297,11 +297,11 @@ void note_changed(const char *dospath, const char *line)
     rebuild();
 }
 
-void note_warning(const char *text)
+void note_warning(const char *what)
 {
-    log_warning(text);
+    log_warning(what);
     if (nwarn < MAX_WARN)
-        snprintf(warnings[nwarn++], WARN, "%s", text);
+        snprintf(warnings[nwarn++], WARN, "%s", what);
     rebuild();
 }
 
