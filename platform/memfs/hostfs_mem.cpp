@@ -4,7 +4,6 @@
 #include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
 #include "platform/memfs/memfs.h"
-#include "platform/posix/hostpath.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -425,6 +424,36 @@ int host_cwd(char *out, size_t n)
     }
     memcpy(out, cwd.c_str(), cwd.size() + 1);
     return 0;
+}
+
+// Paths here are POSIX paths on every host: one tree, names between
+// slashes.
+char host_sep()
+{
+    return '/';
+}
+
+int host_is_sep(char c)
+{
+    return c == '/';
+}
+
+int host_root(const char *p, char *out, size_t n)
+{
+    if (p[0] != '/')
+        return 0;
+    if (n < 2) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    out[0] = '/';
+    out[1] = 0;
+    return 1;
+}
+
+int host_drive(char, char *, size_t)
+{
+    return -1;
 }
 
 int host_real(const char *p, char *out, size_t n)

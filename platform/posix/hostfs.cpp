@@ -13,11 +13,38 @@
 #include <unistd.h>
 
 #include "platform/files/dosname.h"
-#include "platform/posix/hostpath.h"
 
 static_assert(HOST_PATH >= PATH_MAX, "a host path must fit the kernel's limit");
 
 // ---- paths ----
+
+char host_sep()
+{
+    return '/';
+}
+
+int host_is_sep(char c)
+{
+    return c == '/';
+}
+
+int host_root(const char *p, char *out, size_t n)
+{
+    if (p[0] != '/')
+        return 0;
+    if (n < 2) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    out[0] = '/';
+    out[1] = 0;
+    return 1;
+}
+
+int host_drive(char, char *, size_t)
+{
+    return -1;      // a POSIX host has one tree and no letters
+}
 
 int host_cwd(char *out, size_t n)
 {
@@ -49,6 +76,9 @@ int host_dir(const char *p, char *out, size_t n)
     return host_clean(real, out, n);
 }
 
+// The name as its UTF-8 first, so that the usual case costs one look;
+// else the directory read for the smallest name in byte order that is
+// the DOS name without regard to case.
 int host_find_entry(const char *dir, const char *name, char *out, size_t n)
 {
     char probe[HOST_PATH], spelt[HOST_PATH];

@@ -56,18 +56,6 @@ int fail()
 
 int is_sep(char c) { return c == '\\' || c == '/'; }
 
-int put(char *out, size_t size, size_t *len, const char *s, size_t n)
-{
-    if (*len + n + 1 > size) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    memcpy(out + *len, s, n);
-    *len += n;
-    out[*len] = 0;
-    return 0;
-}
-
 int to_wide(const char *p, wchar_t *w)
 {
     if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, -1, w, HOST_PATH))
@@ -131,22 +119,6 @@ int real_form(const char *p, char *out, size_t n)
         }
     }
     return host_clean(p, out, n);
-}
-
-// Case is no part of a name here; ASCII letters are enough, as the
-// volumes and names compared come from the system's own forms.
-int same_prefix(const char *a, const char *b, size_t n)
-{
-    for (size_t i = 0; i < n; i++) {
-        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if (x >= 'a' && x <= 'z')
-            x = (unsigned char)(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = (unsigned char)(y - 'a' + 'A');
-        if (x != y)
-            return 0;
-    }
-    return 1;
 }
 
 HANDLE get(int h)
@@ -231,45 +203,53 @@ int is_dir_info(const BY_HANDLE_FILE_INFORMATION &fi)
 
 // ---- paths ----
 
-int host_absolute(const char *p)
+char host_sep()
 {
-    return p && volume_len(p) > 0;
+    return '\\';
 }
 
-int host_clean(const char *dir, char *out, size_t n)
+int host_is_sep(char c)
 {
-    size_t v = dir ? volume_len(dir) : 0;
-    if (v == 0 || n < 4) {
-        errno = n < 4 ? ENAMETOOLONG : EINVAL;
+    return is_sep(c);
+}
+
+int host_root(const char *p, char *out, size_t n)
+{
+    size_t v = volume_len(p);
+    if (v == 0)
+        return 0;
+    if (v + 2 > n) {
+        errno = ENAMETOOLONG;
         return -1;
     }
-    size_t len = 0;
-    out[0] = 0;
-    if (put(out, n, &len, dir, v) < 0)
-        return -1;
+    // "c:/" is "C:\", "//server/share" is "\\server\share\"
+    memcpy(out, p, v);
     for (size_t i = 0; i < v; i++)
         if (is_sep(out[i]))
             out[i] = '\\';
     if (v == 2 && out[0] >= 'a' && out[0] <= 'z')
         out[0] = (char)(out[0] - 'a' + 'A');
-    size_t base = len;
-    const char *p = dir + v;
-    while (*p) {
-        while (is_sep(*p))
-            p++;
-        const char *e = p;
-        while (*e && !is_sep(*e))
-            e++;
-        size_t k = (size_t)(e - p);
-        if (k > 0 && !(k == 1 && p[0] == '.')) {
-            if (put(out, n, &len, "\\", 1) < 0 || put(out, n, &len, p, k) < 0)
-                return -1;
-        }
-        p = e;
-    }
-    if (len == base)
-        return put(out, n, &len, "\\", 1);
-    return 0;
+    out[v] = '\\';
+    out[v + 1] = 0;
+    return (int)(is_sep(p[v]) ? v + 1 : v);
+}
+
+int host_real(const char *p, char *out, size_t n)
+{
+    return real_form(p, out, n);
+}
+
+int host_find_entry(const char *, const char *name, char *out, size_t n)
+{
+    // The file system finds an existing entry whatever its case, and a
+    // new one is stored as DOS stores it: the name in DOS's capitals is
+    // the answer either way, and no directory is read for it.
+    char up[HOST_PATH];
+    if (snprintf(up, sizeof up, "%s", name) >= (int)sizeof up)
+        return 0;
+    for (char *c = up; *c; c++)
+        *c = (char)dos_upper((unsigned char)*c);
+    return dos_utf8(up, out, n) == 0;
 }
 
 int host_cwd(char *out, size_t n)
@@ -308,58 +288,6 @@ int host_dir(const char *p, char *out, size_t n)
         return -1;
     }
     return real_form(abs, out, n);
-}
-
-int host_below(const char *root, const char *dir, char *rel, size_t n)
-{
-    char r[HOST_PATH], d[HOST_PATH];
-    if (real_form(root, r, sizeof r) < 0 || real_form(dir, d, sizeof d) < 0)
-        return -1;
-    size_t rl = strlen(r);
-    if (rl > 0 && r[rl - 1] == '\\')
-        rl--;                          // "C:\" is the volume "C:"
-    if (strlen(d) < rl || !same_prefix(r, d, rl) || (d[rl] != 0 && d[rl] != '\\'))
-        return -1;
-    size_t len = 0;
-    rel[0] = 0;
-    if (put(rel, n, &len, "\\", 1) < 0)
-        return -1;
-    const char *rest = d + rl;
-    if (*rest == '\\')
-        rest++;
-    if (put(rel, n, &len, rest, strlen(rest)) < 0)
-        return -1;
-    return (int)rl;
-}
-
-int host_join(const char *root, const char *rel, char *out, size_t n)
-{
-    size_t len = 0;
-    if (n == 0) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    out[0] = 0;
-    if (put(out, n, &len, root, strlen(root)) < 0)
-        return -1;
-    const char *p = rel;
-    char name[HOST_PATH], utf[HOST_PATH];
-    for (int r; (r = dos_next_name(&p, name, sizeof name)) != 0;) {
-        if (r < 0)
-            return -1;
-        // The name in DOS's capitals and in UTF-8: the file system finds an
-        // existing entry whatever its case, and a new one is stored as DOS
-        // stores it.
-        for (char *c = name; *c; c++)
-            *c = (char)dos_upper((unsigned char)*c);
-        if (dos_utf8(name, utf, sizeof utf) < 0)
-            return -1;
-        if (!(len > 0 && is_sep(out[len - 1])) && put(out, n, &len, "\\", 1) < 0)
-            return -1;
-        if (put(out, n, &len, utf, strlen(utf)) < 0)
-            return -1;
-    }
-    return 0;
 }
 
 int host_drive(char letter, char *out, size_t n)
