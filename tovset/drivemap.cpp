@@ -42,13 +42,18 @@ int map_drives(const drive_args *d)
         char letter = (char)('A' + i);
         char name[] = "TOVSET_DRIVE_X";
         name[sizeof name - 2] = letter;
-        const char *env = getenv(name);
+        char env[HOST_PATH];
+        int set = host_env(name, env, sizeof env);
         char from[HOST_PATH + 64];
         int r = 0;
+        if (set < 0 && !d->dir[i]) {
+            fprintf(stderr, "tovset: %s: %s\n", name, strerror(errno));
+            return 2;
+        }
         if (d->dir[i]) {
             snprintf(from, sizeof from, "--drive %c=", letter);
             r = map_checked(letter, d->dir[i], from);
-        } else if (env && *env) {
+        } else if (set > 0 && *env) {
             if (!host_absolute(env)) {
                 fprintf(stderr, "tovset: %s=%s: not an absolute directory\n", name, env);
                 return 2;

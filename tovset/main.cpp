@@ -1,5 +1,6 @@
 // The installer's process entry: the command line and the drives first,
 // each checked before the terminal is touched, then the run.
+#include "platform/files/hostfs.h"
 #include "platform/screen/console.h"
 #include "tovset/drivemap.h"
 #include "tovset/options.h"
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
 {
     static options o;
     drive_args d;
+    host_args(&argc, &argv);
     int r = parse_options(argc, argv, &o, &d);
     if (r >= 0)
         return r;

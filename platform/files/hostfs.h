@@ -7,6 +7,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 // Room for the longest host path, terminator included. A path that does not
 // fit is an error everywhere (ENAMETOOLONG), never cut.
@@ -79,6 +80,9 @@ int host_open_new(const char *p);
 // without waiting: a FIFO or a device is refused (EINVAL) instead of
 // holding the open until something comes to its other end.
 int host_open_plain(const char *p, int wr);
+// A C stream reading the file p from its start, its bytes as they are
+// (no line ends changed), for a reader of lines. nullptr with errno.
+FILE *host_fopen(const char *p);
 int64_t host_read(int h, void *buf, int64_t n);    // bytes, 0 at the end, -1
 // Writes all n bytes unless a write fails; returns the bytes written, so
 // less than n means a failure (errno says which).
@@ -118,6 +122,27 @@ int host_entries(const char *p);
 // it was: they go into a new file beside it, which is synced and then
 // renamed over p. 0, or -1 (errno says why; no new file is left).
 int host_replace(const char *p, const char *bytes, long n);
+
+// ---- the process ----
+
+// The command line in UTF-8, as every host's paths are: where the host
+// holds it in another form (Windows: UTF-16), argc and argv are replaced
+// by a copy made from that form; elsewhere they stay as they are.
+void host_args(int *argc, char ***argv);
+// The environment variable `name` in UTF-8 into out: 1, 0 when it is not
+// set, -1 when it does not fit in n bytes or has no UTF-8 form.
+int host_env(const char *name, char *out, size_t n);
+// The user's home directory (HOME; on Windows HOME, else USERPROFILE)
+// into out, as host_env answers.
+int host_home(char *out, size_t n);
+// 1 where the host has drive letters of its own (Windows), whose drives
+// are then the DOS drives not mapped otherwise.
+int host_letters();
+// The n bytes of UTF-8 text on standard output (err 0) or standard error
+// (err 1): a console shows the characters they spell whatever its code
+// page; to a file or a pipe the bytes go as they are. 0, or -1 when the
+// stream refuses them.
+int host_say(int err, const char *text, size_t n);
 
 // ---- tests ----
 

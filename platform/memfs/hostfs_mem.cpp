@@ -7,6 +7,7 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -512,6 +513,12 @@ int host_open_plain(const char *p, int wr)
     return open_file(p, wr, wr ? EISDIR : EINVAL);
 }
 
+// The one file read from the real disk, where a test names one.
+FILE *host_fopen(const char *p)
+{
+    return fopen(p, "r");
+}
+
 int64_t host_read(int h, void *buf, int64_t n)
 {
     handle *k = get(h);
@@ -730,6 +737,43 @@ int host_replace(const char *p, const char *bytes, long n)
     size_t cut = dir.rfind('/');
     dir.resize(cut ? cut : 1);
     return host_syncdir(dir.c_str());
+}
+
+// ---- the process ----
+//
+// The process is the real one: only the files are in memory.
+
+void host_args(int *, char ***)
+{
+    // the bytes of the command line are the host's own: UTF-8
+}
+
+int host_env(const char *name, char *out, size_t n)
+{
+    const char *v = getenv(name);
+    if (!v)
+        return 0;
+    if (snprintf(out, n, "%s", v) >= (int)n) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return 1;
+}
+
+int host_home(char *out, size_t n)
+{
+    return host_env("HOME", out, n);
+}
+
+int host_letters()
+{
+    return 0;
+}
+
+int host_say(int err, const char *text, size_t n)
+{
+    FILE *f = err ? stderr : stdout;
+    return fwrite(text, 1, n, f) == n ? 0 : -1;
 }
 
 // Runs on the files in memory are never held from outside.

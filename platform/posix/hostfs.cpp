@@ -158,6 +158,11 @@ int host_open_plain(const char *p, int wr)
     return h;
 }
 
+FILE *host_fopen(const char *p)
+{
+    return fopen(p, "re");
+}
+
 int64_t host_read(int h, void *buf, int64_t n)
 {
     for (;;) {
@@ -345,6 +350,41 @@ int host_replace(const char *p, const char *bytes, long n)
         snprintf(dir, sizeof dir, ".");
     host_syncdir(dir);
     return 0;
+}
+
+// ---- the process ----
+
+void host_args(int *, char ***)
+{
+    // the bytes of the command line are the host's own: UTF-8
+}
+
+int host_env(const char *name, char *out, size_t n)
+{
+    const char *v = getenv(name);
+    if (!v)
+        return 0;
+    if (snprintf(out, n, "%s", v) >= (int)n) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return 1;
+}
+
+int host_home(char *out, size_t n)
+{
+    return host_env("HOME", out, n);
+}
+
+int host_letters()
+{
+    return 0;
+}
+
+int host_say(int err, const char *text, size_t n)
+{
+    FILE *f = err ? stderr : stdout;
+    return fwrite(text, 1, n, f) == n ? 0 : -1;
 }
 
 void host_hold(const char *where)

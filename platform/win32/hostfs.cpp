@@ -7,9 +7,11 @@
 #include "platform/files/hostfs.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -20,31 +22,60 @@ typedef wchar_t wpath[HOST_PATH];
 enum { SLOTS = 64 };
 HANDLE slot[SLOTS];
 
+// The errno of a system error, so that the reason a message gives is
+// what happened: only a real fault of the medium reads "Input/output
+// error".
 void set_errno(DWORD e)
 {
     switch (e) {
     case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME: case ERROR_BAD_PATHNAME:
+    case ERROR_NO_MORE_FILES: case ERROR_DEV_NOT_EXIST: case ERROR_NETNAME_DELETED:
         errno = ENOENT; break;
-    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
+    case ERROR_ACCESS_DENIED: case ERROR_CANT_ACCESS_FILE: case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD: case ERROR_CURRENT_DIRECTORY: case ERROR_DELETE_PENDING:
         errno = EACCES; break;
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: case ERROR_BUSY:
+    case ERROR_USER_MAPPED_FILE: case ERROR_DRIVE_LOCKED:
+        errno = EBUSY; break;
     case ERROR_WRITE_PROTECT:
         errno = EROFS; break;
     case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL:
         errno = ENOSPC; break;
     case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS:
         errno = EEXIST; break;
-    case ERROR_FILENAME_EXCED_RANGE: case ERROR_BUFFER_OVERFLOW:
+    case ERROR_DIR_NOT_EMPTY:
+        errno = ENOTEMPTY; break;
+    case ERROR_FILENAME_EXCED_RANGE: case ERROR_BUFFER_OVERFLOW: case ERROR_INSUFFICIENT_BUFFER:
         errno = ENAMETOOLONG; break;
+    case ERROR_NO_UNICODE_TRANSLATION:
+        errno = EILSEQ; break;
     case ERROR_INVALID_NAME: case ERROR_INVALID_PARAMETER: case ERROR_INVALID_FUNCTION:
-    case ERROR_NOT_SUPPORTED:
+    case ERROR_NEGATIVE_SEEK: case ERROR_INVALID_HANDLE:
         errno = EINVAL; break;
+    case ERROR_NOT_SUPPORTED: case ERROR_CALL_NOT_IMPLEMENTED: case ERROR_INVALID_REPARSE_DATA:
+        errno = ENOTSUP; break;
     case ERROR_DIRECTORY:
         errno = ENOTDIR; break;
-    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY:
+    case ERROR_NOT_SAME_DEVICE:
+        errno = EXDEV; break;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        errno = EMFILE; break;
+    case ERROR_CANT_RESOLVE_FILENAME:
+        errno = ELOOP; break;
+    case ERROR_BROKEN_PIPE: case ERROR_NO_DATA: case ERROR_PIPE_NOT_CONNECTED:
+        errno = EPIPE; break;
+    case ERROR_NOT_READY: case ERROR_DEVICE_NOT_CONNECTED: case ERROR_UNRECOGNIZED_MEDIA:
+        errno = ENXIO; break;
+    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY: case ERROR_NO_SYSTEM_RESOURCES:
         errno = ENOMEM; break;
+    case ERROR_CRC: case ERROR_SECTOR_NOT_FOUND: case ERROR_READ_FAULT: case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE: case ERROR_IO_DEVICE: case ERROR_SEEK: case ERROR_BAD_UNIT:
+        errno = EIO; break;
     default:
-        errno = EIO;
+        // Something this map does not know is a refusal, not a failed
+        // medium.
+        errno = EPERM;
     }
 }
 
@@ -56,10 +87,31 @@ int fail()
 
 int is_sep(char c) { return c == '\\' || c == '/'; }
 
+size_t volume_len(const char *p);
+
+// A path in UTF-16 for the system. One past the old limit of 260
+// characters (248 for a directory) is given in the long form, "\\?\C:\..."
+// or "\\?\UNC\server\share\...", which every call takes at any length;
+// the system passes that form on unchanged, so it is made from the path's
+// full form (backslashes only, no "." or "..").
 int to_wide(const char *p, wchar_t *w)
 {
-    if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, -1, w, HOST_PATH))
+    int k = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, -1, w, HOST_PATH);
+    if (!k)
         return fail();
+    if (k - 1 < MAX_PATH - 12 || volume_len(p) == 0 || wcsncmp(w, L"\\\\?\\", 4) == 0)
+        return 0;
+    wpath full;
+    DWORD f = GetFullPathNameW(w, HOST_PATH, full, nullptr);
+    if (f == 0 || f + 8 >= HOST_PATH) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    if (full[0] == L'\\' && full[1] == L'\\')
+        _snwprintf(w, HOST_PATH, L"\\\\?\\UNC\\%ls", full + 2);
+    else
+        _snwprintf(w, HOST_PATH, L"\\\\?\\%ls", full);
+    w[HOST_PATH - 1] = 0;
     return 0;
 }
 
@@ -119,6 +171,21 @@ int real_form(const char *p, char *out, size_t n)
         }
     }
     return host_clean(p, out, n);
+}
+
+// Virus scanners and indexers open a file just written for a moment, and
+// a rename or a delete that meets one of them fails with a sharing
+// violation: such a failure is tried again, for about a second in all.
+// 1 when the caller is to try again (after a pause here), 0 when the
+// error stands.
+int again(int *waited)
+{
+    DWORD e = GetLastError();
+    if ((e != ERROR_SHARING_VIOLATION && e != ERROR_LOCK_VIOLATION) || *waited >= 1000)
+        return 0;
+    Sleep(50);
+    *waited += 50;
+    return 1;
 }
 
 HANDLE get(int h)
@@ -361,6 +428,14 @@ int host_open_plain(const char *p, int wr)
 // One call moves at most this much: the system's counts are 32-bit.
 const int64_t CALL_MAX = int64_t{1} << 30;
 
+FILE *host_fopen(const char *p)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return nullptr;
+    return _wfopen(w, L"rb");
+}
+
 int64_t host_read(int h, void *buf, int64_t n)
 {
     DWORD got = 0;
@@ -494,7 +569,11 @@ int host_remove(const char *p)
     wpath w;
     if (to_wide(p, w) < 0)
         return -1;
-    return DeleteFileW(w) ? 0 : fail();
+    for (int waited = 0;;)
+        if (DeleteFileW(w))
+            return 0;
+        else if (!again(&waited))
+            return fail();
 }
 
 int host_same(const char *a, const char *b)
@@ -542,7 +621,11 @@ int host_rmdir(const char *p)
     wpath w;
     if (to_wide(p, w) < 0)
         return -1;
-    return RemoveDirectoryW(w) ? 0 : fail();
+    for (int waited = 0;;)
+        if (RemoveDirectoryW(w))
+            return 0;
+        else if (!again(&waited))
+            return fail();
 }
 
 int host_entries(const char *p)
@@ -593,16 +676,108 @@ int host_replace(const char *p, const char *bytes, long n)
         r = -1;
         e = errno;
     }
-    if (r == 0 && !MoveFileExW(wt, wp, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        fail();
-        r = -1;
-        e = errno;
-    }
+    for (int waited = 0; r == 0;)
+        if (MoveFileExW(wt, wp, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            break;
+        else if (!again(&waited)) {
+            fail();
+            r = -1;
+            e = errno;
+        }
     if (r != 0) {
         DeleteFileW(wt);
         errno = e;
     }
     return r;
+}
+
+// ---- the process ----
+
+void host_args(int *argc, char ***argv)
+{
+    // The C library's argv is in the ANSI code page, which cannot hold
+    // every name: the UTF-16 command line is the one to take. Where it
+    // cannot be had, the C library's stands.
+    int n = 0;
+    wchar_t **w = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (!w)
+        return;
+    char **v = (char **)calloc((size_t)n + 1, sizeof *v);
+    for (int i = 0; v && i < n; i++) {
+        int k = WideCharToMultiByte(CP_UTF8, 0, w[i], -1, nullptr, 0, nullptr, nullptr);
+        v[i] = k > 0 ? (char *)malloc((size_t)k) : nullptr;
+        if (!v[i] || !WideCharToMultiByte(CP_UTF8, 0, w[i], -1, v[i], k, nullptr, nullptr)) {
+            for (int j = 0; j <= i; j++)
+                free(v[j]);
+            free(v);
+            v = nullptr;
+        }
+    }
+    LocalFree(w);
+    if (!v)
+        return;
+    *argc = n;
+    *argv = v;
+}
+
+int host_env(const char *name, char *out, size_t n)
+{
+    wchar_t wn[64], wv[HOST_PATH];
+    if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wn, 64))
+        return fail();
+    SetLastError(0);
+    DWORD k = GetEnvironmentVariableW(wn, wv, HOST_PATH);
+    if (k == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+        return 0;
+    if (k == 0)
+        wv[0] = 0;          // set, and empty
+    if (k >= HOST_PATH) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return from_wide(wv, out, n) == 0 ? 1 : -1;
+}
+
+int host_home(char *out, size_t n)
+{
+    int r = host_env("HOME", out, n);
+    return r == 0 || (r > 0 && !*out) ? host_env("USERPROFILE", out, n) : r;
+}
+
+int host_letters()
+{
+    return 1;
+}
+
+int host_say(int err, const char *text, size_t n)
+{
+    FILE *f = err ? stderr : stdout;
+    HANDLE h = GetStdHandle(err ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode))
+        return fwrite(text, 1, n, f) == n ? 0 : -1;
+    // A console shows UTF-16 as it is, whatever its output code page
+    // (437 or 850 on most machines would turn UTF-8 bytes into mojibake).
+    // What the C library holds for it goes first; the text in pieces
+    // that end between two characters.
+    fflush(f);
+    const size_t PIECE = 1024;
+    wchar_t w[PIECE];
+    size_t at = 0;
+    while (at < n) {
+        size_t k = n - at < PIECE ? n - at : PIECE;
+        while (at + k < n && k > 4 && ((unsigned char)text[at + k] & 0xc0) == 0x80)
+            k--;
+        int m = MultiByteToWideChar(CP_UTF8, 0, text + at, (int)k, w, PIECE);
+        for (int done = 0; done < m;) {
+            DWORD put_n = 0;
+            if (!WriteConsoleW(h, w + done, (DWORD)(m - done), &put_n, nullptr) || put_n == 0)
+                return fail();
+            done += (int)put_n;
+        }
+        at += k;
+    }
+    return 0;
 }
 
 // The hold is a test hook of the POSIX host's end-to-end tests (a FIFO
