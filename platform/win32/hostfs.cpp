@@ -24,8 +24,9 @@ enum { SLOTS = 64 };
 HANDLE slot[SLOTS];
 
 // The errno of a system error, so that the reason a message gives is
-// what happened: only a real fault of the medium reads "Input/output
-// error".
+// what happened: the errors the file work meets each have their own, and
+// only a fault of the medium, or one this map does not know, reads
+// "Input/output error".
 void set_errno(DWORD e)
 {
     switch (e) {
@@ -74,9 +75,10 @@ void set_errno(DWORD e)
     case ERROR_GEN_FAILURE: case ERROR_IO_DEVICE: case ERROR_SEEK: case ERROR_BAD_UNIT:
         errno = EIO; break;
     default:
-        // Something this map does not know is a refusal, not a failed
-        // medium.
-        errno = EPERM;
+        // What this map does not know may be a fault of the medium as
+        // well as anything else; never a reason to retry or to take it
+        // for a write-protected disk.
+        errno = EIO;
     }
 }
 
@@ -176,13 +178,15 @@ int real_form(const char *p, char *out, size_t n)
 
 // Virus scanners and indexers open a file just written for a moment, and
 // a rename or a delete that meets one of them fails with a sharing
-// violation: such a failure is tried again, for about a second in all.
-// 1 when the caller is to try again (after a pause here), 0 when the
-// error stands.
-int again(int *waited)
+// violation (a rename over such a file, with "access denied"): such a
+// failure is tried again, for about a second in all. 1 when the caller is
+// to try again (after a pause here), 0 when the error stands.
+int again(int *waited, int renaming)
 {
     DWORD e = GetLastError();
-    if ((e != ERROR_SHARING_VIOLATION && e != ERROR_LOCK_VIOLATION) || *waited >= 1000)
+    int held = e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION ||
+               (renaming && e == ERROR_ACCESS_DENIED);
+    if (!held || *waited >= 1000)
         return 0;
     Sleep(50);
     *waited += 50;
@@ -573,7 +577,7 @@ int host_remove(const char *p)
     for (int waited = 0;;)
         if (DeleteFileW(w))
             return 0;
-        else if (!again(&waited))
+        else if (!again(&waited, 0))
             return fail();
 }
 
@@ -625,7 +629,7 @@ int host_rmdir(const char *p)
     for (int waited = 0;;)
         if (RemoveDirectoryW(w))
             return 0;
-        else if (!again(&waited))
+        else if (!again(&waited, 0))
             return fail();
 }
 
@@ -680,7 +684,7 @@ int host_replace(const char *p, const char *bytes, long n)
     for (int waited = 0; r == 0;)
         if (MoveFileExW(wt, wp, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             break;
-        else if (!again(&waited)) {
+        else if (!again(&waited, 1)) {
             fail();
             r = -1;
             e = errno;
