@@ -13,26 +13,33 @@ int say(FILE *f, const char *text)
     return host_say(f == stderr, text, strlen(text)) == 0 ? 0 : EOF;
 }
 
-int sayf(FILE *f, const char *fmt, ...)
+int vsayf(FILE *f, const char *fmt, va_list ap)
 {
     char small[1024];
+    va_list again;
+    va_copy(again, ap);
+    int k = vsnprintf(small, sizeof small, fmt, ap);
+    int r = EOF;
+    if (k >= 0 && (size_t)k < sizeof small) {
+        r = say(f, small);
+    } else if (k >= 0) {
+        // A long one (host paths may take thousands of bytes) in a buffer
+        // of its size; without the memory for it, the part that fits.
+        char *big = (char *)malloc((size_t)k + 1);
+        if (big)
+            vsnprintf(big, (size_t)k + 1, fmt, again);
+        r = say(f, big ? big : small);
+        free(big);
+    }
+    va_end(again);
+    return r;
+}
+
+int sayf(FILE *f, const char *fmt, ...)
+{
     va_list ap;
     va_start(ap, fmt);
-    int k = vsnprintf(small, sizeof small, fmt, ap);
+    int r = vsayf(f, fmt, ap);
     va_end(ap);
-    if (k < 0)
-        return EOF;
-    if ((size_t)k < sizeof small)
-        return say(f, small);
-    // A long one (host paths may take thousands of bytes) in a buffer of
-    // its size; without the memory for it, the part that fits.
-    char *big = (char *)malloc((size_t)k + 1);
-    if (!big)
-        return say(f, small);
-    va_start(ap, fmt);
-    vsnprintf(big, (size_t)k + 1, fmt, ap);
-    va_end(ap);
-    int r = say(f, big);
-    free(big);
     return r;
 }

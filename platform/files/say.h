@@ -4,10 +4,12 @@
 #ifndef PLATFORM_FILES_SAY_H
 #define PLATFORM_FILES_SAY_H
 
+#include <stdarg.h>
 #include <stdio.h>
 
 // f is stdout or stderr. 0, or EOF when the stream refused the text.
 int say(FILE *f, const char *text);
 __attribute__((format(printf, 2, 3))) int sayf(FILE *f, const char *fmt, ...);
+__attribute__((format(printf, 2, 0))) int vsayf(FILE *f, const char *fmt, va_list ap);
 
 #endif
