@@ -25,6 +25,7 @@ struct con_state {
     int epilogue_err;      // on standard error
     volatile LONG said;    // it was
     HANDLE wake;           // set by a break from the console's handler
+    void (*last)(int status);  // called last at every end
 };
 
 extern con_state con;

@@ -55,6 +55,8 @@ BOOL WINAPI on_ctrl(DWORD what)
     EnterCriticalSection(&con.lock);
     con_restore();
     say_epilogue();
+    if (con.last)
+        con.last(130);
     ExitProcess(130);
 }
 
@@ -180,6 +182,8 @@ void con_end(int status)
 {
     con_restore();
     say_epilogue();
+    if (con.last)
+        con.last(status);
     exit(status);
 }
 
@@ -187,6 +191,11 @@ void con_epilogue(const char *text, int to_err)
 {
     con.epilogue = text;
     con.epilogue_err = to_err;
+}
+
+void con_last(void (*fn)(int status))
+{
+    con.last = fn;
 }
 
 void con_defer(int on)

@@ -12,9 +12,11 @@
 # folders whose names go beyond ASCII, as user names and localised
 # Downloads folders make them; so do the unattended runs that compare
 # with the POSIX build. TOVSET.EXE is the stripped file a disk carries.
-# Usage: wine_e2e.sh road|escape|ctrl-c|summary|given-back|unattended|beyond-ascii|
-#                    ctrl-c-rewrite|long-paths|help TOVSET.EXE CONDUMP.EXE DEMO
+# Usage: wine_e2e.sh road|escape|ctrl-c|summary|no-color|given-back|unattended|
+#                    beyond-ascii|ctrl-c-rewrite|long-paths|help TOVSET.EXE CONDUMP.EXE DEMO
 set -euo pipefail
+# The colour checks need the colours; no-color asks for none itself.
+unset NO_COLOR
 what=$1 exe=$2 dump=$3 demo=$4
 # Wine turns the host's names, arguments and environment into Unicode by
 # the locale's character set.
@@ -263,11 +265,24 @@ take_defaults() {
   done
 }
 
+mono=
+[ "$what" = no-color ] && mono="NO_COLOR=1 "
 tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$disk" \
-  "wine '$work/$run_as' --drive 'C=$winc'; echo \$? >'$work/status'; sleep 600"
+  "${mono}wine '$work/$run_as' --drive 'C=$winc'; echo \$? >'$work/status'; sleep 600"
 
 drive_q="Enter the drive letter you wish to install TOVIK to <C> ? "
 wait_text 4 4 "$drive_q"
+if [ "$what" = no-color ]; then
+  # Grey on black, the answer field and the title bar in reverse video.
+  wait_attr 4 62 70
+  [ "$(attr 1 1)" = 70 ] || fail "title not in reverse"
+  for c in $(seq 4 61); do [ "$(attr 4 "$c")" = 07 ] || fail "question cell $c not grey on black"; done
+  [ "$(attr 25 1)" = 07 ] || fail "status row not grey on black"
+  keys C-c
+  [ "$(wait_status)" = 130 ] || fail "status not 130"
+  echo "ok: $what"
+  exit 0
+fi
 # The answer field is drawn last: the whole question stands once it is.
 wait_attr 4 62 4e
 [ "$(attr 1 1)" = 47 ] || fail "title not grey on red"
