@@ -10,6 +10,7 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
+#include "platform/files/say.h"
 #include "tovset/runlog.h"
 #include "tovset/summary.h"
 
@@ -33,7 +34,7 @@ void late_note(const char *msg)
 void late_flush()
 {
     if (late[0])
-        fprintf(stderr, "%s\n", late);
+        sayf(stderr, "%s\n", late);
     late[0] = 0;
 }
 
@@ -80,7 +81,7 @@ void er_exit(const char *erm)
     if (no_user) {
         scr_plain(0);
         dos_fputs(erm, stderr);
-        fputc('\n', stderr);
+        say(stderr, "\n");
         con_end(1);
     }
     set_colors(FIELD_FG, FIELD_BG);

@@ -4,6 +4,7 @@
 
 #include "platform/files/hostfs.h"
 #include "platform/screen/console.h"
+#include "platform/files/say.h"
 #include "tovset/drivemap.h"
 #include "tovset/options.h"
 #include "tovset/runlog.h"
@@ -22,7 +23,7 @@ int main(int argc, char **argv)
         return 2;
     log_start(argc, argv);
     if (o.save_answers && log_is(o.save_answers)) {
-        fprintf(stderr, "tovset: --log %s: it is the file --save-answers writes\n", o.log);
+        sayf(stderr, "tovset: --log %s: it is the file --save-answers writes\n", o.log);
         log_end(2);
         return 2;
     }

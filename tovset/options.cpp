@@ -90,9 +90,9 @@ __attribute__((format(printf, 1, 2))) int usage_error(const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    fputs("tovset: ", stderr);
-    vfprintf(stderr, fmt, ap);
-    fputs("\nTry 'tovset --help'.\n", stderr);
+    say(stderr, "tovset: ");
+    vsayf(stderr, fmt, ap);
+    say(stderr, "\nTry 'tovset --help'.\n");
     va_end(ap);
     return 2;
 }
@@ -196,7 +196,7 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
             return help();
         case 'V':
         case OPT_VERSION:
-            puts("tovset " TOVSET_VERSION);
+            say(stdout, "tovset " TOVSET_VERSION "\n");
             return 0;
         case ':':
             return bad_option(argv[optind - 1], 1);

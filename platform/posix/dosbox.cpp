@@ -1,6 +1,7 @@
 // Reading a DOSBox configuration file. Its paths are the host's, taken by
 // the host's rules: its separators, what is absolute, the home directory.
 #include "platform/files/dosbox.h"
+#include "platform/files/say.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -186,8 +187,8 @@ int dosbox_read(const char *file, dosbox_mount mounts[26])
             return -1;
         }
         else if (same_word(w[0], "imgmount"))
-            fprintf(stderr, "tovset: %s:%d: warning: imgmount passed over: "
-                    "a disk image cannot be a drive here\n", file, line);
+            sayf(stderr, "tovset: %s:%d: warning: imgmount passed over: "
+                 "a disk image cannot be a drive here\n", file, line);
     }
     int bad = ferror(f), err = errno;
     fclose(f);
