@@ -367,3 +367,32 @@ TEST(hostwalk, start_folders_beyond_ascii)
         }
     }
 }
+
+// On a host with drive letters of its own, those drives keep the host's
+// rules for names: no 8.3 cut, spaces allowed; only a device's name is
+// still refused as the name of what is made.
+TEST(dospath, the_hosts_own_drives_keep_its_rules)
+{
+    if (!host_letters())
+        GTEST_SKIP() << "the host has no drive letters of its own";
+    tmpdir t;
+    drv_clear();
+    ASSERT_EQ(drv_native(), 1);
+    char letter = (char)toupper((unsigned char)t.dir[0]);
+    ASSERT_EQ(drv_own(letter), 1);
+    ASSERT_EQ(drv_own('A'), drv_mapped('A'));
+
+    std::string dos = t.dir + "\\Long Folder Name.text";
+    std::string got = host_of(dos.c_str()), want = dos;
+    for (char &c : want)
+        c = (char)toupper((unsigned char)c);   // the names go in DOS capitals
+    EXPECT_EQ(got, want);
+    char host[HOST_PATH];
+    EXPECT_EQ(dos_host_new((t.dir + "\\con.txt").c_str(), host, sizeof host), -1);
+
+    // a directory mapped onto the same letter is held to DOS's rules again
+    ASSERT_EQ(drv_map(letter, t.dir.c_str()), 0);
+    EXPECT_EQ(drv_own(letter), 0);
+    std::string mapped = std::string(1, letter) + ":\\Long Folder Name.text";
+    EXPECT_EQ(host_of(mapped.c_str()), "<none>");
+}
