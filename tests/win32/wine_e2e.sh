@@ -113,9 +113,8 @@ answers_in() {
 
 if [ "$what" = beyond-ascii ]; then
   [ -n "${TOVSET_POSIX_BIN:-}" ] || { echo "skipped: no POSIX build to compare with"; exit 77; }
-  # From each folder: the disk, drive C: and the answers file in it, C:
-  # given by --drive or by TOVSET_DRIVE_C in turn; the same files and
-  # lines as the POSIX build's from the same folders.
+  # From each folder: the disk, drive C: and the answers file in it; the
+  # same files and lines as the POSIX build's from the same folders.
   i=0
   for n in "${names[@]}"; do
     for h in windows posix; do
@@ -125,19 +124,24 @@ if [ "$what" = beyond-ascii ]; then
       cp "$exe" "$work/$h/$n/disk/TOVSET.EXE"
       answers_in "$work/$h/$n/answers"
     done
-    if [ $((i % 2)) = 0 ]; then
-      (cd "$work/windows/$n/disk" &&
-       wine "$exe" --drive "C=$(winpath "$work/windows/$n/C")" \
-         --answers "$(winpath "$work/windows/$n/answers")" </dev/null \
-         >"$work/windows.out" 2>"$work/windows.err") || { cat "$work/windows.err"; fail "$n: the run under Wine failed"; }
-    else
-      (cd "$work/windows/$n/disk" &&
-       TOVSET_DRIVE_C="$(winpath "$work/windows/$n/C")" wine "$exe" \
-         --answers "$(winpath "$work/windows/$n/answers")" </dev/null \
-         >"$work/windows.out" 2>"$work/windows.err") || { cat "$work/windows.err"; fail "$n: the run under Wine failed"; }
-    fi
+    # drive C: by --drive, TOVSET_DRIVE_C and a DOSBox configuration's
+    # relative mount, in turn
+    wc=$(winpath "$work/windows/$n/C")
+    printf '[autoexec]\r\nmount c C\r\n' >"$work/windows/$n/dosbox.conf"
+    pc="$work/posix/$n/C"
+    case $((i % 3)) in
+    0) how=(--drive "C=$wc") env=() phow=(--drive "C=$pc") penv=() ;;
+    1) how=() env=(TOVSET_DRIVE_C="$wc") phow=() penv=(TOVSET_DRIVE_C="$pc") ;;
+    2) how=(--dosbox "$(winpath "$work/windows/$n/dosbox.conf")") env=()
+       phow=(--dosbox "$work/posix/$n/dosbox.conf") penv=() ;;
+    esac
+    (cd "$work/windows/$n/disk" &&
+     env "${env[@]}" wine "$exe" "${how[@]}" --answers "$(winpath "$work/windows/$n/answers")" \
+       </dev/null >"$work/windows.out" 2>"$work/windows.err") ||
+      { cat "$work/windows.err"; fail "$n: the run under Wine failed"; }
+    cp "$work/windows/$n/dosbox.conf" "$work/posix/$n/dosbox.conf"
     (cd "$work/posix/$n/disk" &&
-     "$TOVSET_POSIX_BIN" --drive "C=$work/posix/$n/C" --answers "$work/posix/$n/answers" \
+     env "${penv[@]}" "$TOVSET_POSIX_BIN" "${phow[@]}" --answers "$work/posix/$n/answers" \
        </dev/null >"$work/posix.out" 2>"$work/posix.err") || { cat "$work/posix.err"; fail "$n: the POSIX run failed"; }
     [ -f "$work/windows/$n/C/$(printf 'RUV\u00c9')/TOVIK.LSP" ] || fail "$n: nothing installed in C:\\$ruv"
     tr -d '\r' <"$work/windows.out" | diff "$work/posix.out" - || fail "$n: the two hosts reported differently"
