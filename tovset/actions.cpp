@@ -31,10 +31,10 @@ void load_line(char *out)
 }
 
 // A Ctrl-C or a signal during the work stops it between two steps, or
-// inside a copy; brk_point is where the steps let it.
+// inside a copy; brk_point is where the steps let it. The caller has the
+// breaks deferred (brk_work) around the whole of its file work.
 void install_files(answers *a)
 {
-    brk_work(1);
     brk_point();
     makelisp();
     note_written(path);
@@ -60,5 +60,4 @@ void install_files(answers *a)
         addline(LINE_LAST, a->lpath, a->buf);
         note_changed(a->lpath, a->buf);
     }
-    brk_work(0);
 }

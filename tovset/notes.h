@@ -11,5 +11,9 @@ void note_dir(const char *dospath);
 void note_empty(const char *dospath);
 void note_written(const char *dir);
 void note_changed(const char *dospath, const char *line);
+// A removal took a line out of a text file; it removed a file or a
+// directory.
+void note_dropped(const char *dospath, const char *line);
+void note_removed(const char *dospath);
 
 #endif

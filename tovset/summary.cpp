@@ -14,7 +14,8 @@
 namespace {
 
 // DOS names and the inserted lines are answers, at most ANS_MAX long.
-enum { NAME = ANS_BUF, LINE = ANS_BUF, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4, TEXT = 16384 };
+enum { NAME = ANS_BUF, LINE = ANS_BUF, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4,
+       MAX_REMOVED = 16, TEXT = 16384 };
 
 struct change {
     char name[NAME];
@@ -32,6 +33,13 @@ char into[NAME];            // the directory the files were written into
 int nwritten;
 change changed[MAX_CHANGED];
 int nchanged;
+change dropped[MAX_CHANGED];    // lines a removal took out
+int ndropped;
+char removed[MAX_REMOVED][NAME];
+int nremoved;
+// Before each line of what was done: nothing on the screen's summary;
+// on standard error, the program's name, as every line there has it.
+const char *line_lead = "";
 char warning[400];
 char text[TEXT];
 int len;
@@ -74,27 +82,37 @@ void what_was_done()
 {
     int any = 0;
     for (int i = 0; i < ndirs; i++, any = 1) {
-        add("Made the directory ", dirs[i]);
+        add(line_lead, "Made the directory ", dirs[i]);
         add_host(dirs[i], ").\n");
     }
     for (int i = 0; i < nempty; i++, any = 1) {
-        add("Made the empty file ", empties[i]);
+        add(line_lead, "Made the empty file ", empties[i]);
         add_host(empties[i], ").\n");
     }
     if (nwritten) {
         char n[16];
         snprintf(n, sizeof n, "%d", nwritten);
-        add("Wrote ", n, nwritten == 1 ? " file into " : " files into ", into);
+        add(line_lead, "Wrote ", n, nwritten == 1 ? " file into " : " files into ");
+        add(into);
         add_host(into, ").\n");
         any = 1;
     }
     for (int i = 0; i < nchanged; i++, any = 1) {
-        add("Changed ", changed[i].name);
+        add(line_lead, "Changed ", changed[i].name);
         add_host(changed[i].name, "), putting in the line:\n");
-        add("    ", changed[i].line, "\n");
+        add(line_lead, "    ", changed[i].line, "\n");
+    }
+    for (int i = 0; i < ndropped; i++, any = 1) {
+        add(line_lead, "Changed ", dropped[i].name);
+        add_host(dropped[i].name, "), taking out the line:\n");
+        add(line_lead, "    ", dropped[i].line, "\n");
+    }
+    for (int i = 0; i < nremoved; i++, any = 1) {
+        add(line_lead, "Removed ", removed[i]);
+        add_host(removed[i], ").\n");
     }
     if (!any)
-        add("Nothing was changed.\n");
+        add(line_lead, "Nothing was changed.\n");
 }
 
 // The message as one line: a fatal message may run over two rows.
@@ -129,6 +147,17 @@ void rebuild()
             break;
         }
         what_was_done();
+    } else if (no_user && (how == END_BREAK || how == END_FATAL)) {
+        // Without a screen the lines on standard output may be gone or
+        // cut; a run that did not end well says on standard error what
+        // it had done, after the error's own message.
+        line_lead = "tovset: ";
+        if (how == END_BREAK)
+            add(line_lead, "TOVSET was stopped before its work was complete.\n");
+        if (ndirs || nempty || nwritten || nchanged || ndropped || nremoved)
+            add(line_lead, "Done before it:\n");
+        what_was_done();
+        line_lead = "";
     }
     if (warning[0])
         add("Warning: ", warning, "\n");
@@ -194,7 +223,7 @@ void summary_start()
 {
     how = END_BREAK;
     fatal_msg[0] = 0;
-    ndirs = nempty = nwritten = nchanged = 0;
+    ndirs = nempty = nwritten = nchanged = ndropped = nremoved = 0;
     into[0] = 0;
     warning[0] = 0;
     rebuild();
@@ -242,6 +271,23 @@ void note_changed(const char *dospath, const char *line)
         snprintf(changed[nchanged].line, LINE, "%s", line);
         nchanged++;
     }
+    rebuild();
+}
+
+void note_dropped(const char *dospath, const char *line)
+{
+    if (ndropped < MAX_CHANGED) {
+        copy_name(dropped[ndropped].name, dospath);
+        snprintf(dropped[ndropped].line, LINE, "%s", line);
+        ndropped++;
+    }
+    rebuild();
+}
+
+void note_removed(const char *dospath)
+{
+    if (nremoved < MAX_REMOVED)
+        copy_name(removed[nremoved++], dospath);
     rebuild();
 }
 

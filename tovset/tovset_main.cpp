@@ -5,6 +5,7 @@
 
 #include "platform/screen/console.h"
 #include "platform/files/heap.h"
+#include "platform/keys/brk.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/questions.h"
@@ -111,20 +112,28 @@ void tovset_main()
         save_answers(opts->save_answers, &a);
 
     const char *done = "\n\nInstallation complete, press any key to return to system.";
+    // The file work, the removal's listing among it, takes a break only
+    // where nothing is left half made.
     if (removing) {
         _outtext("\n");
+        brk_work(1);
         remove_installed(&a, 1);
+        brk_work(0);
         done = "\n\nNothing was removed, press any key to return to system.";
         if (!opts->dry_run) {
             make_room();
             if (get_yesno("\nShall I remove TOVIK as listed above", 'N') == 'Y') {
                 _outtext("\n");
+                brk_work(1);
                 remove_installed(&a, 0);
+                brk_work(0);
                 done = "\n\nUninstallation complete, press any key to return to system.";
             }
         }
     } else {
+        brk_work(1);
         install_files(&a);
+        brk_work(0);
         summary_end(END_DONE, nullptr);
     }
 

@@ -14,6 +14,7 @@
 #include "platform/files/dosname.h"
 #include "platform/files/dosops.h"
 #include "platform/files/heap.h"
+#include "platform/keys/brk.h"
 #include "platform/screen/console.h"
 #include "platform/screen/textscr.h"
 #include "questions/questions.h"
@@ -315,6 +316,10 @@ int run_unattended(const options *o)
     const char *dir = value(&c, KEY_DIRECTORY, def_dir);
 
     scr_plain(1);
+    // As on the screen: a signal waits for a point where nothing is left
+    // half made, and one that came during a rewrite waits until the file
+    // is whole; the run then dies of it, having said what it did.
+    brk_work(1);
     if (o->uninstall) {
         remove_installed(&a, o->dry_run);
         if (!o->dry_run)
@@ -324,9 +329,10 @@ int run_unattended(const options *o)
     } else {
         make_answered(&a, dir);
         install_files(&a);
-        summary_end(END_DONE, nullptr);
         _outtext("\nInstallation complete.");
     }
+    brk_work(0);
+    summary_end(END_DONE, nullptr);
     scr_plain(0);
     fputs(summary_text(), stderr);
     give(af);

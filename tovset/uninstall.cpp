@@ -13,6 +13,7 @@
 #include "platform/files/dosfile.h"
 #include "platform/files/dosops.h"
 #include "platform/files/heap.h"
+#include "platform/keys/brk.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
@@ -114,8 +115,10 @@ void drop_line(const char *fname, const char *line, int near, int dry)
     // One pass over the file as it was found, so that the line numbers
     // listed are the same in a dry run and a real one.
     int n = scan_lines(fname, line, near, dry);
-    if (n > 0 && !dry)
+    if (n > 0 && !dry) {
         addline(LINE_DROP, fname, line);
+        note_dropped(fname, line);
+    }
 }
 
 void kept(const char *name, const char *why)
@@ -170,6 +173,7 @@ int remove_file(const char *name, const char *disk, const char *text, int dry)
         _outtext("...");
         if (dremove(full) != 0)
             fail_remove(full);
+        note_removed(full);
         _outtext("Completed.");
         gone = 1;
     }
@@ -232,12 +236,15 @@ void remove_installed(const answers *a, int dry)
 {
     if (!dry)
         _outtext("\nRemoving TOVIK...");
-    // The edits first: once they are gone nothing loads what follows.
+    // The edits first: once they are gone nothing loads what follows. A
+    // break is taken between two steps, never inside one.
     if (a->autolsp == 'Y') {
+        brk_point();
         load_line(a->buf);
         drop_line(a->lpath, a->buf, NEAR_LOAD, dry);
     }
     if (a->modauto == 'Y') {
+        brk_point();
         set_line(path, a->buf);
         drop_line(a->apath, a->buf, NEAR_SET, dry);
     }
@@ -251,8 +258,11 @@ void remove_installed(const answers *a, int dry)
     lisp_text(ctname, tkname, text, n + 1);
     int gone = remove_file("TOVIK.LSP", nullptr, text, dry);
     give(text);
-    for (const char *f : product_file)
+    for (const char *f : product_file) {
+        brk_point();
         gone += remove_file(f, f, nullptr, dry);
+    }
+    brk_point();
 
     // The directory itself, once nothing else is in it; never a drive's
     // root.
@@ -273,6 +283,7 @@ void remove_installed(const answers *a, int dry)
         _outtext("...");
         if (drmdir(path) != 0)
             fail_remove(path);
+        note_removed(path);
         _outtext("Completed.");
     }
 }

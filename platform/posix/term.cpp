@@ -220,6 +220,12 @@ void con_plain()
 {
     keep_std_fds(1);
     signal(SIGPIPE, SIG_IGN);
+    // The same handlers as on the terminal, which here has nothing to
+    // give back: an ending signal waits for a point where no file is left
+    // half made, and a file-size limit fails a write instead of killing
+    // the run in the middle of one.
+    make_wake_pipe();
+    sig_install();
 }
 
 void con_open()

@@ -201,9 +201,11 @@ TEST(cli, the_unattended_options_reach_their_runs)
         std::string out, err;
     } cases[] = {
         {{"--answers", "../empty.txt"}, 1, "",
-         "Error - cannot open TOVSET.EXE for reading, TOVSET cancelled.\n"},
+         "Error - cannot open TOVSET.EXE for reading, TOVSET cancelled.\n"
+         "tovset: Nothing was changed.\n"},
         {{"--answers", "../empty.txt", "--dry-run"}, 1, "",
-         "Error - cannot open TOVSET.EXE for reading, TOVSET cancelled.\n"},
+         "Error - cannot open TOVSET.EXE for reading, TOVSET cancelled.\n"
+         "tovset: Nothing was changed.\n"},
         {{"--uninstall"}, 1, "", no_terminal},
         {{"--save-answers", "../saved.txt"}, 1, "", no_terminal},
         // A removal needs no installation disk.
