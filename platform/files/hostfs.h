@@ -47,15 +47,17 @@ int host_drive(char letter, char *out, size_t n);
 
 // ---- files ----
 
-int host_open_read(const char *p);      // handle, or -1 (also for a directory)
+// Every file the work opens is a regular one (links followed), and no
+// open ever waits: a FIFO, a device or a socket is refused (EINVAL), a
+// directory too (EISDIR), before anything is read, written or emptied.
+int host_open_read(const char *p);      // handle, or -1
 int host_open_write(const char *p);     // emptied or created; handle or -1
 // A file made here and now: -1 with EEXIST when anything at all stands
 // under the name (a file, a link, even one to nothing, a directory), so
 // nothing is ever overwritten or followed.
 int host_open_new(const char *p);
-// A regular file only, for reading (wr 0) or writing, emptied (wr 1), and
-// without waiting: a FIFO or a device is refused (EINVAL) instead of
-// holding the open until something comes to its other end.
+// An existing regular file, for reading (wr 0) or writing, emptied (wr 1);
+// refused as the two above refuse.
 int host_open_plain(const char *p, int wr);
 int64_t host_read(int h, void *buf, int64_t n);    // bytes, 0 at the end, -1
 // Writes all n bytes unless a write fails; returns the bytes written, so

@@ -82,24 +82,54 @@ int host_find_entry(const char *dir, const char *name, char *out, size_t n)
 
 // ---- files ----
 
-int host_open_read(const char *p)
+namespace {
+
+// Only a regular file is opened for the work. A FIFO without a writer
+// holds the open, and every read after it, for ever; /dev/zero never ends
+// and fills the disk it is copied to; opening a device can act by itself
+// (a tape rewinds, a terminal becomes the controlling one). So the name is
+// looked at before any open, and the descriptor again after it, for what
+// may have taken the name's place in between; the open itself never waits.
+// Links are followed. A file opened for writing is emptied only once it
+// is known to be one; a missing one is made.
+int open_regular(const char *p, int how)
 {
-    int h = open(p, O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (stat(p, &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    int h = open(p, how | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (h < 0)
         return -1;
-    struct stat st;
-    if (fstat(h, &st) == 0 && S_ISDIR(st.st_mode)) {
-        // a directory is not a file to read, as on the old system
+    if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(h);
-        errno = EISDIR;
+        errno = EINVAL;
+        return -1;
+    }
+    // Reads and writes of a regular file wait as usual.
+    int fl = fcntl(h, F_GETFL);
+    if (fl >= 0)
+        fcntl(h, F_SETFL, fl & ~O_NONBLOCK);
+    if ((how & O_ACCMODE) != O_RDONLY && ftruncate(h, 0) != 0) {
+        int e = errno;
+        close(h);
+        errno = e;
         return -1;
     }
     return h;
 }
 
+}  // namespace
+
+int host_open_read(const char *p)
+{
+    return open_regular(p, O_RDONLY);
+}
+
 int host_open_write(const char *p)
 {
-    return open(p, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return open_regular(p, O_WRONLY | O_CREAT);
 }
 
 int host_open_new(const char *p)
@@ -111,21 +141,7 @@ int host_open_new(const char *p)
 
 int host_open_plain(const char *p, int wr)
 {
-    int how = wr ? O_WRONLY | O_TRUNC : O_RDONLY;
-    int h = open(p, how | O_NONBLOCK | O_CLOEXEC);
-    if (h < 0)
-        return -1;
-    struct stat st;
-    if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(h);
-        errno = EINVAL;
-        return -1;
-    }
-    // Reads and writes of a regular file wait as usual.
-    int fl = fcntl(h, F_GETFL);
-    if (fl >= 0)
-        fcntl(h, F_SETFL, fl & ~O_NONBLOCK);
-    return h;
+    return open_regular(p, wr ? O_WRONLY : O_RDONLY);
 }
 
 int64_t host_read(int h, void *buf, int64_t n)
