@@ -170,7 +170,8 @@ int answers_read(const char *file, answer_file *af)
     memset(af, 0, sizeof *af);
     int h = host_open_read(file);
     if (h < 0) {
-        fprintf(stderr, "tovset: %s: %s\n", file, strerror(errno));
+        fprintf(stderr, "tovset: %s: %s\n", file,
+                errno == EINVAL ? "not a regular file" : strerror(errno));
         return 1;
     }
     char *text = (char *)take(FILE_MAX + 1);
@@ -246,4 +247,36 @@ int answers_write(const char *file, const answer_values *v, char *msg, size_t n)
         return -1;
     }
     return 0;
+}
+
+int answers_save_ok(const char *file)
+{
+    const char *why = nullptr;
+    if (host_exists(file) && !host_isfile(file))
+        why = host_isdir(file) ? strerror(EISDIR) : "not a regular file";
+    // The new file is made beside it: its directory must take one. The
+    // last separator of either host ends the directory; a name without one
+    // is in the current directory.
+    char dir[HOST_PATH];
+    int n = snprintf(dir, sizeof dir, "%s", file);
+    if (!why && (n < 0 || (size_t)n >= sizeof dir))
+        why = strerror(ENAMETOOLONG);
+    if (!why) {
+        char *cut = nullptr;
+        for (char *p = dir; *p; p++)
+            if (*p == '/' || *p == '\\')
+                cut = p;
+        if (!cut)
+            snprintf(dir, sizeof dir, ".");
+        else
+            cut[1] = 0;
+        if (!host_isdir(dir))
+            why = "its directory does not exist";
+        else if (!host_can_add(dir))
+            why = "no file can be made in its directory";
+    }
+    if (!why)
+        return 0;
+    fprintf(stderr, "tovset: %s: %s\n", file, why);
+    return -1;
 }

@@ -1,6 +1,7 @@
 // The installer's process entry: the command line and the drives first,
 // each checked before the terminal is touched, then the run.
 #include "platform/screen/console.h"
+#include "tovset/answers.h"
 #include "tovset/drivemap.h"
 #include "tovset/options.h"
 #include "tovset/tovset_main.h"
@@ -16,6 +17,10 @@ int main(int argc, char **argv)
     r = map_drives(&d);
     if (r)
         return r;
+    // Where the answers go is known before the first question: a path
+    // that cannot take them is refused before anything is asked or made.
+    if (o.save_answers && answers_save_ok(o.save_answers) < 0)
+        return 2;
     if (o.answers)
         return run_unattended(&o);
     // A removal without an answers file asks the installation's questions

@@ -15,5 +15,7 @@ void note_changed(const char *dospath, const char *line);
 // directory.
 void note_dropped(const char *dospath, const char *line);
 void note_removed(const char *dospath);
+// The answers were saved to this host file.
+void note_saved(const char *hostpath);
 
 #endif

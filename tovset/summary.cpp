@@ -23,6 +23,7 @@ struct change {
 };
 
 int quiet;                  // warnings only, on standard error
+int plain_run;              // quiet, and no screen: a bad end says what was done
 int how = END_BREAK;
 char fatal_msg[sizeof er_msg];
 char dirs[MAX_DIRS][NAME];
@@ -37,6 +38,7 @@ change dropped[MAX_CHANGED];    // lines a removal took out
 int ndropped;
 char removed[MAX_REMOVED][NAME];
 int nremoved;
+char saved[HOST_PATH];      // the file the answers went to, or empty
 // Before each line of what was done: nothing on the screen's summary;
 // on standard error, the program's name, as every line there has it.
 const char *line_lead = "";
@@ -81,6 +83,12 @@ void add_host(const char *dos, const char *after)
 void what_was_done()
 {
     int any = 0;
+    if (saved[0]) {
+        add(line_lead, "Saved the answers to ");
+        add_raw(saved);
+        add(".\n");
+        any = 1;
+    }
     for (int i = 0; i < ndirs; i++, any = 1) {
         add(line_lead, "Made the directory ", dirs[i]);
         add_host(dirs[i], ").\n");
@@ -147,14 +155,14 @@ void rebuild()
             break;
         }
         what_was_done();
-    } else if (no_user && (how == END_BREAK || how == END_FATAL)) {
+    } else if (plain_run && (how == END_BREAK || how == END_FATAL)) {
         // Without a screen the lines on standard output may be gone or
         // cut; a run that did not end well says on standard error what
         // it had done, after the error's own message.
         line_lead = "tovset: ";
         if (how == END_BREAK)
             add(line_lead, "TOVSET was stopped before its work was complete.\n");
-        if (ndirs || nempty || nwritten || nchanged || ndropped || nremoved)
+        if (saved[0] || ndirs || nempty || nwritten || nchanged || ndropped || nremoved)
             add(line_lead, "Done before it:\n");
         what_was_done();
         line_lead = "";
@@ -213,9 +221,10 @@ const char *sets_ruvcad(const char *line)
 
 }  // namespace
 
-void summary_quiet(int on)
+void summary_quiet(int on, int unattended)
 {
     quiet = on;
+    plain_run = on && unattended;
     rebuild();
 }
 
@@ -224,6 +233,7 @@ void summary_start()
     how = END_BREAK;
     fatal_msg[0] = 0;
     ndirs = nempty = nwritten = nchanged = ndropped = nremoved = 0;
+    saved[0] = 0;
     into[0] = 0;
     warning[0] = 0;
     rebuild();
@@ -281,6 +291,12 @@ void note_dropped(const char *dospath, const char *line)
         snprintf(dropped[ndropped].line, LINE, "%s", line);
         ndropped++;
     }
+    rebuild();
+}
+
+void note_saved(const char *hostpath)
+{
+    snprintf(saved, sizeof saved, "%s", hostpath);
     rebuild();
 }
 

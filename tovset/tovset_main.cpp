@@ -89,6 +89,8 @@ void save_answers(const char *file, const answers *a)
                        a->autolsp, ldir, a->create};
     if (answers_write(file, &v, msg, sizeof msg) < 0)
         late_note(msg);
+    else
+        note_saved(file);
 }
 
 void tovset_main()

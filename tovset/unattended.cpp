@@ -113,7 +113,8 @@ int walk_levels(const char *answer, int mode, char *why, size_t n)
             _outtext("\nMake directory ");
             _outtext(cur);
         } else if (mode == WALK_MAKE) {
-            dmkdir(cur);
+            if (dmkdir(cur) == 0)
+                note_dir(cur);
         }
     }
     return 0;
@@ -284,8 +285,11 @@ void make_answered(answers *a, const char *dir)
     const char *const made[2] = {a->modauto == 'Y' ? a->apath : nullptr,
                                  a->autolsp == 'Y' ? a->lpath : nullptr};
     for (const char *f : made)
-        if (f && !dexists(f) && dmkfile(f) < 0)
-            file_fail(CANNOT_OPEN_WRITE, f, nullptr);
+        if (f && !dexists(f)) {
+            if (dmkfile(f) < 0)
+                file_fail(CANNOT_OPEN_WRITE, f, nullptr);
+            note_empty(f);
+        }
 }
 
 }  // namespace
@@ -295,8 +299,9 @@ int run_unattended(const options *o)
     con_plain();
     no_user = 1;
     // Without a user to read it the summary keeps to its warnings, on
-    // standard error; what was done is in the lines on standard output.
-    summary_quiet(1);
+    // standard error; what was done is in the lines on standard output,
+    // and on standard error too when the run ends badly.
+    summary_quiet(1, 1);
     summary_start();
     answers a;
     take_run_buffers(&a);

@@ -96,7 +96,10 @@ int host_rmdir(const char *p);          // an empty directory; 0 or -1
 int host_entries(const char *p);
 // Put the n bytes at `bytes` in place as the file p whole, or leave p as
 // it was: they go into a new file beside it, which is synced and then
-// renamed over p. 0, or -1 (errno says why; no new file is left).
+// renamed over p. Only a regular file is replaced (EINVAL for anything
+// else, EISDIR for a directory), keeping its permissions; a link is
+// followed and its target replaced. 0, or -1 (errno says why; no new file
+// is left).
 int host_replace(const char *p, const char *bytes, long n);
 
 // ---- tests ----

@@ -291,26 +291,43 @@ int host_entries(const char *p)
 
 int host_replace(const char *p, const char *bytes, long n)
 {
-    char tmp[HOST_PATH];
-    if (snprintf(tmp, sizeof tmp, "%s.XXXXXX", p) >= (int)sizeof tmp) {
+    // Only a regular file is replaced, or a new one made: a device, a FIFO
+    // or a directory under the name stays what it is. A link is followed,
+    // and its target gets the new bytes, the link staying a link.
+    char target[HOST_PATH], tmp[HOST_PATH];
+    struct stat st;
+    int had = stat(p, &st) == 0;
+    if (had && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    char real[PATH_MAX];
+    const char *to = had && realpath(p, real) ? real : p;
+    if (snprintf(target, sizeof target, "%s", to) >= (int)sizeof target ||
+        snprintf(tmp, sizeof tmp, "%s.XXXXXX", target) >= (int)sizeof tmp) {
         errno = ENAMETOOLONG;
         return -1;
     }
     int h = mkstemp(tmp);
     if (h < 0)
         return -1;
-    // mkstemp makes it for its owner alone; a file meant to be handed to
-    // other machines gets the usual permissions.
+    // mkstemp makes it for its owner alone: a file that was there keeps
+    // its permissions (and, for root, its owner and group), a new one,
+    // meant to be handed to other machines, gets the usual permissions.
     mode_t mask = umask(0);
     umask(mask);
-    int r = fchmod(h, 0666 & ~mask) == 0 && host_write(h, bytes, n) == n &&
-            fsync(h) == 0 ? 0 : -1;
+    mode_t mode = had ? st.st_mode & 07777 : 0666 & ~mask;
+    int r = fchmod(h, mode) == 0 ? 0 : -1;
+    if (r == 0 && had && geteuid() == 0 && fchown(h, st.st_uid, st.st_gid) != 0)
+        r = -1;
+    if (r == 0 && (host_write(h, bytes, n) != n || fsync(h) != 0))
+        r = -1;
     int e = errno;
     if (close(h) != 0 && r == 0) {
         r = -1;
         e = errno;
     }
-    if (r == 0 && rename(tmp, p) != 0) {
+    if (r == 0 && rename(tmp, target) != 0) {
         r = -1;
         e = errno;
     }
@@ -319,17 +336,15 @@ int host_replace(const char *p, const char *bytes, long n)
         errno = e;
         return -1;
     }
-    // The rename itself on the disk: sync the directory that holds p.
-    char dir[HOST_PATH];
-    snprintf(dir, sizeof dir, "%s", p);
-    char *slash = strrchr(dir, '/');
-    if (slash == dir)
+    // The rename itself on the disk: sync the directory that holds it.
+    char *slash = strrchr(target, '/');
+    if (slash == target)
         slash[1] = 0;
     else if (slash)
         *slash = 0;
     else
-        snprintf(dir, sizeof dir, ".");
-    host_syncdir(dir);
+        snprintf(target, sizeof target, ".");
+    host_syncdir(target);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/files/dosfile.h"
 #include "platform/files/heap.h"
 #include "platform/headless/headless.h"
 #include "tovset/frame.h"
@@ -428,6 +429,70 @@ TEST(unattended, answers_that_cannot_be_saved_do_not_stop_the_installation)
     EXPECT_EQ(err, "tovset: " + saved + ": the answers could not be saved: No such file or directory\n");
     EXPECT_TRUE(path_exists(w.c + "/RUVCAD/CATALOG.TXT"));
     EXPECT_NE(get_file(w.bat(w.c)), old_autoexec);
+}
+
+// Ended by a signal or an error, a run without a screen says on standard
+// error what it had done, as the screen's summary would: the lines on
+// standard output may have gone to a reader that is gone.
+TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
+{
+    const std::string c = "tovset: ";
+    const struct {
+        const char *name;
+        int uninstall;          // 2: a dry run of the installation
+        int brk;                // a SIGTERM at this look, or 0
+        const char *fault;      // a write that fails, or nullptr
+        int status;
+        std::string err;        // with {C} for drive C:'s host directory
+    } cases[] = {
+        {"a signal during the copies", 0, 3, nullptr, 143,
+         c + "TOVSET was stopped before its work was complete.\n" + c + "Done before it:\n" + c +
+             "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n" + c +
+             "Wrote 1 file into C:\\RUVCAD ({C}/RUVCAD).\n"},
+        {"a failed write", 0, 0, "RUVCAD\\TOVIK.HLX", 1,
+         c + "Done before it:\n" + c + "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n" + c +
+             "Wrote 6 files into C:\\RUVCAD ({C}/RUVCAD).\n"},
+        // At the look after the first file's removal.
+        {"a signal in the removal", 1, 10, nullptr, 143,
+         c + "TOVSET was stopped before its work was complete.\n" + c + "Done before it:\n" + c +
+             "Changed C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP ({C}/ACADR13/COMMON/SUPPORT/"
+             "ACAD.LSP), taking out the line:\n" + c +
+             "    (load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK\n" + c +
+             "Changed C:\\AUTOEXEC.BAT ({C}/AUTOEXEC.BAT), taking out the line:\n" + c +
+             "    SET RUVCAD=C:\\RUVCAD\n" + c + "Removed C:\\RUVCAD\\TOVIK.LSP ({C}/RUVCAD/TOVIK.LSP).\n"},
+        {"a signal in a dry run", 2, 3, nullptr, 143,
+         c + "TOVSET was stopped before its work was complete.\n" + c + "Nothing was changed.\n"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        install_world w;
+        if (k.uninstall == 1) {
+            ASSERT_EQ(unattended(w, "").status, 0);
+        }
+        answers_file = w.t / "answers.txt";
+        put_file(answers_file, "");
+        start_world(w, "");
+        opt = {};
+        opt.answers = answers_file.c_str();
+        opt.uninstall = k.uninstall == 1;
+        opt.dry_run = k.uninstall == 2;
+        if (k.brk)
+            hl_break_at(k.brk, 143);
+        if (k.fault)
+            dfault_write(k.fault, 10);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int st = hl_run(ua_body);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        dfault_write(nullptr, 0);
+        EXPECT_EQ(st, k.status);
+        std::string want = k.err;
+        for (size_t i; (i = want.find("{C}")) != std::string::npos;)
+            want.replace(i, 3, w.c);
+        EXPECT_EQ(hl_epilogue(), want);
+        EXPECT_TRUE(hl_epilogue_err());
+    }
 }
 
 // Each allocation of an unattended installation and of its removal made
