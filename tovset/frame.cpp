@@ -85,7 +85,7 @@ void er_exit(const char *erm)
     _outtext("\n\n");
     _outtext(erm);
     _outtext("\nPress a key to return to system...");
-    kbd_key();
+    kbd_last_key();
     set_colors(RESTORED_FG, RESTORED_BG);
     _setvideomode(_DEFAULTMODE);
     late_flush();

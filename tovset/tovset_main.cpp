@@ -140,7 +140,7 @@ void tovset_main()
     }
 
     _outtext(done);
-    kbd_key();
+    kbd_last_key();
     set_colors(RESTORED_FG, RESTORED_BG);
     _setvideomode(_DEFAULTMODE);
     late_flush();

@@ -241,6 +241,7 @@ void con_open()
 
     struct stat in, out;
     int in_term = isatty(0);
+    trm.keys_tty = in_term;
     trm.in_tty = in_term && fstat(0, &in) == 0 && fstat(1, &out) == 0 &&
                 in.st_rdev != out.st_rdev;
     tcgetattr(1, &trm.out_start);
