@@ -495,6 +495,56 @@ TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
     }
 }
 
+#ifndef _WIN32
+// The answers go to a new file, or in place of a file that is there: it
+// keeps its permissions (and, for root, its owner and group); a link keeps
+// being a link and its target gets them. The summary names the file.
+TEST(unattended, saved_answers_take_the_place_of_the_file_and_the_summary_names_it)
+{
+    enum { NEW, EXISTING, LINK };
+    for (int kind : {NEW, EXISTING, LINK}) {
+        SCOPED_TRACE(kind);
+        install_world w;
+        const std::string saved = w.t / "site.ans", target = w.t / "target.ans";
+        const bool root = geteuid() == 0;
+        if (kind != NEW) {
+            const std::string f = kind == LINK ? target : saved;
+            put_file(f, "old answers\n");
+            ASSERT_EQ(chmod(f.c_str(), 0640), 0);
+            if (root) {
+                ASSERT_EQ(chown(f.c_str(), 1234, 5678), 0);
+            }
+            if (kind == LINK) {
+                ASSERT_EQ(symlink(target.c_str(), saved.c_str()), 0);
+            }
+        }
+        ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\r\r", saved.c_str()), 0);
+        const std::string got = get_file(saved);
+        EXPECT_EQ(got.rfind("# Answers for tovset", 0), 0u) << got;
+        EXPECT_NE(hl_epilogue().find("Saved the answers to " + saved + ".\n"), std::string::npos)
+            << hl_epilogue();
+        struct stat st;
+        ASSERT_EQ(lstat(saved.c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), kind == LINK);
+        ASSERT_EQ(stat(saved.c_str(), &st), 0);
+        if (kind == NEW) {
+            mode_t mask = umask(0);
+            umask(mask);
+            EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+        } else {
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            if (root) {
+                EXPECT_EQ(st.st_uid, 1234u);
+                EXPECT_EQ(st.st_gid, 5678u);
+            }
+        }
+        if (kind == LINK) {
+            EXPECT_EQ(get_file(target), got);
+        }
+    }
+}
+#endif
+
 // Each allocation of an unattended installation and of its removal made
 // to fail in turn: the run ends with the memory message on standard error
 // and status 1, whatever it had reached.
