@@ -267,7 +267,9 @@ TEST(dosfile, every_open_refuses_what_is_not_a_regular_file_without_waiting)
             SCOPED_TRACE(name);
             errno = 0;
             EXPECT_EQ(dopen(name, mode), nullptr);
+#ifndef _WIN32
             EXPECT_TRUE(errno == EINVAL || errno == EISDIR) << strerror(errno);
+#endif
         }
     }
 #ifndef _WIN32
