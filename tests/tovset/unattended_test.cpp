@@ -487,9 +487,22 @@ TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
         testing::internal::GetCapturedStderr();
         dfault_write(nullptr, 0);
         EXPECT_EQ(st, k.status);
+        // Each "{C}..." up to its bracket in the host's own form of the name.
         std::string want = k.err;
-        for (size_t i; (i = want.find("{C}")) != std::string::npos;)
-            want.replace(i, 3, w.c);
+        for (size_t i; (i = want.find("{C}")) != std::string::npos;) {
+            size_t end = want.find(')', i);
+            std::string host = w.c + want.substr(i + 3, end - i - 3);
+#ifdef _WIN32
+            std::string native;
+            for (char ch : host) {
+                ch = ch == '/' ? '\\' : ch;
+                if (!(ch == '\\' && !native.empty() && native.back() == '\\'))
+                    native += ch;
+            }
+            host = native;
+#endif
+            want.replace(i, end - i, host);
+        }
         EXPECT_EQ(hl_epilogue(), want);
         EXPECT_TRUE(hl_epilogue_err());
     }
