@@ -1,9 +1,12 @@
 // The installer's process entry: the command line and the drives first,
 // each checked before the terminal is touched, then the run.
+#include <stdio.h>
+
 #include "platform/screen/console.h"
 #include "tovset/answers.h"
 #include "tovset/drivemap.h"
 #include "tovset/options.h"
+#include "tovset/runlog.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
 
@@ -14,15 +17,31 @@ int main(int argc, char **argv)
     int r = parse_options(argc, argv, &o, &d);
     if (r >= 0)
         return r;
+    if (o.log && log_open(o.log) < 0)
+        return 2;
+    log_start(argc, argv);
+    if (o.save_answers && log_is(o.save_answers)) {
+        fprintf(stderr, "tovset: --log %s: it is the file --save-answers writes\n", o.log);
+        log_end(2);
+        return 2;
+    }
     r = map_drives(&d);
-    if (r)
+    if (r) {
+        log_end(r);
         return r;
+    }
     // Where the answers go is known before the first question: a path
     // that cannot take them is refused before anything is asked or made.
-    if (o.save_answers && answers_save_ok(o.save_answers) < 0)
+    if (o.save_answers && answers_save_ok(o.save_answers) < 0) {
+        log_end(2);
         return 2;
-    if (o.answers)
-        return run_unattended(&o);
+    }
+    log_drives();
+    if (o.answers || o.sets) {
+        r = run_unattended(&o);
+        log_end(r);
+        return r;
+    }
     // A removal without an answers file asks the installation's questions
     // on the screen, as does a run that saves its answers.
     con_open();

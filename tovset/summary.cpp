@@ -10,6 +10,7 @@
 #include "platform/files/hostfs.h"
 #include "platform/screen/console.h"
 #include "tovset/frame.h"
+#include "tovset/runlog.h"
 
 namespace {
 
@@ -255,6 +256,7 @@ const char *summary_text()
 
 void note_dir(const char *dospath)
 {
+    log_made("Make directory", dospath);
     if (ndirs < MAX_DIRS)
         copy_name(dirs[ndirs++], dospath);
     rebuild();
@@ -262,6 +264,7 @@ void note_dir(const char *dospath)
 
 void note_empty(const char *dospath)
 {
+    log_made("Create", dospath);
     if (nempty < MAX_EMPTY)
         copy_name(empties[nempty++], dospath);
     rebuild();
@@ -350,6 +353,7 @@ void summary_check_set(const char *apath, const char *value)
         snprintf(warning, sizeof warning,
                  "line %s of %s sets RUVCAD again, to another directory; DOS takes that later line, not the new first one.",
                  num, apath);
+        log_warning(warning);
         rebuild();
     }
 }

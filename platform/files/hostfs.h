@@ -59,6 +59,11 @@ int host_open_new(const char *p);
 // An existing regular file, for reading (wr 0) or writing, emptied (wr 1);
 // refused as the two above refuse.
 int host_open_plain(const char *p, int wr);
+// A regular file or a new name, opened to add to its end, each write
+// going there whole even while another process adds to it too. Nothing
+// that could block or take a terminal is opened (EINVAL); the handle is
+// never one of the standard streams'.
+int host_open_append(const char *p);
 int64_t host_read(int h, void *buf, int64_t n);    // bytes, 0 at the end, -1
 // Writes all n bytes unless a write fails; returns the bytes written, so
 // less than n means a failure (errno says which).

@@ -483,6 +483,21 @@ int host_open_plain(const char *p, int wr)
     return open_file(p, wr, wr ? EISDIR : EINVAL);
 }
 
+int host_open_append(const char *p)
+{
+    int n = find(p);
+    if (n < 0)
+        return create(p);
+    if (nodes[(size_t)n].dir) {
+        errno = EINVAL;
+        return -1;
+    }
+    int h = new_handle(n, 1);
+    if (h >= 0)
+        get(h)->off = (int64_t)nodes[(size_t)n].data.size();
+    return h;
+}
+
 int64_t host_read(int h, void *buf, int64_t n)
 {
     handle *k = get(h);

@@ -430,6 +430,32 @@ int host_open_plain(const char *p, int wr)
     return wr ? emptied(h) : h;
 }
 
+int host_open_append(const char *p)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    DWORD a = GetFileAttributesW(w);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EINVAL;
+        return -1;
+    }
+    // With the right to append alone, every write goes to the end the
+    // file has at that moment.
+    DWORD access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    HANDLE f = CreateFileW(w, access, share_all, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return fail();
+    int h = keep(f);
+    if (h >= 0 && !host_plain(h)) {
+        drop(h);
+        errno = EINVAL;
+        return -1;
+    }
+    return h;
+}
+
 // One call moves at most this much: the system's counts are 32-bit.
 const int64_t CALL_MAX = int64_t{1} << 30;
 
