@@ -16,14 +16,21 @@ namespace {
 
 // DOS names and the inserted lines are answers, at most ANS_MAX long.
 enum { NAME = ANS_BUF, LINE = ANS_BUF, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4,
-       MAX_REMOVED = 16, TEXT = 16384 };
+       MAX_KEPT = 16, WHY = 300, TEXT = 16384 };
 
 struct change {
     char name[NAME];
     char line[LINE];
 };
 
+struct keep {
+    char name[NAME];
+    char line[LINE];     // "" for a file
+    char why[WHY];
+};
+
 int quiet;                  // warnings only, on standard error
+int removal;                // the run removes an installation
 int plain_run;              // quiet, and no screen: a bad end says what was done
 int how = END_BREAK;
 char fatal_msg[sizeof er_msg];
@@ -35,10 +42,12 @@ char into[NAME];            // the directory the files were written into
 int nwritten;
 change changed[MAX_CHANGED];
 int nchanged;
-change dropped[MAX_CHANGED];    // lines a removal took out
-int ndropped;
-char removed[MAX_REMOVED][NAME];
+int dropped;                // changed[] took lines out, not in
+char removed_from[NAME];    // the directory files were removed from
 int nremoved;
+char rmdir_name[NAME];      // the install directory, removed
+keep kept[MAX_KEPT];
+int nkept;
 char saved[HOST_PATH];      // the file the answers went to, or empty
 // Before each line of what was done: nothing on the screen's summary;
 // on standard error, the program's name, as every line there has it.
@@ -83,45 +92,67 @@ void add_host(const char *dos, const char *after)
 
 void what_was_done()
 {
+    const char *l = line_lead;
     int any = 0;
     if (saved[0]) {
-        add(line_lead, "Saved the answers to ");
+        add(l, "Saved the answers to ");
         add_raw(saved);
         add(".\n");
         any = 1;
     }
     for (int i = 0; i < ndirs; i++, any = 1) {
-        add(line_lead, "Made the directory ", dirs[i]);
+        add(l, "Made the directory ", dirs[i]);
         add_host(dirs[i], ").\n");
     }
     for (int i = 0; i < nempty; i++, any = 1) {
-        add(line_lead, "Made the empty file ", empties[i]);
+        add(l, "Made the empty file ", empties[i]);
         add_host(empties[i], ").\n");
     }
     if (nwritten) {
         char n[16];
         snprintf(n, sizeof n, "%d", nwritten);
-        add(line_lead, "Wrote ", n, nwritten == 1 ? " file into " : " files into ");
+        add(l, "Wrote ", n, nwritten == 1 ? " file into " : " files into ");
         add(into);
         add_host(into, ").\n");
         any = 1;
     }
+    if (nremoved) {
+        char n[16];
+        snprintf(n, sizeof n, "%d", nremoved);
+        add(l, "Removed ", n, nremoved == 1 ? " file from " : " files from ");
+        add(removed_from);
+        add_host(removed_from, ").\n");
+        any = 1;
+    }
     for (int i = 0; i < nchanged; i++, any = 1) {
-        add(line_lead, "Changed ", changed[i].name);
-        add_host(changed[i].name, "), putting in the line:\n");
-        add(line_lead, "    ", changed[i].line, "\n");
+        add(l, "Changed ", changed[i].name);
+        add_host(changed[i].name, dropped ? "), taking out the line:\n" : "), putting in the line:\n");
+        add(l, "    ", changed[i].line, "\n");
     }
-    for (int i = 0; i < ndropped; i++, any = 1) {
-        add(line_lead, "Changed ", dropped[i].name);
-        add_host(dropped[i].name, "), taking out the line:\n");
-        add(line_lead, "    ", dropped[i].line, "\n");
+    if (rmdir_name[0]) {
+        add(l, "Removed the directory ", rmdir_name);
+        add_host(rmdir_name, ").\n");
+        any = 1;
     }
-    for (int i = 0; i < nremoved; i++, any = 1) {
-        add(line_lead, "Removed ", removed[i]);
-        add_host(removed[i], ").\n");
+    for (int i = 0; i < nkept; i++, any = 1) {
+        if (kept[i].line[0]) {
+            add(l, "Kept in ", kept[i].name, " the line:\n");
+            add(l, "    ", kept[i].line);
+        } else {
+            add(l, "Kept ", kept[i].name);
+        }
+        add(": ", kept[i].why, "\n");
     }
-    if (!any)
-        add(line_lead, "Nothing was changed.\n");
+    // A removal's headline says it when it found or did nothing.
+    if (!any && !(removal && how == END_DONE))
+        add(l, "Nothing was changed.\n");
+}
+
+// Something was done that the list names.
+int done_any()
+{
+    return saved[0] || ndirs || nempty || nwritten || nremoved || nchanged || rmdir_name[0] ||
+           nkept;
 }
 
 // The message as one line: a fatal message may run over two rows.
@@ -142,7 +173,11 @@ void rebuild()
     if (!quiet) {
         switch (how) {
         case END_DONE:
-            add("TOVIK 2.0 is installed.\n");
+            // A removal's own last line says what it came to.
+            if (removal)
+                add(fatal_msg, "\n");
+            else
+                add("TOVIK 2.0 is installed.\n");
             break;
         case END_FATAL:
             add_message("TOVSET stopped on an error: ", fatal_msg);
@@ -152,7 +187,8 @@ void rebuild()
             add("TOVIK Installation cancelled.\n");
             break;
         default:
-            add("TOVSET was stopped before the installation was complete.\n");
+            add(removal ? "TOVSET was stopped before the removal was complete.\n"
+                        : "TOVSET was stopped before the installation was complete.\n");
             break;
         }
         what_was_done();
@@ -162,14 +198,17 @@ void rebuild()
         // it had done, after the error's own message.
         line_lead = "tovset: ";
         if (how == END_BREAK)
-            add(line_lead, "TOVSET was stopped before its work was complete.\n");
-        if (saved[0] || ndirs || nempty || nwritten || nchanged || ndropped || nremoved)
+            add(line_lead, removal ? "TOVSET was stopped before the removal was complete.\n"
+                                   : "TOVSET was stopped before the installation was complete.\n");
+        if (done_any())
             add(line_lead, "Done before it:\n");
         what_was_done();
         line_lead = "";
     }
+    // On standard error, among the other programs' lines, it says whose
+    // it is.
     if (warning[0])
-        add("Warning: ", warning, "\n");
+        add(quiet ? "tovset: warning: " : "Warning: ", warning, "\n");
     con_epilogue(text, quiet);
 }
 
@@ -229,13 +268,19 @@ void summary_quiet(int on, int unattended)
     rebuild();
 }
 
+void summary_removal(int on)
+{
+    removal = on;
+    rebuild();
+}
+
 void summary_start()
 {
     how = END_BREAK;
     fatal_msg[0] = 0;
-    ndirs = nempty = nwritten = nchanged = ndropped = nremoved = 0;
+    ndirs = nempty = nwritten = nchanged = nremoved = nkept = dropped = 0;
+    into[0] = removed_from[0] = rmdir_name[0] = 0;
     saved[0] = 0;
-    into[0] = 0;
     warning[0] = 0;
     rebuild();
 }
@@ -287,12 +332,32 @@ void note_changed(const char *dospath, const char *line)
     rebuild();
 }
 
+void note_removed(const char *dir)
+{
+    copy_name(removed_from, dir);
+    nremoved++;
+    rebuild();
+}
+
 void note_dropped(const char *dospath, const char *line)
 {
-    if (ndropped < MAX_CHANGED) {
-        copy_name(dropped[ndropped].name, dospath);
-        snprintf(dropped[ndropped].line, LINE, "%s", line);
-        ndropped++;
+    dropped = 1;
+    note_changed(dospath, line);
+}
+
+void note_rmdir(const char *dospath)
+{
+    copy_name(rmdir_name, dospath);
+    rebuild();
+}
+
+void note_kept_line(const char *dospath, const char *line, const char *why)
+{
+    if (nkept < MAX_KEPT) {
+        copy_name(kept[nkept].name, dospath);
+        snprintf(kept[nkept].line, LINE, "%s", line ? line : "");
+        snprintf(kept[nkept].why, WHY, "%s", why);
+        nkept++;
     }
     rebuild();
 }
@@ -303,11 +368,9 @@ void note_saved(const char *hostpath)
     rebuild();
 }
 
-void note_removed(const char *dospath)
+void note_kept(const char *dospath, const char *why)
 {
-    if (nremoved < MAX_REMOVED)
-        copy_name(removed[nremoved++], dospath);
-    rebuild();
+    note_kept_line(dospath, nullptr, why);
 }
 
 namespace {

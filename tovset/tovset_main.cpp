@@ -100,9 +100,8 @@ void tovset_main()
     answers a;
     take_run_buffers(&a);
     int removing = opts && opts->uninstall;
-    // The summary tells what an installation did; a removal lists its
-    // own work on the screen.
-    summary_quiet(removing);
+    summary_quiet(0);
+    summary_removal(removing);
     summary_start();
 
     start_screen();
@@ -127,20 +126,28 @@ void tovset_main()
     // where nothing is left half made.
     if (removing) {
         _outtext("\n");
+        char line[200];
         brk_work(1);
-        remove_installed(&a, 1);
+        int st = remove_installed(&a, 1);
         brk_work(0);
+        removal_line(st, 1, line, sizeof line);
         done = "\n\nNothing was removed, press any key to return to system.";
+        const char *said = "Nothing was removed.";
         if (!opts->dry_run) {
             make_room();
             if (get_yesno("\nShall I remove TOVIK as listed above", 'N') == 'Y') {
                 _outtext("\n");
                 brk_work(1);
-                remove_installed(&a, 0);
+                st = remove_installed(&a, 0);
                 brk_work(0);
+                removal_line(st, 0, line, sizeof line);
+                said = line;
                 done = "\n\nUninstallation complete, press any key to return to system.";
             }
+        } else if (line[0]) {
+            said = line;
         }
+        summary_end(END_DONE, said);
     } else {
         brk_work(1);
         install_files(&a);

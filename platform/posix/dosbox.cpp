@@ -165,7 +165,7 @@ int dosbox_read(const char *file, dosbox_mount mounts[26])
         if (same_word(w[0], "mount"))
             mount_line(w, n, line, base, mounts);
         else if (same_word(w[0], "imgmount"))
-            fprintf(stderr, "tovset: %s:%d: warning: imgmount passed over: "
+            fprintf(stderr, "tovset: warning: %s:%d: imgmount passed over: "
                     "a disk image cannot be a drive here\n", file, line);
     }
     int bad = ferror(f), err = errno;

@@ -80,7 +80,7 @@ TEST(e2e_odd_entries, each_place_refuses_what_is_not_a_regular_file_at_once)
         bool installed;          // an installation made first, to be removed
         const char *at;          // the entry, relative to the session
         std::vector<std::string> args;   // "@" is the entry's full path
-        int status;
+        int status;              // 3: a removal in part, what is odd kept
         bool on_err;             // the message on standard error, else output
         std::string msg;         // "@" as in args; "" for the open's own
     };
@@ -92,14 +92,14 @@ TEST(e2e_odd_entries, each_place_refuses_what_is_not_a_regular_file_at_once)
         {"the loader file", false, "C/RUVCAD/TOVIK.LSP", {"--answers", "../ans"}, 1, true,
          "Error - cannot open C:\\RUVCAD\\TOVIK.LSP for writing, TOVSET cancelled.\n"},
         {"AUTOEXEC.BAT", false, "C/AUTOEXEC.BAT", {"--answers", "../ans"}, 2, true,
-         "(C:\\AUTOEXEC.BAT is not a file)\n"},
+         "C:\\AUTOEXEC.BAT is not a file\n"},
         {"ACAD.LSP", false, "C/ACADR13/COMMON/SUPPORT/ACAD.LSP", {"--answers", "../ans"}, 2, true,
-         "(C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP is not a file)\n"},
+         "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP is not a file\n"},
         {"the disk's file a removal compares with", true, "disk/TOVIK.DOC",
-         {"--answers", "../ans", "--uninstall"}, 0, false,
+         {"--answers", "../ans", "--uninstall"}, 3, false,
          "Kept C:\\RUVCAD\\TOVIK.DOC: it differs from the installation disk's file\n"},
         {"an installed file a removal compares", true, "C/RUVCAD/TOVIK.DOC",
-         {"--answers", "../ans", "--uninstall"}, 0, false,
+         {"--answers", "../ans", "--uninstall"}, 3, false,
          "Kept C:\\RUVCAD\\TOVIK.DOC: it is not a file\n"},
         {"the answers file", false, "odd.ans", {"--answers", "@"}, 2, true, "tovset: @: "},
         {"the file the answers are saved to", false, "odd.ans", {"--save-answers", "@"}, 2, true,
@@ -129,8 +129,12 @@ TEST(e2e_odd_entries, each_place_refuses_what_is_not_a_regular_file_at_once)
             std::string msg = p.msg;
             if (msg.find('@') != std::string::npos)
                 msg.replace(msg.find('@'), 1, at);
+            const std::string why = k == DIR_ ? "Is a directory" : "not a regular file";
             if (msg.rfind("tovset: ", 0) == 0)
-                msg += std::string(k == DIR_ ? "Is a directory" : "not a regular file") + "\n";
+                msg += why + "\n";
+            // The open's message, with the reason after it.
+            if (msg.rfind("Error - ", 0) == 0)
+                msg = "tovset: " + msg.substr(0, msg.size() - 1) + " (" + why + ")\n";
 
             EXPECT_EQ(bounded_run(&s, args, &out, &err), p.status) << err;
             const std::string &said = p.on_err ? err : out;
