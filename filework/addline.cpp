@@ -32,13 +32,24 @@ const int NAME_BUF = 128;    // the work file's full DOS name
 
 enum { PASS_OK, PASS_READ, PASS_WRITE };
 
+// The errno of the call a pass failed on, for the message.
+int pass_err;
+
+// The pass's result after a failed copy between the two streams.
+int failed(dfile *from, dfile *to)
+{
+    int rd = derror(from);
+    pass_err = dreason(rd ? from : to);
+    return rd ? PASS_READ : PASS_WRITE;
+}
+
 // Copy the lines of `from` to `to`, each ended by one newline, leaving out
 // every line equal to `drop` (nothing left out when drop is nullptr).
 int copy_lines(dfile *from, dfile *to, const char *drop)
 {
     if (dcopy_lines(to, from, drop, drop ? (long)strlen(drop) : 0) == 0)
         return PASS_OK;
-    return derror(from) ? PASS_READ : PASS_WRITE;
+    return failed(from, to);
 }
 
 // What follows a Ctrl-Z that ended the text goes along as it is: DOS reads
@@ -47,7 +58,7 @@ int copy_tail(dfile *from, dfile *to, int r)
 {
     if (r != PASS_OK || dcopy_tail(to, from) == 0)
         return r;
-    return derror(from) ? PASS_READ : PASS_WRITE;
+    return failed(from, to);
 }
 
 // On the disk and closed; when `made` names it, a file this run made, its
@@ -55,11 +66,11 @@ int copy_tail(dfile *from, dfile *to, int r)
 int close_synced(dfile *f, const char *made, int r)
 {
     if (r == PASS_OK && dsync(f) != 0)
-        r = PASS_WRITE;
+        r = PASS_WRITE, pass_err = errno;
     if (dclose(f) != 0 && r == PASS_OK)
-        r = PASS_WRITE;
+        r = PASS_WRITE, pass_err = errno;
     if (r == PASS_OK && made && dsyncdir(made) != 0)
-        r = PASS_WRITE;
+        r = PASS_WRITE, pass_err = errno;
     return r;
 }
 
@@ -84,12 +95,14 @@ dfile *make_work(dfile *fp, char *buf, char *wname)
         int e = errno;
         if (e != EROFS && e != EACCES && e != EPERM) {
             dclose(fp);
+            errno = e;
             file_fail(e == EEXIST ? ALREADY_THERE : CANNOT_OPEN_WRITE, wname, buf);
         }
         if (no_user) {
             // Nobody to take the tab off: the run ends, naming the work
             // file where the user will look for it.
             dclose(fp);
+            errno = e;
             file_fail(CANNOT_OPEN_WRITE, wname, buf);
         }
         _outtext("\nPlease remove write protect tab from installation disk.");
@@ -132,14 +145,15 @@ void addline(short locat, const char *fname, const char *string)
     // First pass, into the work file. Any failure here leaves the user's
     // file as it was and takes the incomplete work file away.
     int r = PASS_OK;
+    pass_err = 0;
     if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE;
+        r = PASS_WRITE, pass_err = dreason(fpw);
     if (r == PASS_OK)
         r = copy_lines(fp, fpw, string);
     // With its newline here too: should the rewrite fail, the work file
     // the user is sent to holds the new content to the last byte.
     if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE;
+        r = PASS_WRITE, pass_err = dreason(fpw);
     r = copy_tail(fp, fpw, r);
     dclose(fp);
     // The work file and its name on the disk before the user's file is
@@ -148,6 +162,7 @@ void addline(short locat, const char *fname, const char *string)
     if (r != PASS_OK) {
         brk_undo(nullptr);
         dremove(work);
+        errno = pass_err;
         if (r == PASS_READ)
             file_fail(CANNOT_READ, fname, buf);
         file_fail(CANNOT_WRITE, wname, buf);
@@ -158,9 +173,10 @@ void addline(short locat, const char *fname, const char *string)
     // next run.
     fp = dopen(work, "r");
     if (!fp) {
+        int e = errno;
         dremove(work);
         give(buf);
-        er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.");
+        er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.", e);
     }
     // Here the user's file is emptied: from this open until its rewrite is
     // whole below, the work file holds the only whole copy of its content.
@@ -170,8 +186,10 @@ void addline(short locat, const char *fname, const char *string)
     brk_hold();
     fpw = dopen(fname, "wf");
     if (!fpw) {
+        int e = errno;
         dclose(fp);
         dremove(work);
+        errno = e;
         file_fail(CANNOT_OPEN_WRITE, fname, buf);
     }
     host_hold("EDIT");
@@ -184,6 +202,7 @@ void addline(short locat, const char *fname, const char *string)
     r = copy_tail(fp, fpw, copy_lines(fp, fpw, nullptr));
     dclose(fp);
     r = close_synced(fpw, nullptr, r);
+    errno = pass_err;
     if (r == PASS_READ)
         file_fail(CANNOT_READ, wname, buf, wname);
     if (r != PASS_OK)

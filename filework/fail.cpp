@@ -1,5 +1,6 @@
 #include "filework/fail.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -8,6 +9,7 @@
 
 void file_fail(int what, const char *name, void *held, const char *kept)
 {
+    int e = errno;
     switch (what) {
     case CANNOT_OPEN_READ:
         snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for reading, TOVSET cancelled.", name);
@@ -32,5 +34,5 @@ void file_fail(int what, const char *name, void *held, const char *kept)
         snprintf(er_msg + n, sizeof er_msg - n, "\nThe new content is in %s.", kept);
     }
     give(held);
-    er_exit(er_msg);
+    er_exit(er_msg, e);
 }

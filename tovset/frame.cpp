@@ -1,6 +1,7 @@
 // Title screen, fatal exit, memory failure and cancel.
 #include "tovset/frame.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -73,22 +74,36 @@ void start_screen()
     give(undl);
 }
 
-void er_exit(const char *erm)
+void er_exit(const char *erm, int err)
 {
     prog_end();
     log_error(erm);
     summary_end(END_FATAL, erm);
     if (no_user) {
         scr_plain(0);
-        dos_fputs(erm, stderr);
-        say(stderr, "\n");
+        // Each row of the message a line of its own, each saying whose it
+        // is; the system's reason ends the row that tells of the failure.
+        for (const char *p = erm; *p;) {
+            const char *e = strchr(p, '\n');
+            size_t k = e ? (size_t)(e - p) : strlen(p);
+            char row[sizeof er_msg];
+            snprintf(row, sizeof row, "%.*s", (int)k, p);
+            say(stderr, "tovset: ");
+            dos_fputs(row, stderr);
+            // The file work's opens refuse what is not a regular file
+            // with EINVAL, whose own text would say nothing here.
+            if (p == erm && err)
+                sayf(stderr, " (%s)", err == EINVAL ? "not a regular file" : strerror(err));
+            say(stderr, "\n");
+            p = e ? e + 1 : p + k;
+        }
         con_end(1);
     }
     set_colors(FIELD_FG, FIELD_BG);
     _outtext("\n\n");
     _outtext(erm);
     _outtext("\nPress a key to return to system...");
-    kbd_key();
+    kbd_last_key();
     set_colors(RESTORED_FG, RESTORED_BG);
     _setvideomode(_DEFAULTMODE);
     late_flush();

@@ -3,8 +3,9 @@
 #include <stdio.h>
 
 #include "platform/files/hostfs.h"
-#include "platform/screen/console.h"
 #include "platform/files/say.h"
+#include "platform/screen/console.h"
+#include "tovset/answers.h"
 #include "tovset/drivemap.h"
 #include "tovset/options.h"
 #include "tovset/runlog.h"
@@ -31,6 +32,12 @@ int main(int argc, char **argv)
     if (r) {
         log_end(r);
         return r;
+    }
+    // Where the answers go is known before the first question: a path
+    // that cannot take them is refused before anything is asked or made.
+    if (o.save_answers && answers_save_ok(o.save_answers) < 0) {
+        log_end(2);
+        return 2;
     }
     log_drives();
     if (o.answers || o.sets) {

@@ -11,5 +11,16 @@ void note_dir(const char *dospath);
 void note_empty(const char *dospath);
 void note_written(const char *dir);
 void note_changed(const char *dospath, const char *line);
+// The answers were saved to this host file.
+void note_saved(const char *hostpath);
+
+// What a removal did: a file removed from a directory, a line taken out of
+// a text file, the install directory removed, a file kept or a line left
+// in with the reason.
+void note_removed(const char *dir);
+void note_dropped(const char *dospath, const char *line);
+void note_rmdir(const char *dospath);
+void note_kept(const char *dospath, const char *why);
+void note_kept_line(const char *dospath, const char *line, const char *why);
 
 #endif

@@ -15,14 +15,23 @@
 namespace {
 
 // DOS names and the inserted lines are answers, at most ANS_MAX long.
-enum { NAME = ANS_BUF, LINE = ANS_BUF, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4, TEXT = 16384 };
+enum { NAME = ANS_BUF, LINE = ANS_BUF, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4,
+       MAX_KEPT = 16, WHY = 300, TEXT = 16384 };
 
 struct change {
     char name[NAME];
     char line[LINE];
 };
 
+struct keep {
+    char name[NAME];
+    char line[LINE];     // "" for a file
+    char why[WHY];
+};
+
 int quiet;                  // warnings only, on standard error
+int removal;                // the run removes an installation
+int plain_run;              // quiet, and no screen: a bad end says what was done
 int how = END_BREAK;
 char fatal_msg[sizeof er_msg];
 char dirs[MAX_DIRS][NAME];
@@ -33,6 +42,16 @@ char into[NAME];            // the directory the files were written into
 int nwritten;
 change changed[MAX_CHANGED];
 int nchanged;
+int dropped;                // changed[] took lines out, not in
+char removed_from[NAME];    // the directory files were removed from
+int nremoved;
+char rmdir_name[NAME];      // the install directory, removed
+keep kept[MAX_KEPT];
+int nkept;
+char saved[HOST_PATH];      // the file the answers went to, or empty
+// Before each line of what was done: nothing on the screen's summary;
+// on standard error, the program's name, as every line there has it.
+const char *line_lead = "";
 char warning[400];
 char text[TEXT];
 int len;
@@ -73,29 +92,67 @@ void add_host(const char *dos, const char *after)
 
 void what_was_done()
 {
+    const char *l = line_lead;
     int any = 0;
+    if (saved[0]) {
+        add(l, "Saved the answers to ");
+        add_raw(saved);
+        add(".\n");
+        any = 1;
+    }
     for (int i = 0; i < ndirs; i++, any = 1) {
-        add("Made the directory ", dirs[i]);
+        add(l, "Made the directory ", dirs[i]);
         add_host(dirs[i], ").\n");
     }
     for (int i = 0; i < nempty; i++, any = 1) {
-        add("Made the empty file ", empties[i]);
+        add(l, "Made the empty file ", empties[i]);
         add_host(empties[i], ").\n");
     }
     if (nwritten) {
         char n[16];
         snprintf(n, sizeof n, "%d", nwritten);
-        add("Wrote ", n, nwritten == 1 ? " file into " : " files into ", into);
+        add(l, "Wrote ", n, nwritten == 1 ? " file into " : " files into ");
+        add(into);
         add_host(into, ").\n");
         any = 1;
     }
-    for (int i = 0; i < nchanged; i++, any = 1) {
-        add("Changed ", changed[i].name);
-        add_host(changed[i].name, "), putting in the line:\n");
-        add("    ", changed[i].line, "\n");
+    if (nremoved) {
+        char n[16];
+        snprintf(n, sizeof n, "%d", nremoved);
+        add(l, "Removed ", n, nremoved == 1 ? " file from " : " files from ");
+        add(removed_from);
+        add_host(removed_from, ").\n");
+        any = 1;
     }
-    if (!any)
-        add("Nothing was changed.\n");
+    for (int i = 0; i < nchanged; i++, any = 1) {
+        add(l, "Changed ", changed[i].name);
+        add_host(changed[i].name, dropped ? "), taking out the line:\n" : "), putting in the line:\n");
+        add(l, "    ", changed[i].line, "\n");
+    }
+    if (rmdir_name[0]) {
+        add(l, "Removed the directory ", rmdir_name);
+        add_host(rmdir_name, ").\n");
+        any = 1;
+    }
+    for (int i = 0; i < nkept; i++, any = 1) {
+        if (kept[i].line[0]) {
+            add(l, "Kept in ", kept[i].name, " the line:\n");
+            add(l, "    ", kept[i].line);
+        } else {
+            add(l, "Kept ", kept[i].name);
+        }
+        add(": ", kept[i].why, "\n");
+    }
+    // A removal's headline says it when it found or did nothing.
+    if (!any && !(removal && how == END_DONE))
+        add(l, "Nothing was changed.\n");
+}
+
+// Something was done that the list names.
+int done_any()
+{
+    return saved[0] || ndirs || nempty || nwritten || nremoved || nchanged || rmdir_name[0] ||
+           nkept;
 }
 
 // The message as one line: a fatal message may run over two rows.
@@ -116,7 +173,11 @@ void rebuild()
     if (!quiet) {
         switch (how) {
         case END_DONE:
-            add("TOVIK 2.0 is installed.\n");
+            // A removal's own last line says what it came to.
+            if (removal)
+                add(fatal_msg, "\n");
+            else
+                add("TOVIK 2.0 is installed.\n");
             break;
         case END_FATAL:
             add_message("TOVSET stopped on an error: ", fatal_msg);
@@ -126,13 +187,28 @@ void rebuild()
             add("TOVIK Installation cancelled.\n");
             break;
         default:
-            add("TOVSET was stopped before the installation was complete.\n");
+            add(removal ? "TOVSET was stopped before the removal was complete.\n"
+                        : "TOVSET was stopped before the installation was complete.\n");
             break;
         }
         what_was_done();
+    } else if (plain_run && (how == END_BREAK || how == END_FATAL)) {
+        // Without a screen the lines on standard output may be gone or
+        // cut; a run that did not end well says on standard error what
+        // it had done, after the error's own message.
+        line_lead = "tovset: ";
+        if (how == END_BREAK)
+            add(line_lead, removal ? "TOVSET was stopped before the removal was complete.\n"
+                                   : "TOVSET was stopped before the installation was complete.\n");
+        if (done_any())
+            add(line_lead, "Done before it:\n");
+        what_was_done();
+        line_lead = "";
     }
+    // On standard error, among the other programs' lines, it says whose
+    // it is.
     if (warning[0])
-        add("Warning: ", warning, "\n");
+        add(quiet ? "tovset: warning: " : "Warning: ", warning, "\n");
     con_epilogue(text, quiet);
 }
 
@@ -185,9 +261,16 @@ const char *sets_ruvcad(const char *line)
 
 }  // namespace
 
-void summary_quiet(int on)
+void summary_quiet(int on, int unattended)
 {
     quiet = on;
+    plain_run = on && unattended;
+    rebuild();
+}
+
+void summary_removal(int on)
+{
+    removal = on;
     rebuild();
 }
 
@@ -195,8 +278,9 @@ void summary_start()
 {
     how = END_BREAK;
     fatal_msg[0] = 0;
-    ndirs = nempty = nwritten = nchanged = 0;
-    into[0] = 0;
+    ndirs = nempty = nwritten = nchanged = nremoved = nkept = dropped = 0;
+    into[0] = removed_from[0] = rmdir_name[0] = 0;
+    saved[0] = 0;
     warning[0] = 0;
     rebuild();
 }
@@ -246,6 +330,47 @@ void note_changed(const char *dospath, const char *line)
         nchanged++;
     }
     rebuild();
+}
+
+void note_removed(const char *dir)
+{
+    copy_name(removed_from, dir);
+    nremoved++;
+    rebuild();
+}
+
+void note_dropped(const char *dospath, const char *line)
+{
+    dropped = 1;
+    note_changed(dospath, line);
+}
+
+void note_rmdir(const char *dospath)
+{
+    copy_name(rmdir_name, dospath);
+    rebuild();
+}
+
+void note_kept_line(const char *dospath, const char *line, const char *why)
+{
+    if (nkept < MAX_KEPT) {
+        copy_name(kept[nkept].name, dospath);
+        snprintf(kept[nkept].line, LINE, "%s", line ? line : "");
+        snprintf(kept[nkept].why, WHY, "%s", why);
+        nkept++;
+    }
+    rebuild();
+}
+
+void note_saved(const char *hostpath)
+{
+    snprintf(saved, sizeof saved, "%s", hostpath);
+    rebuild();
+}
+
+void note_kept(const char *dospath, const char *why)
+{
+    note_kept_line(dospath, nullptr, why);
 }
 
 namespace {

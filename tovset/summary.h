@@ -7,14 +7,21 @@
 
 enum {
     END_BREAK,     // stopped by Ctrl-C or a signal (until told otherwise)
-    END_DONE,      // the installation completed
+    END_DONE,      // the installation (or the removal) completed
     END_FATAL,     // a fatal error
     END_CANCEL,    // cancelled at a question
 };
 
-// Only the warnings, on standard error (an unattended run), when on; the
-// whole summary on standard output otherwise. Stays set for later runs.
-void summary_quiet(int on);
+// Only the warnings, on standard error, when on; the whole summary on
+// standard output otherwise. A run without a screen (unattended) that a
+// break or an error ends writes there what it had done too, each line
+// after "tovset: ". Stays set for later runs.
+void summary_quiet(int on, int unattended = 0);
+
+// The run removes an installation, when on: its summary tells what went
+// and what was kept, and a finished removal's headline is the message
+// given to summary_end. Stays set for later runs.
+void summary_removal(int on);
 
 // A fresh record for a new run.
 void summary_start();

@@ -19,11 +19,11 @@ struct dfile;
 //   x  (writing) make a new file: nothing is opened, and errno is EEXIST,
 //      when anything at all stands under the name (a file, a directory, a
 //      link, even one to nothing); no link is ever followed.
-//   f  only a regular file, and opening never waits: a FIFO or a device
-//      is refused (EINVAL) instead of hanging the open.
+//   f  only an existing file: one missing is not made for writing.
 // Opening for writing otherwise empties an existing file and creates a
-// missing one. nullptr when it cannot be opened (a directory cannot be
-// opened either way); errno says why.
+// missing one. Only a regular file is opened, and opening never waits: a
+// FIFO, a device or a socket is refused (EINVAL), and so is a directory.
+// nullptr when it cannot be opened; errno says why.
 dfile *dopen(const char *path, const char *mode);
 // Flushes and closes. 0, or -1 if any write, the flush or the close failed.
 int dclose(dfile *f);
@@ -32,6 +32,9 @@ int dputc(int c, dfile *f);         // c as unsigned char, or -1 on failure
 int dputs(const char *s, dfile *f); // >= 0, or -1 on failure
 int64_t dlength(dfile *f);   // a regular file's size, or -1 (e.g. a device)
 int derror(dfile *f);     // 1 after a failed read or write
+// The errno of the failed read or write, 0 when none failed. dclose and
+// dsync of a stream a write failed on leave it in errno too.
+int dreason(dfile *f);
 // Flush, and to the disk. 0, or -1 when a write or the sync failed. A file
 // system that cannot sync at all (it answers EINVAL or ENOTSUP) is taken
 // as done: there is nothing more to be had from it.

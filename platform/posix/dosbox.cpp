@@ -187,7 +187,7 @@ int dosbox_read(const char *file, dosbox_mount mounts[26])
             return -1;
         }
         else if (same_word(w[0], "imgmount"))
-            sayf(stderr, "tovset: %s:%d: warning: imgmount passed over: "
+            sayf(stderr, "tovset: warning: %s:%d: imgmount passed over: "
                  "a disk image cannot be a drive here\n", file, line);
     }
     int bad = ferror(f), err = errno;
