@@ -10,6 +10,7 @@
 #include "platform/files/dosbox.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
+#include "platform/files/say.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ int map_checked(char letter, const char *dir, const char *from)
 {
     char real[HOST_PATH];
     if (host_dir(dir, real, sizeof real) < 0 || drv_map(letter, real) < 0) {
-        fprintf(stderr, "tovset: %s%s: %s\n", from, dir, strerror(errno));
+        sayf(stderr, "tovset: %s%s: %s\n", from, dir, strerror(errno));
         return 2;
     }
     return 0;
@@ -32,7 +33,7 @@ int map_drives(const drive_args *d)
     for (dosbox_mount &m : mounts)
         m.dir[0] = 0;
     if (d->dosbox && dosbox_read(d->dosbox, mounts) < 0) {
-        fprintf(stderr, "tovset: --dosbox %s: %s\n", d->dosbox, strerror(errno));
+        sayf(stderr, "tovset: --dosbox %s: %s\n", d->dosbox, strerror(errno));
         return 2;
     }
 
@@ -42,15 +43,20 @@ int map_drives(const drive_args *d)
         char letter = (char)('A' + i);
         char name[] = "TOVSET_DRIVE_X";
         name[sizeof name - 2] = letter;
-        const char *env = getenv(name);
+        char env[HOST_PATH];
+        int set = host_env(name, env, sizeof env);
         char from[HOST_PATH + 64];
         int r = 0;
+        if (set < 0 && !d->dir[i]) {
+            sayf(stderr, "tovset: %s: %s\n", name, strerror(errno));
+            return 2;
+        }
         if (d->dir[i]) {
             snprintf(from, sizeof from, "--drive %c=", letter);
             r = map_checked(letter, d->dir[i], from);
-        } else if (env && *env) {
+        } else if (set > 0 && *env) {
             if (!host_absolute(env)) {
-                fprintf(stderr, "tovset: %s=%s: not an absolute directory\n", name, env);
+                sayf(stderr, "tovset: %s=%s: not an absolute directory\n", name, env);
                 return 2;
             }
             snprintf(from, sizeof from, "%s=", name);
@@ -68,8 +74,8 @@ int map_drives(const drive_args *d)
     if (drv_native())
         any = 1;
     if (!any) {
-        fputs("tovset: no DOS drive is mapped: map drive C: with --drive C=DIR, "
-              "TOVSET_DRIVE_C=DIR or --dosbox FILE\n", stderr);
+        say(stderr, "tovset: no DOS drive is mapped: map drive C: with --drive C=DIR, "
+                    "TOVSET_DRIVE_C=DIR or --dosbox FILE\n");
         return 2;
     }
     drv_start_here();

@@ -2,7 +2,10 @@
 // each checked before the terminal is touched, then the run.
 #include <stdio.h>
 
+#include "platform/files/hostfs.h"
+#include "platform/files/say.h"
 #include "platform/screen/console.h"
+#include "tovset/answers.h"
 #include "tovset/drivemap.h"
 #include "tovset/options.h"
 #include "tovset/runlog.h"
@@ -13,6 +16,7 @@ int main(int argc, char **argv)
 {
     static options o;
     drive_args d;
+    host_args(&argc, &argv);
     int r = parse_options(argc, argv, &o, &d);
     if (r >= 0)
         return r;
@@ -20,7 +24,7 @@ int main(int argc, char **argv)
         return 2;
     log_start(argc, argv);
     if (o.save_answers && log_is(o.save_answers)) {
-        fprintf(stderr, "tovset: --log %s: it is the file --save-answers writes\n", o.log);
+        sayf(stderr, "tovset: --log %s: it is the file --save-answers writes\n", o.log);
         log_end(2);
         return 2;
     }
@@ -28,6 +32,12 @@ int main(int argc, char **argv)
     if (r) {
         log_end(r);
         return r;
+    }
+    // Where the answers go is known before the first question: a path
+    // that cannot take them is refused before anything is asked or made.
+    if (o.save_answers && answers_save_ok(o.save_answers) < 0) {
+        log_end(2);
+        return 2;
     }
     log_drives();
     if (o.answers || o.sets) {

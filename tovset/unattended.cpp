@@ -16,8 +16,10 @@
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
+#include "platform/keys/brk.h"
 #include "platform/screen/console.h"
 #include "platform/screen/textscr.h"
+#include "platform/files/say.h"
 #include "questions/questions.h"
 #include "tovset/answers.h"
 #include "tovset/frame.h"
@@ -46,19 +48,19 @@ int refuse(const checks *c, int key, const char *shown, const char *reason)
 {
     char why[600];
     if (c->af->line[key] == SET_LINE) {
-        fprintf(stderr, "tovset: --set %s: ", answer_key[key]);
+        sayf(stderr, "tovset: --set %s: ", answer_key[key]);
         snprintf(why, sizeof why, "%s", reason);
     } else if (c->af->line[key]) {
-        fprintf(stderr, "tovset: %s:%d: ", c->file, c->af->line[key]);
+        sayf(stderr, "tovset: %s:%d: ", c->file, c->af->line[key]);
         snprintf(why, sizeof why, "%s", reason);
     } else {
-        fputs("tovset: ", stderr);
+        say(stderr, "tovset: ");
         if (c->file)
-            fprintf(stderr, "%s: ", c->file);
+            sayf(stderr, "%s: ", c->file);
         snprintf(why, sizeof why, "%s = %s (the default): %s", answer_key[key], shown, reason);
     }
     dos_fputs(why, stderr);
-    fputc('\n', stderr);
+    say(stderr, "\n");
     return -1;
 }
 
@@ -135,7 +137,9 @@ int walk_levels(const char *answer, int mode, char *why, size_t n)
             _outtext(cur);
         } else if (mode == WALK_MAKE) {
             log_step("Make directory", cur);
-            if (dmkdir(cur) < 0 && !mkdir_err)
+            if (dmkdir(cur) == 0)
+                note_dir(cur);
+            else if (!mkdir_err)
                 mkdir_err = errno;
             if (disdir(cur))
                 log_done();
@@ -340,6 +344,7 @@ void make_answered(answers *a, const char *dir)
             if (dmkfile(f) < 0)
                 file_fail(CANNOT_OPEN_WRITE, f, nullptr);
             log_done();
+            note_empty(f);
         }
 }
 
@@ -350,8 +355,10 @@ int run_unattended(const options *o)
     con_plain();
     no_user = 1;
     // Without a user to read it the summary keeps to its warnings, on
-    // standard error; what was done is in the lines on standard output.
-    summary_quiet(1);
+    // standard error; what was done is in the lines on standard output,
+    // and on standard error too when the run ends badly.
+    summary_quiet(1, 1);
+    summary_removal(o->uninstall);
     summary_start();
     answers a;
     take_run_buffers(&a);
@@ -382,9 +389,9 @@ int run_unattended(const options *o)
     log_answers(&a, given);
     const char *clash = log_clash(&a);
     if (clash) {
-        fprintf(stderr, "tovset: --log %s: it is ", o->log);
+        sayf(stderr, "tovset: --log %s: it is ", o->log);
         dos_fputs(clash, stderr);
-        fputs(", which this run changes\n", stderr);
+        say(stderr, ", which this run changes\n");
         give(af);
         no_user = 0;
         return 2;
@@ -392,6 +399,10 @@ int run_unattended(const options *o)
 
     scr_plain(1);
     int status = 0;
+    // As on the screen: a signal waits for a point where nothing is left
+    // half made, and one that came during a rewrite waits until the file
+    // is whole; the run then dies of it, having said what it did.
+    brk_work(1);
     if (o->uninstall) {
         // A script tells a whole removal from a partial one and from none
         // by the status; the last line says the same to a reader.
@@ -407,17 +418,18 @@ int run_unattended(const options *o)
     } else {
         make_answered(&a, dir);
         install_files(&a);
-        summary_end(END_DONE, nullptr);
         _outtext("\nInstallation complete.");
     }
+    brk_work(0);
+    summary_end(END_DONE, nullptr);
     scr_plain(0);
-    fputs(summary_text(), stderr);
+    say(stderr, summary_text());
     give(af);
     no_user = 0;
     // What a dry run lists is its whole result, and a script reads the
     // lines of a real one: lines that could not be written fail the run.
     if (fflush(stdout) != 0 || ferror(stdout)) {
-        fputs("tovset: write error on standard output\n", stderr);
+        say(stderr, "tovset: write error on standard output\n");
         return 1;
     }
     return status;
