@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "platform/files/dospath.h"
-#include "platform/keys/brk.h"
+#include "platform/stops/brk.h"
 
 #include "filework/filework.h"
 #include "tovset/frame.h"

@@ -5,13 +5,13 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/files/dosname.h"
 #include "platform/files/heap.h"
+#include "platform/files/say.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
-#include "platform/files/say.h"
 #include "tovset/runlog.h"
 #include "tovset/summary.h"
 

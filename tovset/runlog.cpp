@@ -8,11 +8,11 @@
 #include <string.h>
 #include <time.h>
 
+#include "platform/console.h"
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
-#include "platform/screen/console.h"
 #include "platform/files/say.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"

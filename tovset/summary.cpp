@@ -3,13 +3,13 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/console.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
-#include "platform/keys/lockwait.h"
-#include "platform/screen/console.h"
+#include "platform/stops/lockwait.h"
 #include "tovset/frame.h"
 #include "tovset/runlog.h"
 

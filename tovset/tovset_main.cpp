@@ -4,11 +4,11 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/files/heap.h"
-#include "platform/keys/brk.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/brk.h"
 #include "questions/questions.h"
 #include "tovset/answers.h"
 #include "tovset/frame.h"

@@ -14,7 +14,7 @@
 #include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
-#include "platform/keys/brk.h"
+#include "platform/stops/brk.h"
 
 struct dfile {
     int h;            // host handle

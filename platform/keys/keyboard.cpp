@@ -2,7 +2,7 @@
 // key and the end of input are judged here, the same on every backend.
 #include "platform/keys/keyboard.h"
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/screen/textscr.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string.h>
 
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

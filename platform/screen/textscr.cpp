@@ -5,9 +5,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/console.h"
 #include "platform/files/dosname.h"
 #include "platform/files/say.h"
-#include "platform/screen/console.h"
 
 namespace scr {
 

@@ -3,9 +3,9 @@
 // can be reached. Names are matched by the file system itself, which takes
 // no notice of case. Files are opened in binary: the text rules are the
 // layer's own, above this file.
+#include "platform/console.h"
 #include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
-#include "platform/screen/console.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -1,12 +1,12 @@
-#include "platform/keys/lockwait.h"
+#include "platform/stops/lockwait.h"
 
 #include <stdio.h>
 
 #include "platform/files/doslock.h"
 #include "platform/files/hostfs.h"
-#include "platform/keys/brk.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/brk.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/keys/brk.h"
+#include "platform/stops/brk.h"
 
 #include <stdio.h>
 
+#include "platform/console.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/dosops.h"
-#include "platform/screen/console.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
 

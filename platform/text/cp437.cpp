@@ -1,5 +1,5 @@
 // The code page 437 tables: one row of the PC's character chart a line.
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 const unsigned short cp437_uni[256] = {
     // 0x00: the control codes show as the pictures the PC drew for them
