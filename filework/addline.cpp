@@ -18,8 +18,8 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
-#include "platform/stops/brk.h"
 #include "platform/stops/lockwait.h"
+#include "platform/stops/stops.h"
 #include "tovset/frame.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
@@ -357,7 +357,7 @@ void addline(short locat, const char *fname, const char *string)
     // Until the user's file is emptied a break takes the half-made file
     // away and leaves the user's file as it was. Both passes read about
     // the file's length.
-    brk_undo(temp);
+    stop_halfmade(temp);
     int64_t size = dlength(fp);
     prog_begin(size > 0 ? 2LL * size : 0);
 
@@ -378,7 +378,7 @@ void addline(short locat, const char *fname, const char *string)
     // On the disk before it becomes TOVIK.TMP: a TOVIK.TMP is whole.
     r = close_synced(fpw, nullptr, r);
     if (r != PASS_OK) {
-        brk_undo(nullptr);
+        stop_halfmade(nullptr);
         dremove(temp);
         dremove(record);
         errno = pass_err;
@@ -389,7 +389,7 @@ void addline(short locat, const char *fname, const char *string)
     // Whose new content it is, on the disk before TOVIK.TMP is there.
     if (write_record(fname) != 0) {
         int en = errno;
-        brk_undo(nullptr);
+        stop_halfmade(nullptr);
         dremove(temp);
         dremove(record);
         errno = en;
@@ -400,16 +400,16 @@ void addline(short locat, const char *fname, const char *string)
     // the rewrite leaves the whole new content.
     if (drename_new(temp, work) != 0) {
         int en = errno;
-        brk_undo(nullptr);
+        stop_halfmade(nullptr);
         dremove(temp);
         dremove(record);
         errno = en;
         stop(e, en == EEXIST ? ALREADY_THERE : CANNOT_WRITE, e->wname);
     }
-    brk_undo(work);
+    stop_halfmade(work);
     if (dsyncdir(work) != 0) {
         int en = errno;
-        brk_undo(nullptr);
+        stop_halfmade(nullptr);
         dremove(work);
         dremove(record);
         errno = en;
@@ -422,7 +422,7 @@ void addline(short locat, const char *fname, const char *string)
     fp = dopen(work, "r");
     if (!fp) {
         int en = errno;
-        brk_undo(nullptr);
+        stop_halfmade(nullptr);
         dremove(work);
         dremove(record);
         let_go(e);
@@ -433,8 +433,8 @@ void addline(short locat, const char *fname, const char *string)
     // whole below, the work file holds the only whole copy of its content.
     // A break waits meanwhile: stopping in between would leave the file
     // cut short.
-    brk_undo(nullptr);
-    brk_hold();
+    stop_halfmade(nullptr);
+    stop_hold();
     fpw = dopen(fname, "wf");
     if (!fpw) {
         int en = errno;
@@ -481,7 +481,7 @@ void addline(short locat, const char *fname, const char *string)
         note_warning(w);
     }
     let_go(e);
-    brk_release();
+    stop_release();
     give(e->buf);
     prog_end();
     _outtext("Completed.");

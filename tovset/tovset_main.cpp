@@ -8,7 +8,7 @@
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
-#include "platform/stops/brk.h"
+#include "platform/stops/stops.h"
 #include "questions/questions.h"
 #include "tovset/answers.h"
 #include "tovset/frame.h"
@@ -127,9 +127,9 @@ void tovset_main()
     if (removing) {
         _outtext("\n");
         char line[200];
-        brk_work(1);
+        stop_work(1);
         int st = remove_installed(&a, 1);
-        brk_work(0);
+        stop_work(0);
         removal_line(st, 1, line, sizeof line);
         done = "\n\nNothing was removed, press any key to return to system.";
         const char *said = "Nothing was removed.";
@@ -137,9 +137,9 @@ void tovset_main()
             make_room();
             if (get_yesno("\nShall I remove TOVIK as listed above", 'N') == 'Y') {
                 _outtext("\n");
-                brk_work(1);
+                stop_work(1);
                 st = remove_installed(&a, 0);
-                brk_work(0);
+                stop_work(0);
                 removal_line(st, 0, line, sizeof line);
                 said = line;
                 done = "\n\nUninstallation complete, press any key to return to system.";
@@ -149,9 +149,9 @@ void tovset_main()
         }
         summary_end(END_DONE, said);
     } else {
-        brk_work(1);
+        stop_work(1);
         install_files(&a);
-        brk_work(0);
+        stop_work(0);
         summary_end(END_DONE, nullptr);
     }
 

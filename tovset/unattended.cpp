@@ -19,7 +19,7 @@
 #include "platform/files/heap.h"
 #include "platform/files/say.h"
 #include "platform/screen/textscr.h"
-#include "platform/stops/brk.h"
+#include "platform/stops/stops.h"
 #include "questions/questions.h"
 #include "tovset/answers.h"
 #include "tovset/frame.h"
@@ -402,7 +402,7 @@ int run_unattended(const options *o)
     // As on the screen: a signal waits for a point where nothing is left
     // half made, and one that came during a rewrite waits until the file
     // is whole; the run then dies of it, having said what it did.
-    brk_work(1);
+    stop_work(1);
     if (o->uninstall) {
         // A script tells a whole removal from a partial one and from none
         // by the status; the last line says the same to a reader.
@@ -420,7 +420,7 @@ int run_unattended(const options *o)
         install_files(&a);
         _outtext("\nInstallation complete.");
     }
-    brk_work(0);
+    stop_work(0);
     summary_end(END_DONE, nullptr);
     scr_plain(0);
     say(stderr, summary_text());

@@ -17,8 +17,8 @@
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
-#include "platform/stops/brk.h"
 #include "platform/stops/lockwait.h"
+#include "platform/stops/stops.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tovset/summary.h"
@@ -419,7 +419,7 @@ int remove_installed(const answers *a, int dry)
     // another one needs it. A break is taken between two steps, never
     // inside one.
     if (a->autolsp == 'Y') {
-        brk_point();
+        stop_point();
         char why[400];
         int counted = 0;
         const char *keep = load_line_stays(a, why, sizeof why, &counted);
@@ -427,7 +427,7 @@ int remove_installed(const answers *a, int dry)
         drop_line(a->lpath, a->buf, NEAR_LOAD, dry, keep, counted);
     }
     if (a->modauto == 'Y') {
-        brk_point();
+        stop_point();
         set_line(path, a->buf);
         drop_line(a->apath, a->buf, NEAR_SET, dry);
     }
@@ -450,11 +450,11 @@ int remove_installed(const answers *a, int dry)
             else
                 gone += remove_file(f, f, nullptr, dry);
             give(full);
-            brk_point();
+            stop_point();
         }
         if (home)
             gone += remove_file("TOVSET.EXE", "TOVSET.EXE", nullptr, dry, 1);
-        brk_point();
+        stop_point();
 
         // The directory itself, once nothing else is in it; never a
         // drive's root, however the answer spells it.

@@ -14,7 +14,7 @@
 #include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
-#include "platform/stops/brk.h"
+#include "platform/stops/stops.h"
 
 struct dfile {
     int h;            // host handle
@@ -234,7 +234,7 @@ int refill(dfile *f)
         }
     }
     f->len = keep + r;
-    brk_tick(r);    // a point where a break may stop the work
+    stop_tick(r);    // a point where a break may stop the work
     return r > 0;
 }
 

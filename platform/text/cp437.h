@@ -4,8 +4,8 @@
 //
 // Host-independent: the cells keep the 8-bit codes, and only presentation
 // and key decoding translate.
-#ifndef PLATFORM_SCREEN_CP437_H
-#define PLATFORM_SCREEN_CP437_H
+#ifndef PLATFORM_TEXT_CP437_H
+#define PLATFORM_TEXT_CP437_H
 
 // The glyph of each code as a Unicode code point. Code 0 shows as a space.
 extern const unsigned short cp437_uni[256];
