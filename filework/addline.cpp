@@ -26,9 +26,9 @@ using namespace scr;
 
 namespace {
 
-const char work[] = "tovik.tmp";
 const int LINE_BUF = 501;    // the write-protect reply
 const int NAME_BUF = 128;    // the work file's full DOS name
+char work[NAME_BUF];         // the work file, where work_path puts it
 
 enum { PASS_OK, PASS_READ, PASS_WRITE };
 
@@ -67,7 +67,7 @@ int close_synced(dfile *f, const char *made, int r)
 // it by that whatever the case of the names on the disk.
 void work_name(char *out)
 {
-    if (dos_full("TOVIK.TMP", out, NAME_BUF) != 0)
+    if (dos_full(work, out, NAME_BUF) != 0)
         snprintf(out, NAME_BUF, "TOVIK.TMP");
 }
 
@@ -86,9 +86,10 @@ dfile *make_work(dfile *fp, char *buf, char *wname)
             dclose(fp);
             file_fail(e == EEXIST ? ALREADY_THERE : CANNOT_OPEN_WRITE, wname, buf);
         }
-        if (no_user) {
-            // Nobody to take the tab off: the run ends, naming the work
-            // file where the user will look for it.
+        if (no_user || work_dir[0]) {
+            // Nobody to take the tab off, or no disk to take it off: the
+            // run ends, naming the work file where the user will look for
+            // it.
             dclose(fp);
             file_fail(CANNOT_OPEN_WRITE, wname, buf);
         }
@@ -105,6 +106,7 @@ void addline(short locat, const char *fname, const char *string)
     char *buf = (char *)take(LINE_BUF);
     if (!buf)
         mem_err();
+    work_path("tovik.tmp", work, sizeof work);
     char wname[NAME_BUF];
     work_name(wname);
 
@@ -118,6 +120,14 @@ void addline(short locat, const char *fname, const char *string)
     if (!fp)
         file_fail(CANNOT_OPEN_READ, fname, buf);
 
+    // A work file left on the installation disk by a run without a work
+    // directory may be the only copy of something as well.
+    char other[NAME_BUF];
+    if (work_dir[0] && dexists("tovik.tmp") && dos_full("tovik.tmp", other, sizeof other) == 0 &&
+        strcmp(other, wname) != 0) {
+        dclose(fp);
+        file_fail(ALREADY_THERE, other, buf);
+    }
     dfile *fpw = make_work(fp, buf, wname);
     // Handed to the disk as it is written, it leaves the sync little to
     // wait for.

@@ -16,6 +16,8 @@ int main(int argc, char **argv)
     r = map_drives(&d);
     if (r)
         return r;
+    if (o.work_dir && work_dir_arg(o.work_dir) < 0)
+        return 2;
     if (o.answers)
         return run_unattended(&o);
     // A removal without an answers file asks the installation's questions

@@ -6,6 +6,7 @@
 struct options {
     const char *answers;       // --answers FILE, or nullptr
     const char *save_answers;  // --save-answers FILE, or nullptr
+    const char *work_dir;      // --work-dir DIR (a DOS directory), or nullptr
     int dry_run;               // --dry-run
     int uninstall;             // --uninstall
 };

@@ -33,6 +33,10 @@ int nwritten;
 change changed[MAX_CHANGED];
 int nchanged;
 char warning[400];
+// The DOSBox configuration's, host names and all, in UTF-8 already.
+char dbx_warning[HOST_PATH * 2 + 400];
+char dbx_file[HOST_PATH];
+char dbx_line[LINE];
 char text[TEXT];
 int len;
 
@@ -93,6 +97,13 @@ void what_was_done()
         add_host(changed[i].name, "), putting in the line:\n");
         add("    ", changed[i].line, "\n");
     }
+    if (dbx_file[0]) {
+        add("Changed the DOSBox configuration ");
+        add_raw(dbx_file);
+        add(", putting in the line:\n", "    ", dbx_line, "\n");
+        add("It takes effect the next time DOSBox starts.\n");
+        any = 1;
+    }
     if (!any)
         add("Nothing was changed.\n");
 }
@@ -132,6 +143,11 @@ void rebuild()
     }
     if (warning[0])
         add("Warning: ", warning, "\n");
+    if (dbx_warning[0]) {
+        add("Warning: ");
+        add_raw(dbx_warning);
+        add("\n");
+    }
     con_epilogue(text, quiet);
 }
 
@@ -197,6 +213,7 @@ void summary_start()
     ndirs = nempty = nwritten = nchanged = 0;
     into[0] = 0;
     warning[0] = 0;
+    dbx_warning[0] = dbx_file[0] = 0;
     rebuild();
 }
 
@@ -242,6 +259,19 @@ void note_changed(const char *dospath, const char *line)
         snprintf(changed[nchanged].line, LINE, "%s", line);
         nchanged++;
     }
+    rebuild();
+}
+
+void note_dosbox(const char *file, const char *line)
+{
+    snprintf(dbx_file, sizeof dbx_file, "%s", file);
+    snprintf(dbx_line, sizeof dbx_line, "%s", line);
+    rebuild();
+}
+
+void summary_dosbox(const char *text)
+{
+    snprintf(dbx_warning, sizeof dbx_warning, "%s", text);
     rebuild();
 }
 

@@ -28,6 +28,14 @@ void summary_end(int how, const char *msg);
 // which the summary warns of, with that line's number.
 void summary_check_set(const char *apath, const char *value);
 
+// The DOSBox configuration `file` (its host name) got `line` (DOS text)
+// in its [autoexec] section.
+void note_dosbox(const char *file, const char *line);
+
+// A warning about the DOSBox configuration, in UTF-8 (it names host
+// files as they are), given after the others.
+void summary_dosbox(const char *text);
+
 // The text as it stands.
 const char *summary_text();
 

@@ -62,6 +62,7 @@ void take_run_buffers(answers *a)
     bl1 = take_or_fail(BL1_LEN + 1);
     bl = take_or_fail(BL_LEN + 1);
     a->modauto = a->autolsp = a->create = 'N';
+    a->dosbox = 0;
 
     memset(bl, ' ', BL_LEN);
     bl[BL_LEN] = 0;
@@ -85,7 +86,8 @@ void save_answers(const char *file, const answers *a)
     dir_of(a->apath, "AUTOEXEC.BAT", adir);
     dir_of(a->lpath, "ACAD.LSP", ldir);
     answer_values v = {drive[0], path + 2, ctname, tkname, a->modauto, adir,
-                       a->autolsp, ldir, a->create};
+                       a->autolsp, ldir, a->create, a->dosbox,
+                       work_dir[0] ? work_dir : nullptr};
     if (answers_write(file, &v, msg, sizeof msg) < 0)
         late_note(msg);
 }

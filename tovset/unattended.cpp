@@ -161,6 +161,13 @@ int settle(const checks *c, answers *a, int uninstall)
     drive[0] = root[0];
     drive[1] = 0;
 
+    // The command line's --work-dir wins over the file's.
+    const char *wd = c->af->value[KEY_WORK_DIR];
+    if (!work_dir[0] && wd[0] && work_dir_set(wd) < 0) {
+        snprintf(why, sizeof why, "work_dir: \"%s\" is not an existing DOS directory", wd);
+        return refuse(c, KEY_WORK_DIR, wd, why);
+    }
+
     const char *dir = value(c, KEY_DIRECTORY, def_dir);
     if (dir_compose(drive, dir, def_dir, path) < 0)
         return refuse(c, KEY_DIRECTORY, dir, bad_dir);
@@ -201,6 +208,10 @@ int settle(const checks *c, answers *a, int uninstall)
     if (a->modauto == 'Y' &&
         settle_file(c, KEY_AUTOEXEC_DIR, a->buf, "AUTOEXEC.BAT", a->apath, a->create, uninstall) < 0)
         return -1;
+    // Read only where the question would be asked: an answers file of an
+    // older version, without the key, changes no configuration.
+    if (a->modauto == 'Y' && (uninstall || dosbox_judge(a->apath) == DBX_NOT_RUN))
+        a->dosbox = yes_no(value(c, KEY_DOSBOX, "n"));
     a->autolsp = yes_no(value(c, KEY_ACADLSP, "y"));
     snprintf(a->buf, ANS_BUF, "%s:\\ACADR13\\COMMON\\SUPPORT", drive);
     if (a->autolsp == 'Y' &&
@@ -261,6 +272,9 @@ void list_install(answers *a, const char *dir)
     if (a->modauto == 'Y') {
         set_line(path, a->buf);
         list_edit(a->apath, a->buf, LINE_FIRST);
+        if (a->dosbox == 'Y')
+            dosbox_list(a->buf, 1);
+        dosbox_warn(a);
     }
     if (a->autolsp == 'Y') {
         load_line(a->buf);

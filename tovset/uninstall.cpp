@@ -14,6 +14,7 @@
 #include "platform/files/dosops.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
+#include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 
@@ -240,6 +241,17 @@ void remove_installed(const answers *a, int dry)
     if (a->modauto == 'Y') {
         set_line(path, a->buf);
         drop_line(a->apath, a->buf, NEAR_SET, dry);
+        // The same line in a DOSBox configuration, when the run is given
+        // it; only the exact line goes.
+        if (dosbox_conf() && dosbox_has(a->buf)) {
+            if (dry)
+                dosbox_list(a->buf, 0);
+            else
+                dosbox_set(dosbox_conf(), a->buf, 0);
+        } else if (!dosbox_conf() && a->dosbox == 'Y') {
+            kept("the SET line in the [autoexec] of the DOSBox configuration",
+                 "it is not seen without --dosbox FILE");
+        }
     }
 
     if (!disdir(path))

@@ -32,6 +32,11 @@ struct dosbox_mount {
 // before it is opened), DOSBOX_TOO_BIG past DOSBOX_MAX bytes.
 int dosbox_read(const char *file, dosbox_mount mounts[26]);
 
+// The whole configuration open at h into a block from the heap, with a
+// zero after its n bytes (give it back). 0; -1 with errno, or
+// DOSBOX_TOO_BIG.
+int dosbox_take(int h, char **text, size_t *n);
+
 // 1 when a line of the [autoexec] section runs the host file `host`, as
 // DOSBox would run the lines: an optional "@" and "call", then a command
 // whose last name is AUTOEXEC or AUTOEXEC.BAT, on the drive and in the

@@ -94,7 +94,10 @@ int host_rmdir(const char *p);          // an empty directory; 0 or -1
 int host_entries(const char *p);
 // Put the n bytes at `bytes` in place as the file p whole, or leave p as
 // it was: they go into a new file beside it, which is synced and then
-// renamed over p. 0, or -1 (errno says why; no new file is left).
+// renamed over p, and the directory synced. A link is followed and the
+// file it leads to replaced; an existing file keeps its permission bits
+// (and its owner and group, where the run may give them), and must be a
+// regular one (EINVAL). 0, or -1 (errno says why; no new file is left).
 int host_replace(const char *p, const char *bytes, long n);
 
 // ---- tests ----

@@ -359,31 +359,11 @@ int load(const char *file, char **text, size_t *n)
     int h = host_open_plain(file, 0);
     if (h < 0)
         return errno == EINVAL ? DOSBOX_NOT_FILE : -1;
-    int64_t size = host_size(h);
-    if (size > DOSBOX_MAX) {
-        host_close(h);
-        return DOSBOX_TOO_BIG;
-    }
-    char *t = size >= 0 ? (char *)take((size_t)size + 1) : nullptr;
-    if (!t) {
-        host_close(h);
-        errno = size < 0 ? EIO : ENOMEM;
-        return -1;
-    }
-    int64_t got = 0, r = 0;
-    while (got < size && (r = host_read(h, t + got, size - got)) > 0)
-        got += r;
+    int r = dosbox_take(h, text, n);
     int e = errno;
     host_close(h);
-    if (r < 0) {
-        give(t);
-        errno = e;
-        return -1;
-    }
-    t[got] = 0;
-    *text = t;
-    *n = (size_t)got;
-    return 0;
+    errno = e;
+    return r;
 }
 
 void no_mounts(dosbox_mount mounts[26])
@@ -395,6 +375,31 @@ void no_mounts(dosbox_mount mounts[26])
 }
 
 }  // namespace
+
+int dosbox_take(int h, char **text, size_t *n)
+{
+    int64_t size = host_size(h);
+    if (size > DOSBOX_MAX)
+        return DOSBOX_TOO_BIG;
+    char *t = size >= 0 ? (char *)take((size_t)size + 1) : nullptr;
+    if (!t) {
+        errno = size < 0 ? EIO : ENOMEM;
+        return -1;
+    }
+    int64_t got = 0, r = 0;
+    while (got < size && (r = host_read(h, t + got, size - got)) > 0)
+        got += r;
+    if (r < 0) {
+        int e = errno;
+        give(t);
+        errno = e;
+        return -1;
+    }
+    t[got] = 0;
+    *text = t;
+    *n = (size_t)got;
+    return 0;
+}
 
 int dosbox_read(const char *file, dosbox_mount mounts[26])
 {

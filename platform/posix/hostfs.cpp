@@ -275,6 +275,17 @@ int host_entries(const char *p)
 
 int host_replace(const char *p, const char *bytes, long n)
 {
+    // A link is followed: the file it leads to is the one replaced, and
+    // the link stays a link.
+    char real[HOST_PATH];
+    struct stat st;
+    int had = stat(p, &st) == 0;
+    if (had && !S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (had && realpath(p, real) != nullptr)
+        p = real;
     char tmp[HOST_PATH];
     if (snprintf(tmp, sizeof tmp, "%s.XXXXXX", p) >= (int)sizeof tmp) {
         errno = ENAMETOOLONG;
@@ -283,12 +294,19 @@ int host_replace(const char *p, const char *bytes, long n)
     int h = mkstemp(tmp);
     if (h < 0)
         return -1;
-    // mkstemp makes it for its owner alone; a file meant to be handed to
-    // other machines gets the usual permissions.
+    // mkstemp makes it for its owner alone. The file replaced keeps its
+    // permissions, and its owner and group where we may give them (as
+    // root); a new one gets the usual permissions.
     mode_t mask = umask(0);
     umask(mask);
-    int r = fchmod(h, 0666 & ~mask) == 0 && host_write(h, bytes, n) == n &&
-            fsync(h) == 0 ? 0 : -1;
+    int r = fchmod(h, had ? st.st_mode & 07777 : 0666 & ~mask) == 0 ? 0 : -1;
+    if (r == 0 && had && geteuid() == 0 && fchown(h, st.st_uid, st.st_gid) != 0)
+        r = -1;
+    // Set-id bits do not survive a change of owner: put them back.
+    if (r == 0 && had && geteuid() == 0 && (st.st_mode & 06000) && fchmod(h, st.st_mode & 07777) != 0)
+        r = -1;
+    if (r == 0 && !(host_write(h, bytes, n) == n && fsync(h) == 0))
+        r = -1;
     int e = errno;
     if (close(h) != 0 && r == 0) {
         r = -1;
