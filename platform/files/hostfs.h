@@ -100,6 +100,37 @@ int host_entries(const char *p);
 // regular one (EINVAL). 0, or -1 (errno says why; no new file is left).
 int host_replace(const char *p, const char *bytes, long n);
 
+// ---- locks ----
+// Runs that change one file take turns through exclusive locks held on
+// open handles: closing the handle, or the end of the process however it
+// comes, lets the lock go, so a run that died holds nothing. A lock is the
+// file's, not its name's: two paths of one file (a link, two mappings of
+// one directory) reach the same lock.
+
+// A handle on the regular file p for holding its lock alone: nothing is
+// read, written or emptied through it, and the open never waits. It is
+// open for writing where the file allows (some network file systems lock
+// only such handles), else for reading. With `follow` 0 a link under the
+// name is refused (ELOOP) instead of followed. -1 with errno: EISDIR for a
+// directory, EINVAL for anything else that is not a regular file.
+int host_open_lock(const char *p, int follow);
+// Take the exclusive lock of the file open at h (a handle of any open
+// here), without waiting: 0 taken; 1 another handle holds it, in this
+// process or another, so try again later; -1 no lock is to be had here
+// (ENOLCK, EINVAL, ENOTSUP: a file system that gives none), errno says why.
+int host_trylock(int h);
+// 1 when the name p, no link followed, names the file open at h: a lock
+// taken on a file that another run removed meanwhile guards nothing.
+int host_is(int h, const char *p);
+// Give the file `from` the name `to` in the same directory only when
+// nothing stands under `to`, never replacing it: 0; -1 with EEXIST when
+// something does, or with ENOTSUP where the file system cannot make a name
+// without replacing (`from` then stays as it was); errno says why.
+int host_rename_new(const char *from, const char *to);
+// Wait about ms milliseconds, between two tries of a lock; a signal may
+// end the wait early.
+void host_nap(int ms);
+
 // ---- tests ----
 
 // Where a test may hold the run: when the environment names a FIFO in

@@ -22,6 +22,7 @@ struct handle {
     int node;          // -1: free
     int wr;
     int64_t off;
+    int locked;        // holds the node's lock
 };
 
 std::vector<node> nodes, base;
@@ -29,6 +30,7 @@ std::vector<handle> handles;
 std::vector<mem_op> ops;
 std::string cwd = "/";
 void (*observer)(size_t) = nullptr;
+bool no_locks = false;
 
 const int FIRST_HANDLE = 3;
 
@@ -140,10 +142,10 @@ int new_handle(int n, int wr)
 {
     for (size_t i = 0; i < handles.size(); i++)
         if (handles[i].node < 0) {
-            handles[i] = handle{n, wr, 0};
+            handles[i] = handle{n, wr, 0, 0};
             return (int)i + FIRST_HANDLE;
         }
-    handles.push_back(handle{n, wr, 0});
+    handles.push_back(handle{n, wr, 0, 0});
     return (int)handles.size() - 1 + FIRST_HANDLE;
 }
 
@@ -208,6 +210,7 @@ void mem_reset()
     ops.clear();
     cwd = "/";
     observer = nullptr;
+    no_locks = false;
 }
 
 int mem_mkdirs(const char *p)
@@ -282,6 +285,11 @@ void mem_mark()
 void mem_onop(void (*fn)(size_t op))
 {
     observer = fn;
+}
+
+void mem_nolocks(bool on)
+{
+    no_locks = on;
 }
 
 namespace {
@@ -702,6 +710,70 @@ int host_replace(const char *p, const char *bytes, long n)
     dir.resize(cut ? cut : 1);
     return host_syncdir(dir.c_str());
 }
+
+// ---- locks ----
+
+int host_open_lock(const char *p, int)
+{
+    int n = find(p);
+    if (n < 0)
+        return -1;
+    if (nodes[(size_t)n].dir) {
+        errno = EISDIR;
+        return -1;
+    }
+    return new_handle(n, 0);
+}
+
+int host_trylock(int h)
+{
+    handle *k = get(h);
+    if (!k)
+        return -1;
+    if (no_locks) {
+        errno = ENOLCK;
+        return -1;
+    }
+    for (const handle &o : handles)
+        if (&o != k && o.node == k->node && o.locked)
+            return 1;
+    k->locked = 1;
+    return 0;
+}
+
+int host_is(int h, const char *p)
+{
+    handle *k = get(h);
+    return k && find(p) == k->node;
+}
+
+int host_rename_new(const char *from, const char *to)
+{
+    std::string fname, tname;
+    int fd, n = named(from, &fd, &fname);
+    if (n < 0)
+        return -1;
+    int td = holder(to, &tname);
+    if (td < 0)
+        return -1;
+    if (td != fd) {
+        errno = EXDEV;
+        return -1;
+    }
+    if (nodes[(size_t)td].names.count(tname)) {
+        errno = EEXIST;
+        return -1;
+    }
+    // The new name and the old one's going are two changes of the
+    // directory, each on the disk or not until it is synced.
+    nodes[(size_t)td].names[tname] = n;
+    log_op(MEM_RENAME, n, td, tname, 0);
+    drop_name(fd, fname, n);
+    return 0;
+}
+
+// Nobody else runs on the files in memory: no wait is ever needed.
+void host_nap(int) {}
 
 // Runs on the files in memory are never held from outside.
 void host_hold(const char *) {}

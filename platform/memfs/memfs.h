@@ -53,6 +53,9 @@ void mem_mark();
 // Called before each logged operation with its index in the log, so that a
 // test sees what the screen showed when a cut came just before it.
 void mem_onop(void (*fn)(size_t op));
+// A file system that gives no locks (on), as some network mounts: every
+// lock asked for is refused with ENOLCK. mem_reset turns it off.
+void mem_nolocks(bool on);
 
 // The states a power cut just before operation k of the log can leave,
 // by the model of crash-consistency studies: everything before the last

@@ -8,6 +8,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -333,6 +335,106 @@ int host_replace(const char *p, const char *bytes, long n)
         snprintf(dir, sizeof dir, ".");
     host_syncdir(dir);
     return 0;
+}
+
+// ---- locks ----
+
+int host_open_lock(const char *p, int follow)
+{
+    // Looked at before the open: opening a device can do something by
+    // itself (a tape rewinds), and a FIFO would hold the open.
+    struct stat st;
+    if ((follow ? stat(p, &st) : lstat(p, &st)) != 0)
+        return -1;
+    if (!follow && S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    int how = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+    int h = open(p, O_RDWR | how);
+    if (h < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY))
+        h = open(p, O_RDONLY | how);
+    if (h < 0)
+        return -1;
+    // What was looked at may have been replaced before the open.
+    if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(h);
+        errno = EINVAL;
+        return -1;
+    }
+    return h;
+}
+
+int host_trylock(int h)
+{
+    int r;
+    while ((r = flock(h, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (r == 0)
+        return 0;
+    if (errno == EWOULDBLOCK)
+        return 1;
+    // Where the file system has only fcntl locks (a network one that
+    // wants its exclusive locks on a handle open for writing). A lock of
+    // the open file, not of the process: the run's other handles on the
+    // file come and go without letting it go.
+    struct flock l;
+    memset(&l, 0, sizeof l);
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+    const int cmd = F_OFD_SETLK;
+#else
+    const int cmd = F_SETLK;
+#endif
+    while ((r = fcntl(h, cmd, &l)) != 0 && errno == EINTR) {
+    }
+    if (r == 0)
+        return 0;
+    if (errno == EACCES || errno == EAGAIN)
+        return 1;
+    if (errno == EOPNOTSUPP || errno == EBADF)
+        errno = ENOTSUP;
+    return -1;
+}
+
+int host_is(int h, const char *p)
+{
+    struct stat a, b;
+    return fstat(h, &a) == 0 && lstat(p, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+int host_rename_new(const char *from, const char *to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return -1;
+    // A file system that cannot rename so: a second name, which link
+    // never puts over anything, then the first one taken away.
+    if (link(from, to) != 0) {
+        if (errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP || errno == EMLINK ||
+            errno == EXDEV)
+            errno = ENOTSUP;
+        return -1;
+    }
+    // Should the old name stay, it is one more name of the same bytes,
+    // which the next run takes away as a leftover.
+    unlink(from);
+    return 0;
+}
+
+void host_nap(int ms)
+{
+    struct timespec t;
+    t.tv_sec = ms / 1000;
+    t.tv_nsec = (long)(ms % 1000) * 1000000L;
+    nanosleep(&t, nullptr);
 }
 
 void host_hold(const char *where)

@@ -677,6 +677,94 @@ int host_replace(const char *p, const char *bytes, long n)
     return r;
 }
 
+// ---- locks ----
+
+int host_open_lock(const char *p, int follow)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    DWORD a = GetFileAttributesW(w);
+    if (a == INVALID_FILE_ATTRIBUTES)
+        return fail();
+    if (!follow && (a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        errno = ELOOP;
+        return -1;
+    }
+    if (a & FILE_ATTRIBUTE_DIRECTORY) {
+        errno = EISDIR;
+        return -1;
+    }
+    DWORD how = FILE_ATTRIBUTE_NORMAL | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    HANDLE f = CreateFileW(w, GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
+                           how, nullptr);
+    if (f == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+        f = CreateFileW(w, GENERIC_READ, share_all, nullptr, OPEN_EXISTING, how, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return fail();
+    int h = keep(f);
+    if (h >= 0 && !host_plain(h)) {
+        drop(h);
+        errno = EINVAL;
+        return -1;
+    }
+    return h;
+}
+
+int host_trylock(int h)
+{
+    // One byte far past any size a file has: the lock blocks no read or
+    // write of the file, not even through the run's own other handles,
+    // and every run asks for the same byte.
+    OVERLAPPED at;
+    memset(&at, 0, sizeof at);
+    at.OffsetHigh = 0x40000000;
+    if (LockFileEx(get(h), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+        return 0;
+    DWORD e = GetLastError();
+    if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING)
+        return 1;
+    if (e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION || e == ERROR_INVALID_PARAMETER) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    set_errno(e);
+    return -1;
+}
+
+int host_is(int h, const char *p)
+{
+    wpath w;
+    BY_HANDLE_FILE_INFORMATION a, b;
+    if (to_wide(p, w) < 0 || !GetFileInformationByHandle(get(h), &a))
+        return 0;
+    HANDLE f = CreateFileW(w, 0, share_all, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return 0;
+    BOOL ok = GetFileInformationByHandle(f, &b);
+    CloseHandle(f);
+    return ok && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+int host_rename_new(const char *from, const char *to)
+{
+    wpath wf, wt;
+    if (to_wide(from, wf) < 0 || to_wide(to, wt) < 0)
+        return -1;
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on anything that
+    // stands under the new name.
+    if (MoveFileExW(wf, wt, MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return fail();
+}
+
+void host_nap(int ms)
+{
+    Sleep((DWORD)ms);
+}
+
 // The hold is a test hook of the POSIX host's end-to-end tests (a FIFO
 // names the place); no Windows test holds a run.
 void host_hold(const char *) {}
