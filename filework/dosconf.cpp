@@ -41,6 +41,20 @@ long next_char(const unsigned char **s)
     return u;
 }
 
+// Take the lock of the handle, for as long as another run holds it, a
+// break looked for between the tries. 0 held, -1 a file system without
+// locks (the edit goes on without one).
+int wait_lock(int lk)
+{
+    for (;;) {
+        int t = host_trylock(lk);
+        if (t != 1)
+            return t;
+        brk_point();
+        host_nap(100);
+    }
+}
+
 }  // namespace
 
 void dos_shown(const char *host, char *out, size_t n)
@@ -66,21 +80,49 @@ void dosbox_set(const char *file, const char *line, int add)
     _outtext(shown);
     _outtext("...");
 
-    // Looked at before it is opened: a device or a FIFO is no
-    // configuration, and opening one can act by itself.
-    int h = host_isfile(file) ? host_open_plain(file, 0) : -1;
-    if (h < 0)
+    // Two runs changing one configuration take turns. The lock is the
+    // file's, and the file is replaced whole: a run that waited finds a
+    // new file under the name, and starts over on that one.
+    char *real = (char *)take(HOST_PATH);
+    if (!real)
+        mem_err();
+    int lk = -1, h = -1;
+    for (;;) {
+        // Looked at before it is opened: a device or a FIFO is no
+        // configuration, and opening one can act by itself.
+        if (host_real(file, real, HOST_PATH) != 0 || !host_isfile(real))
+            break;
+        lk = host_open_lock(real, 0);
+        if (lk < 0)
+            break;
+        int t = wait_lock(lk);
+        if (t == 0 && !host_is(lk, real)) {
+            host_close(lk);
+            lk = -1;
+            continue;
+        }
+        h = host_open_plain(real, 0);
+        break;
+    }
+    if (h < 0) {
+        if (lk >= 0)
+            host_close(lk);
+        give(real);
         file_fail(CANNOT_OPEN_READ, shown, shown);
+    }
     char *text;
     size_t n;
     if (dosbox_take(h, &text, &n) != 0) {
         host_close(h);
+        host_close(lk);
+        give(real);
         file_fail(CANNOT_READ, shown, shown);
     }
     char *out = (char *)take(n + strlen(line) + 16);
     if (!out) {
         give(text);
         host_close(h);
+        host_close(lk);
         mem_err();
     }
     dosbox_edit e;
@@ -92,11 +134,14 @@ void dosbox_set(const char *file, const char *line, int add)
     int r = 0;
     if (!same) {
         brk_hold();
-        r = host_replace(file, out, (long)m);
+        r = host_replace(real, out, (long)m);
         brk_release();
     }
     give(out);
+    give(real);
     host_close(h);
+    // Let go only once the new file stands under the name.
+    host_close(lk);
     if (r != 0)
         file_fail(CANNOT_WRITE, shown, shown);
     give(shown);

@@ -40,6 +40,11 @@ int host_below(const char *root, const char *dir, char *rel, size_t n);
 // fit in n bytes.
 int host_join(const char *root, const char *rel, char *out, size_t n);
 
+// The path of the file p leads to, every link on the way followed, in a
+// plain form, into out; p itself in that form when nothing stands there
+// or the host has no links. 0, or -1 when it does not fit.
+int host_real(const char *p, char *out, size_t n);
+
 // The host's own drive of this letter, where the host has drive letters
 // (Windows): its root ("C:\\") in out, 0; -1 when it has no such drive, and
 // on every host without drive letters.

@@ -642,6 +642,17 @@ int host_entries(const char *p)
     return n;
 }
 
+// No links to follow here.
+int host_real(const char *p, char *out, size_t n)
+{
+    if (strlen(p) >= n) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(out, p, strlen(p) + 1);
+    return 0;
+}
+
 int host_replace(const char *p, const char *bytes, long n)
 {
     // The new bytes in a file of their own beside p, on the disk before
