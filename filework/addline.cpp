@@ -2,18 +2,21 @@
 // other copies dropped, through the work file tovik.tmp on the installation
 // disk. The user's file is only emptied once the work file holds the whole
 // new content safely on the disk, and the work file only goes once the
-// user's file does.
+// user's file does. Runs that change the same file, or share the disk's
+// work files, take turns.
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "platform/files/dosfile.h"
+#include "platform/files/doslock.h"
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
 #include "platform/keys/brk.h"
+#include "platform/keys/lockwait.h"
 #include "platform/screen/progress.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
@@ -26,11 +29,26 @@ using namespace scr;
 
 namespace {
 
+// The work files, on the installation disk or in the work directory. The
+// first pass writes under a name of its own, and only a whole, synced copy
+// is given the name TOVIK.TMP, so a TOVIK.TMP is never partial. The record
+// says whose new content TOVIK.TMP is, and its lock is the one by which
+// runs from the same disk take turns with the work files.
 const int LINE_BUF = 501;    // the write-protect reply
-const int NAME_BUF = 128;    // the work file's full DOS name
-char work[NAME_BUF];         // the work file, where work_path puts it
+const int NAME_BUF = 128;    // a work file's full DOS name
+char work[NAME_BUF], temp[NAME_BUF], record[NAME_BUF];
 
 enum { PASS_OK, PASS_READ, PASS_WRITE };
+
+// The DOS names the messages give, and the locks the edit holds: of the
+// user's file, and of the work files (the record's). -1: none held.
+struct edit {
+    const char *fname;
+    char wname[NAME_BUF], tname[NAME_BUF], rname[NAME_BUF];
+    int user, slot;
+    int locks;       // the work files' lock was had (0: no locks here)
+    char *buf;
+};
 
 // Copy the lines of `from` to `to`, each ended by one newline, leaving out
 // every line equal to `drop` (nothing left out when drop is nullptr).
@@ -63,52 +81,224 @@ int close_synced(dfile *f, const char *made, int r)
     return r;
 }
 
-// The work file's full DOS name, which the messages give: the user finds
-// it by that whatever the case of the names on the disk.
-void work_name(char *out)
+// A work file's full DOS name, which the messages give: the user finds it
+// by that whatever the case of the names on the disk.
+void full_of(const char *name, char *out)
 {
-    if (dos_full(work, out, NAME_BUF) != 0)
-        snprintf(out, NAME_BUF, "TOVIK.TMP");
+    if (dos_full(name, out, NAME_BUF) != 0) {
+        snprintf(out, NAME_BUF, "%s", name);
+        for (char *p = out; *p; p++)
+            if (*p >= 'a' && *p <= 'z')
+                *p = (char)(*p - 'a' + 'A');
+    }
 }
 
-// Make the work file, new. A disk that refuses writes is asked to be made
-// writable, for as long as it takes; anything that stands under the name
-// is left as it is, for it may be the only copy of a file that an earlier
-// run was rewriting when it died.
-dfile *make_work(dfile *fp, char *buf, char *wname)
+void let_go(edit *e)
+{
+    dlock_close(e->slot);
+    dlock_close(e->user);
+    e->slot = e->user = -1;
+}
+
+[[noreturn]] void stop(edit *e, int what, const char *name, const char *kept = nullptr)
+{
+    let_go(e);
+    file_fail(what, name, e->buf, kept);
+}
+
+// The same bytes in both files.
+int same_bytes(const char *a, const char *b)
+{
+    dfile *fa = dopen(a, "rbf");
+    dfile *fb = dopen(b, "rbf");
+    int same = fa && fb;
+    while (same) {
+        int x = dgetc(fa), y = dgetc(fb);
+        if (x != y)
+            same = 0;
+        else if (x < 0)
+            break;
+    }
+    if (derror(fa) || derror(fb))
+        same = 0;
+    dclose(fa);
+    dclose(fb);
+    return same;
+}
+
+// The record as written below: the user file's DOS name, a space, its host
+// path, on one line. 1 when it reads so.
+int read_record(char *dos, size_t dn, char *host, size_t hn)
+{
+    dfile *f = dopen(record, "rf");
+    if (!f)
+        return 0;
+    char line[NAME_BUF + HOST_PATH];
+    size_t k = 0;
+    int c;
+    while ((c = dgetc(f)) >= 0 && c != '\n' && k + 1 < sizeof line)
+        line[k++] = (char)c;
+    line[k] = 0;
+    int whole = c == '\n' && !derror(f);
+    dclose(f);
+    char *sp = strchr(line, ' ');
+    if (!whole || !sp || sp == line || !sp[1] || (size_t)(sp - line) >= dn)
+        return 0;
+    size_t n = (size_t)(sp - line);
+    memcpy(dos, line, n);
+    dos[n] = 0;
+    return snprintf(host, hn, "%s", sp + 1) < (int)hn;
+}
+
+int write_record(const char *fname)
+{
+    char host[HOST_PATH];
+    if (dos_host(fname, host, sizeof host) != 0)
+        return -1;
+    dfile *f = dopen(record, "wf");
+    if (!f)
+        return -1;
+    int r = dputs(fname, f) < 0 || dputc(' ', f) < 0 || dputs(host, f) < 0 ||
+            dputc('\n', f) < 0 ? PASS_WRITE : PASS_OK;
+    return close_synced(f, record, r) == PASS_OK ? 0 : -1;
+}
+
+// The work files' turn: the record made new and its lock taken, waiting
+// while another run holds it. 0 with e->slot the lock's handle and *found
+// 0, or with *found 1 when the record was an earlier run's (its lock free:
+// that run is gone); else the errno of the record's making.
+int take_slot(edit *e, int *found)
 {
     for (;;) {
-        dfile *f = dopen(work, "wx");
-        if (f)
-            return f;
-        int e = errno;
-        if (e != EROFS && e != EACCES && e != EPERM) {
-            dclose(fp);
-            file_fail(e == EEXIST ? ALREADY_THERE : CANNOT_OPEN_WRITE, wname, buf);
+        *found = 0;
+        dfile *f = dopen(record, "wx");
+        if (f) {
+            dclose(f);
+        } else if (errno != EEXIST) {
+            return errno;
         }
-        if (no_user || work_dir[0]) {
-            // Nobody to take the tab off, or no disk to take it off: the
-            // run ends, naming the work file where the user will look for
-            // it.
-            dclose(fp);
-            file_fail(CANNOT_OPEN_WRITE, wname, buf);
+        int h = dlock_open(record, 0);
+        if (h < 0) {
+            // Anything else under its name is nobody's work file.
+            if (errno == ENOENT)
+                continue;
+            stop(e, ALREADY_THERE_ONE, e->rname);
         }
-        _outtext("\nPlease remove write protect tab from installation disk.");
-        _outtext("\nPress <ENTER> when ready.");
-        kbd_line(buf, LINE_BUF);
+        int r = lock_wait(h, e->wname);
+        if (!dlock_is(h, record)) {
+            // Taken away by the run that held it: the turn goes on.
+            dlock_close(h);
+            continue;
+        }
+        e->slot = h;
+        e->locks = r == 0;
+        *found = !f;
+        return 0;
     }
+}
+
+// Holding the work files' turn, with a TOVIK.TMP on the disk, which no
+// live run is rewriting from: when it holds what the user's file now holds
+// (an earlier run died after its rewrite), both work files go and 0 comes
+// back; anything else stops the edit, naming whose new content it is.
+int leftover(edit *e, int found)
+{
+    char dos[NAME_BUF], host[HOST_PATH], mine[HOST_PATH];
+    int rec = found && read_record(dos, sizeof dos, host, sizeof host);
+    int other = rec && !(dos_host(e->fname, mine, sizeof mine) == 0 &&
+                         (strcmp(host, mine) == 0 || host_same(host, mine)));
+    int h = dlock_open(work, 0);
+    int plain = h >= 0;
+    dlock_close(h);
+    if (plain && !other && same_bytes(work, e->fname) && dremove(work) == 0 &&
+        dsyncdir(work) == 0) {
+        dremove(record);
+        return 0;
+    }
+    if (!found)
+        dremove(record);
+    if (rec)
+        stop(e, KEPT_FOR, e->wname, dos);
+    stop(e, ALREADY_THERE, e->wname);
+}
+
+// Both locks taken, in their order (the user's file, then the work files),
+// and what earlier runs left cleared away; the write-protect retry first,
+// holding nothing while it waits for the user.
+void take_turn(edit *e)
+{
+    for (;;) {
+        e->user = lock_file(e->fname);
+        int found, err = take_slot(e, &found);
+        if (err) {
+            let_go(e);
+            if ((err != EROFS && err != EACCES && err != EPERM) || no_user || work_dir[0]) {
+                // Nobody to take the tab off, or no disk to take it off:
+                // the run ends, naming the work file where the user will
+                // look for it.
+                file_fail(CANNOT_OPEN_WRITE, e->wname, e->buf);
+            }
+            _outtext("\nPlease remove write protect tab from installation disk.");
+            _outtext("\nPress <ENTER> when ready.");
+            kbd_line(e->buf, LINE_BUF);
+            continue;
+        }
+        if (dexists(work)) {
+            leftover(e, found);
+            let_go(e);
+            continue;
+        }
+        if (found) {
+            // A record alone: the run that made it died before its
+            // TOVIK.TMP was whole, or after it was gone.
+            dremove(record);
+            let_go(e);
+            continue;
+        }
+        return;
+    }
+}
+
+// The first pass's own file, made new. One an earlier run left is taken
+// away when it is a plain file and the work files' lock says that run is
+// gone; anything else there stops the edit.
+dfile *make_temp(edit *e)
+{
+    dfile *f = dopen(temp, "wx");
+    if (!f && errno == EEXIST && e->locks) {
+        int h = dlock_open(temp, 0);
+        if (h >= 0) {
+            dlock_close(h);
+            if (dremove(temp) == 0)
+                f = dopen(temp, "wx");
+        }
+    }
+    if (f)
+        return f;
+    dremove(record);
+    if (errno == EEXIST)
+        stop(e, ALREADY_THERE_ONE, e->tname);
+    stop(e, CANNOT_OPEN_WRITE, e->tname);
 }
 
 }  // namespace
 
 void addline(short locat, const char *fname, const char *string)
 {
-    char *buf = (char *)take(LINE_BUF);
-    if (!buf)
+    edit ed;
+    edit *e = &ed;
+    e->buf = (char *)take(LINE_BUF);
+    if (!e->buf)
         mem_err();
+    e->fname = fname;
+    e->user = e->slot = -1;
+    e->locks = 0;
     work_path("tovik.tmp", work, sizeof work);
-    char wname[NAME_BUF];
-    work_name(wname);
+    work_path("toviknew.tmp", temp, sizeof temp);
+    work_path("toviktmp.rec", record, sizeof record);
+    full_of(work, e->wname);
+    full_of(temp, e->tname);
+    full_of(record, e->rname);
 
     _outtext("\nModifying ");
     _outtext(fname);
@@ -118,29 +308,36 @@ void addline(short locat, const char *fname, const char *string)
     // file to change.
     dfile *fp = dopen(fname, "rf");
     if (!fp)
-        file_fail(CANNOT_OPEN_READ, fname, buf);
-
-    // A work file left on the installation disk by a run without a work
-    // directory may be the only copy of something as well.
+        file_fail(CANNOT_OPEN_READ, fname, e->buf);
+    dclose(fp);
+    // Another run may be changing the file: read it from its start only
+    // once it is ours, so that its lines and that run's both stay.
+    take_turn(e);
+    // A work file a run without the work directory left on the disk may
+    // be the only copy of something as well.
     char other[NAME_BUF];
-    if (work_dir[0] && dexists("tovik.tmp") && dos_full("tovik.tmp", other, sizeof other) == 0 &&
-        strcmp(other, wname) != 0) {
-        dclose(fp);
-        file_fail(ALREADY_THERE, other, buf);
+    if (work_dir[0] && dexists("tovik.tmp")) {
+        full_of("tovik.tmp", other);
+        if (strcmp(other, e->wname) != 0)
+            stop(e, ALREADY_THERE, other);
     }
-    dfile *fpw = make_work(fp, buf, wname);
+    fp = dopen(fname, "rf");
+    if (!fp)
+        stop(e, CANNOT_OPEN_READ, fname);
+
+    dfile *fpw = make_temp(e);
     // Handed to the disk as it is written, it leaves the sync little to
     // wait for.
     dwriteback(fpw);
-    // Until the user's file is emptied a break takes the half-made work
-    // file away and leaves the user's file as it was. Both passes read
-    // about the file's length.
-    brk_undo(work);
+    // Until the user's file is emptied a break takes the half-made file
+    // away and leaves the user's file as it was. Both passes read about
+    // the file's length.
+    brk_undo(temp);
     int64_t size = dlength(fp);
     prog_begin(size > 0 ? 2LL * size : 0);
 
-    // First pass, into the work file. Any failure here leaves the user's
-    // file as it was and takes the incomplete work file away.
+    // First pass, into the first pass's own file. Any failure here leaves
+    // the user's file as it was and takes that file away.
     int r = PASS_OK;
     if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
         r = PASS_WRITE;
@@ -152,15 +349,39 @@ void addline(short locat, const char *fname, const char *string)
         r = PASS_WRITE;
     r = copy_tail(fp, fpw, r);
     dclose(fp);
-    // The work file and its name on the disk before the user's file is
-    // emptied: even a power cut in the rewrite leaves the whole new content.
-    r = close_synced(fpw, work, r);
+    // On the disk before it becomes TOVIK.TMP: a TOVIK.TMP is whole.
+    r = close_synced(fpw, nullptr, r);
     if (r != PASS_OK) {
         brk_undo(nullptr);
-        dremove(work);
+        dremove(temp);
+        dremove(record);
         if (r == PASS_READ)
-            file_fail(CANNOT_READ, fname, buf);
-        file_fail(CANNOT_WRITE, wname, buf);
+            stop(e, CANNOT_READ, fname);
+        stop(e, CANNOT_WRITE, e->tname);
+    }
+    // Whose new content it is, on the disk before TOVIK.TMP is there.
+    if (write_record(fname) != 0) {
+        brk_undo(nullptr);
+        dremove(temp);
+        dremove(record);
+        stop(e, CANNOT_WRITE, e->rname);
+    }
+    // The name TOVIK.TMP, never put over anything that stands there, and
+    // on the disk before the user's file is emptied: even a power cut in
+    // the rewrite leaves the whole new content.
+    if (drename_new(temp, work) != 0) {
+        int en = errno;
+        brk_undo(nullptr);
+        dremove(temp);
+        dremove(record);
+        stop(e, en == EEXIST ? ALREADY_THERE : CANNOT_WRITE, e->wname);
+    }
+    brk_undo(work);
+    if (dsyncdir(work) != 0) {
+        brk_undo(nullptr);
+        dremove(work);
+        dremove(record);
+        stop(e, CANNOT_WRITE, e->wname);
     }
 
     // Until the user's file is emptied, the work file is only a copy: a
@@ -168,8 +389,11 @@ void addline(short locat, const char *fname, const char *string)
     // next run.
     fp = dopen(work, "r");
     if (!fp) {
+        brk_undo(nullptr);
         dremove(work);
-        give(buf);
+        dremove(record);
+        let_go(e);
+        give(e->buf);
         er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.");
     }
     // Here the user's file is emptied: from this open until its rewrite is
@@ -182,7 +406,8 @@ void addline(short locat, const char *fname, const char *string)
     if (!fpw) {
         dclose(fp);
         dremove(work);
-        file_fail(CANNOT_OPEN_WRITE, fname, buf);
+        dremove(record);
+        stop(e, CANNOT_OPEN_WRITE, fname);
     }
     host_hold("EDIT");
 
@@ -195,18 +420,30 @@ void addline(short locat, const char *fname, const char *string)
     dclose(fp);
     r = close_synced(fpw, nullptr, r);
     if (r == PASS_READ)
-        file_fail(CANNOT_READ, wname, buf, wname);
+        stop(e, CANNOT_READ, e->wname, e->wname);
     if (r != PASS_OK)
-        file_fail(CANNOT_WRITE, fname, buf, wname);
+        stop(e, CANNOT_WRITE, fname, e->wname);
     // Here the rewrite is whole, and on the disk: the work file is no
     // longer the only copy.
 
     // Gone from the disk's directory too, or a power cut could bring back
-    // a work file that stops the next run.
-    if (dremove(work) == 0 && dsyncdir(work) != 0)
-        file_fail(CANNOT_WRITE, wname, buf);
+    // a work file that stops the next run. One that cannot be deleted at
+    // all (a directory that takes no removals) is said, not passed over:
+    // the next run finds it equal to the file and takes it away then.
+    if (dremove(work) == 0) {
+        if (dsyncdir(work) != 0)
+            stop(e, CANNOT_WRITE, e->wname);
+        dremove(record);
+    } else {
+        char w[512];
+        snprintf(w, sizeof w,
+                 "%s could not be deleted after %s was changed; it holds the same text and may be deleted.",
+                 e->wname, fname);
+        note_warning(w);
+    }
+    let_go(e);
     brk_release();
-    give(buf);
+    give(e->buf);
     prog_end();
     _outtext("Completed.");
 }

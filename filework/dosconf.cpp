@@ -8,6 +8,7 @@
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
 #include "platform/keys/brk.h"
+#include "platform/keys/lockwait.h"
 #include "platform/screen/cp437.h"
 #include "platform/screen/textscr.h"
 #include "filework/fail.h"
@@ -39,20 +40,6 @@ long next_char(const unsigned char **s)
     }
     *s = p + 1 + more;
     return u;
-}
-
-// Take the lock of the handle, for as long as another run holds it, a
-// break looked for between the tries. 0 held, -1 a file system without
-// locks (the edit goes on without one).
-int wait_lock(int lk)
-{
-    for (;;) {
-        int t = host_trylock(lk);
-        if (t != 1)
-            return t;
-        brk_point();
-        host_nap(100);
-    }
 }
 
 }  // namespace
@@ -95,7 +82,9 @@ void dosbox_set(const char *file, const char *line, int add)
         lk = host_open_lock(real, 0);
         if (lk < 0)
             break;
-        int t = wait_lock(lk);
+        // Waited for as long as another run holds it; -1: a file system
+        // without locks, and the edit goes on without one.
+        int t = lock_wait(lk, shown);
         if (t == 0 && !host_is(lk, real)) {
             host_close(lk);
             lk = -1;

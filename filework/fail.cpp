@@ -6,6 +6,12 @@
 #include "platform/files/heap.h"
 #include "tovset/frame.h"
 
+namespace {
+
+const size_t WINDOW_COLS = 76;    // the text window's width
+
+}  // namespace
+
 void file_fail(int what, const char *name, void *held, const char *kept)
 {
     switch (what) {
@@ -23,6 +29,21 @@ void file_fail(int what, const char *name, void *held, const char *kept)
                  "Error - %s already exists, TOVSET cancelled.\n"
                  "It may hold the only copy of a file an earlier run was changing.", name);
         break;
+    case ALREADY_THERE_ONE:
+        snprintf(er_msg, sizeof er_msg, "Error - %s already exists, TOVSET cancelled.", name);
+        break;
+    case KEPT_FOR: {
+        // The second row breaks after the name where the sentence is wider
+        // than the window, rather than in the middle of a word.
+        const char *whose = kept ? kept : "?";
+        const char *gap = strlen(whose) + 66 > WINDOW_COLS ? "\n" : " ";
+        snprintf(er_msg, sizeof er_msg,
+                 "Error - %s already exists, TOVSET cancelled.\n"
+                 "It holds the whole new content of %s;%scopy it there, then delete it.", name,
+                 whose, gap);
+        give(held);
+        er_exit(er_msg);
+    }
     default:
         snprintf(er_msg, sizeof er_msg, "Error - cannot write %s, TOVSET cancelled.", name);
         break;

@@ -10,11 +10,15 @@ enum {
     CANNOT_WRITE,        // "Error - cannot write %s, TOVSET cancelled."
     ALREADY_THERE,       // "Error - %s already exists, TOVSET cancelled.", and
                          // why it is left alone on the next row
+    ALREADY_THERE_ONE,   // the same first row alone: nobody's only copy
+    KEPT_FOR,            // the same first row, then "It holds the whole new
+                         // content of %s; copy it there, then delete it."
 };
 
 // Format the message with `name` into er_msg, on a second row "The new
-// content is in %s." with `kept` when that is given, give `held` back (it
-// may hold the name) and end the run through er_exit.
+// content is in %s." with `kept` when that is given (for KEPT_FOR, the
+// file whose new content it is), give `held` back (it may hold the name)
+// and end the run through er_exit.
 [[noreturn]] void file_fail(int what, const char *name, void *held, const char *kept = nullptr);
 
 #endif

@@ -11,5 +11,8 @@ void note_dir(const char *dospath);
 void note_empty(const char *dospath);
 void note_written(const char *dir);
 void note_changed(const char *dospath, const char *line);
+// Something the user should know of once the run is over; the summary
+// gives every warning of the run, in the order they came.
+void note_warning(const char *text);
 
 #endif

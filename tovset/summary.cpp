@@ -8,13 +8,15 @@
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
+#include "platform/keys/lockwait.h"
 #include "platform/screen/console.h"
 #include "tovset/frame.h"
 
 namespace {
 
 // DOS names and the inserted lines are answers, at most ANS_MAX long.
-enum { NAME = ANS_BUF, LINE = ANS_BUF, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4, TEXT = 16384 };
+enum { NAME = ANS_BUF, LINE = ANS_BUF, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4,
+       MAX_WARN = 8, WARN = 512, TEXT = 16384 };
 
 struct change {
     char name[NAME];
@@ -32,7 +34,8 @@ char into[NAME];            // the directory the files were written into
 int nwritten;
 change changed[MAX_CHANGED];
 int nchanged;
-char warning[400];
+char warnings[MAX_WARN][WARN];
+int nwarn;
 // The DOSBox configuration's, host names and all, in UTF-8 already.
 char dbx_warning[HOST_PATH * 2 + 400];
 char dbx_file[HOST_PATH];
@@ -141,8 +144,8 @@ void rebuild()
         }
         what_was_done();
     }
-    if (warning[0])
-        add("Warning: ", warning, "\n");
+    for (int i = 0; i < nwarn; i++)
+        add("Warning: ", warnings[i], "\n");
     if (dbx_warning[0]) {
         add("Warning: ");
         add_raw(dbx_warning);
@@ -212,7 +215,7 @@ void summary_start()
     fatal_msg[0] = 0;
     ndirs = nempty = nwritten = nchanged = 0;
     into[0] = 0;
-    warning[0] = 0;
+    nwarn = 0;
     dbx_warning[0] = dbx_file[0] = 0;
     rebuild();
 }
@@ -275,6 +278,13 @@ void summary_dosbox(const char *text)
     rebuild();
 }
 
+void note_warning(const char *text)
+{
+    if (nwarn < MAX_WARN)
+        snprintf(warnings[nwarn++], WARN, "%s", text);
+    rebuild();
+}
+
 namespace {
 
 // The start of the next line of f into buf (n bytes), the rest of a
@@ -296,9 +306,13 @@ int line_start(dfile *f, char *buf, size_t n)
 
 void summary_check_set(const char *apath, const char *value)
 {
+    // Read while no other run rewrites it, which would show half a file.
+    int lk = lock_file(apath);
     dfile *f = dopen(apath, "r");
-    if (!f)
+    if (!f) {
+        lock_drop(lk);
         return;
+    }
     // Lines of any length: only the start of each is looked at.
     char buf[512];
     long no = 0, last = 0;
@@ -312,12 +326,13 @@ void summary_check_set(const char *apath, const char *value)
         }
     }
     dclose(f);
+    lock_drop(lk);
     if (last && other) {
-        char num[24];
+        char num[24], w[WARN];
         snprintf(num, sizeof num, "%ld", last);
-        snprintf(warning, sizeof warning,
+        snprintf(w, sizeof w,
                  "line %s of %s sets RUVCAD again, to another directory; DOS takes that later line, not the new first one.",
                  num, apath);
-        rebuild();
+        note_warning(w);
     }
 }

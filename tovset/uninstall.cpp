@@ -13,6 +13,7 @@
 #include "platform/files/dosfile.h"
 #include "platform/files/dosops.h"
 #include "platform/files/heap.h"
+#include "platform/keys/lockwait.h"
 #include "platform/screen/textscr.h"
 #include "tovset/drivemap.h"
 #include "tovset/frame.h"
@@ -192,9 +193,13 @@ int64_t size_of(const char *name)
 
 int scan_lines(const char *fname, const char *want, int near, int dry)
 {
+    // Read while no other run rewrites it, which would show half a file.
+    int lk = lock_file(fname);
     dfile *f = dopen(fname, "r");
-    if (!f)
+    if (!f) {
+        lock_drop(lk);
         return 0;
+    }
     char *line = (char *)take(LINE_BUF);
     if (!line)
         mem_err();
@@ -226,6 +231,7 @@ int scan_lines(const char *fname, const char *want, int near, int dry)
     }
     give(line);
     dclose(f);
+    lock_drop(lk);
     return found;
 }
 

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/files/doslock.h"
 #include "platform/files/dospath.h"
 #include "platform/files/dossync.h"
 #include "platform/files/drives.h"
@@ -348,6 +349,7 @@ void dcloseall()
 {
     while (open_list)
         dclose(open_list);
+    dlock_closeall();
 }
 
 int dgetc(dfile *f)

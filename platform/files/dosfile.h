@@ -66,7 +66,7 @@ int dcopy_tail(dfile *to, dfile *from);
 // host cannot.
 int dwriteback(dfile *f);
 
-void dcloseall();                   // close every open stream (end of a run)
+void dcloseall();   // close every open stream and lock handle (end of a run)
 
 // Test hooks: make reads or writes of streams whose DOS path, as given to
 // dopen, contains `name` (without regard to case) fail, as a bad sector or

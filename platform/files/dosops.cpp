@@ -89,6 +89,14 @@ int dremove(const char *path)
     return host_remove(host);
 }
 
+int drename_new(const char *from, const char *to)
+{
+    char hf[HOST_PATH], ht[HOST_PATH];
+    if (dos_host(from, hf, sizeof hf) < 0 || dos_host_new(to, ht, sizeof ht) < 0)
+        return -1;
+    return host_rename_new(hf, ht);
+}
+
 int dsame(const char *a, const char *b)
 {
     char ha[HOST_PATH], hb[HOST_PATH];

@@ -13,6 +13,10 @@ int dmkdir(const char *path);
 // directory to the disk. 0, or -1 when it could not be made or synced.
 int dmkfile(const char *path);
 int dremove(const char *path);      // a file; 0 or -1
+// Give the file `from` the name `to`, in the same directory, only when
+// nothing stands under `to`: 0, or -1 with errno (EEXIST: something does,
+// and is left as it is; ENOTSUP: the file system cannot rename so).
+int drename_new(const char *from, const char *to);
 // 1 if both name one existing file, also through a link of either kind.
 int dsame(const char *a, const char *b);
 // The entries of the directory that holds `path` to the disk: a file made

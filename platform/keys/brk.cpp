@@ -66,6 +66,20 @@ void brk_point()
     con_end(status);
 }
 
+void brk_wait_point()
+{
+    if (working) {
+        brk_point();
+        return;
+    }
+    int status = con_break();
+    if (status) {
+        prog_end();
+        dcloseall();
+        con_end(status);
+    }
+}
+
 void brk_tick(long long n)
 {
     prog_add(n);

@@ -17,6 +17,11 @@ void brk_work(int on);
 // brk_undo names. Otherwise it comes back at once.
 void brk_point();
 
+// The same while waiting for another run, which may come outside the file
+// work too (a look at a file after it): there a break ends the run at
+// once, nothing being half made.
+void brk_wait_point();
+
 // The same for a loop inside a step, which has done n more bytes of its
 // work since the last call: the progress after the row moves on too.
 void brk_tick(long long n);

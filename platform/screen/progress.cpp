@@ -1,6 +1,7 @@
 #include "platform/screen/progress.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "platform/screen/console.h"
 #include "platform/screen/textscr.h"
@@ -20,6 +21,9 @@ int row, col, width;        // where the text goes, and how much fits
 cell under[WIDTH];          // what those cells held
 int shown;                  // the cells hold our text
 int pct_shown = -1;
+// A note after the row, which has cells of its own to put back.
+int note_row, note_col, note_len;
+cell note_under[scr::COLS];
 
 void show(int pct)
 {
@@ -40,6 +44,26 @@ void show(int pct)
 }
 
 }  // namespace
+
+void prog_note(const char *text)
+{
+    for (int i = 0; i < note_len; i++)
+        scr_put(note_row, note_col + i, note_under[i]);
+    note_len = 0;
+    if (!text)
+        return;
+    int r1, c1, r2, c2, n = (int)strlen(text);
+    scr_window(&r1, &c1, &r2, &c2);
+    scr_cursor(&note_row, &note_col);
+    if (n > COLS || note_col + n - 1 > c2)
+        return;
+    unsigned char attr = (unsigned char)((_gettextcolor() & 15) | ((_getbkcolor() & 7) << 4));
+    for (int i = 0; i < n; i++) {
+        note_under[i] = scr_at(note_row, note_col + i);
+        scr_put(note_row, note_col + i, cell{(unsigned char)text[i], attr});
+    }
+    note_len = n;
+}
 
 void prog_begin(long long n)
 {
@@ -74,6 +98,7 @@ void prog_add(long long n)
 
 void prog_end()
 {
+    prog_note(nullptr);
     if (active && shown)
         for (int i = 0; i < width; i++)
             scr_put(row, col + i, under[i]);

@@ -19,4 +19,10 @@ void prog_add(long long n);
 // Nothing happens when no step is under way.
 void prog_end();
 
+// A few words after the row's dots instead of the figure, by the same
+// rules (" waiting for another run"): put into the cells after the cursor
+// only when the whole text fits before the window's edge, and taken away
+// by prog_note(nullptr), or by prog_begin and prog_end.
+void prog_note(const char *text);
+
 #endif

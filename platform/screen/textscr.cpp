@@ -3,6 +3,7 @@
 #include "platform/screen/textscr.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "platform/files/dosname.h"
 #include "platform/screen/console.h"
@@ -19,6 +20,8 @@ long bgcol = 0;
 long nscroll = 0;
 int plain = 0;          // text goes to standard output as lines
 int plain_open = 0;     // a line has been begun there
+char plain_line[256];   // the text of that line so far, as far as it fits
+size_t plain_len = 0;
 
 unsigned char curattr()
 {
@@ -72,11 +75,14 @@ void plain_text(const char *text)
                 fflush(stdout);
             }
             plain_open = 0;
+            plain_len = 0;
             continue;
         }
         dos_char_utf8((unsigned char)*p, u);
         fputs(u, stdout);
         plain_open = 1;
+        if (plain_len + 1 < sizeof plain_line)
+            plain_line[plain_len++] = *p;
     }
 }
 
@@ -205,6 +211,7 @@ void scr_blank_rows(short r1, short r2)
 void scr_reset()
 {
     plain = plain_open = 0;
+    plain_len = 0;
     fgcol = 7;
     bgcol = 0;
     for (auto &row : cells)
@@ -241,7 +248,22 @@ void scr_plain(int on)
         fflush(stdout);
         plain_open = 0;
     }
+    plain_len = 0;
     plain = on;
+}
+
+void scr_aside(const char *line)
+{
+    if (!plain)
+        return;
+    char open[sizeof plain_line];
+    size_t n = plain_open ? plain_len : 0;
+    memcpy(open, plain_line, n);
+    open[n] = 0;
+    plain_text("\n");
+    plain_text(line);
+    plain_text("\n");
+    plain_text(open);
 }
 
 void scr_unecho()

@@ -67,6 +67,10 @@ void scr_put(int row, int col, cell c);
 // nothing, so the blank rows that space the screen do not come out as
 // empty lines. Turning it off ends a line left open.
 void scr_plain(int on);
+// While plain output is on: `line` on a line of its own, now, and the line
+// that was being written begun again after it, so that what follows still
+// finishes it. Off, nothing happens: the screen has its own ways.
+void scr_aside(const char *line);
 
 }  // namespace scr
 

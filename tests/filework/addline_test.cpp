@@ -178,8 +178,15 @@ TEST(addline, anything_under_the_work_file_name_is_left_and_stops_the_edit)
         EXPECT_EQ(add(1, "C:\\AUTOEXEC.BAT", set_line), 0);
         EXPECT_EQ(win_line(2), "Modifying C:\\AUTOEXEC.BAT...");
         EXPECT_EQ(win_line(4), "Error - A:\\TOVIK.TMP already exists, TOVSET cancelled.");
-        EXPECT_EQ(win_line(5), "It may hold the only copy of a file an earlier run was changing.");
-        EXPECT_EQ(win_line(6), txt_press_key);
+        if (kind == LEFTOVER) {
+            // the dead run's record names the file
+            EXPECT_EQ(win_line(5), "It holds the whole new content of C:\\AUTOEXEC.BAT;");
+            EXPECT_EQ(win_line(6), "copy it there, then delete it.");
+            EXPECT_EQ(win_line(7), txt_press_key);
+        } else {
+            EXPECT_EQ(win_line(5), "It may hold the only copy of a file an earlier run was changing.");
+            EXPECT_EQ(win_line(6), txt_press_key);
+        }
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), before);
         EXPECT_EQ(get_file(outside), "not the installer's");
         std::error_code ec;
@@ -244,9 +251,9 @@ TEST(addline, failure_in_the_first_pass_leaves_the_file_and_no_work_file)
         world w;
         put_file(w.c + "/ACAD.LSP", old);
         if (kind == SYNC)
-            dfault_sync("tovik.tmp", EIO);
+            dfault_sync("toviknew.tmp", EIO);
         if (kind == SHORT_WRITE)
-            dfault_write("tovik.tmp", 1000);
+            dfault_write("toviknew.tmp", 1000);
         if (kind == SHORT_READ)
             dfault_read("ACAD.LSP", 1000);
         hl_keys("x");
@@ -255,10 +262,11 @@ TEST(addline, failure_in_the_first_pass_leaves_the_file_and_no_work_file)
         EXPECT_EQ(win_line(2), "Modifying C:\\ACAD.LSP...");
         EXPECT_EQ(win_line(4), kind == SHORT_READ
                                ? "Error - cannot read C:\\ACAD.LSP, TOVSET cancelled."
-                               : "Error - cannot write A:\\TOVIK.TMP, TOVSET cancelled.");
+                               : "Error - cannot write A:\\TOVIKNEW.TMP, TOVSET cancelled.");
         EXPECT_EQ(win_line(5), txt_press_key);
         EXPECT_TRUE(get_file(w.c + "/ACAD.LSP") == old);
-        EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
+        for (const char *f : {"/TOVIK.TMP", "/TOVIKNEW.TMP", "/TOVIKTMP.REC"})
+            EXPECT_FALSE(path_exists(w.disk + f)) << f;
     }
 }
 

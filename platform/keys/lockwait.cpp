@@ -1,0 +1,58 @@
+#include "platform/keys/lockwait.h"
+
+#include <stdio.h>
+
+#include "platform/files/doslock.h"
+#include "platform/files/hostfs.h"
+#include "platform/keys/brk.h"
+#include "platform/screen/progress.h"
+#include "platform/screen/textscr.h"
+
+namespace {
+
+const int TRY_MS = 100;
+void (*on_wait)(int) = nullptr;
+
+}  // namespace
+
+int lock_wait(int h, const char *shown)
+{
+    int r = dlock_try(h);
+    if (r != 1)
+        return r == 0 ? 0 : -1;
+    char line[300];
+    snprintf(line, sizeof line, "Waiting for another TOVSET run to finish with %s.", shown);
+    scr::scr_aside(line);
+    prog_note(" waiting for another run");
+    for (int tries = 1; r == 1; tries++) {
+        if (on_wait)
+            on_wait(tries);
+        host_nap(TRY_MS);
+        brk_wait_point();
+        r = dlock_try(h);
+    }
+    prog_note(nullptr);
+    return r == 0 ? 0 : -1;
+}
+
+int lock_file(const char *path)
+{
+    int h = dlock_open(path, 1);
+    if (h < 0)
+        return -1;
+    if (lock_wait(h, path) < 0) {
+        dlock_close(h);
+        return -1;
+    }
+    return h;
+}
+
+void lock_drop(int h)
+{
+    dlock_close(h);
+}
+
+void lock_onwait(void (*fn)(int))
+{
+    on_wait = fn;
+}
