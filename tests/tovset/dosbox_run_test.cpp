@@ -3,11 +3,14 @@
 // its removal.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <string>
 
 #include "platform/files/drives.h"
+#include "platform/files/hostfs.h"
+#include "platform/keys/lockwait.h"
 #include "platform/headless/headless.h"
 #include "tovset/drivemap.h"
 #include "tovset/frame.h"
@@ -201,4 +204,46 @@ TEST(dosbox_run, a_configuration_that_is_no_file_or_too_large_is_refused)
         EXPECT_EQ(map_drives(&d), 2);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), k.err);
     }
+}
+
+namespace {
+
+int held = -1;
+std::string held_conf;
+
+// Another run, done while this one waits: it replaced the configuration
+// with one of its own lines in, and lets its lock go.
+void other_run_ends(int)
+{
+    if (held < 0)
+        return;
+    const std::string now = get_file(held_conf);
+    put_file(held_conf + ".new", now + "SET OTHER=1\n");
+    rename((held_conf + ".new").c_str(), held_conf.c_str());
+    host_close(held);
+    held = -1;
+}
+
+}  // namespace
+
+// A run that finds the configuration held waits for it, and then works on
+// the file the other run left, not on the one it first opened.
+TEST(dosbox_run, a_run_waits_for_another_and_reads_the_file_afresh)
+{
+    install_world w;
+    const std::string conf = w.t / "dosbox.conf";
+    put_file(conf, "[autoexec]\nmount c \"" + w.c + "\"\nc:\n");
+    held = host_open_lock(conf.c_str(), 0);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(host_trylock(held), 0);
+    held_conf = conf;
+    lock_onwait(other_run_ends);
+    outcome o = unattended(w, conf, "dosbox_autoexec = yes\n");
+    lock_onwait(nullptr);
+    EXPECT_EQ(held, -1) << "never waited";
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(get_file(conf), "[autoexec]\nmount c \"" + w.c + "\"\nSET RUVCAD=C:\\RUVCAD\nc:\nSET OTHER=1\n");
+    EXPECT_NE(o.out.find("Waiting for another TOVSET run to finish with " + conf + "."),
+              std::string::npos)
+        << o.out;
 }
