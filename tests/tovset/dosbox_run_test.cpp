@@ -208,26 +208,32 @@ TEST(dosbox_run, a_configuration_that_is_no_file_or_too_large_is_refused)
 
 namespace {
 
-int held = -1;
+int held = -1, phase = 0;
 std::string held_conf;
 
-// Another run, done while this one waits: it replaced the configuration
-// with one of its own lines in, and lets its lock go.
-void other_run_ends(int)
+// Other runs, done while this one waits: the first replaced the
+// configuration with a line of its own in, and a second one already holds
+// the new file when the first lets go; then that one ends as well.
+void other_runs(int)
 {
     if (held < 0)
         return;
     const std::string now = get_file(held_conf);
-    put_file(held_conf + ".new", now + "SET OTHER=1\n");
+    put_file(held_conf + ".new", now + "SET OTHER" + std::to_string(++phase) + "=1\n");
     rename((held_conf + ".new").c_str(), held_conf.c_str());
+    int next = phase == 1 ? host_open_lock(held_conf.c_str(), 0) : -1;
+    if (next >= 0 && host_trylock(next) != 0) {
+        host_close(next);
+        next = -1;
+    }
     host_close(held);
-    held = -1;
+    held = next;
 }
 
 }  // namespace
 
 // A run that finds the configuration held waits for it, and then works on
-// the file the other run left, not on the one it first opened.
+// the file the other run left, under that file's own lock.
 TEST(dosbox_run, a_run_waits_for_another_and_reads_the_file_afresh)
 {
     install_world w;
@@ -237,12 +243,13 @@ TEST(dosbox_run, a_run_waits_for_another_and_reads_the_file_afresh)
     ASSERT_GE(held, 0);
     ASSERT_EQ(host_trylock(held), 0);
     held_conf = conf;
-    lock_onwait(other_run_ends);
+    phase = 0;
+    lock_onwait(other_runs);
     outcome o = unattended(w, conf, "dosbox_autoexec = yes\n");
     lock_onwait(nullptr);
-    EXPECT_EQ(held, -1) << "never waited";
+    EXPECT_EQ(phase, 2) << "did not wait for the file the first other run left";
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(get_file(conf), "[autoexec]\nmount c \"" + w.c + "\"\nSET RUVCAD=C:\\RUVCAD\nc:\nSET OTHER=1\n");
+    EXPECT_EQ(get_file(conf), "[autoexec]\nmount c \"" + w.c + "\"\nSET RUVCAD=C:\\RUVCAD\nc:\nSET OTHER1=1\nSET OTHER2=1\n");
     EXPECT_NE(o.out.find("Waiting for another TOVSET run to finish with " + conf + "."),
               std::string::npos)
         << o.out;
