@@ -9,6 +9,7 @@
 #include "platform/screen/textscr.h"
 #include "questions/questions.h"
 #include "tovset/answers.h"
+#include "tovset/checks.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tovset/summary.h"
@@ -117,15 +118,21 @@ void tovset_main()
         _outtext("\n");
         remove_installed(&a, 1);
         done = "\n\nNothing was removed, press any key to return to system.";
-        if (!opts->dry_run) {
+        if (opts->dry_run)
+            run_checks(&a, 1, CHECK_ROWS);
+        else {
             make_room();
             if (get_yesno("\nShall I remove TOVIK as listed above", 'N') == 'Y') {
                 _outtext("\n");
+                run_checks(&a, 1, CHECK_FATAL);
                 remove_installed(&a, 0);
                 done = "\n\nUninstallation complete, press any key to return to system.";
             }
         }
     } else {
+        // Nothing of the installation is written before its needs are
+        // seen to; what the questions made stays.
+        run_checks(&a, 0, CHECK_FATAL);
         install_files(&a);
         summary_end(END_DONE, nullptr);
     }

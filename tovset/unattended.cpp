@@ -18,6 +18,7 @@
 #include "platform/screen/textscr.h"
 #include "questions/questions.h"
 #include "tovset/answers.h"
+#include "tovset/checks.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tovset/summary.h"
@@ -328,6 +329,14 @@ int run_unattended(const options *o)
     }
     const char *dir = value(&c, KEY_DIRECTORY, def_dir);
 
+    // What the steps will need, before anything is written; a dry run
+    // makes the same checks and lists what it would do all the same.
+    int bad = run_checks(&a, o->uninstall, CHECK_LINES);
+    if (bad && !o->dry_run) {
+        give(af);
+        no_user = 0;
+        return 1;
+    }
     scr_plain(1);
     if (o->uninstall) {
         remove_installed(&a, o->dry_run);
@@ -351,5 +360,5 @@ int run_unattended(const options *o)
         fputs("tovset: write error on standard output\n", stderr);
         return 1;
     }
-    return 0;
+    return bad ? 1 : 0;
 }

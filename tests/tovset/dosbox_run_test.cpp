@@ -53,6 +53,7 @@ outcome unattended(install_world &w, const std::string &conf, const std::string 
     const std::string file = w.t / "answers.txt";
     put_file(file, answers);
     hl_reset();
+    work_dir[0] = 0;
     map_from(w, conf, c_dir);
     opt = {};
     opt.answers = file.c_str();

@@ -3,9 +3,13 @@
 // leave, held against those of an interactive run with the same answers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -68,6 +72,7 @@ outcome unattended(install_world &w, const std::string &answers, int dry = 0, in
     answers_file = w.t / "answers.txt";
     put_file(answers_file, answers);
     start_world(w, "");
+    work_dir[0] = 0;
     opt = {};
     opt.answers = answers_file.c_str();
     opt.dry_run = dry;
@@ -236,21 +241,116 @@ TEST(unattended, a_missing_product_file_ends_it_before_the_answers_are_looked_at
 
 // Nobody is there to take the tab off: the run ends, the line begun on
 // standard output ended, the work file named by its full DOS name.
-TEST(unattended, a_write_protected_installation_disk_is_fatal)
+namespace {
+
+// Run fn in a child that sees `dir` as an empty file system of its own
+// with no room left once `fill` has put what it wants into it. 1 when the
+// child's expectations held, 0 when not, -1 without private mounts.
+int on_full(const std::string &dir, const std::function<void()> &fill,
+            const std::function<void()> &fn)
 {
-    install_world w;
-    int r = on_readonly(w.disk, [&] {
-        outcome o = unattended(w, "");
-        EXPECT_EQ(o.status, 1);
-        std::string lines(install_lines);
-        EXPECT_EQ(o.out, lines.substr(0, lines.find("Modifying C:\\AUTOEXEC.BAT...") +
-                                             strlen("Modifying C:\\AUTOEXEC.BAT...")) + "\n");
-        EXPECT_EQ(o.err, "Error - cannot open A:\\TOVIK.TMP for writing, TOVSET cancelled.\n");
-    });
-    if (r < 0)
-        GTEST_SKIP() << "no read-only medium to be had";
-    EXPECT_EQ(r, 1);
-    EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        const char *d = dir.c_str();
+        if (!ro_detail::own_namespace() ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", d, "tmpfs", 0, "size=256k") != 0)
+            _exit(77);
+        fill();
+        int h = open((dir + "/FILLER").c_str(), O_WRONLY | O_CREAT, 0644);
+        static char block[4096];
+        while (h >= 0 && write(h, block, sizeof block) > 0) {
+        }
+        close(h);
+        fn();
+        fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int st = 0;
+    if (waitpid(pid, &st, 0) != pid || !WIFEXITED(st))
+        return 0;
+    return WEXITSTATUS(st) == 77 ? -1 : WEXITSTATUS(st) == 0;
+}
+
+}  // namespace
+
+// The checks before the first write, each in the place it guards: the dry
+// run fails as the real run would, with the same message, and the real
+// run writes nothing.
+TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
+{
+    enum { DISK_RO, BAT_RO, FULL, LEFTOVER };
+    const struct {
+        const char *what;
+        int where;
+        const char *answers;
+        int status;
+        const char *err;
+    } cases[] = {
+        {"a read-only disk", DISK_RO, "", 1,
+         "tovset: cannot install: the installation disk A:\\ takes no new file A:\\TOVIKNEW.TMP; "
+         "--work-dir DIR puts the work file elsewhere (Read-only file system)\n"},
+        {"a read-only disk, the work file elsewhere", DISK_RO, "work_dir = C:\\TEMP\n", 0, ""},
+        {"an AUTOEXEC.BAT that cannot be written", BAT_RO, "", 1,
+         "tovset: cannot install: C:\\AUTOEXEC.BAT cannot be opened for writing (Read-only file "
+         "system)\n"},
+        {"a full drive C:", FULL, "", 1, nullptr},
+        {"a work file left by a run that died", LEFTOVER, "", 1,
+         "tovset: cannot install: A:\\TOVIK.TMP already exists: it holds the whole new content "
+         "of C:\\AUTOEXEC.BAT; copy it there, then delete it (File exists)\n"},
+        {"the same, with a work directory", LEFTOVER, "work_dir = C:\\TEMP\n", 1,
+         "tovset: cannot install: A:\\TOVIK.TMP already exists: it holds the whole new content "
+         "of C:\\AUTOEXEC.BAT; copy it there, then delete it (File exists)\n"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        install_world w;
+        mkdir((w.c + "/TEMP").c_str(), 0755);
+        if (k.where == LEFTOVER) {
+            put_file(w.disk + "/TOVIK.TMP", "SET RUVCAD=C:\\OLD\r\n" + old_autoexec);
+            put_file(w.disk + "/TOVIKTMP.REC", "C:\\AUTOEXEC.BAT " + w.bat(w.c) + "\n");
+        }
+        auto both = [&] {
+            tree before = world_tree(w);
+            outcome dry = unattended(w, k.answers, 1);
+            EXPECT_EQ(dry.status, k.status);
+            if (k.err)
+                EXPECT_EQ(dry.err, k.err);
+            else
+                EXPECT_NE(dry.err.find("tovset: cannot install: not enough room on the disk of "
+                                       "C:\\: "), std::string::npos) << dry.err;
+            outcome o = unattended(w, k.answers);
+            EXPECT_EQ(o.status, k.status);
+            EXPECT_EQ(o.err, dry.err);
+            if (k.status) {
+                EXPECT_EQ(o.out, "");
+                EXPECT_EQ(differ(world_tree(w), before), "");
+            } else {
+                EXPECT_EQ(get_file(w.bat(w.c)), "SET RUVCAD=C:\\RUVCAD\r\n" + old_autoexec);
+            }
+        };
+        int r = 1;
+        if (k.where == DISK_RO)
+            r = on_readonly(w.disk, both);
+        else if (k.where == BAT_RO)
+            r = on_readonly(w.bat(w.c), both);
+        else if (k.where == FULL)
+            r = on_full(w.c, [&] {
+                put_file(w.bat(w.c), old_autoexec);
+                mkdir((w.c + "/ACADR13").c_str(), 0755);
+                mkdir((w.c + "/ACADR13/COMMON").c_str(), 0755);
+                mkdir((w.c + "/ACADR13/COMMON/SUPPORT").c_str(), 0755);
+                put_file(w.lsp(w.c), old_acadlsp);
+            }, both);
+        else
+            both();
+        if (r < 0)
+            GTEST_SKIP() << "no private mounts to be had";
+        EXPECT_EQ(r, 1);
+    }
 }
 
 TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
