@@ -9,6 +9,7 @@
 #include "filework/filework.h"
 #include "filework/fullname.h"
 #include "platform/files/dosfile.h"
+#include "platform/files/doslock.h"
 #include "platform/files/dosname.h"
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
@@ -118,6 +119,15 @@ void check_leftover(const char *dir)
     snprintf(record, sizeof record, "%s%s%s", dir, *dir ? "\\" : "", "TOVIKTMP.REC");
     if (!dexists(work))
         return;
+    // Another run that is alive holds the record's lock: that run's work
+    // file, which the edit waits for.
+    int h = dlock_open(record, 0);
+    if (h >= 0) {
+        int t = dlock_try(h);
+        dlock_close(h);
+        if (t == 1)
+            return;
+    }
     if (dos_full(work, full, sizeof full) != 0)
         snprintf(full, sizeof full, "%s", work);
     record_names(record, whose, sizeof whose);
