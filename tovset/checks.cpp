@@ -89,26 +89,6 @@ void record_names(const char *record, char *out, size_t n)
     dclose(f);
 }
 
-// The same bytes in both files.
-int same_bytes(const char *a, const char *b)
-{
-    dfile *fa = dopen(a, "rbf");
-    dfile *fb = dopen(b, "rbf");
-    int same = fa && fb;
-    while (same) {
-        int x = dgetc(fa), y = dgetc(fb);
-        if (x != y)
-            same = 0;
-        else if (x < 0)
-            break;
-    }
-    if (same && (derror(fa) || derror(fb)))
-        same = 0;
-    dclose(fa);
-    dclose(fb);
-    return same;
-}
-
 // A TOVIK.TMP left in `dir` ("" the start directory) by a run that died
 // in its rewrite: the edit would stop at it. One the file it belongs to
 // already equals is the edit's to take away.
@@ -131,7 +111,7 @@ void check_leftover(const char *dir)
     if (dos_full(work, full, sizeof full) != 0)
         snprintf(full, sizeof full, "%s", work);
     record_names(record, whose, sizeof whose);
-    if (whose[0] && same_bytes(work, whose))
+    if (whose[0] && same_files(work, whose))
         return;
     char reason[REASON], fatal[REASON];
     if (whose[0])

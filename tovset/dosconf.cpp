@@ -134,6 +134,14 @@ void dosbox_list(const char *line, int add)
     if (preview(file, line, add, &e, &same) < 0) {
         _outtext("\nCannot read ");
         _outtext(shown);
+    } else if (add && same) {
+        char num[40];
+        snprintf(num, sizeof num, " after line %ld: ", e.after);
+        _outtext("\nInsert into ");
+        _outtext(shown);
+        _outtext(num);
+        _outtext(line);
+        _outtext(": unchanged");
     } else {
         for (int i = 0; i < e.ndrop && i < DOSBOX_DROPS; i++)
             list_row("\nDrop from ", shown, e.drop[i], line);

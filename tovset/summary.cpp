@@ -304,7 +304,20 @@ int line_start(dfile *f, char *buf, size_t n)
 
 }  // namespace
 
-void summary_check_set(const char *apath, const char *value)
+namespace {
+
+// The SET line of the installation, which a dry run finds where the edit
+// drops it.
+const char *set_of(const char *value)
+{
+    static char line[LINE + 16];
+    snprintf(line, sizeof line, "SET RUVCAD=%s", value);
+    return line;
+}
+
+}  // namespace
+
+void summary_check_set(const char *apath, const char *value, int before)
 {
     // Read while no other run rewrites it, which would show half a file.
     int lk = lock_file(apath);
@@ -315,11 +328,12 @@ void summary_check_set(const char *apath, const char *value)
     }
     // Lines of any length: only the start of each is looked at.
     char buf[512];
-    long no = 0, last = 0;
+    long no = before ? 1 : 0, last = 0;
     int other = 0;
     while (line_start(f, buf, sizeof buf)) {
         no++;
-        const char *v = no > 1 ? sets_ruvcad(buf) : nullptr;
+        const char *v = no > 1 && (!before || strcmp(buf, set_of(value)) != 0) ? sets_ruvcad(buf)
+                                                                                 : nullptr;
         if (v) {
             last = no;
             other = !same_nocase(v, value);

@@ -66,48 +66,6 @@ void line_row(const char *what, const char *fname, int ln, const char *text, int
         _outtext("...");
 }
 
-// The same bytes in both files.
-int same_files(const char *a, const char *b)
-{
-    dfile *fa = dopen(a, "rb");
-    dfile *fb = dopen(b, "rb");
-    int same = fa && fb;
-    while (same) {
-        int x = dgetc(fa), y = dgetc(fb);
-        if (x != y)
-            same = 0;
-        else if (x < 0)
-            break;
-    }
-    if (same && (derror(fa) || derror(fb)))
-        same = 0;
-    if (fa)
-        dclose(fa);
-    if (fb)
-        dclose(fb);
-    return same;
-}
-
-// The file holds exactly the text as a text-mode write leaves it, each
-// newline as CR LF.
-int same_text(const char *a, const char *text)
-{
-    dfile *f = dopen(a, "rb");
-    if (!f)
-        return 0;
-    int same = 1;
-    for (const char *p = text; *p && same; p++) {
-        if (*p == '\n' && dgetc(f) != '\r')
-            same = 0;
-        else if (same && dgetc(f) != (unsigned char)*p)
-            same = 0;
-    }
-    if (same && (dgetc(f) != -1 || derror(f)))
-        same = 0;
-    dclose(f);
-    return same;
-}
-
 // Take one line out of AUTOEXEC.BAT or ACAD.LSP, when it is there.
 void drop_line(const char *fname, const char *line, int near, int dry)
 {
@@ -180,6 +138,48 @@ int remove_file(const char *name, const char *disk, const char *text, int dry)
 }
 
 }  // namespace
+
+// The same bytes in both files.
+int same_files(const char *a, const char *b)
+{
+    dfile *fa = dopen(a, "rb");
+    dfile *fb = dopen(b, "rb");
+    int same = fa && fb;
+    while (same) {
+        int x = dgetc(fa), y = dgetc(fb);
+        if (x != y)
+            same = 0;
+        else if (x < 0)
+            break;
+    }
+    if (same && (derror(fa) || derror(fb)))
+        same = 0;
+    if (fa)
+        dclose(fa);
+    if (fb)
+        dclose(fb);
+    return same;
+}
+
+// The file holds exactly the text as a text-mode write leaves it, each
+// newline as CR LF.
+int same_text(const char *a, const char *text)
+{
+    dfile *f = dopen(a, "rb");
+    if (!f)
+        return 0;
+    int same = 1;
+    for (const char *p = text; *p && same; p++) {
+        if (*p == '\n' && dgetc(f) != '\r')
+            same = 0;
+        else if (same && dgetc(f) != (unsigned char)*p)
+            same = 0;
+    }
+    if (same && (dgetc(f) != -1 || derror(f)))
+        same = 0;
+    dclose(f);
+    return same;
+}
 
 int64_t size_of(const char *name)
 {

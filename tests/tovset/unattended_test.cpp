@@ -369,16 +369,63 @@ TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
     install_world real;
     put_file(real.bat(real.c), get_file(w.bat(w.c)));
     ASSERT_EQ(unattended(real, answers).status, 0);
-    std::string want = "Make directory C:\\A\n"
-                       "Make directory C:\\A\\B\n"
-                       "Write C:\\A\\B\\TOVIK.LSP (" +
-                       std::to_string(get_file(real.c + "/A/B/TOVIK.LSP").size()) + " bytes)\n";
+    const std::string lsp_size = std::to_string(get_file(real.c + "/A/B/TOVIK.LSP").size());
+    std::string want = "Make directory C:\\A (" + w.c + "/A)\n"
+                       "Make directory C:\\A\\B (" + w.c + "/A/B)\n"
+                       "Write C:\\A\\B\\TOVIK.LSP (" + w.c + "/A/B/TOVIK.LSP, " + lsp_size +
+                       " bytes)\n";
     for (const std::string &f : product_files)
-        want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" +
-                std::to_string(product_bytes(f).size()) + " bytes)\n";
-    want += "Insert into C:\\AUTOEXEC.BAT as line 1: SET RUVCAD=C:\\A\\B\n"
+        want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" + w.c + "/A/B/" + f +
+                ", " + std::to_string(product_bytes(f).size()) + " bytes)\n";
+    want += "Insert into C:\\AUTOEXEC.BAT (" + w.bat(w.c) + ") as line 1: SET RUVCAD=C:\\A\\B\n"
             "Drop from C:\\AUTOEXEC.BAT line 3: SET RUVCAD=C:\\A\\B\n";
     EXPECT_EQ(o.out, want);
+
+    // On a machine installed with these answers, there is nothing left to
+    // change.
+    install_world done;
+    const std::string plain = "directory = \\A\\B\nacadlsp = no\n";
+    ASSERT_EQ(unattended(done, plain).status, 0);
+    o = unattended(done, plain, 1);
+    EXPECT_EQ(o.status, 0) << o.err;
+    want = "Write C:\\A\\B\\TOVIK.LSP (" + done.c + "/A/B/TOVIK.LSP, " + lsp_size +
+           " bytes): unchanged\n";
+    for (const std::string &f : product_files)
+        want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" + done.c + "/A/B/" + f +
+                ", " + std::to_string(product_bytes(f).size()) + " bytes): unchanged\n";
+    want += "Insert into C:\\AUTOEXEC.BAT (" + done.bat(done.c) +
+            ") as line 1: SET RUVCAD=C:\\A\\B: unchanged\n";
+    EXPECT_EQ(o.out, want);
+}
+
+// A long name is cut to 8.3, and a user's own file under the cut name is
+// what the copy would overwrite: the dry run says both.
+TEST(unattended, a_dry_run_names_what_a_cut_name_reaches)
+{
+    install_world w;
+    mkdir((w.c + "/TOVIKPRO").c_str(), 0755);
+    put_file(w.c + "/TOVIKPRO/CT.INI", "my own settings\r\n");
+    const std::string answers = "directory = \\TOVIKPROGRAM\\SUB\nacadlsp = no\nautoexec = no\n";
+    outcome o = unattended(w, answers, 1);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("Make directory C:\\TOVIKPROGRAM\\SUB (made as C:\\TOVIKPRO\\SUB, " + w.c +
+                         "/TOVIKPRO/SUB)\n"),
+              std::string::npos)
+        << o.out;
+    const std::string over = "/" + std::string("TOVIKPRO/CT.INI");
+    put_file(w.c + "/TOVIKPRO/SUB/CT.INI", "mine too\r\n");
+    o = unattended(w, "directory = \\TOVIKPROGRAM\nacadlsp = no\nautoexec = no\n", 1);
+    EXPECT_NE(o.out.find("Copy CT.INI to C:\\TOVIKPROGRAM\\CT.INI (" + w.c + over + ", " +
+                         std::to_string(product_bytes("CT.INI").size()) +
+                         " bytes; replaces an existing file of 17 bytes)\n"),
+              std::string::npos)
+        << o.out;
+    install_world fresh;
+    o = unattended(fresh, "directory = \\TOVIKPROGRAM\nacadlsp = no\nautoexec = no\n", 1);
+    EXPECT_NE(o.out.find("Make directory C:\\TOVIKPROGRAM (made as C:\\TOVIKPRO, " + fresh.c +
+                         "/TOVIKPRO)\n"),
+              std::string::npos)
+        << o.out;
 }
 
 // An accented DOS name from the file is the same name on the host and in
@@ -389,7 +436,8 @@ TEST(unattended, an_accented_directory_is_utf8_on_the_host_and_in_the_lines)
     const std::string answers = "directory = \\NEW\xc3\xa9\n";
     outcome o = unattended(w, answers, 1);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out.substr(0, o.out.find('\n') + 1), "Make directory C:\\NEW\xc3\xa9\n");
+    EXPECT_EQ(o.out.substr(0, o.out.find('\n') + 1),
+              "Make directory C:\\NEW\xc3\xa9 (" + w.c + "/NEW\xc3\x89)\n");
 
     o = unattended(w, answers);
     EXPECT_EQ(o.status, 0) << o.err;
