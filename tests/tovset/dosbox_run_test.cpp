@@ -18,6 +18,7 @@
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
 #include "tests/support/install_world.h"
+#include "tests/support/readonly.h"
 
 namespace {
 
@@ -254,4 +255,30 @@ TEST(dosbox_run, a_run_waits_for_another_and_reads_the_file_afresh)
     EXPECT_NE(o.out.find("Waiting for another TOVSET run to finish with " + conf + "."),
               std::string::npos)
         << o.out;
+}
+
+// A configuration in a directory that takes no new file cannot be
+// replaced: the checks say so before anything is written.
+TEST(dosbox_run, a_configuration_that_cannot_be_replaced_stops_the_run_first)
+{
+    install_world w;
+    const std::string dir = w.t / "conf", conf = dir + "/dosbox.conf";
+    mkdir(dir.c_str(), 0755);
+    const std::string text = "[autoexec]\nmount c \"" + w.c + "\"\nc:\n";
+    put_file(conf, text);
+    const std::string bat = get_file(w.bat(w.c));
+    int r = on_readonly(dir, [&] {
+        for (int dry : {1, 0}) {
+            outcome o = unattended(w, conf, "dosbox_autoexec = yes\n", dry);
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "tovset: cannot install: the DOSBox configuration " + conf +
+                                 " cannot be replaced (Read-only file system)\n");
+        }
+        EXPECT_EQ(get_file(w.bat(w.c)), bat);
+        EXPECT_FALSE(path_exists(w.c + "/RUVCAD"));
+    });
+    if (r < 0)
+        GTEST_SKIP() << "no private mounts to be had";
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(get_file(conf), text);
 }

@@ -428,6 +428,41 @@ TEST(unattended, a_dry_run_names_what_a_cut_name_reaches)
         << o.out;
 }
 
+// A removal makes the same checks: an AUTOEXEC.BAT that holds the line
+// but cannot be written stops it before anything goes.
+TEST(unattended, a_removal_that_cannot_finish_removes_nothing)
+{
+    install_world w;
+    ASSERT_EQ(unattended(w, "").status, 0);
+    tree installed = world_tree(w);
+    int r = on_readonly(w.bat(w.c), [&] {
+        for (int dry : {1, 0}) {
+            outcome o = unattended(w, "", dry, 1);
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "tovset: cannot remove: C:\\AUTOEXEC.BAT cannot be opened for "
+                             "writing (Read-only file system)\n");
+        }
+        EXPECT_EQ(differ(world_tree(w), installed), "");
+    });
+    if (r < 0)
+        GTEST_SKIP() << "no private mounts to be had";
+    EXPECT_EQ(r, 1);
+}
+
+// A work directory that is no directory is refused in the file's terms.
+TEST(unattended, a_work_dir_that_is_not_there_is_refused)
+{
+    install_world w;
+    outcome o = unattended(w, "work_dir = C:\\NOWHERE\n");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("answers.txt:1: work_dir: \"C:\\NOWHERE\" is not an existing DOS "
+                         "directory\n"), std::string::npos) << o.err;
+    o = unattended(w, "dosbox_autoexec = maybe\n");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("answers.txt:1: dosbox_autoexec: \"maybe\" is not yes or no\n"),
+              std::string::npos) << o.err;
+}
+
 // An accented DOS name from the file is the same name on the host and in
 // every line: the dry run's, the installation's and the removal's.
 TEST(unattended, an_accented_directory_is_utf8_on_the_host_and_in_the_lines)
