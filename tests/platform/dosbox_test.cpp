@@ -72,6 +72,7 @@ TEST(dosbox, a_file_that_cannot_be_read)
     EXPECT_EQ(dosbox_read(t.dir.c_str(), mounts), DOSBOX_NOT_FILE);
 }
 
+#ifndef _WIN32
 // Whether the section runs C:\AUTOEXEC.BAT (or C:\DOS\AUTOEXEC.BAT), the
 // way DOSBox runs its lines; drive C: and D: are two directories.
 TEST(dosbox, lines_that_run_an_autoexec_bat)
@@ -147,6 +148,8 @@ TEST(dosbox, lines_of_any_length_and_what_is_not_read)
     put_file(t / "big.conf", big + std::string(DOSBOX_MAX + 1 - big.size(), '#'));
     EXPECT_EQ(dosbox_read((t / "big.conf").c_str(), mounts), DOSBOX_TOO_BIG);
 }
+
+#endif
 
 // The SET line in [autoexec]: after the last mount, its copies elsewhere
 // in the section dropped, every other byte kept.

@@ -3,6 +3,10 @@
 // its removal.
 #include <gtest/gtest.h>
 
+// The configuration's paths are POSIX ones here; the Windows host reads
+// its own in its own tests.
+#ifndef _WIN32
+
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -282,3 +286,5 @@ TEST(dosbox_run, a_configuration_that_cannot_be_replaced_stops_the_run_first)
     EXPECT_EQ(r, 1);
     EXPECT_EQ(get_file(conf), text);
 }
+
+#endif

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/mount.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <functional>
@@ -243,6 +245,13 @@ TEST(unattended, a_missing_product_file_ends_it_before_the_answers_are_looked_at
 // standard output ended, the work file named by its full DOS name.
 namespace {
 
+#ifdef _WIN32
+// No private mounts on Windows to make a full drive with.
+int on_full(const std::string &, const std::function<void()> &, const std::function<void()> &)
+{
+    return -1;
+}
+#else
 // Run fn in a child that sees `dir` as an empty file system of its own
 // with no room left once `fill` has put what it wants into it. 1 when the
 // child's expectations held, 0 when not, -1 without private mounts.
@@ -273,6 +282,19 @@ int on_full(const std::string &dir, const std::function<void()> &fill,
     if (waitpid(pid, &st, 0) != pid || !WIFEXITED(st))
         return 0;
     return WEXITSTATUS(st) == 77 ? -1 : WEXITSTATUS(st) == 0;
+}
+
+#endif
+
+// A host path under root, with the host's own separators.
+std::string host(const std::string &root, std::string rel)
+{
+#ifdef _WIN32
+    for (char &c : rel)
+        if (c == '/')
+            c = '\\';
+#endif
+    return root + rel;
 }
 
 }  // namespace
@@ -370,14 +392,15 @@ TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
     put_file(real.bat(real.c), get_file(w.bat(w.c)));
     ASSERT_EQ(unattended(real, answers).status, 0);
     const std::string lsp_size = std::to_string(get_file(real.c + "/A/B/TOVIK.LSP").size());
-    std::string want = "Make directory C:\\A (" + w.c + "/A)\n"
-                       "Make directory C:\\A\\B (" + w.c + "/A/B)\n"
-                       "Write C:\\A\\B\\TOVIK.LSP (" + w.c + "/A/B/TOVIK.LSP, " + lsp_size +
-                       " bytes)\n";
+    std::string want = "Make directory C:\\A (" + host(w.c, "/A") + ")\n"
+                       "Make directory C:\\A\\B (" + host(w.c, "/A/B") + ")\n"
+                       "Write C:\\A\\B\\TOVIK.LSP (" + host(w.c, "/A/B/TOVIK.LSP") + ", " +
+                       lsp_size + " bytes)\n";
     for (const std::string &f : product_files)
-        want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" + w.c + "/A/B/" + f +
+        want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" + host(w.c, "/A/B/" + f) +
                 ", " + std::to_string(product_bytes(f).size()) + " bytes)\n";
-    want += "Insert into C:\\AUTOEXEC.BAT (" + w.bat(w.c) + ") as line 1: SET RUVCAD=C:\\A\\B\n"
+    want += "Insert into C:\\AUTOEXEC.BAT (" + host(w.c, "/AUTOEXEC.BAT") +
+            ") as line 1: SET RUVCAD=C:\\A\\B\n"
             "Drop from C:\\AUTOEXEC.BAT line 3: SET RUVCAD=C:\\A\\B\n";
     EXPECT_EQ(o.out, want);
 
@@ -388,12 +411,13 @@ TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
     ASSERT_EQ(unattended(done, plain).status, 0);
     o = unattended(done, plain, 1);
     EXPECT_EQ(o.status, 0) << o.err;
-    want = "Write C:\\A\\B\\TOVIK.LSP (" + done.c + "/A/B/TOVIK.LSP, " + lsp_size +
+    want = "Write C:\\A\\B\\TOVIK.LSP (" + host(done.c, "/A/B/TOVIK.LSP") + ", " + lsp_size +
            " bytes): unchanged\n";
     for (const std::string &f : product_files)
-        want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" + done.c + "/A/B/" + f +
-                ", " + std::to_string(product_bytes(f).size()) + " bytes): unchanged\n";
-    want += "Insert into C:\\AUTOEXEC.BAT (" + done.bat(done.c) +
+        want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" +
+                host(done.c, "/A/B/" + f) + ", " + std::to_string(product_bytes(f).size()) +
+                " bytes): unchanged\n";
+    want += "Insert into C:\\AUTOEXEC.BAT (" + host(done.c, "/AUTOEXEC.BAT") +
             ") as line 1: SET RUVCAD=C:\\A\\B: unchanged\n";
     EXPECT_EQ(o.out, want);
 }
@@ -408,11 +432,11 @@ TEST(unattended, a_dry_run_names_what_a_cut_name_reaches)
     const std::string answers = "directory = \\TOVIKPROGRAM\\SUB\nacadlsp = no\nautoexec = no\n";
     outcome o = unattended(w, answers, 1);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("Make directory C:\\TOVIKPROGRAM\\SUB (made as C:\\TOVIKPRO\\SUB, " + w.c +
-                         "/TOVIKPRO/SUB)\n"),
+    EXPECT_NE(o.out.find("Make directory C:\\TOVIKPROGRAM\\SUB (made as C:\\TOVIKPRO\\SUB, " +
+                         host(w.c, "/TOVIKPRO/SUB") + ")\n"),
               std::string::npos)
         << o.out;
-    const std::string over = "/" + std::string("TOVIKPRO/CT.INI");
+    const std::string over = host("", "/TOVIKPRO/CT.INI");
     put_file(w.c + "/TOVIKPRO/SUB/CT.INI", "mine too\r\n");
     o = unattended(w, "directory = \\TOVIKPROGRAM\nacadlsp = no\nautoexec = no\n", 1);
     EXPECT_NE(o.out.find("Copy CT.INI to C:\\TOVIKPROGRAM\\CT.INI (" + w.c + over + ", " +
@@ -422,8 +446,8 @@ TEST(unattended, a_dry_run_names_what_a_cut_name_reaches)
         << o.out;
     install_world fresh;
     o = unattended(fresh, "directory = \\TOVIKPROGRAM\nacadlsp = no\nautoexec = no\n", 1);
-    EXPECT_NE(o.out.find("Make directory C:\\TOVIKPROGRAM (made as C:\\TOVIKPRO, " + fresh.c +
-                         "/TOVIKPRO)\n"),
+    EXPECT_NE(o.out.find("Make directory C:\\TOVIKPROGRAM (made as C:\\TOVIKPRO, " +
+                         host(fresh.c, "/TOVIKPRO") + ")\n"),
               std::string::npos)
         << o.out;
 }
@@ -472,7 +496,7 @@ TEST(unattended, an_accented_directory_is_utf8_on_the_host_and_in_the_lines)
     outcome o = unattended(w, answers, 1);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out.substr(0, o.out.find('\n') + 1),
-              "Make directory C:\\NEW\xc3\xa9 (" + w.c + "/NEW\xc3\x89)\n");
+              "Make directory C:\\NEW\xc3\xa9 (" + host(w.c, "/NEW\xc3\x89") + ")\n");
 
     o = unattended(w, answers);
     EXPECT_EQ(o.status, 0) << o.err;
