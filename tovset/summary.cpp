@@ -272,9 +272,9 @@ void note_dosbox(const char *file, const char *line)
     rebuild();
 }
 
-void summary_dosbox(const char *text)
+void summary_dosbox(const char *msg)
 {
-    snprintf(dbx_warning, sizeof dbx_warning, "%s", text);
+    snprintf(dbx_warning, sizeof dbx_warning, "%s", msg);
     rebuild();
 }
 

@@ -35,7 +35,7 @@ void note_dosbox(const char *file, const char *line);
 
 // A warning about the DOSBox configuration, in UTF-8 (it names host
 // files as they are), given after the others.
-void summary_dosbox(const char *text);
+void summary_dosbox(const char *msg);
 
 // The text as it stands.
 const char *summary_text();

@@ -286,15 +286,23 @@ int on_full(const std::string &dir, const std::function<void()> &fill,
 
 #endif
 
-// A host path under root, with the host's own separators.
+// A host path under root, with the host's own separators, in the plain
+// form the installer gives it (the temporary directory's own name may have
+// a doubled one).
 std::string host(const std::string &root, std::string rel)
 {
 #ifdef _WIN32
-    for (char &c : rel)
+    std::string all = root + rel, plain;
+    for (char c : all) {
         if (c == '/')
             c = '\\';
-#endif
+        if (!(c == '\\' && !plain.empty() && plain.back() == '\\'))
+            plain += c;
+    }
+    return plain;
+#else
     return root + rel;
+#endif
 }
 
 }  // namespace
@@ -436,10 +444,10 @@ TEST(unattended, a_dry_run_names_what_a_cut_name_reaches)
                          host(w.c, "/TOVIKPRO/SUB") + ")\n"),
               std::string::npos)
         << o.out;
-    const std::string over = host("", "/TOVIKPRO/CT.INI");
+
     put_file(w.c + "/TOVIKPRO/SUB/CT.INI", "mine too\r\n");
     o = unattended(w, "directory = \\TOVIKPROGRAM\nacadlsp = no\nautoexec = no\n", 1);
-    EXPECT_NE(o.out.find("Copy CT.INI to C:\\TOVIKPROGRAM\\CT.INI (" + w.c + over + ", " +
+    EXPECT_NE(o.out.find("Copy CT.INI to C:\\TOVIKPROGRAM\\CT.INI (" + host(w.c, "/TOVIKPRO/CT.INI") + ", " +
                          std::to_string(product_bytes("CT.INI").size()) +
                          " bytes; replaces an existing file of 17 bytes)\n"),
               std::string::npos)
