@@ -170,13 +170,12 @@ int write_record(const char *fname)
 int take_slot(edit *e, int *found)
 {
     for (;;) {
-        *found = 0;
         dfile *f = dopen(record, "wx");
-        if (f) {
+        int made = f != nullptr;
+        if (made)
             dclose(f);
-        } else if (errno != EEXIST) {
+        else if (errno != EEXIST)
             return errno;
-        }
         int h = dlock_open(record, 0);
         if (h < 0) {
             // Anything else under its name is nobody's work file.
@@ -192,26 +191,38 @@ int take_slot(edit *e, int *found)
         }
         e->slot = h;
         e->locks = r == 0;
-        *found = !f;
+        *found = !made;
         return 0;
     }
 }
 
 // Holding the work files' turn, with a TOVIK.TMP on the disk, which no
-// live run is rewriting from: when it holds what the user's file now holds
-// (an earlier run died after its rewrite), both work files go and 0 comes
-// back; anything else stops the edit, naming whose new content it is.
+// live run is rewriting from: when the file it is the new content of
+// already holds it (an earlier run died after its rewrite), both work
+// files go and 0 comes back; anything else stops the edit, naming whose
+// new content it is. A file another run named is only compared, never
+// changed, so reading it without its lock can only keep the alarm.
 int leftover(edit *e, int found)
 {
-    char dos[NAME_BUF], host[HOST_PATH], mine[HOST_PATH];
+    char dos[NAME_BUF], host[HOST_PATH], here[HOST_PATH];
     int rec = found && read_record(dos, sizeof dos, host, sizeof host);
-    int other = rec && !(dos_host(e->fname, mine, sizeof mine) == 0 &&
-                         (strcmp(host, mine) == 0 || host_same(host, mine)));
+    // The file to compare with: ours when the record names no other, the
+    // record's own when this run's drives reach it under its DOS name.
+    const char *with = e->fname;
+    if (rec)
+        with = dos_host(dos, here, sizeof here) == 0 &&
+                       (strcmp(host, here) == 0 || host_same(host, here))
+                   ? dos
+                   : nullptr;
     int h = dlock_open(work, 0);
     int plain = h >= 0;
     dlock_close(h);
-    if (plain && !other && same_bytes(work, e->fname) && dremove(work) == 0 &&
-        dsyncdir(work) == 0) {
+    if (plain && with && same_bytes(work, with)) {
+        if (dremove(work) != 0 || dsyncdir(work) != 0) {
+            if (!found)
+                dremove(record);
+            stop(e, CANNOT_REMOVE, e->wname);
+        }
         dremove(record);
         return 0;
     }
@@ -229,7 +240,7 @@ void take_turn(edit *e)
 {
     for (;;) {
         e->user = lock_file(e->fname);
-        int found, err = take_slot(e, &found);
+        int found = 0, err = take_slot(e, &found);
         if (err) {
             let_go(e);
             if ((err != EROFS && err != EACCES && err != EPERM) || no_user || work_dir[0]) {
@@ -265,18 +276,21 @@ void take_turn(edit *e)
 dfile *make_temp(edit *e)
 {
     dfile *f = dopen(temp, "wx");
-    if (!f && errno == EEXIST && e->locks) {
+    int err = errno;
+    if (!f && err == EEXIST && e->locks) {
         int h = dlock_open(temp, 0);
         if (h >= 0) {
             dlock_close(h);
-            if (dremove(temp) == 0)
+            if (dremove(temp) == 0) {
                 f = dopen(temp, "wx");
+                err = errno;
+            }
         }
     }
     if (f)
         return f;
     dremove(record);
-    if (errno == EEXIST)
+    if (err == EEXIST)
         stop(e, ALREADY_THERE_ONE, e->tname);
     stop(e, CANNOT_OPEN_WRITE, e->tname);
 }
@@ -322,8 +336,10 @@ void addline(short locat, const char *fname, const char *string)
             stop(e, ALREADY_THERE, other);
     }
     fp = dopen(fname, "rf");
-    if (!fp)
+    if (!fp) {
+        dremove(record);
         stop(e, CANNOT_OPEN_READ, fname);
+    }
 
     dfile *fpw = make_temp(e);
     // Handed to the disk as it is written, it leaves the sync little to

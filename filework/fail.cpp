@@ -29,6 +29,9 @@ void file_fail(int what, const char *name, void *held, const char *kept)
                  "Error - %s already exists, TOVSET cancelled.\n"
                  "It may hold the only copy of a file an earlier run was changing.", name);
         break;
+    case CANNOT_REMOVE:
+        snprintf(er_msg, sizeof er_msg, "Error - cannot remove %s, TOVSET cancelled.", name);
+        break;
     case ALREADY_THERE_ONE:
         snprintf(er_msg, sizeof er_msg, "Error - %s already exists, TOVSET cancelled.", name);
         break;

@@ -11,6 +11,7 @@ enum {
     ALREADY_THERE,       // "Error - %s already exists, TOVSET cancelled.", and
                          // why it is left alone on the next row
     ALREADY_THERE_ONE,   // the same first row alone: nobody's only copy
+    CANNOT_REMOVE,       // "Error - cannot remove %s, TOVSET cancelled."
     KEPT_FOR,            // the same first row, then "It holds the whole new
                          // content of %s; copy it there, then delete it."
 };

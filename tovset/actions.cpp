@@ -1,13 +1,16 @@
 // What one run does with its answers: the loader file, the eleven copies,
 // then the AUTOEXEC.BAT and ACAD.LSP edits the user agreed to.
 #include <stdio.h>
+#include <string.h>
 
+#include "platform/files/dospath.h"
 #include "platform/keys/brk.h"
 
 #include "filework/filework.h"
 #include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
+#include "tovset/runlog.h"
 #include "tovset/summary.h"
 
 const char *const product_file[PRODUCTS] = {
@@ -31,17 +34,55 @@ void load_line(char *out)
              '"', '"', '"', '"');
 }
 
+const char *in_dir(const char *dir, const char *name, char *out)
+{
+    size_t n = strlen(dir);
+    snprintf(out, ANS_BUF + 16, "%s%s%s", dir, n && dir[n - 1] == '\\' ? "" : "\\", name);
+    return out;
+}
+
+const char *log_clash(const answers *a)
+{
+    static char full[ANS_BUF + 16];
+    const char *const edited[2] = {a->modauto == 'Y' ? a->apath : nullptr,
+                                   a->autolsp == 'Y' ? a->lpath : nullptr};
+    const char *clash = nullptr;
+    for (const char *f : edited)
+        if (!clash && f && log_is_dos(f))
+            clash = f;
+    // the work file, the first pass's own and the record of whose it is
+    const char *const work[3] = {"TOVIK.TMP", "TOVIKNEW.TMP", "TOVIKTMP.REC"};
+    for (const char *w : work)
+        if (!clash && dos_full(w, full, sizeof full) == 0 && log_is_dos(full))
+            clash = full;
+    if (!clash && log_is_dos(in_dir(path, "TOVIK.LSP", full)))
+        clash = full;
+    for (const char *f : product_file)
+        if (!clash && log_is_dos(in_dir(path, f, full)))
+            clash = full;
+    if (clash)
+        log_drop();
+    else
+        log_ready();
+    return clash;
+}
+
 // A Ctrl-C or a signal during the work stops it between two steps, or
 // inside a copy; brk_point is where the steps let it.
 void install_files(answers *a)
 {
+    char full[ANS_BUF + 16];
     brk_work(1);
     brk_point();
+    log_step("Write", in_dir(path, "TOVIK.LSP", full));
     makelisp();
+    log_done();
     note_written(path);
     for (const char *f : product_file) {
         brk_point();
+        log_step("Copy", in_dir(path, f, full));
         copyfile(path, f);
+        log_done();
         note_written(path);
     }
 
@@ -51,7 +92,9 @@ void install_files(answers *a)
                 *p = (char)(*p - 'a' + 'A');
         set_line(path, a->buf);
         brk_point();
+        log_step("Change", a->apath);
         addline(LINE_FIRST, a->apath, a->buf);
+        log_done();
         note_changed(a->apath, a->buf);
         summary_check_set(a->apath, path);
         if (a->dosbox == 'Y') {
@@ -64,7 +107,9 @@ void install_files(answers *a)
     if (a->autolsp == 'Y') {
         load_line(a->buf);
         brk_point();
+        log_step("Change", a->lpath);
         addline(LINE_LAST, a->lpath, a->buf);
+        log_done();
         note_changed(a->lpath, a->buf);
     }
     brk_work(0);

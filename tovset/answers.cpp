@@ -65,8 +65,10 @@ const char *bad_value(int key, const char *v)
     }
 }
 
-// One line (without its end), number ln: 0 when good or blank.
-int parse_line(const char *name, int ln, const char *p, size_t n, answer_file *af)
+// One line (without its end): 0 when good or blank. `where` names it in
+// the messages (FILE:LINE, or --set KEY); ln is its line number, or
+// SET_LINE for a --set, whose answer takes the place of the file's.
+int parse_line(const char *where, int ln, const char *p, size_t n, answer_file *af)
 {
     while (n > 0 && blank(*p)) {
         p++;
@@ -74,20 +76,20 @@ int parse_line(const char *name, int ln, const char *p, size_t n, answer_file *a
     }
     while (n > 0 && blank(p[n - 1]))
         n--;
-    if (n == 0 || p[0] == '#')
+    if (ln != SET_LINE && (n == 0 || p[0] == '#'))
         return 0;
     for (size_t i = 0; i < n; i++)
         if (((unsigned char)p[i] < 0x20 && p[i] != '\t') || p[i] == 0x7f) {
-            fprintf(stderr, "tovset: %s:%d: a control character in the line\n", name, ln);
+            fprintf(stderr, "tovset: %s: a control character in the line\n", where);
             return 1;
         }
     if (n > LINE_MAX) {
-        fprintf(stderr, "tovset: %s:%d: the line is longer than %d characters\n", name, ln, LINE_MAX);
+        fprintf(stderr, "tovset: %s: the line is longer than %d characters\n", where, LINE_MAX);
         return 1;
     }
     const char *eq = (const char *)memchr(p, '=', n);
     if (!eq) {
-        fprintf(stderr, "tovset: %s:%d: not a \"key = value\" line\n", name, ln);
+        fprintf(stderr, "tovset: %s: not a \"key = value\" line\n", where);
         return 1;
     }
     size_t kn = (size_t)(eq - p);
@@ -101,12 +103,17 @@ int parse_line(const char *name, int ln, const char *p, size_t n, answer_file *a
     }
     int key = key_of(p, kn);
     if (key < 0) {
-        fprintf(stderr, "tovset: %s:%d: unknown key \"%.*s\"\n", name, ln, (int)kn, p);
+        fprintf(stderr, "tovset: %s: unknown key \"%.*s\"\n", where, (int)kn, p);
         return 1;
     }
-    if (af->line[key]) {
-        fprintf(stderr, "tovset: %s:%d: %s is given a second time (first on line %d)\n", name,
-                ln, answer_key[key], af->line[key]);
+    if (af->line[key] == SET_LINE && ln == SET_LINE) {
+        fprintf(stderr, "tovset: %s: %s is given a second time with --set\n", where,
+                answer_key[key]);
+        return 1;
+    }
+    if (af->line[key] && ln != SET_LINE) {
+        fprintf(stderr, "tovset: %s: %s is given a second time (first on line %d)\n", where,
+                answer_key[key], af->line[key]);
         return 1;
     }
     // The file is UTF-8 text, as editors write it; the answers are DOS
@@ -116,21 +123,45 @@ int parse_line(const char *name, int ln, const char *p, size_t n, answer_file *a
     text[vn] = 0;
     if (dos_of_utf8(text, value, sizeof value) < 0) {
         if (errno == ENAMETOOLONG)
-            fprintf(stderr, "tovset: %s:%d: the value of %s is longer than %d characters\n",
-                    name, ln, answer_key[key], VALUE_MAX);
+            fprintf(stderr, "tovset: %s: the value of %s is longer than %d characters\n",
+                    where, answer_key[key], VALUE_MAX);
         else
-            fprintf(stderr, "tovset: %s:%d: the value of %s is not UTF-8 or has a character "
-                    "code page 437 lacks\n", name, ln, answer_key[key]);
+            fprintf(stderr, "tovset: %s: the value of %s is not UTF-8 or has a character "
+                    "code page 437 lacks\n", where, answer_key[key]);
         return 1;
     }
     const char *why = bad_value(key, value);
     if (why) {
-        fprintf(stderr, "tovset: %s:%d: %s: \"%s\" %s\n", name, ln, answer_key[key], text, why);
+        fprintf(stderr, "tovset: %s: %s: \"%s\" %s\n", where, answer_key[key], text, why);
         return 1;
     }
     memcpy(af->value[key], value, strlen(value) + 1);
     af->line[key] = ln;
     return 0;
+}
+
+// The text of a file, or of standard input for "-", into text (up to
+// FILE_MAX + 1 bytes, so that a longer one shows). Its length, or -1
+// with errno.
+long read_all(const char *file, char *text)
+{
+    long n = 0;
+    if (strcmp(file, "-") == 0) {
+        size_t r;
+        while (n <= FILE_MAX && (r = fread(text + n, 1, (size_t)(FILE_MAX + 1 - n), stdin)) > 0)
+            n += (long)r;
+        return ferror(stdin) ? -1 : n;
+    }
+    int h = host_open_read(file);
+    if (h < 0)
+        return -1;
+    int64_t r = 0;
+    while (n <= FILE_MAX && (r = host_read(h, text + n, FILE_MAX + 1 - n)) > 0)
+        n += (long)r;
+    int e = errno;
+    host_close(h);
+    errno = e;
+    return r < 0 ? -1 : n;
 }
 
 }  // namespace
@@ -160,42 +191,55 @@ int answers_parse(const char *name, const char *text, size_t n, answer_file *af)
         // Lines ended by CR LF, as a DOS editor writes them.
         if (len > 0 && text[i + len - 1] == '\r')
             len--;
-        bad += parse_line(name, ++ln, text + i, len, af);
+        char where[HOST_PATH + 16];
+        snprintf(where, sizeof where, "%s:%d", name, ++ln);
+        bad += parse_line(where, ln, text + i, len, af);
         i = e + 1;
     }
     return bad;
 }
 
+const char *answers_name(const char *file)
+{
+    return strcmp(file, "-") == 0 ? "standard input" : file;
+}
+
 int answers_read(const char *file, answer_file *af)
 {
     memset(af, 0, sizeof *af);
-    int h = host_open_read(file);
-    if (h < 0) {
-        fprintf(stderr, "tovset: %s: %s\n", file, strerror(errno));
-        return 1;
-    }
     char *text = (char *)take(FILE_MAX + 1);
-    if (!text) {
-        host_close(h);
+    if (!text)
         mem_err();
-    }
-    long n = 0, r;
-    while (n <= FILE_MAX && (r = host_read(h, text + n, FILE_MAX + 1 - n)) > 0)
-        n += r;
-    int e = errno;
-    host_close(h);
+    long n = read_all(file, text);
+    const char *name = answers_name(file);
     int bad;
-    if (r < 0) {
-        fprintf(stderr, "tovset: %s: %s\n", file, strerror(e));
+    if (n < 0) {
+        fprintf(stderr, "tovset: %s: %s\n", name, strerror(errno));
         bad = 1;
     } else if (n > FILE_MAX) {
-        fprintf(stderr, "tovset: %s: longer than %d bytes, not an answers file\n", file, FILE_MAX);
+        fprintf(stderr, "tovset: %s: longer than %d bytes, not an answers file\n", name, FILE_MAX);
         bad = 1;
     } else {
-        bad = answers_parse(file, text, (size_t)n, af);
+        bad = answers_parse(name, text, (size_t)n, af);
     }
     give(text);
     return bad;
+}
+
+int answers_set(const char *kv, answer_file *af)
+{
+    // Named by the key as given, or by all of it when it has no "=".
+    size_t kn = strcspn(kv, "=");
+    const char *k = kv;
+    while (kn > 0 && blank(*k)) {
+        k++;
+        kn--;
+    }
+    while (kn > 0 && blank(k[kn - 1]))
+        kn--;
+    char where[LINE_MAX + 16];
+    snprintf(where, sizeof where, "--set %.*s", (int)(kn < (size_t)LINE_MAX ? kn : (size_t)LINE_MAX), k);
+    return parse_line(where, SET_LINE, kv, strlen(kv), af);
 }
 
 size_t answers_format(const answer_values *v, char *out, size_t n)

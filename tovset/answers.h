@@ -23,6 +23,7 @@ struct answer_file {
     char value[ANSWER_KEYS][VALUE_MAX + 1];   // as given, in code page 437, blanks around it gone
     int line[ANSWER_KEYS];                    // where it was given; 0: not given
 };
+enum { SET_LINE = -1 };                       // the line of an answer given with --set
 
 // Read the answers of `text` (n bytes of UTF-8; `name` is the file's name
 // for the messages); each value is kept as DOS text. Each bad line (no
@@ -32,9 +33,17 @@ struct answer_file {
 // lines: 0 when all are good.
 int answers_parse(const char *name, const char *text, size_t n, answer_file *af);
 
-// The same for the host file `file`; one that cannot be read is reported
-// too and counts as a bad line.
+// The same for the host file `file`, or standard input for "-", which the
+// messages call "standard input" (answers_name); one that cannot be read
+// is reported too and counts as a bad line.
 int answers_read(const char *file, answer_file *af);
+const char *answers_name(const char *file);
+
+// One answer of --set ("KEY=VALUE", blanks allowed around either), over
+// the file's line for that key or beside the file's answers; checked as
+// a line of the file is, its messages naming "--set KEY". 0, or 1 when
+// it is bad.
+int answers_set(const char *kv, answer_file *af);
 
 // 'Y' or 'N' for a yes/no value (y, yes, n, no in any case), 0 for any
 // other.

@@ -12,6 +12,7 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
+#include "tovset/runlog.h"
 #include "tovset/summary.h"
 
 using namespace scr;
@@ -95,6 +96,7 @@ void start_screen()
 void er_exit(const char *erm)
 {
     prog_end();
+    log_error(erm);
     summary_end(END_FATAL, erm);
     if (no_user) {
         scr_plain(0);

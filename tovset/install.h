@@ -38,6 +38,15 @@ void install_files(answers *a);
 // The line each edit puts in, for the install directory `dir` (the SET
 // line has it in capitals), into out (81 bytes).
 void set_line(const char *dir, char *out);
+
+// The DOS name of `name` in the directory `dir`, into out (ANS_BUF + 16
+// bytes); out.
+const char *in_dir(const char *dir, const char *name, char *out);
+
+// The file of this run that --log names, which the run cannot change
+// while it writes its record there, or nullptr. Either way the log learns
+// of it: it is let go, or its lines go out from here on.
+const char *log_clash(const answers *a);
 void load_line(char *out);
 
 #endif

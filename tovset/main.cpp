@@ -1,8 +1,11 @@
 // The installer's process entry: the command line and the drives first,
 // each checked before the terminal is touched, then the run.
+#include <stdio.h>
+
 #include "platform/screen/console.h"
 #include "tovset/drivemap.h"
 #include "tovset/options.h"
+#include "tovset/runlog.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
 
@@ -13,13 +16,29 @@ int main(int argc, char **argv)
     int r = parse_options(argc, argv, &o, &d);
     if (r >= 0)
         return r;
-    r = map_drives(&d);
-    if (r)
-        return r;
-    if (o.work_dir && work_dir_arg(o.work_dir) < 0)
+    if (o.log && log_open(o.log) < 0)
         return 2;
-    if (o.answers)
-        return run_unattended(&o);
+    log_start(argc, argv);
+    if (o.save_answers && log_is(o.save_answers)) {
+        fprintf(stderr, "tovset: --log %s: it is the file --save-answers writes\n", o.log);
+        log_end(2);
+        return 2;
+    }
+    r = map_drives(&d);
+    if (r) {
+        log_end(r);
+        return r;
+    }
+    if (o.work_dir && work_dir_arg(o.work_dir) < 0) {
+        log_end(2);
+        return 2;
+    }
+    log_drives();
+    if (o.answers || o.sets) {
+        r = run_unattended(&o);
+        log_end(r);
+        return r;
+    }
     // A removal without an answers file asks the installation's questions
     // on the screen, as does a run that saves its answers.
     con_open();

@@ -10,7 +10,7 @@
 namespace {
 
 enum { OPT_DRIVE = 1, OPT_DOSBOX, OPT_ANSWERS, OPT_DRY_RUN, OPT_UNINSTALL,
-       OPT_SAVE, OPT_WORK_DIR, OPT_HELP, OPT_VERSION };
+       OPT_SAVE, OPT_WORK_DIR, OPT_HELP, OPT_VERSION, OPT_SET, OPT_LOG };
 
 const struct option longs[] = {
     {"drive", required_argument, nullptr, OPT_DRIVE},
@@ -20,26 +20,33 @@ const struct option longs[] = {
     {"uninstall", no_argument, nullptr, OPT_UNINSTALL},
     {"save-answers", required_argument, nullptr, OPT_SAVE},
     {"work-dir", required_argument, nullptr, OPT_WORK_DIR},
+    {"set", required_argument, nullptr, OPT_SET},
+    {"log", required_argument, nullptr, OPT_LOG},
     {"help", no_argument, nullptr, OPT_HELP},
     {"version", no_argument, nullptr, OPT_VERSION},
     {nullptr, 0, nullptr, 0},
 };
 
 const char usage_text[] =
-    "Usage: tovset [--drive X=DIR]... [--dosbox FILE] [--answers FILE] [--dry-run]\n"
-    "              [--uninstall] [--save-answers FILE] [--work-dir DIR]\n"
-    "       tovset --help | --version\n"
+    "Usage: tovset [--drive X=DIR]... [--dosbox FILE] [--answers FILE]\n"
+    "              [--set KEY=VALUE]... [--dry-run] [--uninstall]\n"
+    "              [--save-answers FILE] [--log FILE] [--work-dir DIR]\n"
+    "       tovset -h | --help | -V | --version\n"
     "Install TOVIK from the installation disk in the current directory.\n"
     "\n"
     "  --drive X=DIR        drive X: is the host directory DIR (repeatable)\n"
     "  --dosbox FILE        take the drives from a DOSBox configuration file\n"
     "  --answers FILE       install without questions, with the answers in FILE\n"
+    "                       (- for standard input)\n"
+    "  --set KEY=VALUE      an answer over the file's, or without --answers over\n"
+    "                       the defaults (repeatable)\n"
     "  --dry-run            with --answers or --uninstall: only check and list\n"
     "  --uninstall          remove what an installation with the same answers made\n"
     "  --save-answers FILE  write the answers given on the screen to FILE\n"
     "  --work-dir DIR       make the work file in the DOS directory DIR\n"
-    "  --help               show this help and end\n"
-    "  --version            show the version and end\n"
+    "  --log FILE           add a record of the run to the end of FILE\n"
+    "  -h, --help           show this help and end\n"
+    "  -V, --version        show the version and end\n"
     "\n"
     "A drive given with --drive wins over TOVSET_DRIVE_X=DIR, which wins over\n"
     "--dosbox. With no drive mapped tovset does not start.\n"
@@ -48,7 +55,8 @@ const char usage_text[] =
     "  0    installed, or an end the screen reported itself\n"
     "  1    an unattended run failed, or no usable terminal\n"
     "  2    a usage, drive or answers file error\n"
-    "  130  broken off with Ctrl-C (143 on SIGTERM, 129 on SIGHUP)\n"
+    "  130  broken off with Ctrl-C (143 on SIGTERM, 129 on SIGHUP,\n"
+    "       131 on SIGQUIT)\n"
     "\n"
     "More in the manual page: man tovset\n";
 
@@ -139,7 +147,7 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
     opterr = 0;
     optind = 1;
     for (;;) {
-        int c = getopt_long(argc, argv, ":", longs, nullptr);
+        int c = getopt_long(argc, argv, ":hV", longs, nullptr);
         if (c == -1)
             break;
         int r = -1;
@@ -151,9 +159,18 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
         case OPT_WORK_DIR: r = once(&o->work_dir, optarg, "--work-dir"); break;
         case OPT_DRY_RUN: o->dry_run = 1; break;
         case OPT_UNINSTALL: o->uninstall = 1; break;
+        case OPT_SET:
+            if (o->sets == SETS_MAX)
+                r = usage_error("option '--set' is given more than %d times", SETS_MAX);
+            else
+                o->set[o->sets++] = optarg;
+            break;
+        case OPT_LOG: r = once(&o->log, optarg, "--log"); break;
+        case 'h':
         case OPT_HELP:
             fputs(usage_text, stdout);
             return 0;
+        case 'V':
         case OPT_VERSION:
             puts("tovset " TOVSET_VERSION);
             return 0;
@@ -172,11 +189,11 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
     }
     if (optind < argc)
         return usage_error("unexpected argument '%s'", argv[optind]);
-    if (o->dry_run && !o->answers && !o->uninstall)
+    if (o->dry_run && !o->answers && !o->sets && !o->uninstall)
         return usage_error("%s needs --answers FILE or --uninstall", "--dry-run");
-    if (o->save_answers && o->answers)
-        return usage_error("%s is for runs that ask the questions, not with --answers",
-                           "--save-answers");
+    if (o->save_answers && (o->answers || o->sets))
+        return usage_error("%s is for runs that ask the questions, not with %s",
+                           "--save-answers", o->answers ? "--answers" : "--set");
     if (o->save_answers && o->uninstall)
         return usage_error("%s saves the answers of an installation, not of --uninstall",
                            "--save-answers");

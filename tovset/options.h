@@ -3,10 +3,15 @@
 #ifndef TOVSET_OPTIONS_H
 #define TOVSET_OPTIONS_H
 
+enum { SETS_MAX = 32 };
+
 struct options {
-    const char *answers;       // --answers FILE, or nullptr
+    const char *answers;       // --answers FILE ("-": standard input), or nullptr
     const char *save_answers;  // --save-answers FILE, or nullptr
     const char *work_dir;      // --work-dir DIR (a DOS directory), or nullptr
+    const char *log;           // --log FILE, or nullptr
+    const char *set[SETS_MAX]; // --set KEY=VALUE, in their order
+    int sets;
     int dry_run;               // --dry-run
     int uninstall;             // --uninstall
 };

@@ -11,6 +11,7 @@
 #include "platform/keys/lockwait.h"
 #include "platform/screen/console.h"
 #include "tovset/frame.h"
+#include "tovset/runlog.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ const char *summary_text()
 
 void note_dir(const char *dospath)
 {
+    log_made("Make directory", dospath);
     if (ndirs < MAX_DIRS)
         copy_name(dirs[ndirs++], dospath);
     rebuild();
@@ -243,6 +245,7 @@ void note_dir(const char *dospath)
 
 void note_empty(const char *dospath)
 {
+    log_made("Create", dospath);
     if (nempty < MAX_EMPTY)
         copy_name(empties[nempty++], dospath);
     rebuild();
@@ -280,6 +283,7 @@ void summary_dosbox(const char *msg)
 
 void note_warning(const char *text)
 {
+    log_warning(text);
     if (nwarn < MAX_WARN)
         snprintf(warnings[nwarn++], WARN, "%s", text);
     rebuild();

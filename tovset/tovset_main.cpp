@@ -1,6 +1,7 @@
 // tovset_main, the interactive run from start to end: buffers, title
 // screen, text window, the questions, the installation or the removal,
 // the completion message.
+#include <stdio.h>
 #include <string.h>
 
 #include "platform/screen/console.h"
@@ -12,6 +13,7 @@
 #include "tovset/checks.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
+#include "tovset/runlog.h"
 #include "tovset/summary.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
@@ -110,6 +112,13 @@ void tovset_main()
     ask_only = removing;
     ask_questions(&a);
     ask_only = 0;
+    log_answers(&a, nullptr);
+    const char *clash = log_clash(&a);
+    if (clash) {
+        snprintf(er_msg, sizeof er_msg,
+                 "Error - the log is %s, which TOVSET changes, TOVSET cancelled.", clash);
+        er_exit(er_msg);
+    }
     if (opts && opts->save_answers)
         save_answers(opts->save_answers, &a);
 

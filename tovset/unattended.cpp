@@ -23,6 +23,7 @@
 #include "tovset/checks.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
+#include "tovset/runlog.h"
 #include "tovset/summary.h"
 
 using namespace scr;
@@ -37,7 +38,7 @@ const char bad_dir[] = "Invalid path specified, try again.";
 const char bad_file[] = "Invalid path entered, please try again.";
 
 struct checks {
-    const char *file;
+    const char *file;          // as the messages name it; nullptr: no file
     const answer_file *af;
 };
 
@@ -47,11 +48,16 @@ struct checks {
 int refuse(const checks *c, int key, const char *shown, const char *reason)
 {
     char why[600];
-    if (c->af->line[key]) {
+    if (c->af->line[key] == SET_LINE) {
+        fprintf(stderr, "tovset: --set %s: ", answer_key[key]);
+        snprintf(why, sizeof why, "%s", reason);
+    } else if (c->af->line[key]) {
         fprintf(stderr, "tovset: %s:%d: ", c->file, c->af->line[key]);
         snprintf(why, sizeof why, "%s", reason);
     } else {
-        fprintf(stderr, "tovset: %s: ", c->file);
+        fputs("tovset: ", stderr);
+        if (c->file)
+            fprintf(stderr, "%s: ", c->file);
         snprintf(why, sizeof why, "%s = %s (the default): %s", answer_key[key], shown, reason);
     }
     dos_fputs(why, stderr);
@@ -153,7 +159,10 @@ int walk_levels(const char *answer, int mode, char *why, size_t n)
         if (mode == WALK_LIST) {
             list_dir(cur);
         } else if (mode == WALK_MAKE) {
+            log_step("Make directory", cur);
             dmkdir(cur);
+            if (disdir(cur))
+                log_done();
         }
     }
     return 0;
@@ -381,8 +390,12 @@ void make_answered(answers *a, const char *dir)
     const char *const made[2] = {a->modauto == 'Y' ? a->apath : nullptr,
                                  a->autolsp == 'Y' ? a->lpath : nullptr};
     for (const char *f : made)
-        if (f && !dexists(f) && dmkfile(f) < 0)
-            file_fail(CANNOT_OPEN_WRITE, f, nullptr);
+        if (f && !dexists(f)) {
+            log_step("Create", f);
+            if (dmkfile(f) < 0)
+                file_fail(CANNOT_OPEN_WRITE, f, nullptr);
+            log_done();
+        }
 }
 
 }  // namespace
@@ -404,18 +417,38 @@ int run_unattended(const options *o)
     answer_file *af = (answer_file *)take(sizeof *af);
     if (!af)
         mem_err();
-    checks c = {o->answers, af};
-    if (answers_read(o->answers, af) > 0 || settle(&c, &a, o->uninstall) < 0) {
+    checks c = {o->answers ? answers_name(o->answers) : nullptr, af};
+    // Without a file, the answers of --set alone, the others their
+    // defaults, as from an empty file.
+    int bad = o->answers ? answers_read(o->answers, af) : 0;
+    if (!o->answers)
+        memset(af, 0, sizeof *af);
+    for (int i = 0; i < o->sets; i++)
+        bad += answers_set(o->set[i], af);
+    if (bad > 0 || settle(&c, &a, o->uninstall) < 0) {
         give(af);
         no_user = 0;
         return 2;
     }
     const char *dir = value(&c, KEY_DIRECTORY, def_dir);
+    int given[ANSWER_KEYS];
+    for (int k = 0; k < ANSWER_KEYS; k++)
+        given[k] = af->line[k] != 0 && af->value[k][0];
+    log_answers(&a, given);
+    const char *clash = log_clash(&a);
+    if (clash) {
+        fprintf(stderr, "tovset: --log %s: it is ", o->log);
+        dos_fputs(clash, stderr);
+        fputs(", which this run changes\n", stderr);
+        give(af);
+        no_user = 0;
+        return 2;
+    }
 
     // What the steps will need, before anything is written; a dry run
     // makes the same checks and lists what it would do all the same.
-    int bad = run_checks(&a, o->uninstall, CHECK_LINES);
-    if (bad && !o->dry_run) {
+    int failed = run_checks(&a, o->uninstall, CHECK_LINES);
+    if (failed && !o->dry_run) {
         give(af);
         no_user = 0;
         return 1;
@@ -443,5 +476,5 @@ int run_unattended(const options *o)
         fputs("tovset: write error on standard output\n", stderr);
         return 1;
     }
-    return bad ? 1 : 0;
+    return failed ? 1 : 0;
 }

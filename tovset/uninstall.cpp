@@ -18,6 +18,7 @@
 #include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
+#include "tovset/runlog.h"
 
 using namespace scr;
 
@@ -74,12 +75,16 @@ void drop_line(const char *fname, const char *line, int near, int dry)
     // One pass over the file as it was found, so that the line numbers
     // listed are the same in a dry run and a real one.
     int n = scan_lines(fname, line, near, dry);
-    if (n > 0 && !dry)
+    if (n > 0 && !dry) {
+        log_step("Change", fname);
         addline(LINE_DROP, fname, line);
+        log_done();
+    }
 }
 
 void kept(const char *name, const char *why)
 {
+    log_kept(name, why);
     _outtext("\nKept ");
     _outtext(name);
     _outtext(": ");
@@ -128,8 +133,10 @@ int remove_file(const char *name, const char *disk, const char *text, int dry)
         _outtext("\nRemoving ");
         _outtext(full);
         _outtext("...");
+        log_step("Remove", full);
         if (dremove(full) != 0)
             fail_remove(full);
+        log_done();
         _outtext("Completed.");
         gone = 1;
     }
@@ -289,8 +296,10 @@ void remove_installed(const answers *a, int dry)
         _outtext("\nRemoving directory ");
         _outtext(path);
         _outtext("...");
+        log_step("Remove directory", path);
         if (drmdir(path) != 0)
             fail_remove(path);
+        log_done();
         _outtext("Completed.");
     }
 }

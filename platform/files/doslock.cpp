@@ -47,6 +47,7 @@ void dlock_close(int h)
     for (int &k : held)
         if (k == h)
             k = -1;
+    host_unlock(h);
     host_close(h);
 }
 
@@ -54,6 +55,7 @@ void dlock_closeall()
 {
     for (int &k : held)
         if (k >= 0) {
+            host_unlock(k);
             host_close(k);
             k = -1;
         }

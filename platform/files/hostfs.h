@@ -62,6 +62,11 @@ int host_open_new(const char *p);
 // without waiting: a FIFO or a device is refused (EINVAL) instead of
 // holding the open until something comes to its other end.
 int host_open_plain(const char *p, int wr);
+// A regular file or a new name, opened to add to its end, each write
+// going there whole even while another process adds to it too. Nothing
+// that could block or take a terminal is opened (EINVAL); the handle is
+// never one of the standard streams'.
+int host_open_append(const char *p);
 int64_t host_read(int h, void *buf, int64_t n);    // bytes, 0 at the end, -1
 // Writes all n bytes unless a write fails; returns the bytes written, so
 // less than n means a failure (errno says which).
@@ -140,6 +145,9 @@ int host_open_lock(const char *p, int follow);
 // process or another, so try again later; -1 no lock is to be had here
 // (ENOLCK, EINVAL, ENOTSUP: a file system that gives none), errno says why.
 int host_trylock(int h);
+// Let the lock of the handle go, before the handle is closed: a close that
+// fails must not leave the file locked against the run's next look at it.
+void host_unlock(int h);
 // 1 when the name p, no link followed, names the file open at h: a lock
 // taken on a file that another run removed meanwhile guards nothing.
 int host_is(int h, const char *p);

@@ -24,6 +24,7 @@ long long clock_ms = 0, clock_step = 0;
 int bells = 0;
 const char *epilogue = nullptr;
 int epilogue_err = 0;
+void (*last)(int) = nullptr;
 std::string epilogue_out;
 
 }  // namespace
@@ -60,6 +61,8 @@ void con_end(int status)
 {
     con_restore();
     epilogue_out = epilogue ? epilogue : "";
+    if (last)
+        last(status);
     throw hl_end{status};
 }
 
@@ -85,6 +88,11 @@ void con_epilogue(const char *text, int to_err)
 {
     epilogue = text;
     epilogue_err = to_err;
+}
+
+void con_last(void (*fn)(int status))
+{
+    last = fn;
 }
 
 void hl_break_at(int n, int status)

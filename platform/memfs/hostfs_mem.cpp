@@ -31,6 +31,7 @@ std::vector<mem_op> ops;
 std::string cwd = "/";
 void (*observer)(size_t) = nullptr;
 bool no_locks = false;
+std::string kept_name;      // a removal refused here, as an append-only directory would
 
 const int FIRST_HANDLE = 3;
 
@@ -211,6 +212,7 @@ void mem_reset()
     cwd = "/";
     observer = nullptr;
     no_locks = false;
+    kept_name.clear();
 }
 
 int mem_mkdirs(const char *p)
@@ -290,6 +292,11 @@ void mem_onop(void (*fn)(size_t op))
 void mem_nolocks(bool on)
 {
     no_locks = on;
+}
+
+void mem_keep(const char *p)
+{
+    kept_name = p ? p : "";
 }
 
 namespace {
@@ -491,6 +498,21 @@ int host_open_plain(const char *p, int wr)
     return open_file(p, wr, wr ? EISDIR : EINVAL);
 }
 
+int host_open_append(const char *p)
+{
+    int n = find(p);
+    if (n < 0)
+        return create(p);
+    if (nodes[(size_t)n].dir) {
+        errno = EINVAL;
+        return -1;
+    }
+    int h = new_handle(n, 1);
+    if (h >= 0)
+        get(h)->off = (int64_t)nodes[(size_t)n].data.size();
+    return h;
+}
+
 int64_t host_read(int h, void *buf, int64_t n)
 {
     handle *k = get(h);
@@ -605,6 +627,10 @@ int host_syncdir(const char *p)
 
 int host_remove(const char *p)
 {
+    if (!kept_name.empty() && kept_name == p) {
+        errno = EPERM;
+        return -1;
+    }
     std::string name;
     int d, n = named(p, &d, &name);
     if (n < 0)
@@ -769,6 +795,12 @@ int host_trylock(int h)
             return 1;
     k->locked = 1;
     return 0;
+}
+
+void host_unlock(int h)
+{
+    if (handle *k = get(h))
+        k->locked = 0;
 }
 
 int host_is(int h, const char *p)

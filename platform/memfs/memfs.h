@@ -56,6 +56,9 @@ void mem_onop(void (*fn)(size_t op));
 // A file system that gives no locks (on), as some network mounts: every
 // lock asked for is refused with ENOLCK. mem_reset turns it off.
 void mem_nolocks(bool on);
+// The file at p cannot be removed (EPERM), as in a directory that only
+// takes additions; nullptr: every file can. mem_reset clears it.
+void mem_keep(const char *p);
 
 // The states a power cut just before operation k of the log can leave,
 // by the model of crash-consistency studies: everything before the last

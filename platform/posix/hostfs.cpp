@@ -136,6 +136,37 @@ int host_open_plain(const char *p, int wr)
     return h;
 }
 
+int host_open_append(const char *p)
+{
+    // Looked at before the open, so that a FIFO or a device is never
+    // opened at all, and again through the handle, for what took the name
+    // meanwhile.
+    struct stat st;
+    if (stat(p, &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    int h = open(p, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (h < 0)
+        return -1;
+    if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(h);
+        errno = EINVAL;
+        return -1;
+    }
+    int fl = fcntl(h, F_GETFL);
+    if (fl >= 0)
+        fcntl(h, F_SETFL, fl & ~O_NONBLOCK);
+    // Where a standard stream was closed the file would take its number
+    // and get what is written there.
+    if (h <= 2) {
+        int k = fcntl(h, F_DUPFD_CLOEXEC, 3);
+        close(h);
+        h = k;
+    }
+    return h;
+}
+
 int64_t host_read(int h, void *buf, int64_t n)
 {
     for (;;) {
@@ -406,6 +437,20 @@ int host_trylock(int h)
     if (errno == EOPNOTSUPP || errno == EBADF)
         errno = ENOTSUP;
     return -1;
+}
+
+void host_unlock(int h)
+{
+    flock(h, LOCK_UN);
+    struct flock l;
+    memset(&l, 0, sizeof l);
+    l.l_type = F_UNLCK;
+    l.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+    fcntl(h, F_OFD_SETLK, &l);
+#else
+    fcntl(h, F_SETLK, &l);
+#endif
 }
 
 int host_is(int h, const char *p)

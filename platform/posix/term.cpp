@@ -304,6 +304,8 @@ void con_end(int status)
         int fd = trm.epilogue_err ? 2 : 1;
         write_all(fd, trm.epilogue, (int)strlen(trm.epilogue));
     }
+    if (trm.last)
+        trm.last(status);
     // A signal that had to wait is acted on as it would have been at
     // once: the process dies of it, for the parent to see.
     int sig = trm.noted;
@@ -323,6 +325,11 @@ void con_epilogue(const char *text, int to_err)
 {
     trm.epilogue = text;
     trm.epilogue_err = to_err;
+}
+
+void con_last(void (*fn)(int status))
+{
+    trm.last = fn;
 }
 
 void con_defer(int on)

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <wchar.h>
 
 #include "platform/screen/console.h"
@@ -44,9 +45,17 @@ short pair_of(int fg, int bg)
     return p < COLOR_PAIRS ? (short)p : 0;
 }
 
+// NO_COLOR set and not empty asks for no colour at all, as a terminal
+// without colours gets.
+int no_color()
+{
+    const char *v = getenv("NO_COLOR");
+    return v && *v;
+}
+
 void make_pairs()
 {
-    if (!has_colors() || start_color() == ERR || COLORS < 8) {
+    if (no_color() || !has_colors() || start_color() == ERR || COLORS < 8) {
         ncolours = 0;
         return;
     }
@@ -73,11 +82,15 @@ void put_cell(int row, int col, scr::cell c)
             a |= A_BOLD;
     } else {
         // No colours at all: bright text bold, and the coloured
-        // backgrounds (the whole body) in reverse.
+        // backgrounds (the whole body) in reverse. Reverse makes every
+        // coloured background one, so those other than the window's blue
+        // (an answer field, the title bar) are underlined as well.
         if (fg & 8)
             a |= A_BOLD;
         if (bg)
             a |= A_REVERSE;
+        if (bg > 1)
+            a |= A_UNDERLINE;
     }
     if (as_glyph[c.ch]) {
         wchar_t w[2] = {(wchar_t)cp437_uni[c.ch], 0};

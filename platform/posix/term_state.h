@@ -33,6 +33,7 @@ struct term_state {
     volatile sig_atomic_t noted;   // the same, never cleared: the one to die of
     const char *epilogue;          // written after the terminal is given back
     int epilogue_err;              // on standard error
+    void (*last)(int status);      // called last at every end
 };
 
 extern term_state trm;

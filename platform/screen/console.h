@@ -52,6 +52,11 @@ void con_bell();
 // The text is not copied: it must stay until the end. nullptr for none.
 void con_epilogue(const char *text, int to_err);
 
+// What the program does last at every end through con_end, once the
+// console is given back and the epilogue written: fn(status), where fn
+// may be nullptr for nothing.
+void con_last(void (*fn)(int status));
+
 // Give the console back as it was before con_open. Safe to call twice.
 void con_restore();
 

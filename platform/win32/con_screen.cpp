@@ -3,6 +3,7 @@
 // attribute, which the console's attribute word shares bit for bit; the
 // cursor where the program left it; and a plain request for a larger
 // window while it is too small.
+#include <stdlib.h>
 #include <string.h>
 
 #include "platform/screen/cp437.h"
@@ -33,13 +34,28 @@ void clear_all()
     FillConsoleOutputAttribute(con.own, plain, n, at, &done);
 }
 
+// NO_COLOR set and not empty: grey on black, and the backgrounds other
+// than black and the window's blue (an answer field, the title bar) in
+// reverse, so that a field can still be told from its prompt.
+WORD shown_attr(unsigned char attr)
+{
+    static int mono = -1;
+    if (mono < 0) {
+        const char *v = getenv("NO_COLOR");
+        mono = v && *v;
+    }
+    if (!mono)
+        return attr;
+    return ((attr >> 4) & 7) > 1 ? (WORD)(plain << 4) : plain;
+}
+
 void draw_cells()
 {
     static CHAR_INFO out[scr::ROWS * scr::COLS];
     const scr::cell *cells = scr::scr_cells();
     for (int i = 0; i < scr::ROWS * scr::COLS; i++) {
         out[i].Char.UnicodeChar = (WCHAR)cp437_uni[cells[i].ch];
-        out[i].Attributes = (WORD)cells[i].attr;
+        out[i].Attributes = shown_attr(cells[i].attr);
     }
     COORD size = {scr::COLS, scr::ROWS}, from = {0, 0};
     SMALL_RECT to = {win.Left, win.Top, (SHORT)(win.Left + scr::COLS - 1),

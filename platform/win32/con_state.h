@@ -23,6 +23,7 @@ struct con_state {
     volatile LONG ending;  // one was noted meanwhile
     const char *epilogue;  // written after the console is given back
     int epilogue_err;      // on standard error
+    void (*last)(int status);  // called last at every end
 };
 
 extern con_state con;

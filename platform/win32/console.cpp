@@ -151,6 +151,8 @@ void con_end(int status)
         fputs(con.epilogue, con.epilogue_err ? stderr : stdout);
         fflush(con.epilogue_err ? stderr : stdout);
     }
+    if (con.last)
+        con.last(status);
     exit(status);
 }
 
@@ -158,6 +160,11 @@ void con_epilogue(const char *text, int to_err)
 {
     con.epilogue = text;
     con.epilogue_err = to_err;
+}
+
+void con_last(void (*fn)(int status))
+{
+    con.last = fn;
 }
 
 void con_defer(int on)

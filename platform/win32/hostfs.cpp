@@ -431,6 +431,32 @@ int host_open_plain(const char *p, int wr)
     return wr ? emptied(h) : h;
 }
 
+int host_open_append(const char *p)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    DWORD a = GetFileAttributesW(w);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EINVAL;
+        return -1;
+    }
+    // With the right to append alone, every write goes to the end the
+    // file has at that moment.
+    DWORD access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    HANDLE f = CreateFileW(w, access, share_all, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return fail();
+    int h = keep(f);
+    if (h >= 0 && !host_plain(h)) {
+        drop(h);
+        errno = EINVAL;
+        return -1;
+    }
+    return h;
+}
+
 // One call moves at most this much: the system's counts are 32-bit.
 const int64_t CALL_MAX = int64_t{1} << 30;
 
@@ -754,6 +780,11 @@ int host_replace(const char *p, const char *bytes, long n)
 
 // ---- locks ----
 
+// The one byte every run locks, far past any size a file has: the lock
+// blocks no read or write of the file, not even through the run's own
+// other handles.
+const DWORD LOCK_BYTE_HIGH = 0x40000000;
+
 int host_open_lock(const char *p, int follow)
 {
     wpath w;
@@ -788,12 +819,9 @@ int host_open_lock(const char *p, int follow)
 
 int host_trylock(int h)
 {
-    // One byte far past any size a file has: the lock blocks no read or
-    // write of the file, not even through the run's own other handles,
-    // and every run asks for the same byte.
     OVERLAPPED at;
     memset(&at, 0, sizeof at);
-    at.OffsetHigh = 0x40000000;
+    at.OffsetHigh = LOCK_BYTE_HIGH;
     if (LockFileEx(get(h), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
         return 0;
     DWORD e = GetLastError();
@@ -805,6 +833,14 @@ int host_trylock(int h)
     }
     set_errno(e);
     return -1;
+}
+
+void host_unlock(int h)
+{
+    OVERLAPPED at;
+    memset(&at, 0, sizeof at);
+    at.OffsetHigh = LOCK_BYTE_HIGH;
+    UnlockFileEx(get(h), 0, 1, 0, &at);
 }
 
 int host_is(int h, const char *p)

@@ -26,16 +26,18 @@ struct result {
 // The installer in dir with these arguments and, of the drive variables,
 // only these; its standard input on /dev/null, its output in files.
 result run(const tmpdir &t, const std::string &dir, const std::vector<std::string> &args,
-           const std::vector<std::pair<std::string, std::string>> &env = {})
+           const std::vector<std::pair<std::string, std::string>> &env = {},
+           const std::string &input = "/dev/null")
 {
     std::string out = t / "stdout", err = t / "stderr";
     pid_t pid = fork();
     if (pid == 0) {
         for (char c = 'A'; c <= 'Z'; c++)
             unsetenv((std::string("TOVSET_DRIVE_") + c).c_str());
+        unsetenv("NO_COLOR");
         for (auto &e : env)
             setenv(e.first.c_str(), e.second.c_str(), 1);
-        int in = open("/dev/null", O_RDONLY);
+        int in = open(input.c_str(), O_RDONLY);
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
@@ -61,20 +63,24 @@ const std::string no_terminal = "tovset: this program needs a terminal\n";
 TEST(cli, help_and_version_go_to_standard_output)
 {
     tmpdir t;
-    result v = run(t, t.dir, {"--version"});
-    EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out, "tovset 2.0\n");
-    EXPECT_EQ(v.err, "");
+    for (const char *o : {"--version", "-V"}) {
+        result v = run(t, t.dir, {o});
+        EXPECT_EQ(v.status, 0);
+        EXPECT_EQ(v.out, "tovset 2.0\n");
+        EXPECT_EQ(v.err, "");
+    }
 
     result h = run(t, t.dir, {"--help"});
+    EXPECT_EQ(run(t, t.dir, {"-h"}).out, h.out);
     EXPECT_EQ(h.status, 0);
     EXPECT_EQ(h.err, "");
     EXPECT_EQ(h.out.compare(0, 14, "Usage: tovset "), 0) << h.out;
     // One line for each option, the exit statuses and the manual page.
     for (const char *s : {"\n  --drive X=DIR ", "\n  --dosbox FILE ", "\n  --answers FILE ",
                           "\n  --dry-run ", "\n  --uninstall ", "\n  --save-answers FILE ",
-                          "\n  --help ", "\n  --version ", "\n  0 ", "\n  1 ", "\n  2 ",
-                          "\n  130 ", "man tovset"})
+                          "\n  --set KEY=VALUE ", "\n  --log FILE ", "\n  -h, --help ",
+                          "\n  -V, --version ", "\n  0 ", "\n  1 ", "\n  2 ", "\n  130 ",
+                          "131 on SIGQUIT", "man tovset"})
         EXPECT_NE(h.out.find(s), std::string::npos) << s;
     // Help needs no drive (none is mapped here), and its lines fit in 80
     // columns.
@@ -109,6 +115,11 @@ TEST(cli, usage_mistakes_end_with_status_2_before_anything_else)
          "--save-answers is for runs that ask the questions, not with --answers"},
         {{"--save-answers", "s", "--uninstall"},
          "--save-answers saves the answers of an installation, not of --uninstall"},
+        {{"--save-answers", "s", "--set", "drive=d"},
+         "--save-answers is for runs that ask the questions, not with --set"},
+        {{"--log", "a", "--log", "b"}, "option '--log' is given twice"},
+        {{"--log", ""}, "option '--log' needs a file name"},
+        {{"--set"}, "option '--set' requires an argument"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.err);
@@ -226,4 +237,96 @@ TEST(cli, the_unattended_options_reach_their_runs)
     }
     EXPECT_FALSE(path_exists(t / "saved.txt"));
     EXPECT_EQ(system(("test -z \"$(find " + (t / "c") + " " + disk + " -mindepth 1)\"").c_str()), 0);
+}
+
+// A log that cannot be kept ends the run at its start, before the drives
+// are looked at: nothing that could block or is no plain file, a place
+// that cannot be written, the answers file the run is to save.
+TEST(cli, a_log_that_cannot_be_kept_is_refused_at_the_start)
+{
+    tmpdir t;
+    mkdir((t / "c").c_str(), 0755);
+    mkdir((t / "dir").c_str(), 0755);
+    mkfifo((t / "fifo").c_str(), 0644);
+    put_file(t / "saved.txt", "keep\n");
+    const std::string drive = "C=" + (t / "c");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--log", t / "fifo"}, "tovset: --log " + (t / "fifo") + ": not a regular file\n"},
+        {{"--log", "/dev/null"}, "tovset: --log /dev/null: not a regular file\n"},
+        {{"--log", t / "dir"}, "tovset: --log " + (t / "dir") + ": not a regular file\n"},
+        {{"--log", t / "none/log"},
+         "tovset: --log " + (t / "none/log") + ": No such file or directory\n"},
+        {{"--log", t / "saved.txt", "--save-answers", t / "saved.txt"},
+         "tovset: --log " + (t / "saved.txt") + ": it is the file --save-answers writes\n"},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.args[1]);
+        std::vector<std::string> args = {"--drive", drive};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        result r = run(t, t.dir, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, k.err);
+    }
+    EXPECT_EQ(system(("test -z \"$(find " + (t / "c") + " -mindepth 1)\"").c_str()), 0);
+    // The log refused for the answers to save got its start and its end:
+    // it was the log until then.
+    std::string saved = get_file(t / "saved.txt");
+    EXPECT_EQ(saved.compare(0, 5, "keep\n"), 0);
+    EXPECT_NE(saved.find(" end status 2\n"), std::string::npos) << saved;
+}
+
+// --answers - takes the answers from standard input; its messages name it.
+TEST(cli, answers_from_standard_input)
+{
+    tmpdir t;
+    mkdir((t / "c").c_str(), 0755);
+    put_file(t / "in.txt", "drive = c\ncolour = red\n");
+    put_file(t / "big.txt", std::string(70000, '#'));
+    result r = run(t, t.dir, {"--drive", "C=" + (t / "c"), "--answers", "-", "--uninstall"}, {},
+                   t / "in.txt");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tovset: standard input:2: unknown key \"colour\"\n");
+    r = run(t, t.dir, {"--drive", "C=" + (t / "c"), "--answers", "-", "--uninstall", "--dry-run"},
+            {}, t / "big.txt");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tovset: standard input: longer than 65536 bytes, not an answers file\n");
+}
+
+// The log's first lines and its last come from the process's entry: the
+// version and the options, the drives, and the status it ends with, here
+// after a fatal error and after a drive that cannot be mapped.
+TEST(cli, the_log_starts_with_the_options_and_ends_with_the_status)
+{
+    tmpdir t;
+    mkdir((t / "c").c_str(), 0755);
+    put_file(t / "empty.txt", "");
+    const std::string log = t / "run.log";
+    // The time is local, with its offset from UTC: half an hour east of
+    // it, then three hours west.
+    result r = run(t, t.dir, {"--drive", "c=" + (t / "c"), "--answers", "empty.txt", "--log", log},
+                   {{"TZ", "XYZ-5:30"}});
+    EXPECT_EQ(r.status, 1);
+    r = run(t, t.dir, {"--drive", "c=" + (t / "none"), "--log", log, "--set", "ct_name=A B"},
+            {{"TZ", "ABC+3"}});
+    EXPECT_EQ(r.status, 2);
+    std::string text = get_file(log), want, offsets;
+    for (size_t i = 0, e; (e = text.find('\n', i)) != std::string::npos; i = e + 1) {
+        offsets += text.substr(i + 19, 7);
+        want += text.substr(i + 26, e - i - 26) + "\n";   // the time stamp taken off
+    }
+    EXPECT_EQ(offsets, "+05:30 +05:30 +05:30 +05:30 +05:30 -03:00 -03:00 ");
+    EXPECT_EQ(want,
+              "start tovset 2.0, options: --drive c=" + (t / "c") + " --answers empty.txt --log " +
+                  log + "\n"
+              "drive A: " + t.dir + " (current, at \\)\n"
+              "drive C: " + (t / "c") + "\n"
+              "error Error - cannot open TOVSET.EXE for reading, TOVSET cancelled.\n"
+              "end status 1\n"
+              "start tovset 2.0, options: --drive c=" + (t / "none") + " --log " + log +
+                  " --set 'ct_name=A B'\n"
+              "end status 2\n");
 }

@@ -1,12 +1,14 @@
-// The whole default installation on files in memory, cut by a power
-// failure before each operation that changes the disk: in every state the
-// cut can leave, the user's text files are whole (old or new, or the new
-// content whole in the work file), and every file whose progress row said
-// "Completed." is there in full.
+// Every way of changing files on files in memory, cut by a power failure
+// before each operation that changes the disk: in every state the cut can
+// leave, the user's text files are whole (old or new, or the new content
+// whole in the work file), a TOVIK.TMP is never partial and its record
+// names the file whose new content it holds, and every file whose progress
+// row said "Completed." is there in full.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -16,16 +18,25 @@
 #include "platform/headless/headless.h"
 #include "platform/memfs/memfs.h"
 #include "tovset/frame.h"
+#include "tovset/options.h"
 #include "tovset/tovset_main.h"
+#include "tovset/unattended.h"
 #include "tests/support/install_world.h"
 
 namespace {
+
+typedef std::map<std::string, std::string> image;
 
 const std::string setline = "SET RUVCAD=C:\\RUVCAD";
 const std::string loadline = "(load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK";
 const char bat[] = "/c/autoexec.bat";
 const char lsp[] = "/c/acadr13/common/support/acad.lsp";
 const char work[] = "/disk/tovik.tmp";
+const char record[] = "/disk/toviktmp.rec";
+const char bat_dos[] = "C:\\AUTOEXEC.BAT";
+const char lsp_dos[] = "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP";
+const char bat_host[] = "/C/AUTOEXEC.BAT";
+const char lsp_host[] = "/C/ACADR13/COMMON/SUPPORT/ACAD.LSP";
 
 // The progress rows that said "Completed." when each operation came:
 // done[k] before operation k of the log.
@@ -57,13 +68,116 @@ std::string long_text(const char *first, int lines)
     return s;
 }
 
-struct expected {
-    std::string row;     // the progress row, as it stands when done
-    std::string path;    // the file in a crash image
-    std::string bytes;
+const std::string old_bat = long_text("@ECHO OFF\r\n", 6000);
+const std::string old_lsp = long_text("(setvar \"CMDECHO\" 0)\r\n", 4000) + "(princ)";
+const std::string new_bat = setline + "\r\n" + old_bat;
+const std::string new_lsp = old_lsp + "\r\n" + loadline + "\r\n";
+
+// The installation disk, drives C: and D:, the disk current; the text
+// files as given (nullptr: none).
+void set_up(const std::string *b, const std::string *l)
+{
+    mem_reset();
+    for (const std::string &f : product_files)
+        ASSERT_EQ(mem_put((std::string("/disk/") + f).c_str(), product_bytes(f)), 0);
+    ASSERT_EQ(mem_mkdirs("/C/ACADR13/COMMON/SUPPORT"), 0);
+    if (b) {
+        ASSERT_EQ(mem_put(bat_host, *b), 0);
+    }
+    if (l) {
+        ASSERT_EQ(mem_put(lsp_host, *l), 0);
+    }
+    ASSERT_EQ(mem_mkdirs("/D"), 0);
+    mem_cwd("/disk");
+    drv_clear();
+    drv_map('C', "/C");
+    drv_map('D', "/D");
+    drv_start("/disk");
+}
+
+// An interactive run with these keys (and options), from its entry.
+int interactive(const char *keys, const options *o = nullptr)
+{
+    hl_reset();
+    drv_start("/disk");
+    hl_keys(keys);
+    tovset_options(o);
+    int st = hl_run(tovset_main);
+    tovset_options(nullptr);
+    return st;
+}
+
+options uopt;
+int ustatus;
+std::string uerr;     // what the last one wrote on standard error
+
+// A run from the answers file /disk/run.ans holding `answers`.
+int unattended(const std::string &answers, int uninstall)
+{
+    EXPECT_EQ(mem_put("/disk/run.ans", answers), 0);
+    hl_reset();
+    drv_start("/disk");
+    uopt = {};
+    uopt.answers = "/disk/run.ans";
+    uopt.uninstall = uninstall;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int st = hl_run([] { ustatus = run_unattended(&uopt); });
+    testing::internal::GetCapturedStdout();
+    uerr = testing::internal::GetCapturedStderr();
+    return st == HL_RETURNED ? ustatus : st;
+}
+
+// In a list of what a file may be: no file at all.
+const std::string absent = std::string("\x01") + "absent";
+
+// A file whose new content a TOVIK.TMP may hold.
+struct whose {
+    const char *dos, *host;
+    std::vector<std::string> news;
 };
 
-std::string print_state(const std::map<std::string, std::string> &img)
+// A TOVIK.TMP in the state is one of the new contents, never a part, and
+// its record (there whenever it is) names the file it belongs to.
+std::string work_whole(const image &img, const std::vector<whose> &files)
+{
+    auto w = img.find(work);
+    if (w == img.end())
+        return "";
+    auto r = img.find(record);
+    if (r == img.end())
+        return "TOVIK.TMP without its record";
+    for (const whose &f : files) {
+        if (r->second != std::string(f.dos) + " " + f.host + "\r\n")
+            continue;
+        for (const std::string &n : f.news)
+            if (w->second == n)
+                return "";
+        return "TOVIK.TMP (" + std::to_string(w->second.size()) + " bytes) is not the new content of " +
+               f.dos;
+    }
+    return "the record names no file changed: " + r->second;
+}
+
+// The text file at p is one of `ok`, or a TOVIK.TMP holds one of `news`
+// (work_whole says whose).
+std::string text_whole(const image &img, const char *p, const std::vector<std::string> &ok,
+                       const std::vector<std::string> &news)
+{
+    auto it = img.find(p);
+    for (const std::string &o : ok)
+        if ((o == absent && it == img.end()) || (it != img.end() && it->second == o))
+            return "";
+    auto w = img.find(work);
+    for (const std::string &n : news)
+        if (w != img.end() && w->second == n)
+            return "";
+    return std::string(p) + " lost (" +
+           (it == img.end() ? std::string("absent") : std::to_string(it->second.size()) + " bytes") +
+           ")";
+}
+
+std::string print_state(const image &img)
 {
     std::string s;
     for (const auto &f : img)
@@ -71,45 +185,85 @@ std::string print_state(const std::map<std::string, std::string> &img)
     return s;
 }
 
+// Each state a cut before each operation of the log can leave, given to
+// `check`, which says what is wrong ("" nothing). The number of states.
+long every_state(const std::function<std::string(size_t k, const image &)> &check)
+{
+    const std::vector<mem_op> &log = mem_log();
+    long states = 0, kept = 0;
+    for (size_t k = 0; k <= log.size(); k++) {
+        const std::vector<int> ranges = mem_crash_ranges(k);
+        std::vector<int> choice(ranges.size(), 0);
+        for (;;) {
+            const image img = mem_crash_image(k, choice);
+            states++;
+            kept += img.count(work);
+            std::string bad = check(k, img);
+            if (!bad.empty()) {
+                ADD_FAILURE() << bad << "; cut before operation " << k << " of " << log.size()
+                              << ", files:\n" << print_state(img);
+                return states;
+            }
+            // the next choice, as an odometer
+            size_t i = 0;
+            for (; i < choice.size(); i++) {
+                if (++choice[i] < ranges[i])
+                    break;
+                choice[i] = 0;
+            }
+            if (i == choice.size())
+                break;
+        }
+    }
+    printf("crash: %s: %zu points, %ld states, %ld of them with a TOVIK.TMP\n",
+           ::testing::UnitTest::GetInstance()->current_test_info()->name(), log.size() + 1, states,
+           kept);
+    ::testing::Test::RecordProperty("points", (int)log.size() + 1);
+    ::testing::Test::RecordProperty("states", (int)states);
+    return states;
+}
+
+struct expected {
+    std::string row;     // the progress row, as it stands when done
+    std::string path;    // the file in a crash image
+    std::string bytes;
+};
+
+struct crash : ::testing::Test {
+    void TearDown() override
+    {
+        mem_onop(nullptr);
+        drv_clear();
+        hl_reset();
+    }
+};
+
 }  // namespace
 
-TEST(crash, every_power_cut_of_the_default_installation_loses_nothing)
+TEST_F(crash, every_power_cut_of_the_default_installation_loses_nothing)
 {
-    const std::string old_bat = long_text("@ECHO OFF\r\n", 6000);
-    const std::string old_lsp = long_text("(setvar \"CMDECHO\" 0)\r\n", 4000) + "(princ)";
-    const std::string new_bat = setline + "\r\n" + old_bat;
-    const std::string new_lsp = old_lsp + "\r\n" + loadline + "\r\n";
-
-    mem_reset();
-    for (const std::string &f : product_files)
-        ASSERT_EQ(mem_put((std::string("/disk/") + f).c_str(), product_bytes(f)), 0);
-    ASSERT_EQ(mem_put("/C/AUTOEXEC.BAT", old_bat), 0);
-    ASSERT_EQ(mem_put("/C/ACADR13/COMMON/SUPPORT/ACAD.LSP", old_lsp), 0);
-    ASSERT_EQ(mem_mkdirs("/D"), 0);
-    mem_cwd("/disk");
+    // With the answers saved, which replaces an older file of them.
+    const std::string old_ans = "# the answers of an earlier site\n";
+    set_up(&old_bat, &old_lsp);
+    ASSERT_EQ(mem_put("/D/site.ans", old_ans), 0);
     mem_mark();
-
-    hl_reset();
-    drv_clear();
-    drv_map('C', "/C");
-    drv_map('D', "/D");
-    drv_start("/disk");
-    hl_keys("\r\r\r\r\r\r\r\r\r");
+    options o = {};
+    o.save_answers = "/D/site.ans";
     done.clear();
     seen.clear();
     mem_onop(watch);
-    ASSERT_EQ(hl_run(tovset_main), 0);
+    ASSERT_EQ(interactive("\r\r\r\r\r\r\r\r\r", &o), 0);
     mem_onop(nullptr);
+    watch(mem_log().size());
 
-    const std::vector<mem_op> &log = mem_log();
-    watch(log.size());
-    std::string got;
-    ASSERT_TRUE(mem_get("/C/AUTOEXEC.BAT", &got));
+    std::string got, loader, ans;
+    ASSERT_TRUE(mem_get(bat_host, &got));
     ASSERT_EQ(got, new_bat);
-    ASSERT_TRUE(mem_get("/C/ACADR13/COMMON/SUPPORT/ACAD.LSP", &got));
+    ASSERT_TRUE(mem_get(lsp_host, &got));
     ASSERT_EQ(got, new_lsp);
-    std::string loader;
     ASSERT_TRUE(mem_get("/C/RUVCAD/TOVIK.LSP", &loader));
+    ASSERT_TRUE(mem_get("/D/site.ans", &ans));
+    ASSERT_NE(ans, old_ans);
 
     std::vector<expected> files = {
         {"Building C:\\RUVCAD\\TOVIK.LSP...Completed.", "/c/ruvcad/tovik.lsp", loader},
@@ -125,52 +279,175 @@ TEST(crash, every_power_cut_of_the_default_installation_loses_nothing)
                 ch = (char)(ch - 'A' + 'a');
     ASSERT_EQ(done.back().size(), files.size()) << "every progress row completed";
 
-    long states = 0;
-    for (size_t k = 0; k <= log.size(); k++) {
-        const std::vector<int> ranges = mem_crash_ranges(k);
-        std::vector<int> choice(ranges.size(), 0);
-        for (;;) {
-            const std::map<std::string, std::string> img = mem_crash_image(k, choice);
-            states++;
-            auto at = [&](const char *p, std::string *b) {
-                auto it = img.find(p);
-                if (it == img.end())
-                    return false;
-                *b = it->second;
-                return true;
-            };
-            std::string b, l, w;
-            bool has_b = at(bat, &b), has_l = at(lsp, &l), has_w = at(work, &w);
-            const std::string where = "cut before operation " + std::to_string(k) + " of " +
-                                      std::to_string(log.size()) + ", files:\n" + print_state(img);
-            ASSERT_TRUE((has_b && (b == old_bat || b == new_bat)) || (has_w && w == new_bat))
-                << "AUTOEXEC.BAT lost; " << where;
-            ASSERT_TRUE((has_l && (l == old_lsp || l == new_lsp)) || (has_w && w == new_lsp))
-                << "ACAD.LSP lost; " << where;
-            for (const expected &e : files) {
-                if (!done[k].count(e.row))
-                    continue;
-                auto it = img.find(e.path);
-                ASSERT_TRUE(it != img.end() && it->second == e.bytes)
-                    << e.path << " reported done but "
-                    << (it == img.end() ? std::string("absent")
-                                        : std::to_string(it->second.size()) + " bytes")
-                    << "; " << where;
-            }
-            // the next choice, as an odometer
-            size_t i = 0;
-            for (; i < choice.size(); i++) {
-                if (++choice[i] < ranges[i])
-                    break;
-                choice[i] = 0;
-            }
-            if (i == choice.size())
-                break;
+    const std::vector<whose> changed = {{bat_dos, bat_host, {new_bat}},
+                                        {lsp_dos, lsp_host, {new_lsp}}};
+    every_state([&](size_t k, const image &img) {
+        std::string bad = text_whole(img, bat, {old_bat, new_bat}, {new_bat});
+        if (bad.empty())
+            bad = text_whole(img, lsp, {old_lsp, new_lsp}, {new_lsp});
+        if (bad.empty())
+            bad = work_whole(img, changed);
+        if (bad.empty())
+            bad = text_whole(img, "/d/site.ans", {old_ans, ans}, {});
+        for (const expected &e : files) {
+            if (!bad.empty() || !done[k].count(e.row))
+                continue;
+            auto it = img.find(e.path);
+            if (it == img.end() || it->second != e.bytes)
+                bad = e.path + " reported done but " +
+                      (it == img.end() ? std::string("absent")
+                                       : std::to_string(it->second.size()) + " bytes");
         }
+        return bad;
+    });
+}
+
+TEST_F(crash, an_unattended_installation_that_creates_both_text_files)
+{
+    set_up(nullptr, nullptr);
+    mem_mark();
+    ASSERT_EQ(unattended("create = yes\n", 0), 0);
+    EXPECT_EQ(uerr, "");
+    const std::string made_bat = setline + "\r\n", made_lsp = loadline + "\r\n";
+    std::string got;
+    ASSERT_TRUE(mem_get(bat_host, &got));
+    ASSERT_EQ(got, made_bat);
+    ASSERT_TRUE(mem_get(lsp_host, &got));
+    ASSERT_EQ(got, made_lsp);
+
+    const std::vector<whose> changed = {{bat_dos, bat_host, {made_bat}},
+                                        {lsp_dos, lsp_host, {made_lsp}}};
+    every_state([&](size_t, const image &img) {
+        std::string bad = text_whole(img, bat, {absent, "", made_bat}, {made_bat});
+        if (bad.empty())
+            bad = text_whole(img, lsp, {absent, "", made_lsp}, {made_lsp});
+        if (bad.empty())
+            bad = work_whole(img, changed);
+        return bad;
+    });
+}
+
+TEST_F(crash, a_removal_takes_its_lines_and_files_away_whole)
+{
+    // Shorter texts, still more than one write each: the removal's many
+    // names make many states, each a whole image.
+    const std::string before_bat = long_text("@ECHO OFF\r\n", 3000);
+    const std::string before_lsp = long_text("(setvar \"CMDECHO\" 0)\r\n", 3000) + "(princ)";
+    const std::string inst_bat = setline + "\r\n" + before_bat;
+    const std::string inst_lsp = before_lsp + "\r\n" + loadline + "\r\n";
+    set_up(&before_bat, &before_lsp);
+    ASSERT_EQ(interactive("\r\r\r\r\r\r\r\r\r"), 0);
+    std::map<std::string, std::string> installed;
+    for (const std::string &f : product_files) {
+        std::string b;
+        ASSERT_TRUE(mem_get(("/C/RUVCAD/" + f).c_str(), &b));
+        installed["/c/ruvcad/" + f] = b;
     }
-    printf("crash: %zu points, %ld states\n", log.size() + 1, states);
-    RecordProperty("points", (int)log.size() + 1);
-    RecordProperty("states", (int)states);
-    drv_clear();
-    hl_reset();
+    mem_mark();
+    ASSERT_EQ(unattended("", 1), 0);
+    EXPECT_EQ(uerr, "");
+    std::string got;
+    ASSERT_TRUE(mem_get(bat_host, &got));
+    ASSERT_EQ(got, before_bat);
+    ASSERT_TRUE(mem_get(lsp_host, &got));
+    ASSERT_EQ(got, before_lsp + "\r\n");
+    ASSERT_FALSE(mem_get("/C/RUVCAD/TK.INI", &got));
+
+    for (auto &[p, b] : installed)
+        for (char &ch : const_cast<std::string &>(p))
+            if (ch >= 'A' && ch <= 'Z')
+                ch = (char)(ch - 'A' + 'a');
+    const std::string lsp_after = before_lsp + "\r\n";
+    const std::vector<whose> changed = {{bat_dos, bat_host, {before_bat}},
+                                        {lsp_dos, lsp_host, {lsp_after}}};
+    every_state([&](size_t, const image &img) {
+        std::string bad = text_whole(img, bat, {inst_bat, before_bat}, {before_bat});
+        if (bad.empty())
+            bad = text_whole(img, lsp, {inst_lsp, lsp_after}, {lsp_after});
+        if (bad.empty())
+            bad = work_whole(img, changed);
+        // An installed file is there as it was, or gone: never cut.
+        for (const auto &[p, b] : installed) {
+            auto it = img.find(p);
+            if (bad.empty() && it != img.end() && it->second != b)
+                bad = p + " cut to " + std::to_string(it->second.size()) + " bytes";
+        }
+        return bad;
+    });
+}
+
+TEST_F(crash, two_runs_in_turn_change_one_file)
+{
+    // A second installation into another directory, after the first.
+    set_up(&old_bat, &old_lsp);
+    mem_mark();
+    ASSERT_EQ(interactive("\r\r\r\r\r\r\r\r\r"), 0);
+    std::string first, second, lsp_now;
+    ASSERT_TRUE(mem_get(bat_host, &first));
+    ASSERT_EQ(interactive("\r\\OTHER\r\r\r\r\r\r\r\r\r"), 0);
+    ASSERT_TRUE(mem_get(bat_host, &second));
+    ASSERT_EQ(second, "SET RUVCAD=C:\\OTHER\r\n" + first);
+    ASSERT_TRUE(mem_get(lsp_host, &lsp_now));
+    ASSERT_EQ(lsp_now, new_lsp);
+
+    const std::vector<whose> changed = {{bat_dos, bat_host, {first, second}},
+                                        {lsp_dos, lsp_host, {new_lsp}}};
+    every_state([&](size_t, const image &img) {
+        std::string bad = text_whole(img, bat, {old_bat, first, second}, {first, second});
+        if (bad.empty())
+            bad = text_whole(img, lsp, {old_lsp, new_lsp}, {new_lsp});
+        if (bad.empty())
+            bad = work_whole(img, changed);
+        return bad;
+    });
+}
+
+// A work file that cannot be deleted after a whole rewrite is a warning,
+// after which the summary keeps the next one too.
+TEST_F(crash, a_work_file_that_cannot_be_deleted_is_a_warning)
+{
+    set_up(&old_bat, &old_lsp);
+    ASSERT_EQ(unattended("acadlsp = no\n", 0), 0);
+    mem_keep("/disk/TOVIK.TMP");
+    EXPECT_EQ(unattended("directory = OTHER\nacadlsp = no\n", 0), 0);
+    EXPECT_EQ(uerr,
+              "Warning: A:\\TOVIK.TMP could not be deleted after C:\\AUTOEXEC.BAT was changed; it "
+              "holds the same text and may be deleted.\n"
+              "Warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again, to another directory; DOS "
+              "takes that later line, not the new first one.\n");
+    std::string got, kept;
+    ASSERT_TRUE(mem_get(bat_host, &got));
+    ASSERT_TRUE(mem_get("/disk/TOVIK.TMP", &kept));
+    EXPECT_EQ(kept, got);
+
+    // The next run finds it equal to the file and takes it away.
+    mem_keep(nullptr);
+    ASSERT_EQ(unattended("directory = OTHER\nacadlsp = no\n", 0), 0);
+    EXPECT_FALSE(mem_get("/disk/TOVIK.TMP", &kept));
+    EXPECT_FALSE(mem_get("/disk/TOVIKTMP.REC", &kept));
+}
+
+// On a file system that gives no locks the edits go on without waiting,
+// and a first pass's file found there may be a live run's: it stops the
+// edit, left as it is.
+TEST_F(crash, without_locks_the_edit_goes_on_and_a_leftover_stops_it)
+{
+    set_up(&old_bat, &old_lsp);
+    mem_nolocks(true);
+    ASSERT_EQ(interactive("\r\r\r\r\r\r\r\r\r"), 0);
+    std::string got;
+    ASSERT_TRUE(mem_get(bat_host, &got));
+    EXPECT_EQ(got, new_bat);
+    ASSERT_TRUE(mem_get(lsp_host, &got));
+    EXPECT_EQ(got, new_lsp);
+
+    ASSERT_EQ(mem_put("/disk/TOVIKNEW.TMP", "another run's first pa"), 0);
+    ASSERT_EQ(interactive("\r\\OTHER\r\r\r\r\r\r\r\r\rx"), 0);
+    EXPECT_NE(hl_epilogue().find("Error - A:\\TOVIKNEW.TMP already exists, TOVSET cancelled."),
+              std::string::npos)
+        << hl_epilogue();
+    ASSERT_TRUE(mem_get("/disk/TOVIKNEW.TMP", &got));
+    EXPECT_EQ(got, "another run's first pa");
+    ASSERT_TRUE(mem_get(bat_host, &got));
+    EXPECT_EQ(got, new_bat);
 }

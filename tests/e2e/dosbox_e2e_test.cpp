@@ -238,8 +238,9 @@ TEST(e2e_dosbox, the_set_line_goes_into_autoexec_where_dosbox_runs_it)
         ASSERT_TRUE(e2e_wait_text(&s, " <C:\\ACADR13\\COMMON\\SUPPORT> ? ", &p)) << pane_dump(p);
         e2e_keys(&s, {"Enter"});
         ASSERT_TRUE(e2e_wait_text(&s, complete, &p)) << pane_dump(p);
-        if (yes)
-            EXPECT_GE(win_find(p, "Modifying " + conf + "...Completed."), 0) << pane_dump(p);
+        if (yes) {
+            EXPECT_GT(win_find(p, "Modifying " + conf + "...Completed."), 0) << pane_dump(p);
+        }
         e2e_keys(&s, {"Space"});
         ASSERT_EQ(wait_status(&s), 0);
 

@@ -45,7 +45,10 @@ std::vector<written> every_file()
             v.push_back({"copy_" + n + (blocks ? "_by_blocks" : "_by_kernel"),
                          "C/RUVCAD/" + f, "C:\\RUVCAD\\" + f, blocks});
         }
-    v.push_back({"work_file", fault_work, "A:\\TOVIK.TMP", false});
+    // The first pass's own file, which becomes TOVIK.TMP by its rename,
+    // and the record of whose new content TOVIK.TMP is.
+    v.push_back({"work_file", "disk/TOVIKNEW.TMP", "A:\\TOVIKNEW.TMP", false});
+    v.push_back({"work_record", "disk/TOVIKTMP.REC", "A:\\TOVIKTMP.REC", false});
     v.push_back({"autoexec", fault_autoexec, "C:\\AUTOEXEC.BAT", false});
     v.push_back({"acad_lsp", fault_acadlsp, "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP", false});
     return v;

@@ -392,8 +392,9 @@ int child_of(int pid)
 
 // Two runs on one tree at once. The first is stopped inside its rewrite
 // of a large AUTOEXEC.BAT, the file cut and its whole new content in the
-// work file; the second comes to the same edit and stops with its message,
-// touching neither. Let go, the first finishes the rewrite whole.
+// work file; the second comes to the same edit and waits, saying so after
+// its row, touching neither. Let go, the first finishes the rewrite whole,
+// and the second then reads the file afresh and finishes too.
 TEST(e2e_faults_mounts, two_runs_at_once)
 {
     std::string why;
@@ -439,19 +440,19 @@ TEST(e2e_faults_mounts, two_runs_at_once)
             kv.second = a.at("C");
     ASSERT_TRUE(fault_start(&b));
     pane pb;
-    ASSERT_EQ(fault_wait_end(&b, &pb), END_FATAL) << pane_dump(pb);
-    expect_fatal_under(pb, "Modifying C:\\AUTOEXEC.BAT...",
-                       "Error - A:\\TOVIK.TMP already exists, TOVSET cancelled.");
-    int r = win_find(pb, "Error - A:\\TOVIK.TMP already exists");
-    EXPECT_EQ(win_text(pb, r + 1), "It may hold the only copy of a file an earlier run was changing.");
-    EXPECT_EQ(win_find(pb, txt_complete), 0);
-    EXPECT_EQ(fault_finish(&b), 0);
+    ASSERT_TRUE(e2e_wait_text(&b.s, "Modifying C:\\AUTOEXEC.BAT... waiting for another run", &pb))
+        << pane_dump(pb);
+    EXPECT_EQ(win_find(pb, "already exists"), 0);
     EXPECT_EQ(get_file(a.at(fault_autoexec)), cut);
     EXPECT_EQ(get_file(a.at(fault_work)), new_autoexec(old));
 
     ASSERT_EQ(kill(held, SIGCONT), 0);
     ASSERT_EQ(fault_wait_end(&a, &pa), END_COMPLETE) << pane_dump(pa);
     EXPECT_EQ(fault_finish(&a), 0);
+    ASSERT_EQ(fault_wait_end(&b, &pb), END_COMPLETE) << pane_dump(pb);
+    EXPECT_GT(win_find(pb, "Modifying C:\\AUTOEXEC.BAT...Completed."), 0) << pane_dump(pb);
+    EXPECT_EQ(fault_finish(&b), 0);
+    // Both runs put in the same line: it is there once, the file whole.
     EXPECT_EQ(get_file(a.at(fault_autoexec)), new_autoexec(old));
     EXPECT_FALSE(path_exists(a.at(fault_work)));
     EXPECT_EQ(get_file(a.at(fault_acadlsp)), new_acadlsp(get_file(b.at(fault_acadlsp))));

@@ -176,3 +176,96 @@ TEST(e2e_terminals, a_typed_character_is_echoed_as_it_is_stored)
         EXPECT_EQ(*made.begin(), c.made);
     }
 }
+
+namespace {
+
+std::vector<int> params_of(const std::string &params)
+{
+    std::vector<int> v;
+    for (size_t i = 0; i <= params.size();) {
+        v.push_back(atoi(params.c_str() + i));
+        i = params.find(';', i);
+        if (i == std::string::npos)
+            break;
+        i++;
+    }
+    return v;
+}
+
+// A colour among the parameters: 30-37, 40-47, 90-107 and the 256 and
+// true colour forms (38, 48); 39 and 49, the terminal's own colours, are
+// none.
+bool has_colour(const std::string &params)
+{
+    for (int n : params_of(params))
+        if ((n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 107))
+            return true;
+    return false;
+}
+
+struct sgr_cell {
+    bool bold = false, underline = false, reverse = false;
+};
+
+// What a raw capture shows at row and column (from 1) of bold, underline
+// and reverse: tmux writes each change of them only, so they are followed
+// from the start. Every SGR with a colour in it is put in *colours.
+sgr_cell sgr_at(const std::string &raw, int row, int col, std::vector<std::string> *colours)
+{
+    sgr_cell now, at;
+    int r = 1, c = 1;
+    for (size_t i = 0; i < raw.size(); i++) {
+        if (raw.compare(i, 2, "\x1b[") == 0) {
+            size_t m = raw.find('m', i);
+            std::string params = raw.substr(i + 2, m - i - 2);
+            if (has_colour(params))
+                colours->push_back(params);
+            for (int n : params_of(params)) {
+                if (n == 0)
+                    now = sgr_cell();
+                now.bold = n == 1 ? true : n == 22 ? false : now.bold;
+                now.underline = n == 4 ? true : n == 24 ? false : now.underline;
+                now.reverse = n == 7 ? true : n == 27 ? false : now.reverse;
+            }
+            i = m;
+        } else if (raw[i] == '\n') {
+            r++;
+            c = 1;
+        } else if (((unsigned char)raw[i] & 0xc0) != 0x80) {   // a character begins
+            if (r == row && c == col)
+                at = now;
+            c++;
+        }
+    }
+    return at;
+}
+
+}  // namespace
+
+// NO_COLOR: not one colour on the screen, the window in reverse, and the
+// answer field underlined besides, so that it stands out from the
+// question's row.
+TEST(e2e_terminals, no_color_draws_without_colour_and_marks_the_field)
+{
+    e2e_session s;
+    e2e_run r = installer_run(&s);
+    r.env.push_back({"TERM", "xterm-256color"});
+    r.env.push_back({"NO_COLOR", "1"});
+    pane p;
+    ASSERT_TRUE(start_at_drive_question(&s, r, &p));
+    std::string raw;
+    std::vector<std::string> colours;
+    // The field is drawn last: wait until it stands.
+    ASSERT_TRUE(e2e_wait(&s, [&](const pane &) {
+        raw = e2e_capture_raw(&s);
+        colours.clear();
+        sgr_cell field = sgr_at(raw, DRIVE_ROW, DRIVE_FIELD_COL, &colours);
+        return field.underline && field.reverse;
+    }, &p)) << raw;
+    EXPECT_TRUE(colours.empty()) << colours[0];
+    sgr_cell question = sgr_at(raw, DRIVE_ROW, 4, &colours);
+    EXPECT_TRUE(question.reverse);
+    EXPECT_FALSE(question.underline);
+    e2e_keys(&s, {"C-c"});
+    EXPECT_EQ(wait_status(&s), 130);
+}

@@ -53,6 +53,9 @@ int spawn(const std::vector<std::string> &argv, bool for_tmux, std::string *out,
             // the tests were started with.
             unsetenv("TMUX");
             unsetenv("TMUX_PANE");
+            // The colour checks need the colours: a test that wants none
+            // says so in its run's environment.
+            unsetenv("NO_COLOR");
             setenv("LC_ALL", "C.UTF-8", 1);
         }
         std::vector<char *> v;
@@ -478,9 +481,14 @@ void e2e_resume(e2e_session *s)
 
 pane e2e_capture(e2e_session *s)
 {
+    return parse_capture(e2e_capture_raw(s), s->rows, s->cols);
+}
+
+std::string e2e_capture_raw(e2e_session *s)
+{
     std::string out;
     tmux(s, {"capture-pane", "-p", "-e", "-N", "-t", session_name}, &out);
-    return parse_capture(out, s->rows, s->cols);
+    return out;
 }
 
 std::string e2e_format(e2e_session *s, const std::string &fmt)

@@ -76,6 +76,7 @@ void e2e_resize(e2e_session *s, int cols, int rows);
 void e2e_resume(e2e_session *s);        // let a stopped command go on (fg)
 
 pane e2e_capture(e2e_session *s);
+std::string e2e_capture_raw(e2e_session *s);   // as tmux gives it, the SGR sequences kept
 std::string e2e_format(e2e_session *s, const std::string &fmt);   // display -p
 int e2e_pid(e2e_session *s);            // the command's pid, 0 until known
 

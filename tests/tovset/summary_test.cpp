@@ -7,6 +7,8 @@
 
 #include "platform/headless/headless.h"
 #include "tests/support/install_world.h"
+#include "tovset/frame.h"
+#include "tovset/summary.h"
 #include "tovset/tovset_main.h"
 
 namespace {
@@ -104,4 +106,21 @@ TEST(summary, warns_of_a_later_set_line_that_wins)
     EXPECT_EQ(s.substr(s.size() - warning.size()), warning) << s;
     const std::string top = "SET RUVCAD=C:\\OTHER\r\nSET RUVCAD=C:\\RUVCAD\r\n";
     EXPECT_EQ(get_file(w.bat(w.c)).substr(0, top.size()), top) << "the file as the line went in";
+}
+
+// Every warning of a run stays, in the order they came.
+TEST(summary, keeps_every_warning_in_order)
+{
+    install_world w;
+    start_world(w, "");
+    summary_start();
+    put_file(w.bat(w.c), "SET RUVCAD=C:\\NEW\r\nSET RUVCAD=C:\\OLD\r\n");
+    summary_check_set("C:\\AUTOEXEC.BAT", "C:\\NEW");
+    note_warning("A:\\TOVIK.TMP could not be deleted.");
+    const std::string s = summary_text();
+    size_t a = s.find("Warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again");
+    size_t b = s.find("Warning: A:\\TOVIK.TMP could not be deleted.\n");
+    EXPECT_NE(a, std::string::npos) << s;
+    EXPECT_NE(b, std::string::npos) << s;
+    EXPECT_LT(a, b) << s;
 }

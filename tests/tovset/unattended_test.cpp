@@ -16,6 +16,8 @@
 #include <string>
 
 #include "platform/files/heap.h"
+#include "platform/files/hostfs.h"
+#include "platform/keys/lockwait.h"
 #include "platform/headless/headless.h"
 #include "tovset/frame.h"
 #include "tovset/options.h"
@@ -698,4 +700,42 @@ TEST(unattended, a_reinstall_elsewhere_warns_on_standard_error_only)
               "takes that later line, not the new first one.\n");
     EXPECT_EQ(o.out.find("Warning"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("is installed"), std::string::npos) << o.out;
+}
+
+namespace {
+
+int held_by_other = -1;
+
+void other_run_done(int tries)
+{
+    if (tries == 2 && held_by_other >= 0) {
+        host_close(held_by_other);
+        held_by_other = -1;
+    }
+}
+
+}  // namespace
+
+// A file another run holds: the run says once, on a line of its own, what
+// it waits for, and its row then finishes as usual.
+TEST(unattended, a_file_another_run_holds_is_waited_for_and_said_once)
+{
+    install_world w;
+    held_by_other = host_open_lock(w.bat(w.c).c_str(), 1);
+    ASSERT_GE(held_by_other, 0);
+    ASSERT_EQ(host_trylock(held_by_other), 0);
+    lock_onwait(other_run_done);
+    outcome o = unattended(w, "");
+    lock_onwait(nullptr);
+    if (held_by_other >= 0)
+        host_close(held_by_other);
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::string wait =
+        "Modifying C:\\AUTOEXEC.BAT...\n"
+        "Waiting for another TOVSET run to finish with C:\\AUTOEXEC.BAT.\n"
+        "Modifying C:\\AUTOEXEC.BAT...Completed.\n";
+    size_t at = o.out.find(wait);
+    EXPECT_NE(at, std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("Waiting", at + wait.size()), std::string::npos) << o.out;
+    EXPECT_EQ(o.err, "");
 }

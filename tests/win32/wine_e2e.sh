@@ -8,8 +8,10 @@
 # POSIX build too and the files the two installed are compared.
 # The unattended run needs no console: the answers file drives both hosts'
 # runs, and their drives and standard output are compared.
-# Usage: wine_e2e.sh road|escape|ctrl-c|given-back|unattended TOVSET.EXE CONDUMP.EXE DEMO
+# Usage: wine_e2e.sh road|escape|ctrl-c|no-color|given-back|unattended TOVSET.EXE CONDUMP.EXE DEMO
 set -euo pipefail
+# The colour checks need the colours; no-color asks for none itself.
+unset NO_COLOR
 what=$1 exe=$2 dump=$3 demo=$4
 if [ "$what" = given-back ]; then
   # The backend's own tests show in process that the user's screen buffer
@@ -129,11 +131,24 @@ take_defaults() {
   done
 }
 
+mono=
+[ "$what" = no-color ] && mono="NO_COLOR=1 "
 tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/disk" \
-  "wine '$work/$run_as' --drive 'C=$winc'; echo \$? >'$work/status'; sleep 600"
+  "${mono}wine '$work/$run_as' --drive 'C=$winc'; echo \$? >'$work/status'; sleep 600"
 
 drive_q="Enter the drive letter you wish to install TOVIK to <C> ? "
 wait_text 4 4 "$drive_q"
+if [ "$what" = no-color ]; then
+  # Grey on black, the answer field and the title bar in reverse video.
+  wait_attr 4 62 70
+  [ "$(attr 1 1)" = 70 ] || fail "title not in reverse"
+  for c in $(seq 4 61); do [ "$(attr 4 "$c")" = 07 ] || fail "question cell $c not grey on black"; done
+  [ "$(attr 25 1)" = 07 ] || fail "status row not grey on black"
+  keys C-c
+  [ "$(wait_status)" = 130 ] || fail "status not 130"
+  echo "ok: $what"
+  exit 0
+fi
 # The answer field is drawn last: the whole question stands once it is.
 wait_attr 4 62 4e
 [ "$(attr 1 1)" = 47 ] || fail "title not grey on red"

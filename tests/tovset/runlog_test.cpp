@@ -1,0 +1,282 @@
+// One-off answers with --set, and the record --log keeps of a run: read
+// back line by line after interactive and unattended runs, with a break
+// in the middle of a step, and when the log would be a file the run
+// changes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "tovset/options.h"
+#include "tovset/runlog.h"
+#include "tovset/tovset_main.h"
+#include "tovset/unattended.h"
+#include "tests/support/install_world.h"
+
+namespace {
+
+options opt;
+int ua_status;
+
+void ua_body()
+{
+    ua_status = run_unattended(&opt);
+}
+
+struct outcome {
+    int status;
+    std::string out, err;
+};
+
+// An unattended run with this answers file ("" for none) and these --set
+// answers, as main makes it: its end goes into the log too.
+outcome unattended(install_world &w, const char *answers, const std::vector<const char *> &sets,
+                   const std::string &log = "")
+{
+    std::string file = w.t / "answers.txt";
+    if (answers)
+        put_file(file, answers);
+    start_world(w, "");
+    opt = {};
+    opt.answers = answers ? file.c_str() : nullptr;
+    for (const char *s : sets)
+        opt.set[opt.sets++] = s;
+    opt.log = log.empty() ? nullptr : log.c_str();
+    if (opt.log) {
+        EXPECT_EQ(log_open(opt.log), 0);
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int st = hl_run(ua_body);
+    outcome o;
+    o.out = testing::internal::GetCapturedStdout();
+    o.err = testing::internal::GetCapturedStderr();
+    o.status = st == HL_RETURNED ? ua_status : st;
+    if (st == HL_RETURNED)
+        log_end(ua_status);
+    return o;
+}
+
+// The lines of the log, each checked for its time stamp, which is then
+// taken off.
+std::vector<std::string> log_lines(const std::string &file)
+{
+    static const std::regex stamp(
+        "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2} ");
+    std::vector<std::string> lines;
+    std::string text = get_file(file);
+    for (size_t i = 0, e; i < text.size(); i = e + 1) {
+        e = text.find('\n', i);
+        if (e == std::string::npos) {
+            ADD_FAILURE() << "a line without its end: " << text.substr(i);
+            break;
+        }
+        std::string l = text.substr(i, e - i);
+        std::smatch m;
+        if (!std::regex_search(l, m, stamp) || m.position(0) != 0) {
+            ADD_FAILURE() << "no time stamp: " << l;
+            lines.push_back(l);
+        } else {
+            lines.push_back(l.substr((size_t)m.length(0)));
+        }
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string s;
+    for (const std::string &l : lines)
+        s += l + "\n";
+    return s;
+}
+
+// The host path of rel under the world, in the host's own spelling (one
+// separator between names), as the log gives it.
+std::string host(const install_world &w, const std::string &rel)
+{
+    std::string p = w.t / rel, out;
+    for (size_t i = 0; i < p.size(); i++)
+        if (!(i > 0 && (p[i] == '/' || p[i] == '\\') && p[i] == p[i - 1]))
+            out += p[i];
+    return out;
+}
+
+// The steps of a default installation into C:\DIR, as the log gives them.
+std::string default_steps(const install_world &w, const std::string &dir = "RUVCAD")
+{
+    std::string dos = dir, rel = dir;
+    for (char &c : dos)
+        c = c == '/' ? '\\' : c;
+    std::string s = "step Write C:\\" + dos + "\\TOVIK.LSP (" + host(w, "C/" + rel + "/TOVIK.LSP") +
+                    "): Completed.\n";
+    for (const std::string &f : product_files)
+        s += "step Copy C:\\" + dos + "\\" + f + " (" + host(w, "C/" + rel + "/" + f) +
+             "): Completed.\n";
+    s += "step Change C:\\AUTOEXEC.BAT (" + host(w, "C/AUTOEXEC.BAT") + "): Completed.\n";
+    s += "step Change C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP (" +
+         host(w, "C/ACADR13/COMMON/SUPPORT/ACAD.LSP") + "): Completed.\n";
+    return s;
+}
+
+}  // namespace
+
+// --set over the file's line for a key, beside the file's answers, alone,
+// and each way it is refused, named by the key it gives.
+TEST(set, answers_over_beside_and_without_the_file)
+{
+    const struct {
+        const char *what;
+        const char *answers;               // nullptr: no --answers
+        std::vector<const char *> sets;
+        int status;
+        std::string made, err;             // made: a file the run leaves, under the world
+    } cases[] = {
+        {"over the file", "directory = \\A\n", {"directory=\\B"}, 0, "C/B/TOVIK.LSP", ""},
+        {"beside the file", "directory = \\A\n", {" drive = d "}, 0, "D/A/TOVIK.LSP", ""},
+        {"alone", nullptr, {"drive=D", "autoexec=no"}, 0, "D/RUVCAD/TOVIK.LSP", ""},
+        {"a refused answer", nullptr, {"drive=E"}, 2, "",
+         "tovset: --set drive: Invalid drive letter selected, try again.\n"},
+        {"a value its key never takes", "", {"autoexec=maybe"}, 2, "",
+         "tovset: --set autoexec: autoexec: \"maybe\" is not yes or no\n"},
+        {"an unknown key", nullptr, {"colour=red"}, 2, "",
+         "tovset: --set colour: unknown key \"colour\"\n"},
+        {"no value", nullptr, {"drive"}, 2, "", "tovset: --set drive: not a \"key = value\" line\n"},
+        {"a key twice", nullptr, {"drive=c", "drive=d"}, 2, "",
+         "tovset: --set drive: drive is given a second time with --set\n"},
+        {"the file's own mistakes still by line", "\ncolour = red\n", {"drive=d"}, 2, "",
+         "tovset: " + std::string("FILE") + ":2: unknown key \"colour\"\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        install_world w;
+        outcome o = unattended(w, c.answers, c.sets);
+        EXPECT_EQ(o.status, c.status);
+        std::string err = c.err;
+        size_t at = err.find("FILE");
+        if (at != std::string::npos)
+            err.replace(at, 4, w.t / "answers.txt");
+        EXPECT_EQ(o.err, err);
+        if (!c.made.empty()) {
+            EXPECT_TRUE(path_exists(w.t / c.made)) << o.out;
+        } else {
+            EXPECT_FALSE(path_exists(w.c + "/RUVCAD")) << o.out;
+        }
+    }
+}
+
+TEST(runlog, an_unattended_run_is_recorded_line_by_line)
+{
+    install_world w;
+    std::string log = w.t / "run.log";
+    put_file(log, "an earlier run\n");
+    outcome o = unattended(w, "directory = \\RUVCAD\nct_name = X1\n", {"acadlsp=yes"}, log);
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::string text = get_file(log);
+    // What was in the file stays, and the record follows it.
+    ASSERT_EQ(text.compare(0, 15, "an earlier run\n"), 0);
+    put_file(w.t / "run.log.tail", text.substr(15));
+    std::string got = joined(log_lines(w.t / "run.log.tail"));
+    std::string want =
+        "answer drive = C (the default)\n"
+        "answer directory = C:\\RUVCAD (given)\n"
+        "answer ct_name = X1 (given)\n"
+        "answer tk_name = TK (the default)\n"
+        "answer autoexec = yes (the default)\n"
+        "answer autoexec_dir = C:\\ (the default)\n"
+        "answer acadlsp = yes (given)\n"
+        "answer acadlsp_dir = C:\\ACADR13\\COMMON\\SUPPORT (the default)\n"
+        "answer create = no (the default)\n"
+        "step Make directory C:\\RUVCAD (" + host(w, "C/RUVCAD") + "): Completed.\n" +
+        default_steps(w) + "end status 0\n";
+    EXPECT_EQ(got, want);
+}
+
+TEST(runlog, an_interactive_run_is_recorded_up_to_its_end)
+{
+    install_world w;
+    std::string log = w.t / "run.log";
+    // Every default but a new directory, which the question makes.
+    start_world(w, "\r\\NEW\\SUB\r\r\r\r\r\r\r\r\r\r\r");
+    ASSERT_EQ(log_open(log.c_str()), 0);
+    opt = {};
+    tovset_options(&opt);
+    int st = hl_run(tovset_main);
+    tovset_options(nullptr);
+    ASSERT_EQ(st, 0);
+    std::string got = joined(log_lines(log));
+    std::string steps = default_steps(w, "NEW/SUB");
+    std::string want =
+        "step Make directory C:\\NEW (" + host(w, "C/NEW") + "): Completed.\n"
+        "step Make directory C:\\NEW\\SUB (" + host(w, "C/NEW/SUB") + "): Completed.\n"
+        "answer drive = C (the default)\n"
+        "answer directory = C:\\NEW\\SUB (given)\n"
+        "answer ct_name = CT (the default)\n"
+        "answer tk_name = TK (the default)\n"
+        "answer autoexec = yes (the default)\n"
+        "answer autoexec_dir = C:\\ (the default)\n"
+        "answer acadlsp = yes (the default)\n"
+        "answer acadlsp_dir = C:\\ACADR13\\COMMON\\SUPPORT (the default)\n"
+        "answer create = no (the default)\n" +
+        steps + "end status 0\n";
+    EXPECT_EQ(got, want);
+}
+
+// A break inside a copy: that step is recorded as not finished, and the
+// status is the break's.
+TEST(runlog, a_break_records_the_step_it_stopped)
+{
+    install_world w;
+    std::string log = w.t / "run.log";
+    start_world(w, "\r\r\r\r\r\r\r\r\r");
+    hl_break_at(3, 130);
+    ASSERT_EQ(log_open(log.c_str()), 0);
+    opt = {};
+    tovset_options(&opt);
+    int st = hl_run(tovset_main);
+    tovset_options(nullptr);
+    hl_break_at(0, 0);
+    ASSERT_EQ(st, 130);
+    std::vector<std::string> lines = log_lines(log);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "end status 130");
+    EXPECT_NE(lines[lines.size() - 2].find(": not finished, the run was stopped."),
+              std::string::npos)
+        << joined(lines);
+}
+
+// A log that is a file the run would change: refused before anything is
+// written there or anywhere, and a log the open made is taken away again.
+TEST(runlog, the_log_is_none_of_the_files_the_run_changes)
+{
+    const struct {
+        std::string file;    // under the world
+        std::string dos;
+        bool existed;
+    } cases[] = {
+        {"C/AUTOEXEC.BAT", "C:\\AUTOEXEC.BAT", true},
+        {"C/ACADR13/COMMON/SUPPORT/ACAD.LSP", "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP", true},
+        {"disk/TOVIK.TMP", "A:\\TOVIK.TMP", false},
+        {"disk/TOVIKNEW.TMP", "A:\\TOVIKNEW.TMP", false},
+        {"disk/TOVIKTMP.REC", "A:\\TOVIKTMP.REC", false},
+        {"C/RUVCAD/TOVIK.DOC", "C:\\RUVCAD\\TOVIK.DOC", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        install_world w;
+        mkdir((w.c + "/RUVCAD").c_str(), 0755);
+        std::string log = w.t / c.file;
+        std::string before = get_file(log);
+        outcome o = unattended(w, "", {}, log);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, "tovset: --log " + log + ": it is " + c.dos + ", which this run changes\n");
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(path_exists(log), c.existed);
+        EXPECT_EQ(get_file(log), before);
+        EXPECT_FALSE(path_exists(w.c + "/RUVCAD/TOVIK.LSP"));
+    }
+}
