@@ -127,22 +127,32 @@ void check_leftover(const char *dir)
 }
 
 // The work file can be made where it goes: only a write tells, on a share
-// that says it takes writes and then refuses them, so the first pass's own
-// file is made and taken away again once.
+// that says it takes writes and then refuses them, so a file is made and
+// taken away again once. It has a name of its own: another run's
+// first-pass file may stand under that one at any moment, and must never
+// be taken for the probe and removed.
 void check_work_dir()
 {
-    char temp[ANS_BUF + 16], full[ANS_BUF + 16];
-    work_path("TOVIKNEW.TMP", temp, sizeof temp);
-    if (dos_full(temp, full, sizeof full) != 0)
-        snprintf(full, sizeof full, "%s", temp);
-    if (dexists(temp))
-        return;      // an earlier run's, which the edit clears away
-    dfile *f = dopen(temp, "wx");
+    char probe[ANS_BUF + 16], full[ANS_BUF + 16];
+    work_path("TOVIKPRB.TMP", probe, sizeof probe);
+    if (dos_full(probe, full, sizeof full) != 0)
+        snprintf(full, sizeof full, "%s", probe);
+    dfile *f = dopen(probe, "wx");
     if (f) {
-        dclose(f);
-        dremove(temp);
+        // A network file system may refuse the file only at its close.
+        int shut = dclose(f);
+        int e = errno;
+        dremove(probe);
+        if (shut == 0)
+            return;
+        char reason[REASON], fatal[REASON];
+        snprintf(reason, sizeof reason, "%s cannot be written", full);
+        snprintf(fatal, sizeof fatal, "Error - cannot write %s, TOVSET cancelled.", full);
+        failure(reason, fatal, strerror(e));
         return;
     }
+    if (errno == EEXIST)
+        return;      // another run's probe: the place takes new files
     int e = errno;
     // On the screen the installation disk is asked to be made writable
     // when the edit comes to it.

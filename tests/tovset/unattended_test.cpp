@@ -323,7 +323,7 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
         const char *err;
     } cases[] = {
         {"a read-only disk", DISK_RO, "", 1,
-         "tovset: cannot install: the installation disk A:\\ takes no new file A:\\TOVIKNEW.TMP; "
+         "tovset: cannot install: the installation disk A:\\ takes no new file A:\\TOVIKPRB.TMP; "
          "--work-dir DIR puts the work file elsewhere (Read-only file system)\n"},
         {"a read-only disk, the work file elsewhere", DISK_RO, "work_dir = C:\\TEMP\n", 0, ""},
         {"an AUTOEXEC.BAT that cannot be written", BAT_RO, "", 1,
