@@ -462,6 +462,29 @@ TEST(unattended, a_dry_run_names_what_a_cut_name_reaches)
         << o.out;
 }
 
+// On the screen a work directory spares a read-only disk its write-protect
+// question: the work file goes there, and is gone at the end.
+TEST(unattended, a_work_dir_takes_the_work_file_off_a_read_only_disk)
+{
+    install_world w;
+    mkdir((w.c + "/TEMP").c_str(), 0755);
+    int r = on_readonly(w.disk, [&] {
+        start_world(w, "\r\r\r\r\r\r\r\r\r");
+        ASSERT_EQ(work_dir_set("C:\\TEMP"), 0);
+        opt = {};
+        tovset_options(&opt);
+        EXPECT_EQ(hl_run(tovset_main), 0);
+        tovset_options(nullptr);
+        work_dir[0] = 0;
+        EXPECT_EQ(screen_has("Installation complete"), "Installation complete");
+        EXPECT_EQ(get_file(w.bat(w.c)), "SET RUVCAD=C:\\RUVCAD\r\n" + old_autoexec);
+        EXPECT_FALSE(path_exists(w.c + "/TEMP/TOVIK.TMP"));
+    });
+    if (r < 0)
+        GTEST_SKIP() << "no private mounts to be had";
+    EXPECT_EQ(r, 1);
+}
+
 // A removal makes the same checks: an AUTOEXEC.BAT that holds the line
 // but cannot be written stops it before anything goes.
 TEST(unattended, a_removal_that_cannot_finish_removes_nothing)
