@@ -281,11 +281,11 @@ void summary_dosbox(const char *msg)
     rebuild();
 }
 
-void note_warning(const char *text)
+void note_warning(const char *msg)
 {
-    log_warning(text);
+    log_warning(msg);
     if (nwarn < MAX_WARN)
-        snprintf(warnings[nwarn++], WARN, "%s", text);
+        snprintf(warnings[nwarn++], WARN, "%s", msg);
     rebuild();
 }
 

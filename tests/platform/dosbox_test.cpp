@@ -85,7 +85,7 @@ TEST(dosbox, lines_that_run_an_autoexec_bat)
     put_file(c + "/AUTOEXEC.BAT", "");
     put_file(c + "/DOS/AUTOEXEC.BAT", "");
     put_file(d + "/AUTOEXEC.BAT", "");
-    const std::string mounts = "mount c \"" + c + "\"\nmount d \"" + d + "\"\n";
+    const std::string mount_cd = "mount c \"" + c + "\"\nmount d \"" + d + "\"\n";
     const struct {
         const char *lines;      // after the mounts
         const char *runs;       // the file that must be found run, "" for C:\AUTOEXEC.BAT
@@ -108,15 +108,15 @@ TEST(dosbox, lines_that_run_an_autoexec_bat)
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.lines);
-        put_file(t / "dosbox.conf", "[autoexec]\r\n" + mounts + k.lines);
+        put_file(t / "dosbox.conf", "[autoexec]\r\n" + mount_cd + k.lines);
         const std::string want = *k.runs ? c + "/" + k.runs : c + "/AUTOEXEC.BAT";
         EXPECT_EQ(dosbox_runs((t / "dosbox.conf").c_str(), want.c_str()), k.want);
     }
     // A line before the drive is mounted runs nothing, and only
     // [autoexec] is run.
-    put_file(t / "dosbox.conf", "[autoexec]\ncall c:\\autoexec.bat\n" + mounts);
+    put_file(t / "dosbox.conf", "[autoexec]\ncall c:\\autoexec.bat\n" + mount_cd);
     EXPECT_EQ(dosbox_runs((t / "dosbox.conf").c_str(), (c + "/AUTOEXEC.BAT").c_str()), 0);
-    put_file(t / "dosbox.conf", "[autoexec]\n" + mounts + "[dos]\ncall c:\\autoexec.bat\n");
+    put_file(t / "dosbox.conf", "[autoexec]\n" + mount_cd + "[dos]\ncall c:\\autoexec.bat\n");
     EXPECT_EQ(dosbox_runs((t / "dosbox.conf").c_str(), (c + "/AUTOEXEC.BAT").c_str()), 0);
 }
 
