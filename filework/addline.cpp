@@ -50,13 +50,24 @@ struct edit {
     char *buf;
 };
 
+// The errno of the call a pass failed on, for the message.
+int pass_err;
+
+// The pass's result after a failed copy between the two streams.
+int failed(dfile *from, dfile *to)
+{
+    int rd = derror(from);
+    pass_err = dreason(rd ? from : to);
+    return rd ? PASS_READ : PASS_WRITE;
+}
+
 // Copy the lines of `from` to `to`, each ended by one newline, leaving out
 // every line equal to `drop` (nothing left out when drop is nullptr).
 int copy_lines(dfile *from, dfile *to, const char *drop)
 {
     if (dcopy_lines(to, from, drop, drop ? (long)strlen(drop) : 0) == 0)
         return PASS_OK;
-    return derror(from) ? PASS_READ : PASS_WRITE;
+    return failed(from, to);
 }
 
 // What follows a Ctrl-Z that ended the text goes along as it is: DOS reads
@@ -65,7 +76,7 @@ int copy_tail(dfile *from, dfile *to, int r)
 {
     if (r != PASS_OK || dcopy_tail(to, from) == 0)
         return r;
-    return derror(from) ? PASS_READ : PASS_WRITE;
+    return failed(from, to);
 }
 
 // On the disk and closed; when `made` names it, a file this run made, its
@@ -73,11 +84,11 @@ int copy_tail(dfile *from, dfile *to, int r)
 int close_synced(dfile *f, const char *made, int r)
 {
     if (r == PASS_OK && dsync(f) != 0)
-        r = PASS_WRITE;
+        r = PASS_WRITE, pass_err = errno;
     if (dclose(f) != 0 && r == PASS_OK)
-        r = PASS_WRITE;
+        r = PASS_WRITE, pass_err = errno;
     if (r == PASS_OK && made && dsyncdir(made) != 0)
-        r = PASS_WRITE;
+        r = PASS_WRITE, pass_err = errno;
     return r;
 }
 
@@ -100,9 +111,13 @@ void let_go(edit *e)
     e->slot = e->user = -1;
 }
 
+// The edit ends on a failure; errno, the reason the message gives, is
+// kept through the letting go.
 [[noreturn]] void stop(edit *e, int what, const char *name, const char *kept = nullptr)
 {
+    int en = errno;
     let_go(e);
+    errno = en;
     file_fail(what, name, e->buf, kept);
 }
 
@@ -247,6 +262,7 @@ void take_turn(edit *e)
                 // Nobody to take the tab off, or no disk to take it off:
                 // the run ends, naming the work file where the user will
                 // look for it.
+                errno = err;
                 file_fail(CANNOT_OPEN_WRITE, e->wname, e->buf);
             }
             _outtext("\nPlease remove write protect tab from installation disk.");
@@ -290,6 +306,7 @@ dfile *make_temp(edit *e)
     if (f)
         return f;
     dremove(record);
+    errno = err;
     if (err == EEXIST)
         stop(e, ALREADY_THERE_ONE, e->tname);
     stop(e, CANNOT_OPEN_WRITE, e->tname);
@@ -337,7 +354,9 @@ void addline(short locat, const char *fname, const char *string)
     }
     fp = dopen(fname, "rf");
     if (!fp) {
+        int en = errno;
         dremove(record);
+        errno = en;
         stop(e, CANNOT_OPEN_READ, fname);
     }
 
@@ -355,14 +374,15 @@ void addline(short locat, const char *fname, const char *string)
     // First pass, into the first pass's own file. Any failure here leaves
     // the user's file as it was and takes that file away.
     int r = PASS_OK;
+    pass_err = 0;
     if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE;
+        r = PASS_WRITE, pass_err = dreason(fpw);
     if (r == PASS_OK)
         r = copy_lines(fp, fpw, string);
     // With its newline here too: should the rewrite fail, the work file
     // the user is sent to holds the new content to the last byte.
     if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE;
+        r = PASS_WRITE, pass_err = dreason(fpw);
     r = copy_tail(fp, fpw, r);
     dclose(fp);
     // On the disk before it becomes TOVIK.TMP: a TOVIK.TMP is whole.
@@ -371,15 +391,18 @@ void addline(short locat, const char *fname, const char *string)
         brk_undo(nullptr);
         dremove(temp);
         dremove(record);
+        errno = pass_err;
         if (r == PASS_READ)
             stop(e, CANNOT_READ, fname);
         stop(e, CANNOT_WRITE, e->tname);
     }
     // Whose new content it is, on the disk before TOVIK.TMP is there.
     if (write_record(fname) != 0) {
+        int en = errno;
         brk_undo(nullptr);
         dremove(temp);
         dremove(record);
+        errno = en;
         stop(e, CANNOT_WRITE, e->rname);
     }
     // The name TOVIK.TMP, never put over anything that stands there, and
@@ -390,13 +413,16 @@ void addline(short locat, const char *fname, const char *string)
         brk_undo(nullptr);
         dremove(temp);
         dremove(record);
+        errno = en;
         stop(e, en == EEXIST ? ALREADY_THERE : CANNOT_WRITE, e->wname);
     }
     brk_undo(work);
     if (dsyncdir(work) != 0) {
+        int en = errno;
         brk_undo(nullptr);
         dremove(work);
         dremove(record);
+        errno = en;
         stop(e, CANNOT_WRITE, e->wname);
     }
 
@@ -405,12 +431,13 @@ void addline(short locat, const char *fname, const char *string)
     // next run.
     fp = dopen(work, "r");
     if (!fp) {
+        int en = errno;
         brk_undo(nullptr);
         dremove(work);
         dremove(record);
         let_go(e);
         give(e->buf);
-        er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.");
+        er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.", en);
     }
     // Here the user's file is emptied: from this open until its rewrite is
     // whole below, the work file holds the only whole copy of its content.
@@ -420,9 +447,11 @@ void addline(short locat, const char *fname, const char *string)
     brk_hold();
     fpw = dopen(fname, "wf");
     if (!fpw) {
+        int en = errno;
         dclose(fp);
         dremove(work);
         dremove(record);
+        errno = en;
         stop(e, CANNOT_OPEN_WRITE, fname);
     }
     host_hold("EDIT");
@@ -435,6 +464,7 @@ void addline(short locat, const char *fname, const char *string)
     r = copy_tail(fp, fpw, copy_lines(fp, fpw, nullptr));
     dclose(fp);
     r = close_synced(fpw, nullptr, r);
+    errno = pass_err;
     if (r == PASS_READ)
         stop(e, CANNOT_READ, e->wname, e->wname);
     if (r != PASS_OK)
@@ -449,7 +479,10 @@ void addline(short locat, const char *fname, const char *string)
     if (dremove(work) == 0) {
         if (dsyncdir(work) != 0)
             stop(e, CANNOT_WRITE, e->wname);
-        dremove(record);
+        // The record's going on the disk as well: what the run leaves
+        // stays as it was when the run ended.
+        if (dremove(record) == 0)
+            dsyncdir(record);
     } else {
         char w[512];
         snprintf(w, sizeof w,

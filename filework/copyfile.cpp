@@ -1,6 +1,7 @@
 // The file copier: one file of the installation disk into the install
 // directory, byte for byte, with its progress row.
 
+#include <errno.h>
 #include <stdint.h>
 
 #include "platform/files/dosfile.h"
@@ -71,7 +72,9 @@ void copyfile(const char *fpath, const char *fnme)
         file_fail(CANNOT_OPEN_READ, fnme, buf);
     dfile *lsp = dopen(buf, "wb");
     if (!lsp) {
+        int e = errno;
         dclose(inf);
+        errno = e;
         file_fail(CANNOT_OPEN_WRITE, buf, buf);
     }
 
@@ -81,21 +84,23 @@ void copyfile(const char *fpath, const char *fnme)
     int64_t flgth = dlength(inf);
     int64_t cntr = copy_steps(lsp, inf, flgth < 0 ? -1 : flgth, buf);
 
-    int wbad = derror(lsp);
+    int wbad = derror(lsp), werr = dreason(lsp);
     // Short with the destination sound: the source failed or ended early,
     // and no byte that was not read has been written.
     int rbad = derror(inf) || (flgth >= 0 && cntr < flgth && !wbad);
+    int rerr = dreason(inf);    // 0 for a source that only ended early
     // On the disk, and its name in the install directory, before it is
     // reported done.
     if (!wbad && !rbad && dsync(lsp) != 0)
-        wbad = 1;
-    if (dclose(lsp) != 0)
-        wbad = 1;
+        wbad = 1, werr = errno;
+    if (dclose(lsp) != 0 && !wbad)
+        wbad = 1, werr = errno;
     dclose(inf);
     if (!wbad && !rbad && dsyncdir(buf) != 0)
-        wbad = 1;
+        wbad = 1, werr = errno;
 
     brk_undo(nullptr);
+    errno = wbad ? werr : rerr;
     if (wbad)
         file_fail(CANNOT_WRITE, buf, buf);
     if (rbad)

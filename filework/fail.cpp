@@ -1,5 +1,6 @@
 #include "filework/fail.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -14,6 +15,7 @@ const size_t WINDOW_COLS = 76;    // the text window's width
 
 void file_fail(int what, const char *name, void *held, const char *kept)
 {
+    int e = errno;
     switch (what) {
     case CANNOT_OPEN_READ:
         snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for reading, TOVSET cancelled.", name);
@@ -56,5 +58,5 @@ void file_fail(int what, const char *name, void *held, const char *kept)
         snprintf(er_msg + n, sizeof er_msg - n, "\nThe new content is in %s.", kept);
     }
     give(held);
-    er_exit(er_msg);
+    er_exit(er_msg, e);
 }

@@ -19,7 +19,9 @@ enum {
 // Format the message with `name` into er_msg, on a second row "The new
 // content is in %s." with `kept` when that is given (for KEPT_FOR, the
 // file whose new content it is), give `held` back (it may hold the name)
-// and end the run through er_exit.
+// and end the run through er_exit. errno, as the call that failed left it,
+// is the reason given with the message (0: no call failed, as for a source
+// that ends early).
 [[noreturn]] void file_fail(int what, const char *name, void *held, const char *kept = nullptr);
 
 #endif

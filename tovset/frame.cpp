@@ -93,15 +93,27 @@ void start_screen()
     give(undl);
 }
 
-void er_exit(const char *erm)
+void er_exit(const char *erm, int err)
 {
     prog_end();
     log_error(erm);
     summary_end(END_FATAL, erm);
     if (no_user) {
         scr_plain(0);
-        dos_fputs(erm, stderr);
-        fputc('\n', stderr);
+        // Each row of the message a line of its own, each saying whose it
+        // is; the system's reason ends the row that tells of the failure.
+        for (const char *p = erm; *p;) {
+            const char *e = strchr(p, '\n');
+            size_t k = e ? (size_t)(e - p) : strlen(p);
+            char row[sizeof er_msg];
+            snprintf(row, sizeof row, "%.*s", (int)k, p);
+            fputs("tovset: ", stderr);
+            dos_fputs(row, stderr);
+            if (p == erm && err)
+                fprintf(stderr, " (%s)", strerror(err));
+            fputc('\n', stderr);
+            p = e ? e + 1 : p + k;
+        }
         con_end(1);
     }
     set_colors(FIELD_FG, FIELD_BG);

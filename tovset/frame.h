@@ -37,10 +37,10 @@ void set_colors(short text, long back);
 
 // Set for a run without a terminal (an answers file): er_exit then ends
 // the lines on standard output, writes its message on standard error (in
-// UTF-8, as the lines) and
-// ends with status 1 without waiting for a key, and a write-protected
-// installation disk is a fatal error, there being nobody to remove the
-// tab.
+// UTF-8, as the lines, after "tovset: ", and with the system's reason in
+// brackets when a call failed) and ends with status 1 without waiting for
+// a key, and a write-protected installation disk is a fatal error, there
+// being nobody to remove the tab.
 extern int no_user;
 
 // The DOS directory the work file is made in (--work-dir, or work_dir in
@@ -60,7 +60,9 @@ void late_note(const char *msg);
 void late_flush();
 
 void start_screen();
-[[noreturn]] void er_exit(const char *erm);
+// The fatal end. err is the errno of the call that failed, 0 when none
+// did; the screen shows the message alone, as it always has.
+[[noreturn]] void er_exit(const char *erm, int err = 0);
 [[noreturn]] void mem_err();
 [[noreturn]] void inst_cancel();
 

@@ -13,6 +13,15 @@ void note_written(const char *dir);
 void note_changed(const char *dospath, const char *line);
 // Something the user should know of once the run is over; the summary
 // gives every warning of the run, in the order they came.
-void note_warning(const char *text);
+void note_warning(const char *what);
+
+// What a removal did: a file removed from a directory, a line taken out of
+// a text file, the install directory removed, a file kept or a line left
+// in with the reason.
+void note_removed(const char *dir);
+void note_dropped(const char *dospath, const char *line);
+void note_rmdir(const char *dospath);
+void note_kept(const char *dospath, const char *why);
+void note_kept_line(const char *dospath, const char *line, const char *why);
 
 #endif

@@ -55,6 +55,8 @@ const char usage_text[] =
     "  0    installed, or an end the screen reported itself\n"
     "  1    an unattended run failed, or no usable terminal\n"
     "  2    a usage, drive or answers file error\n"
+    "  3    a removal kept some of the installation (listed)\n"
+    "  4    a removal found nothing of the installation\n"
     "  130  broken off with Ctrl-C (143 on SIGTERM, 129 on SIGHUP,\n"
     "       131 on SIGQUIT)\n"
     "\n"

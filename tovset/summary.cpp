@@ -17,14 +17,21 @@ namespace {
 
 // DOS names and the inserted lines are answers, at most ANS_MAX long.
 enum { NAME = ANS_BUF, LINE = ANS_BUF, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4,
-       MAX_WARN = 8, WARN = 512, TEXT = 16384 };
+       MAX_KEPT = 16, WHY = 300, MAX_WARN = 8, WARN = 512, TEXT = 16384 };
 
 struct change {
     char name[NAME];
     char line[LINE];
 };
 
+struct keep {
+    char name[NAME];
+    char line[LINE];     // "" for a file
+    char why[WHY];
+};
+
 int quiet;                  // warnings only, on standard error
+int removal;                // the run removes an installation
 int how = END_BREAK;
 char fatal_msg[sizeof er_msg];
 char dirs[MAX_DIRS][NAME];
@@ -35,6 +42,12 @@ char into[NAME];            // the directory the files were written into
 int nwritten;
 change changed[MAX_CHANGED];
 int nchanged;
+int dropped;                // changed[] took lines out, not in
+char removed_from[NAME];    // the directory files were removed from
+int nremoved;
+char rmdir_name[NAME];      // the install directory, removed
+keep kept[MAX_KEPT];
+int nkept;
 char warnings[MAX_WARN][WARN];
 int nwarn;
 // The DOSBox configuration's, host names and all, in UTF-8 already.
@@ -96,9 +109,16 @@ void what_was_done()
         add_host(into, ").\n");
         any = 1;
     }
+    if (nremoved) {
+        char n[16];
+        snprintf(n, sizeof n, "%d", nremoved);
+        add("Removed ", n, nremoved == 1 ? " file from " : " files from ", removed_from);
+        add_host(removed_from, ").\n");
+        any = 1;
+    }
     for (int i = 0; i < nchanged; i++, any = 1) {
         add("Changed ", changed[i].name);
-        add_host(changed[i].name, "), putting in the line:\n");
+        add_host(changed[i].name, dropped ? "), taking out the line:\n" : "), putting in the line:\n");
         add("    ", changed[i].line, "\n");
     }
     if (dbx_file[0]) {
@@ -108,7 +128,20 @@ void what_was_done()
         add("It takes effect the next time DOSBox starts.\n");
         any = 1;
     }
-    if (!any)
+    if (rmdir_name[0]) {
+        add("Removed the directory ", rmdir_name);
+        add_host(rmdir_name, ").\n");
+        any = 1;
+    }
+    for (int i = 0; i < nkept; i++, any = 1) {
+        if (kept[i].line[0])
+            add("Kept in ", kept[i].name, " the line:\n    ", kept[i].line);
+        else
+            add("Kept ", kept[i].name);
+        add(": ", kept[i].why, "\n");
+    }
+    // A removal's headline says it when it found or did nothing.
+    if (!any && !(removal && how == END_DONE))
         add("Nothing was changed.\n");
 }
 
@@ -130,7 +163,11 @@ void rebuild()
     if (!quiet) {
         switch (how) {
         case END_DONE:
-            add("TOVIK 2.0 is installed.\n");
+            // A removal's own last line says what it came to.
+            if (removal)
+                add(fatal_msg, "\n");
+            else
+                add("TOVIK 2.0 is installed.\n");
             break;
         case END_FATAL:
             add_message("TOVSET stopped on an error: ", fatal_msg);
@@ -140,15 +177,18 @@ void rebuild()
             add("TOVIK Installation cancelled.\n");
             break;
         default:
-            add("TOVSET was stopped before the installation was complete.\n");
+            add(removal ? "TOVSET was stopped before the removal was complete.\n"
+                        : "TOVSET was stopped before the installation was complete.\n");
             break;
         }
         what_was_done();
     }
+    // On standard error, among the other programs' lines, each says whose
+    // it is.
     for (int i = 0; i < nwarn; i++)
-        add("Warning: ", warnings[i], "\n");
+        add(quiet ? "tovset: warning: " : "Warning: ", warnings[i], "\n");
     if (dbx_warning[0]) {
-        add("Warning: ");
+        add(quiet ? "tovset: warning: " : "Warning: ");
         add_raw(dbx_warning);
         add("\n");
     }
@@ -210,12 +250,18 @@ void summary_quiet(int on)
     rebuild();
 }
 
+void summary_removal(int on)
+{
+    removal = on;
+    rebuild();
+}
+
 void summary_start()
 {
     how = END_BREAK;
     fatal_msg[0] = 0;
-    ndirs = nempty = nwritten = nchanged = 0;
-    into[0] = 0;
+    ndirs = nempty = nwritten = nchanged = nremoved = nkept = dropped = 0;
+    into[0] = removed_from[0] = rmdir_name[0] = 0;
     nwarn = 0;
     dbx_warning[0] = dbx_file[0] = 0;
     rebuild();
@@ -281,12 +327,47 @@ void summary_dosbox(const char *msg)
     rebuild();
 }
 
-void note_warning(const char *msg)
+void note_warning(const char *what)
 {
-    log_warning(msg);
+    log_warning(what);
     if (nwarn < MAX_WARN)
-        snprintf(warnings[nwarn++], WARN, "%s", msg);
+        snprintf(warnings[nwarn++], WARN, "%s", what);
     rebuild();
+}
+
+void note_removed(const char *dir)
+{
+    copy_name(removed_from, dir);
+    nremoved++;
+    rebuild();
+}
+
+void note_dropped(const char *dospath, const char *line)
+{
+    dropped = 1;
+    note_changed(dospath, line);
+}
+
+void note_rmdir(const char *dospath)
+{
+    copy_name(rmdir_name, dospath);
+    rebuild();
+}
+
+void note_kept_line(const char *dospath, const char *line, const char *why)
+{
+    if (nkept < MAX_KEPT) {
+        copy_name(kept[nkept].name, dospath);
+        snprintf(kept[nkept].line, LINE, "%s", line ? line : "");
+        snprintf(kept[nkept].why, WHY, "%s", why);
+        nkept++;
+    }
+    rebuild();
+}
+
+void note_kept(const char *dospath, const char *why)
+{
+    note_kept_line(dospath, nullptr, why);
 }
 
 namespace {

@@ -7,7 +7,7 @@
 
 enum {
     END_BREAK,     // stopped by Ctrl-C or a signal (until told otherwise)
-    END_DONE,      // the installation completed
+    END_DONE,      // the installation (or the removal) completed
     END_FATAL,     // a fatal error
     END_CANCEL,    // cancelled at a question
 };
@@ -15,6 +15,11 @@ enum {
 // Only the warnings, on standard error (an unattended run), when on; the
 // whole summary on standard output otherwise. Stays set for later runs.
 void summary_quiet(int on);
+
+// The run removes an installation, when on: its summary tells what went
+// and what was kept, and a finished removal's headline is the message
+// given to summary_end. Stays set for later runs.
+void summary_removal(int on);
 
 // A fresh record for a new run.
 void summary_start();

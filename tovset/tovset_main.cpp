@@ -100,9 +100,8 @@ void tovset_main()
     answers a;
     take_run_buffers(&a);
     int removing = opts && opts->uninstall;
-    // The summary tells what an installation did; a removal lists its
-    // own work on the screen.
-    summary_quiet(removing);
+    summary_quiet(0);
+    summary_removal(removing);
     summary_start();
 
     start_screen();
@@ -125,19 +124,26 @@ void tovset_main()
     const char *done = "\n\nInstallation complete, press any key to return to system.";
     if (removing) {
         _outtext("\n");
-        remove_installed(&a, 1);
+        char line[200];
+        int st = remove_installed(&a, 1);
+        removal_line(st, 1, line, sizeof line);
         done = "\n\nNothing was removed, press any key to return to system.";
-        if (opts->dry_run)
+        const char *said = "Nothing was removed.";
+        if (opts->dry_run) {
             run_checks(&a, 1, CHECK_ROWS);
-        else {
+            if (line[0])
+                said = line;
+        } else {
             make_room();
             if (get_yesno("\nShall I remove TOVIK as listed above", 'N') == 'Y') {
                 _outtext("\n");
                 run_checks(&a, 1, CHECK_FATAL);
-                remove_installed(&a, 0);
+                removal_line(remove_installed(&a, 0), 0, line, sizeof line);
+                said = line;
                 done = "\n\nUninstallation complete, press any key to return to system.";
             }
         }
+        summary_end(END_DONE, said);
     } else {
         // Nothing of the installation is written before its needs are
         // seen to; what the questions made stays.

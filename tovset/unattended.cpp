@@ -3,6 +3,7 @@
 // the questions lead to, its progress rows as lines on standard output.
 #include "tovset/unattended.h"
 
+#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -34,8 +35,6 @@ namespace {
 enum { NAME_MAX = ANS_MAX };
 
 const char def_dir[] = "\\RUVCAD";
-const char bad_dir[] = "Invalid path specified, try again.";
-const char bad_file[] = "Invalid path entered, please try again.";
 
 struct checks {
     const char *file;          // as the messages name it; nullptr: no file
@@ -134,6 +133,22 @@ void list_file(const char *what, const char *dos, int64_t n, int same)
 
 enum { WALK_CHECK, WALK_LIST, WALK_MAKE };
 
+int mkdir_err;     // why a level of the install directory was not made
+
+// What stands at an existing `p` that should be a directory.
+void not_dir(const char *p, char *why, size_t n)
+{
+    snprintf(why, n, disfile(p) ? "%s is a file, not a directory" : "%s is not a directory", p);
+}
+
+// Why a composed path (of at most `max` characters) is refused: too long,
+// or a name DOS refuses.
+void bad_path(const char *p, size_t max, int make, char *why, size_t n)
+{
+    if (!dos_why(p, make, why, n))
+        snprintf(why, n, "%.200s is longer than %d characters", p, (int)max);
+}
+
 // The levels of a missing install directory, from the drive down, as the
 // directory question makes them: checked (each existing one a directory,
 // the first missing one makeable), listed, or made.
@@ -146,13 +161,13 @@ int walk_levels(const char *answer, int mode, char *why, size_t n)
     while (dir_next_level(cur, &names)) {
         if (!missing && dexists(cur)) {
             if (!disdir(cur)) {
-                snprintf(why, n, "%s (%s is not a directory)", bad_dir, cur);
+                not_dir(cur, why, n);
                 return -1;
             }
             continue;
         }
         if (mode == WALK_CHECK && !missing && !dcanmake(cur)) {
-            snprintf(why, n, "%s (%s cannot be made)", bad_dir, cur);
+            snprintf(why, n, "%s cannot be made", cur);
             return -1;
         }
         missing = 1;
@@ -160,7 +175,8 @@ int walk_levels(const char *answer, int mode, char *why, size_t n)
             list_dir(cur);
         } else if (mode == WALK_MAKE) {
             log_step("Make directory", cur);
-            dmkdir(cur);
+            if (dmkdir(cur) < 0 && !mkdir_err)
+                mkdir_err = errno;
             if (disdir(cur))
                 log_done();
         }
@@ -176,17 +192,26 @@ int settle_file(const checks *c, int key, const char *def, const char *fname, ch
     const char *v = c->af->value[key];
     const char *shown = v[0] ? v : def;
     char why[300];
-    if (strlen(v) > ANS_MAX)
-        return refuse(c, key, shown, bad_file);
+    if (strlen(v) > ANS_MAX) {
+        snprintf(why, sizeof why, "the path is longer than %d characters", ANS_MAX);
+        return refuse(c, key, shown, why);
+    }
     memcpy(out, v, strlen(v) + 1);
-    if (file_compose(out, def, fname) < 0)
-        return refuse(c, key, shown, bad_file);
+    if (file_compose(out, def, fname) < 0) {
+        char tried[VALUE_MAX + ANS_BUF];
+        const char *dir = v[0] ? v : def;
+        size_t len = strlen(dir);
+        int sep = len == 0 || (dir[len - 1] != '\\' && dir[len - 1] != ':');
+        snprintf(tried, sizeof tried, "%s%s%s", dir, sep ? "\\" : "", fname);
+        bad_path(tried, ANS_MAX, 0, why, sizeof why);
+        return refuse(c, key, shown, why);
+    }
     if (uninstall)
         return 0;
     if (dexists(out)) {
         if (disfile(out))
             return 0;
-        snprintf(why, sizeof why, "%s (%s is not a file)", bad_file, out);
+        snprintf(why, sizeof why, "%s is not a file", out);
         return refuse(c, key, shown, why);
     }
     if (create != 'Y') {
@@ -194,20 +219,24 @@ int settle_file(const checks *c, int key, const char *def, const char *fname, ch
         return refuse(c, key, shown, why);
     }
     if (!dcanmake(out)) {
-        snprintf(why, sizeof why, "%s (%s cannot be made)", bad_file, out);
+        snprintf(why, sizeof why, "%s cannot be made", out);
         return refuse(c, key, shown, why);
     }
     return 0;
 }
 
 // The run answers from the file, in the questions' order, each judged as
-// its question judges it. 0, or -1 with the first refusal reported.
+// its question judges it, the reason given in the file's terms. 0, or -1
+// with the first refusal reported.
 int settle(const checks *c, answers *a, int uninstall)
 {
     char root[4], why[300];
     const char *dv = value(c, KEY_DRIVE, "C");
-    if (!drive_ok(dv[0], root))
-        return refuse(c, KEY_DRIVE, dv, "Invalid drive letter selected, try again.");
+    if (!drive_ok(dv[0], root)) {
+        char up = dv[0] >= 'a' && dv[0] <= 'z' ? (char)(dv[0] - 'a' + 'A') : dv[0];
+        snprintf(why, sizeof why, "drive %c: is not mapped", up);
+        return refuse(c, KEY_DRIVE, dv, why);
+    }
     drive[0] = root[0];
     drive[1] = 0;
 
@@ -219,10 +248,16 @@ int settle(const checks *c, answers *a, int uninstall)
     }
 
     const char *dir = value(c, KEY_DIRECTORY, def_dir);
-    if (dir_compose(drive, dir, def_dir, path) < 0)
-        return refuse(c, KEY_DIRECTORY, dir, bad_dir);
+    if (dir_compose(drive, dir, def_dir, path) < 0) {
+        // The directory question's limit: the longest directory every line
+        // built from it fits.
+        char tried[ANS_BUF * 4];
+        snprintf(tried, sizeof tried, "%c:%s%s", drive[0], dir[0] == '\\' ? "" : "\\", dir);
+        bad_path(tried, 63, 1, why, sizeof why);
+        return refuse(c, KEY_DIRECTORY, dir, why);
+    }
     if (!uninstall && dexists(path) && !disdir(path)) {
-        snprintf(why, sizeof why, "%s (%s is not a directory)", bad_dir, path);
+        not_dir(path, why, sizeof why);
         return refuse(c, KEY_DIRECTORY, dir, why);
     }
     if (!uninstall && !dexists(path) && walk_levels(dir, WALK_CHECK, why, sizeof why) < 0)
@@ -247,8 +282,14 @@ int settle(const checks *c, answers *a, int uninstall)
     } names[] = {{KEY_CT_NAME, "CT", ctname}, {KEY_TK_NAME, "TK", tkname}};
     for (const auto &n : names) {
         const char *v = value(c, n.key, n.def);
-        if (strlen(v) > NAME_MAX || !cmd_name_ok(v))
-            return refuse(c, n.key, v, "Invalid command name.");
+        if (strlen(v) > NAME_MAX) {
+            snprintf(why, sizeof why, "a command name is at most %d characters long", NAME_MAX);
+            return refuse(c, n.key, v, why);
+        }
+        if (!cmd_name_ok(v)) {
+            snprintf(why, sizeof why, "\"%s\": a command name is letters and digits only", v);
+            return refuse(c, n.key, v, why);
+        }
         memcpy(n.out, v, strlen(v) + 1);
     }
 
@@ -381,10 +422,11 @@ void make_answered(answers *a, const char *dir)
 {
     char why[300];
     if (!dexists(path)) {
+        mkdir_err = 0;
         walk_levels(dir, WALK_MAKE, why, sizeof why);
         if (!disdir(path)) {
             snprintf(er_msg, sizeof er_msg, "Error - cannot make %s, TOVSET cancelled.", path);
-            er_exit(er_msg);
+            er_exit(er_msg, mkdir_err);
         }
     }
     const char *const made[2] = {a->modauto == 'Y' ? a->apath : nullptr,
@@ -454,10 +496,17 @@ int run_unattended(const options *o)
         return 1;
     }
     scr_plain(1);
+    int status = 0;
     if (o->uninstall) {
-        remove_installed(&a, o->dry_run);
-        if (!o->dry_run)
-            _outtext("\nUninstallation complete.");
+        // A script tells a whole removal from a partial one and from none
+        // by the status; the last line says the same to a reader.
+        status = remove_installed(&a, o->dry_run);
+        char line[200];
+        removal_line(status, o->dry_run, line, sizeof line);
+        if (line[0]) {
+            _outtext("\n");
+            _outtext(line);
+        }
     } else if (o->dry_run) {
         list_install(&a, dir);
     } else {
@@ -476,5 +525,5 @@ int run_unattended(const options *o)
         fputs("tovset: write error on standard output\n", stderr);
         return 1;
     }
-    return failed ? 1 : 0;
+    return failed ? 1 : status;
 }

@@ -4,6 +4,7 @@
 // Whatever is not exactly the installer's is kept, and said so.
 #include "tovset/unattended.h"
 
+#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -12,12 +13,15 @@
 #include "filework/fullname.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/dosops.h"
+#include "platform/files/dospath.h"
+#include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/keys/lockwait.h"
 #include "platform/screen/textscr.h"
 #include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
+#include "tovset/summary.h"
 #include "tovset/runlog.h"
 
 using namespace scr;
@@ -67,19 +71,147 @@ void line_row(const char *what, const char *fname, int ln, const char *text, int
         _outtext("...");
 }
 
-// Take one line out of AUTOEXEC.BAT or ACAD.LSP, when it is there.
-void drop_line(const char *fname, const char *line, int near, int dry)
+// What a removal found and kept, for its status and its last line. A
+// thing kept by rule (the load line another installation needs, the
+// directory while it holds the user's files) is not counted as kept.
+struct tally {
+    int found;          // anything of the installation was there
+    int files_kept;     // of the twelve
+    int lines;          // the lines the installation put in
+    int lines_kept;
+    int no_disk;        // a copy kept for want of the disk's file
+};
+tally t;
+
+// A line taken out of AUTOEXEC.BAT or ACAD.LSP, or kept with the reason
+// `keep` (counted as kept when `counted`).
+void drop_line(const char *fname, const char *line, int near, int dry, const char *keep = nullptr,
+               int counted = 0)
 {
+    t.lines++;
     if (!disfile(fname))
         return;
     // One pass over the file as it was found, so that the line numbers
     // listed are the same in a dry run and a real one.
-    int n = scan_lines(fname, line, near, dry);
-    if (n > 0 && !dry) {
+    int n = scan_lines(fname, line, near, dry, keep);
+    if (n == 0)
+        return;
+    // The line another installation needs is that one's as much as this
+    // one's: it alone does not make this one found.
+    if (!keep || counted)
+        t.found = 1;
+    if (keep) {
+        t.lines_kept += counted;
+        log_kept(fname, keep);
+        if (!dry)
+            note_kept_line(fname, line, keep);
+        return;
+    }
+    if (!dry) {
         log_step("Change", fname);
         addline(LINE_DROP, fname, line);
         log_done();
+        note_dropped(fname, line);
     }
+}
+
+// The full DOS name of a directory, "X:\" for a drive's root however the
+// path spells it (C:\., C:\X\..); "" when it has none.
+void full_dir(const char *dir, char *out, size_t n)
+{
+    if (dos_full(dir, out, n) != 0)
+        out[0] = 0;
+}
+
+int is_root(const char *dir)
+{
+    char full[ANS_BUF * 2];
+    full_dir(dir, full, sizeof full);
+    return !full[0] || strlen(full) == 3;
+}
+
+// The value a batch line gives RUVCAD ("SET RUVCAD=value", any case,
+// after blanks and an @, blanks after it gone) into out, or 0 when it sets
+// nothing of that name.
+int ruvcad_value(const char *line, char *out, size_t n)
+{
+    while (*line == ' ' || *line == '\t' || *line == '@')
+        line++;
+    if (!begins(line, "set") || (line[3] != ' ' && line[3] != '\t'))
+        return 0;
+    line += 3;
+    while (*line == ' ' || *line == '\t')
+        line++;
+    if (!begins(line, "ruvcad="))
+        return 0;
+    snprintf(out, n, "%s", line + 7);
+    size_t k = strlen(out);
+    while (k > 0 && (out[k - 1] == ' ' || out[k - 1] == '\t'))
+        out[--k] = 0;
+    return k > 0;
+}
+
+// Why the load line in ACAD.LSP stays: another installation that AUTOEXEC.BAT
+// sets RUVCAD to still has its loader there (kept by rule), or nothing
+// tells whether one has (counted as kept). nullptr when it may go.
+const char *load_line_stays(const answers *a, char *why, size_t n, int *counted)
+{
+    *counted = 1;
+    if (a->modauto != 'Y') {
+        snprintf(why, n, "no AUTOEXEC.BAT was named, so another installation may need it");
+        return why;
+    }
+    dfile *f = dopen(a->apath, "rf");
+    if (!f)
+        return nullptr;
+    char own[ANS_BUF * 2], other[ANS_BUF * 2];
+    full_dir(path, own, sizeof own);
+    char *line = (char *)take(LINE_BUF);
+    if (!line)
+        mem_err();
+    char value[LINE_BUF];
+    // A line naming an installation that is there wins over one naming a
+    // drive this run cannot look at.
+    const char *r = nullptr;
+    int ln = 0, more = 1;
+    while (more && *counted) {
+        size_t len = 0;
+        int ch;
+        while ((ch = dgetc(f)) >= 0 && ch != '\n')
+            if (len < LINE_BUF - 1)
+                line[len++] = (char)ch;
+        line[len] = 0;
+        more = ch >= 0;
+        if (ch < 0 && len == 0)
+            break;
+        ln++;
+        if (!ruvcad_value(line, value, sizeof value))
+            continue;
+        int letter = lower((unsigned char)value[0]);
+        if (value[1] == ':' && letter >= 'a' && letter <= 'z' && !drv_mapped((char)letter)) {
+            if (!r)
+                snprintf(why, n,
+                         "line %d of %s names drive %c:, which is not mapped here, so an "
+                         "installation there may need it",
+                         ln, a->apath, letter - 'a' + 'A');
+            r = why;
+            continue;
+        }
+        full_dir(value, other, sizeof other);
+        if (!other[0] || strcmp(other, own) == 0)
+            continue;
+        char *loader = full_name(other, "TOVIK.LSP");
+        if (disfile(loader)) {
+            snprintf(why, n, "the installation in %s (line %d of %s) needs it", other, ln,
+                     a->apath);
+            *counted = 0;
+            r = why;
+        }
+        give(loader);
+    }
+    give(line);
+    dclose(f);
+    return r;
 }
 
 void kept(const char *name, const char *why)
@@ -93,14 +225,18 @@ void kept(const char *name, const char *why)
 
 void fail_remove(const char *name)
 {
+    int e = errno;
     snprintf(er_msg, sizeof er_msg, "Error - cannot remove %s, TOVSET cancelled.", name);
-    er_exit(er_msg);
+    er_exit(er_msg, e);
 }
 
 // One installed file, removed when it is what `disk` (a file of the
-// installation disk) or else `text` (the loader's) says it must be.
-// 1 when it goes.
-int remove_file(const char *name, const char *disk, const char *text, int dry)
+// installation disk) or else `text` (the loader's) says it must be; a copy
+// that is the disk's own file is the installation's when the removal runs
+// in the install directory itself. With `last`, the running installer's
+// copy there, which a host may refuse to remove while it runs. 1 when it
+// goes.
+int remove_file(const char *name, const char *disk, const char *text, int dry, int last = 0)
 {
     char *full = full_name(path, name);
     int gone = 0;
@@ -108,20 +244,23 @@ int remove_file(const char *name, const char *disk, const char *text, int dry)
         give(full);
         return 0;
     }
+    t.found = 1;
     const char *why = nullptr;
     if (!disfile(full))
         why = "it is not a file";
-    else if (disk && !dexists(disk))
+    else if (disk && !dexists(disk)) {
         why = "there is no installation disk file to compare it with";
-    else if (disk && dsame(disk, full))
-        why = "it is the installation disk's own file";
-    else if (disk && !same_files(disk, full))
+        t.no_disk = 1;
+    } else if (disk && !dsame(disk, full) && !same_files(disk, full))
         why = "it differs from the installation disk's file";
     else if (!disk && !same_text(full, text))
         why = "it is not the loader file these command names give";
 
     if (why) {
         kept(full, why);
+        if (!dry)
+            note_kept(full, why);
+        t.files_kept++;
     } else if (dry) {
         char num[32];
         snprintf(num, sizeof num, " (%lld bytes)", (long long)size_of(full));
@@ -133,11 +272,29 @@ int remove_file(const char *name, const char *disk, const char *text, int dry)
         _outtext("\nRemoving ");
         _outtext(full);
         _outtext("...");
+        // Gone from its directory on the disk too before it is reported
+        // so: a power cut must not bring it back.
         log_step("Remove", full);
-        if (dremove(full) != 0)
+        int r = dremove(full);
+        int e = errno;
+        if (r != 0 && last && (e == EACCES || e == EBUSY || e == ETXTBSY || e == EPERM)) {
+            char w[300];
+            snprintf(w, sizeof w,
+                     "it is the running installer, which cannot be removed while it runs (%s): "
+                     "delete it once TOVSET has ended",
+                     strerror(e));
+            _outtext("kept.");
+            kept(full, w);
+            note_kept(full, w);
+            t.files_kept++;
+            give(full);
+            return 0;
+        }
+        if (r != 0 || dsyncdir(full) != 0)
             fail_remove(full);
         log_done();
         _outtext("Completed.");
+        note_removed(path);
         gone = 1;
     }
     give(full);
@@ -198,7 +355,7 @@ int64_t size_of(const char *name)
     return n;
 }
 
-int scan_lines(const char *fname, const char *want, int near, int dry)
+int scan_lines(const char *fname, const char *want, int near, int dry, const char *keep)
 {
     // Read while no other run rewrites it, which would show half a file.
     int lk = lock_file(fname);
@@ -220,8 +377,13 @@ int scan_lines(const char *fname, const char *want, int near, int dry)
             line[len] = 0;
             if (!over && strcmp(line, want) == 0) {
                 found++;
-                if (dry)
+                if (keep) {
+                    line_row("\nKept in ", fname, ln, line, 0);
+                    _outtext(": ");
+                    _outtext(keep);
+                } else if (dry) {
                     line_row("\nDrop from ", fname, ln, line, 0);
+                }
             } else if (looks_like(line, near)) {
                 line_row("\nKept in ", fname, ln, line, over);
             }
@@ -242,14 +404,20 @@ int scan_lines(const char *fname, const char *want, int near, int dry)
     return found;
 }
 
-void remove_installed(const answers *a, int dry)
+int remove_installed(const answers *a, int dry)
 {
+    t = tally{};
     if (!dry)
         _outtext("\nRemoving TOVIK...");
-    // The edits first: once they are gone nothing loads what follows.
+    // The edits first: once they are gone nothing loads what follows. The
+    // load line is the same for every installation: it stays while
+    // another one needs it.
     if (a->autolsp == 'Y') {
+        char why[400];
+        int counted = 0;
+        const char *keep = load_line_stays(a, why, sizeof why, &counted);
         load_line(a->buf);
-        drop_line(a->lpath, a->buf, NEAR_LOAD, dry);
+        drop_line(a->lpath, a->buf, NEAR_LOAD, dry, keep, counted);
     }
     if (a->modauto == 'Y') {
         set_line(path, a->buf);
@@ -267,39 +435,75 @@ void remove_installed(const answers *a, int dry)
         }
     }
 
-    if (!disdir(path))
-        return;
-    size_t n = lisp_text(ctname, tkname, nullptr, 0);
-    char *text = (char *)take(n + 1);
-    if (!text)
-        mem_err();
-    lisp_text(ctname, tkname, text, n + 1);
-    int gone = remove_file("TOVIK.LSP", nullptr, text, dry);
-    give(text);
-    for (const char *f : product_file)
-        gone += remove_file(f, f, nullptr, dry);
+    if (disdir(path)) {
+        size_t n = lisp_text(ctname, tkname, nullptr, 0);
+        char *text = (char *)take(n + 1);
+        if (!text)
+            mem_err();
+        lisp_text(ctname, tkname, text, n + 1);
+        int gone = remove_file("TOVIK.LSP", nullptr, text, dry);
+        give(text);
+        // Started in the install directory, the installer that runs is one
+        // of the copies: it goes last.
+        int home = 0;
+        for (const char *f : product_file) {
+            char *full = full_name(path, f);
+            if (strcmp(f, "TOVSET.EXE") == 0 && dsame(f, full))
+                home = 1;
+            else
+                gone += remove_file(f, f, nullptr, dry);
+            give(full);
+        }
+        if (home)
+            gone += remove_file("TOVSET.EXE", "TOVSET.EXE", nullptr, dry, 1);
 
-    // The directory itself, once nothing else is in it; never a drive's
-    // root.
-    size_t pl = strlen(path);
-    if (pl == 0 || path[pl - 1] == '\\' || path[pl - 1] == ':')
-        return;
-    int left = dentries(path);
-    if (dry && left >= 0)
-        left -= gone;
-    if (left != 0) {
-        kept(path, "other files are in it");
-    } else if (dry) {
-        _outtext("\nRemove directory ");
-        _outtext(path);
+        // The directory itself, once nothing else is in it; never a
+        // drive's root, however the answer spells it.
+        int left = dentries(path);
+        if (dry && left >= 0)
+            left -= gone;
+        if (is_root(path)) {
+            // stays, and is no one's to count
+        } else if (left != 0) {
+            kept(path, "other files are in it");
+        } else if (dry) {
+            _outtext("\nRemove directory ");
+            _outtext(path);
+            t.found = 1;
+        } else {
+            _outtext("\nRemoving directory ");
+            _outtext(path);
+            _outtext("...");
+            // and its name gone from the directory above, on the disk
+            log_step("Remove directory", path);
+            if (drmdir(path) != 0 || dsyncdir(path) != 0)
+                fail_remove(path);
+            log_done();
+            _outtext("Completed.");
+            note_rmdir(path);
+            t.found = 1;
+        }
+    }
+
+    if (!t.found)
+        return 4;
+    if (t.files_kept || t.lines_kept) {
+        if (t.no_disk)
+            _outtext("\nTo remove the copies kept, run the removal from the installation disk.");
+        return 3;
+    }
+    return 0;
+}
+
+void removal_line(int status, int dry, char *out, size_t n)
+{
+    if (status == 4) {
+        snprintf(out, n, "No installation of TOVIK was found here.");
+    } else if (status == 3) {
+        snprintf(out, n, "TOVIK %s removed in part: %d of %d files and %d of the %d lines it put in %s kept.",
+                 dry ? "would be" : "was", t.files_kept, PRODUCTS + 1, t.lines_kept, t.lines,
+                 dry ? "would be" : "were");
     } else {
-        _outtext("\nRemoving directory ");
-        _outtext(path);
-        _outtext("...");
-        log_step("Remove directory", path);
-        if (drmdir(path) != 0)
-            fail_remove(path);
-        log_done();
-        _outtext("Completed.");
+        snprintf(out, n, "%s", dry ? "" : "TOVIK was removed.");
     }
 }

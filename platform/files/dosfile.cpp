@@ -20,7 +20,7 @@ struct dfile {
     int h;            // host handle
     int wr;           // open for writing (else for reading)
     int text;         // CR LF and Ctrl-Z translated
-    int err;          // a read or write failed; the stream stays failed
+    int err;          // a read or write failed (its errno); the stream stays failed
     int eof;          // the end, or a Ctrl-Z, was reached: nothing more is read
     int zmet;         // text ended at a Ctrl-Z, which is at buf[len], with
     int64_t zlen;     // zlen bytes from it on read (the rest on the disk)
@@ -134,7 +134,7 @@ int64_t raw_write(dfile *f, const char *p, int64_t n)
     if (w < allow || allow < n) {
         if (w == allow)
             errno = ENOSPC;     // as a full disk would answer
-        f->err = 1;
+        f->err = errno ? errno : EIO;
     }
     if (w > 0) {
         f->out += w;
@@ -153,6 +153,8 @@ int flush(dfile *f)
     if (f->len > 0 && !f->err)
         raw_write(f, f->buf, f->len);
     f->len = 0;
+    if (f->err)
+        errno = f->err;
     return f->err ? -1 : 0;
 }
 
@@ -215,7 +217,7 @@ int refill(dfile *f)
         return 0;
     int64_t r = raw_read(f, f->buf + keep, f->cap - keep);
     if (r < 0) {
-        f->err = 1;
+        f->err = errno ? errno : EIO;
         return 0;
     }
     if (r == 0) {
@@ -336,8 +338,12 @@ int dclose(dfile *f)
     int r = flush(f);
     if (f->wr && f->err)
         r = -1;
+    int e = f->wr ? f->err : 0;
     if (host_close(f->h) < 0)
         r = -1;
+    else if (e)
+        errno = e;     // the write that failed says why
+
     unlink_stream(f);
     drop_buf(f->buf, f->cap);
     free(f->name);
@@ -400,7 +406,12 @@ int64_t dlength(dfile *f)
 
 int derror(dfile *f)
 {
-    return f && f->err;
+    return f && f->err != 0;
+}
+
+int dreason(dfile *f)
+{
+    return f ? f->err : 0;
 }
 
 int dsync(dfile *f)
@@ -408,9 +419,12 @@ int dsync(dfile *f)
     if (!f)
         return -1;
     int r = flush(f);
+    int e = errno;
     int s = sync_hooked(f->name) ? -1 : host_sync(f->h);
     if (sync_taken(s) < 0)
         r = -1;
+    else if (f->err)
+        errno = e;     // the write that failed says why
     return r;
 }
 
@@ -480,7 +494,7 @@ int64_t dcopy(dfile *to, dfile *from, int64_t n)
             want = n - done;
         int64_t r = raw_read(from, to->buf, want);
         if (r < 0) {
-            from->err = 1;
+            from->err = errno ? errno : EIO;
             break;
         }
         if (r == 0) {
@@ -599,7 +613,7 @@ int dcopy_tail(dfile *to, dfile *from)
     while (n < 2) {
         int64_t r = raw_read(from, b + n, from->cap - n);
         if (r < 0) {
-            from->err = 1;
+            from->err = errno ? errno : EIO;
             return -1;
         }
         if (r == 0)
@@ -611,7 +625,7 @@ int dcopy_tail(dfile *to, dfile *from)
             return -1;
         n = raw_read(from, b, from->cap);
         if (n < 0) {
-            from->err = 1;
+            from->err = errno ? errno : EIO;
             return -1;
         }
         if (n == 0)

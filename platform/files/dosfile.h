@@ -32,6 +32,9 @@ int dputc(int c, dfile *f);         // c as unsigned char, or -1 on failure
 int dputs(const char *s, dfile *f); // >= 0, or -1 on failure
 int64_t dlength(dfile *f);   // a regular file's size, or -1 (e.g. a device)
 int derror(dfile *f);     // 1 after a failed read or write
+// The errno of the failed read or write, 0 when none failed. dclose and
+// dsync of a stream a write failed on leave it in errno too.
+int dreason(dfile *f);
 // Flush, and to the disk. 0, or -1 when a write or the sync failed. A file
 // system that cannot sync at all (it answers EINVAL or ENOTSUP) is taken
 // as done: there is nothing more to be had from it.

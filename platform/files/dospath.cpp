@@ -5,6 +5,7 @@
 #include "platform/files/dospath.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "platform/files/dosname.h"
@@ -224,5 +225,55 @@ int dos_full(const char *dospath, char *out, size_t n)
     out[1] = ':';
     for (char *c = out; *c; c++)
         *c = (char)dos_upper((unsigned char)*c);
+    return 0;
+}
+
+int dos_why(const char *dospath, int make, char *out, size_t n)
+{
+    out[0] = 0;
+    if (!dospath)
+        return 0;
+    const char *p = dospath;
+    drive_of(&p);
+    while (*p) {
+        while (is_sep(*p))
+            p++;
+        const char *e = p;
+        while (*e && !is_sep(*e))
+            e++;
+        int k = (int)(e - p);
+        char cut[NAME_MAX83 + 1];
+        if (k > 0 && !(k == 1 && p[0] == '.') && !(k == 2 && p[0] == '.' && p[1] == '.') &&
+            dos_name(p, (size_t)k, make, cut) < 0) {
+            const char *dot = nullptr;
+            for (int i = 0; i < k; i++) {
+                unsigned char c = (unsigned char)p[i];
+                if (c == ' ') {
+                    snprintf(out, n, "\"%.*s\": a space cannot be in a DOS name", k, p);
+                    return 1;
+                }
+                if (c < 0x20 || c == 0x7f) {
+                    snprintf(out, n, "\"%.*s\": a control character cannot be in a DOS name", k, p);
+                    return 1;
+                }
+                if (refused(c)) {
+                    snprintf(out, n, "\"%.*s\": \"%c\" cannot be in a DOS name", k, p, c);
+                    return 1;
+                }
+                if (c == '.' && dot) {
+                    snprintf(out, n, "\"%.*s\": a second dot cannot be in a DOS name", k, p);
+                    return 1;
+                }
+                if (c == '.')
+                    dot = p + i;
+            }
+            if (dot == p)
+                snprintf(out, n, "\"%.*s\": a DOS name needs a name before its dot", k, p);
+            else
+                snprintf(out, n, "%.*s is a device name", k, p);
+            return 1;
+        }
+        p = e;
+    }
     return 0;
 }

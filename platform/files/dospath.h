@@ -34,6 +34,12 @@ int dos_host_new(const char *dospath, char *host, size_t n);
 // them is a device either; 0 otherwise. Nothing on the disk is looked at.
 int dos_valid(const char *dospath, int make);
 
+// Why dos_valid refuses dospath, in words for a person who wrote it into
+// a file: the first name DOS refuses and what is wrong with it
+// ("A B": a space cannot be in a DOS name; NUL is a device name), into
+// out (n bytes). 1 then, 0 (out empty) when every name is good.
+int dos_why(const char *dospath, int make, char *out, size_t n);
+
 // The full DOS name of a path, as DOS shows it: drive, colon, the names
 // from the root with "." and ".." taken, in capitals ("A:\TOVIK.TMP" for
 // "tovik.tmp" on drive A: at its root). 0, or -1 as for dos_host.

@@ -344,7 +344,7 @@ void walk_text(walk *wk, char *text, size_t n, dosbox_mount *mounts)
         if (same_word(w[0], "mount"))
             mount_line(w, nw, line, base, mounts);
         else if (wk->warn && same_word(w[0], "imgmount"))
-            fprintf(stderr, "tovset: %s:%d: warning: imgmount passed over: "
+            fprintf(stderr, "tovset: warning: %s:%d: imgmount passed over: "
                     "a disk image cannot be a drive here\n", wk->file, line);
     }
 }

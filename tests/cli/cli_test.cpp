@@ -170,7 +170,7 @@ TEST(cli, drives_are_mapped_and_checked_before_the_terminal)
         {"--drive wins over the variable", {"--drive", "C=" + c},
          {{"TOVSET_DRIVE_C", "relative"}}, 1, no_terminal},
         {"the configuration, its imgmount warned of", {"--dosbox", good}, {}, 1,
-         "tovset: " + good + ":3: warning: imgmount passed over: a disk image cannot be a "
+         "tovset: warning: " + good + ":3: imgmount passed over: a disk image cannot be a "
          "drive here\n" + no_terminal},
         {"a mount that cannot be used", {"--dosbox", conf}, {}, 2,
          "tovset: " + conf + ":3: mount D " + t.dir + "/missing: No such file or directory\n"},
@@ -212,9 +212,11 @@ TEST(cli, the_unattended_options_reach_their_runs)
         std::string out, err;
     } cases[] = {
         {{"--answers", "../empty.txt"}, 1, "",
-         "Error - cannot open TOVSET.EXE for reading, TOVSET cancelled.\n"},
+         "tovset: Error - cannot open TOVSET.EXE for reading, TOVSET cancelled. (No such file or "
+         "directory)\n"},
         {{"--answers", "../empty.txt", "--dry-run"}, 1, "",
-         "Error - cannot open TOVSET.EXE for reading, TOVSET cancelled.\n"},
+         "tovset: Error - cannot open TOVSET.EXE for reading, TOVSET cancelled. (No such file or "
+         "directory)\n"},
         {{"--uninstall"}, 1, "", no_terminal},
         {{"--save-answers", "../saved.txt"}, 1, "", no_terminal},
         // A removal needs no installation disk.
@@ -222,9 +224,11 @@ TEST(cli, the_unattended_options_reach_their_runs)
          "tovset: ../missing.txt: No such file or directory\n"},
         {{"--uninstall", "--answers", "../bad.txt"}, 2, "",
          "tovset: ../bad.txt:2: unknown key \"colour\"\n"},
-        {{"--uninstall", "--answers", "../empty.txt", "--dry-run"}, 0, "", ""},
-        {{"--uninstall", "--answers", "../empty.txt"}, 0,
-         "Removing TOVIK...\nUninstallation complete.\n", ""},
+        // Nothing of an installation there: a status of its own.
+        {{"--uninstall", "--answers", "../empty.txt", "--dry-run"}, 4,
+         "No installation of TOVIK was found here.\n", ""},
+        {{"--uninstall", "--answers", "../empty.txt"}, 4,
+         "Removing TOVIK...\nNo installation of TOVIK was found here.\n", ""},
     };
     for (auto &k : cases) {
         std::vector<std::string> args = {"--drive", drive};

@@ -164,7 +164,7 @@ TEST(concurrency, eight_runs_at_once_onto_one_drive_lose_no_line)
         // On standard error at most the warning that an earlier run's SET
         // line now comes after this one's.
         std::string e = get_file(err[r]);
-        EXPECT_TRUE(e.empty() || (e.compare(0, 14, "Warning: line ") == 0 &&
+        EXPECT_TRUE(e.empty() || (e.compare(0, 22, "tovset: warning: line ") == 0 &&
                                   e.find(" sets RUVCAD again") != std::string::npos &&
                                   e.find('\n') == e.size() - 1))
             << "run " << r << ": " << e;

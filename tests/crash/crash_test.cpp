@@ -411,9 +411,9 @@ TEST_F(crash, a_work_file_that_cannot_be_deleted_is_a_warning)
     mem_keep("/disk/TOVIK.TMP");
     EXPECT_EQ(unattended("directory = OTHER\nacadlsp = no\n", 0), 0);
     EXPECT_EQ(uerr,
-              "Warning: A:\\TOVIK.TMP could not be deleted after C:\\AUTOEXEC.BAT was changed; it "
-              "holds the same text and may be deleted.\n"
-              "Warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again, to another directory; DOS "
+              "tovset: warning: A:\\TOVIK.TMP could not be deleted after C:\\AUTOEXEC.BAT was "
+              "changed; it holds the same text and may be deleted.\n"
+              "tovset: warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again, to another directory; DOS "
               "takes that later line, not the new first one.\n");
     std::string got, kept;
     ASSERT_TRUE(mem_get(bat_host, &got));
@@ -450,4 +450,94 @@ TEST_F(crash, without_locks_the_edit_goes_on_and_a_leftover_stops_it)
     EXPECT_EQ(got, "another run's first pa");
     ASSERT_TRUE(mem_get(bat_host, &got));
     EXPECT_EQ(got, new_bat);
+}
+
+// The removal of the default installation, cut the same way: every file
+// whose row said it was removed stays removed in every state a cut then
+// leaves, and once the removal has ended a cut changes nothing.
+TEST_F(crash, a_removal_reported_done_stays_done)
+{
+    const std::string old_bat = long_text("@ECHO OFF\r\n", 20);
+    const std::string old_lsp = long_text("(setvar \"CMDECHO\" 0)\r\n", 20) + "(princ)";
+    mem_reset();
+    for (const std::string &f : product_files)
+        ASSERT_EQ(mem_put((std::string("/disk/") + f).c_str(), product_bytes(f)), 0);
+    ASSERT_EQ(mem_put("/C/AUTOEXEC.BAT", old_bat), 0);
+    ASSERT_EQ(mem_put("/C/ACADR13/COMMON/SUPPORT/ACAD.LSP", old_lsp), 0);
+    mem_cwd("/disk");
+    hl_reset();
+    drv_clear();
+    drv_map('C', "/C");
+    drv_start("/disk");
+    hl_keys("\r\r\r\r\r\r\r\r\r");
+    ASSERT_EQ(hl_run(tovset_main), 0);
+    std::string new_bat, new_lsp;
+    ASSERT_TRUE(mem_get("/C/AUTOEXEC.BAT", &new_bat));
+    ASSERT_TRUE(mem_get("/C/ACADR13/COMMON/SUPPORT/ACAD.LSP", &new_lsp));
+    mem_mark();
+
+    options opt = {};
+    opt.uninstall = 1;
+    tovset_options(&opt);
+    hl_reset();
+    drv_start("/disk");
+    hl_keys("\r\r\r\r\r\r\r\ry\r");
+    done.clear();
+    seen.clear();
+    mem_onop(watch);
+    ASSERT_EQ(hl_run(tovset_main), 0);
+    mem_onop(nullptr);
+    tovset_options(nullptr);
+    const std::vector<mem_op> &log = mem_log();
+    watch(log.size());
+    std::string gone;
+    ASSERT_FALSE(mem_get("/C/RUVCAD/CT.INI", &gone));
+
+    std::vector<std::pair<std::string, std::string>> removed;   // row, path
+    for (const std::string &f : std::vector<std::string>(product_files.begin(), product_files.end()))
+        removed.push_back({"Removing C:\\RUVCAD\\" + f + "...Completed.", "/c/ruvcad/" + f});
+    removed.push_back({"Removing C:\\RUVCAD\\TOVIK.LSP...Completed.", "/c/ruvcad/tovik.lsp"});
+    for (auto &r : removed)
+        for (char &ch : r.second)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = (char)(ch - 'A' + 'a');
+    ASSERT_TRUE(done.back().count("Removing directory C:\\RUVCAD...Completed."));
+
+    long states = 0;
+    for (size_t k = 0; k <= log.size(); k++) {
+        const std::vector<int> ranges = mem_crash_ranges(k);
+        if (k == log.size()) {
+            for (int r : ranges)
+                ASSERT_EQ(r, 1) << "a cut after the end could still change the disk";
+        }
+        std::vector<int> choice(ranges.size(), 0);
+        for (;;) {
+            const std::map<std::string, std::string> img = mem_crash_image(k, choice);
+            states++;
+            const std::string where = "cut before operation " + std::to_string(k) + " of " +
+                                      std::to_string(log.size()) + ", files:\n" + print_state(img);
+            auto b = img.find(bat), l = img.find(lsp), w = img.find(work);
+            ASSERT_TRUE((b != img.end() && (b->second == old_bat || b->second == new_bat)) ||
+                        (w != img.end() && w->second == old_bat))
+                << "AUTOEXEC.BAT lost; " << where;
+            ASSERT_TRUE((l != img.end() && (l->second == old_lsp + "\r\n" || l->second == new_lsp)) ||
+                        (w != img.end() && w->second == old_lsp + "\r\n"))
+                << "ACAD.LSP lost; " << where;
+            for (const auto &r : removed)
+                if (done[k].count(r.first)) {
+                    ASSERT_FALSE(img.count(r.second)) << r.second << " reported removed; " << where;
+                }
+            size_t i = 0;
+            for (; i < choice.size(); i++) {
+                if (++choice[i] < ranges[i])
+                    break;
+                choice[i] = 0;
+            }
+            if (i == choice.size())
+                break;
+        }
+    }
+    printf("crash (removal): %zu points, %ld states\n", log.size() + 1, states);
+    drv_clear();
+    hl_reset();
 }

@@ -60,8 +60,8 @@ TEST(dosbox, mount_lines_of_the_autoexec_section)
     EXPECT_STREQ(dir_of('G'), "/back");
     for (char x : std::string("ABHIJKQ"))
         EXPECT_STREQ(dir_of(x), "") << x;
-    EXPECT_EQ(err, "tovset: " + (t / "dosbox.conf") +
-                       ":14: warning: imgmount passed over: a disk image cannot be a drive here\n");
+    EXPECT_EQ(err, "tovset: warning: " + (t / "dosbox.conf") +
+                       ":14: imgmount passed over: a disk image cannot be a drive here\n");
 }
 
 TEST(dosbox, a_file_that_cannot_be_read)

@@ -78,7 +78,7 @@ const char set_line[] = "SET RUVCAD=C:\\RUVCAD";
 
 std::string warn_not_run(const std::string &conf)
 {
-    return "Warning: this DOSBox configuration does not run C:\\AUTOEXEC.BAT, so RUVCAD is not "
+    return "tovset: warning: this DOSBox configuration does not run C:\\AUTOEXEC.BAT, so RUVCAD is not "
            "set there; add \"call C:\\AUTOEXEC.BAT\" or the SET line to [autoexec] in " +
            conf + " (dosbox_autoexec = yes does it).\n";
 }
@@ -86,7 +86,8 @@ std::string warn_not_run(const std::string &conf)
 }  // namespace
 
 // What an unattended installation does with the configuration, by what its
-// [autoexec] runs and what the answers say; the dry run says the same.
+// [autoexec] runs and what the answers say; the dry run says the same. On
+// standard error the warnings say whose they are.
 TEST(dosbox_run, the_set_line_goes_where_dosbox_will_see_it)
 {
     enum { QUIET, NOT_RUN, OTHER_C, OTHER_D };
@@ -118,9 +119,9 @@ TEST(dosbox_run, the_set_line_goes_where_dosbox_will_see_it)
         const std::string after = k.added ? head + set_line + "\r\n" + k.autoexec : before;
         const std::string err[] = {
             "", warn_not_run(conf),
-            "Warning: DOSBox's drive C: is not the one installed to, so DOSBox does not see "
+            "tovset: warning: DOSBox's drive C: is not the one installed to, so DOSBox does not see "
             "C:\\AUTOEXEC.BAT (" + conf + " mounts " + w.c + " as C:).\n",
-            "Warning: DOSBox's drive D: is not the one installed to, so DOSBox does not see "
+            "tovset: warning: DOSBox's drive D: is not the one installed to, so DOSBox does not see "
             "D:\\AUTOEXEC.BAT (" + conf + " mounts no D:).\n"};
         const std::string c_dir = k.override_c ? other : "";
         put_file(conf, before);

@@ -140,7 +140,7 @@ TEST(set, answers_over_beside_and_without_the_file)
         {"beside the file", "directory = \\A\n", {" drive = d "}, 0, "D/A/TOVIK.LSP", ""},
         {"alone", nullptr, {"drive=D", "autoexec=no"}, 0, "D/RUVCAD/TOVIK.LSP", ""},
         {"a refused answer", nullptr, {"drive=E"}, 2, "",
-         "tovset: --set drive: Invalid drive letter selected, try again.\n"},
+         "tovset: --set drive: drive E: is not mapped\n"},
         {"a value its key never takes", "", {"autoexec=maybe"}, 2, "",
          "tovset: --set autoexec: autoexec: \"maybe\" is not yes or no\n"},
         {"an unknown key", nullptr, {"colour=red"}, 2, "",

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "platform/files/hostfs.h"
 #include "platform/headless/headless.h"
+#include "platform/keys/lockwait.h"
 #include "tests/support/install_world.h"
 #include "tovset/frame.h"
 #include "tovset/summary.h"
@@ -123,4 +125,43 @@ TEST(summary, keeps_every_warning_in_order)
     EXPECT_NE(a, std::string::npos) << s;
     EXPECT_NE(b, std::string::npos) << s;
     EXPECT_LT(a, b) << s;
+}
+
+namespace {
+
+int other_run = -1;
+std::string bat_of_other;
+
+// The other run ends its rewrite: the file whole again, its lock let go.
+void other_run_ends(int tries)
+{
+    if (tries == 2 && other_run >= 0) {
+        put_file(bat_of_other, "SET RUVCAD=C:\\NEW\r\nSET RUVCAD=C:\\OLD\r\n");
+        host_close(other_run);
+        other_run = -1;
+    }
+}
+
+}  // namespace
+
+// The look for a later SET line reads the file only while no other run is
+// rewriting it: a half-written file would hide the line.
+TEST(summary, the_later_set_line_is_looked_for_in_the_whole_file)
+{
+    install_world w;
+    start_world(w, "");
+    summary_start();
+    bat_of_other = w.bat(w.c);
+    put_file(bat_of_other, "");     // emptied by the other run's rewrite
+    other_run = host_open_lock(bat_of_other.c_str(), 1);
+    ASSERT_GE(other_run, 0);
+    ASSERT_EQ(host_trylock(other_run), 0);
+    lock_onwait(other_run_ends);
+    summary_check_set("C:\\AUTOEXEC.BAT", "C:\\NEW");
+    lock_onwait(nullptr);
+    if (other_run >= 0)
+        host_close(other_run);
+    EXPECT_NE(std::string(summary_text()).find("Warning: line 2 of C:\\AUTOEXEC.BAT"),
+              std::string::npos)
+        << summary_text();
 }

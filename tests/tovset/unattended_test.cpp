@@ -3,7 +3,9 @@
 // leave, held against those of an interactive run with the same answers.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #ifndef _WIN32
 #include <sys/mount.h>
@@ -11,10 +13,13 @@
 #endif
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 
+#include "platform/files/dosfile.h"
+#include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
 #include "platform/keys/lockwait.h"
@@ -71,11 +76,15 @@ struct outcome {
 };
 
 // A run with these answers; the file lies beside the drives, not on them.
-outcome unattended(install_world &w, const std::string &answers, int dry = 0, int uninstall = 0)
+// With `start`, the run starts in that host directory instead of the disk.
+outcome unattended(install_world &w, const std::string &answers, int dry = 0, int uninstall = 0,
+                   const std::string &start = "")
 {
     answers_file = w.t / "answers.txt";
     put_file(answers_file, answers);
     start_world(w, "");
+    if (!start.empty())
+        drv_start(start.c_str());
     work_dir[0] = 0;
     opt = {};
     opt.answers = answers_file.c_str();
@@ -107,6 +116,31 @@ int interactive(install_world &w, const std::string &keys, const char *save = nu
         *err = e;
     tovset_options(nullptr);
     return st;
+}
+
+// A host path as the summary gives it: on Windows in the host's own form,
+// backslashes, none doubled.
+std::string native(const std::string &host)
+{
+#ifdef _WIN32
+    std::string n;
+    for (char ch : host) {
+        ch = ch == '/' ? '\\' : ch;
+        if (!(ch == '\\' && !n.empty() && n.back() == '\\'))
+            n += ch;
+    }
+    return n;
+#else
+    return host;
+#endif
+}
+
+std::string last_line(const std::string &out)
+{
+    size_t end = out.size() && out.back() == '\n' ? out.size() - 1 : out.size();
+    size_t start = out.rfind('\n', end ? end - 1 : 0);
+    start = start == std::string::npos || start >= end ? 0 : start + 1;
+    return out.substr(start, end - start);
 }
 
 std::string screen_has(const std::string &text)
@@ -185,26 +219,38 @@ TEST(unattended, progress_goes_to_standard_output_line_by_line)
 
 TEST(unattended, a_refused_answer_ends_the_run_before_anything_is_written)
 {
+    // Each reason in the file's terms: what is wrong with the value, never
+    // the screen's "try again".
     const struct {
         bool text_files;
         std::string answers, reason;   // reason after "tovset: FILE"
     } cases[] = {
-        {true, "drive = E", ":1: Invalid drive letter selected, try again."},
+        {true, "drive = E", ":1: drive E: is not mapped"},
+        {true, "drive = e", ":1: drive E: is not mapped"},
         {true, "\n# two lines down\ndirectory = \\AUTOEXEC.BAT\\X",
-         ":3: Invalid path specified, try again. (C:\\AUTOEXEC.BAT is not a directory)"},
-        {true, "directory = \\" + std::string(61, 'A'), ":1: Invalid path specified, try again."},
+         ":3: C:\\AUTOEXEC.BAT is a file, not a directory"},
+        {true, "directory = \\AUTOEXEC.BAT", ":1: C:\\AUTOEXEC.BAT is a file, not a directory"},
+        {true, "directory = \\" + std::string(61, 'A'),
+         ":1: C:\\" + std::string(61, 'A') + " is longer than 63 characters"},
         // Names DOS would not reach, or would take for a device.
-        {true, "directory = \\TOVIK PROG", ":1: Invalid path specified, try again."},
-        {true, "directory = RUV\\CON.TXT", ":1: Invalid path specified, try again."},
-        {true, "create = yes\nacadlsp_dir = C:\\A;B", ":2: Invalid path entered, please try again."},
-        {true, "ct_name = a-b", ":1: Invalid command name."},
-        {true, "tk_name = " + std::string(81, 'k'), ":1: Invalid command name."},
+        {true, "directory = \\TOVIK PROG", ":1: \"TOVIK PROG\": a space cannot be in a DOS name"},
+        {true, "directory = A*B", ":1: \"A*B\": \"*\" cannot be in a DOS name"},
+        {true, "directory = NUL", ":1: NUL is a device name"},
+        {true, "directory = RUV\\CON.TXT", ":1: CON.TXT is a device name"},
+        {true, "directory = A.B.C", ":1: \"A.B.C\": a second dot cannot be in a DOS name"},
+        {true, "create = yes\nacadlsp_dir = C:\\A;B", ":2: \"A;B\": \";\" cannot be in a DOS name"},
+        {true, "ct_name = a-b", ":1: \"a-b\": a command name is letters and digits only"},
+        {true, "tk_name = " + std::string(81, 'k'), ":1: a command name is at most 80 characters long"},
         {true, "autoexec_dir = C:\\DOS",
          ":1: C:\\DOS\\AUTOEXEC.BAT not found (create = yes makes it, empty)"},
-        {true, "create = yes\nacadlsp_dir = C:\\NONE",
-         ":2: Invalid path entered, please try again. (C:\\NONE\\ACAD.LSP cannot be made)"},
+        {true, "autoexec_dir = C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP",
+         ":1: C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP\\AUTOEXEC.BAT not found (create = yes makes it, "
+         "empty)"},
+        {true, "acadlsp_dir = C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP",
+         ":1: C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP\\ACAD.LSP not found (create = yes makes it, empty)"},
+        {true, "create = yes\nacadlsp_dir = C:\\NONE", ":2: C:\\NONE\\ACAD.LSP cannot be made"},
         {true, "autoexec_dir = C:\\" + std::string(70, 'D'),
-         ":1: Invalid path entered, please try again."},
+         ":1: C:\\" + std::string(70, 'D') + "\\AUTOEXEC.BAT is longer than 80 characters"},
         // A default the drive cannot take: there is no line to name.
         {false, "acadlsp = no",
          ": autoexec_dir = C:\\ (the default): C:\\AUTOEXEC.BAT not found (create = yes makes it, "
@@ -222,6 +268,7 @@ TEST(unattended, a_refused_answer_ends_the_run_before_anything_is_written)
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, "tovset: " + answers_file + c.reason + "\n");
+        EXPECT_EQ(o.err.find("try again"), std::string::npos);
         EXPECT_EQ(differ(world_tree(w), before), "");
 
         // A dry run refuses it the same way.
@@ -239,12 +286,11 @@ TEST(unattended, a_missing_product_file_ends_it_before_the_answers_are_looked_at
     outcome o = unattended(w, "drive = E\n");
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "Error - cannot open TOVIK.HLX for reading, TOVSET cancelled.\n");
+    EXPECT_EQ(o.err, "tovset: Error - cannot open TOVIK.HLX for reading, TOVSET cancelled. (" +
+                         std::string(strerror(ENOENT)) + ")\n");
     EXPECT_EQ(differ(world_tree(w), before), "");
 }
 
-// Nobody is there to take the tab off: the run ends, the line begun on
-// standard output ended, the work file named by its full DOS name.
 namespace {
 
 #ifdef _WIN32
@@ -383,6 +429,62 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
             GTEST_SKIP() << "no private mounts to be had";
         EXPECT_EQ(r, 1);
     }
+}
+
+// Every line an unattended run writes on standard error says whose it is,
+// and where a call failed, why, as the system put it at the failure: the
+// cleanup after it does not change the reason.
+TEST(unattended, error_lines_say_whose_they_are_and_why)
+{
+    const std::string enospc = std::string(" (") + strerror(ENOSPC) + ")";
+    const struct {
+        const char *what;
+        const char *write_fault, *read_fault;
+        std::string err;
+    } cases[] = {
+        {"a copy onto a full disk", "TOVIK.DOC", nullptr,
+         "tovset: Error - cannot write C:\\RUVCAD\\TOVIK.DOC, TOVSET cancelled." + enospc + "\n"},
+        {"the loader onto a full disk", "TOVIK.LSP", nullptr,
+         "tovset: Error - cannot write C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled." + enospc + "\n"},
+        {"a product file that cannot be read", nullptr, "TOVIK.HLP",
+         "tovset: Error - cannot read TOVIK.HLP, TOVSET cancelled. (" + std::string(strerror(EIO)) +
+             ")\n"},
+        {"the work file on a full disk", "TOVIKNEW.TMP", nullptr,
+         "tovset: Error - cannot write A:\\TOVIKNEW.TMP, TOVSET cancelled." + enospc + "\n"},
+        {"the rewrite of AUTOEXEC.BAT", "AUTOEXEC.BAT", nullptr,
+         "tovset: Error - cannot write C:\\AUTOEXEC.BAT, TOVSET cancelled." + enospc +
+             "\ntovset: The new content is in A:\\TOVIK.TMP.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        install_world w;
+        if (c.write_fault)
+            dfault_write(c.write_fault, 10);
+        if (c.read_fault)
+            dfault_read(c.read_fault, 10);
+        outcome o = unattended(w, "");
+        dfault_write(nullptr, 0);
+        dfault_read(nullptr, 0);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, c.err);
+    }
+}
+
+// A removal that cannot remove, the install directory being read-only,
+// says which file and why.
+TEST(unattended, a_removal_that_cannot_remove_gives_the_reason)
+{
+    install_world w;
+    ASSERT_EQ(unattended(w, "").status, 0);
+    int r = on_readonly(w.c + "/RUVCAD", [&] {
+        outcome o = unattended(w, "", 0, 1);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "tovset: Error - cannot remove C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled. (" +
+                             std::string(strerror(EROFS)) + ")\n");
+    });
+    if (r < 0)
+        GTEST_SKIP() << "no read-only medium to be had";
+    EXPECT_EQ(r, 1);
 }
 
 TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
@@ -566,7 +668,7 @@ TEST(unattended, a_removal_takes_back_the_installation_with_the_same_answers)
         o = unattended(w, a, 0, 1);
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.err, "");
-        EXPECT_EQ(o.out.substr(o.out.size() - 25), "Uninstallation complete.\n");
+        EXPECT_EQ(last_line(o.out), "TOVIK was removed.");
         tree after = world_tree(w);
         // The rewrite ends the last line of ACAD.LSP, as the insertion did.
         std::string root = a.empty() ? "C" : "D";
@@ -593,7 +695,7 @@ TEST(unattended, a_removal_keeps_what_is_not_exactly_the_installers_and_says_so)
 
     // Other command names give another loader.
     outcome o = unattended(w, "ct_name = XY\n", 0, 1);
-    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.status, 3) << o.err;
     for (const char *line :
          {"Kept C:\\RUVCAD\\TOVIK.LSP: it is not the loader file these command names give\n",
           "Kept C:\\RUVCAD\\TK.INI: it differs from the installation disk's file\n",
@@ -615,7 +717,7 @@ TEST(unattended, a_removal_without_the_disk_keeps_the_copies)
     for (const std::string &f : product_files)
         unlink((w.disk + "/" + f).c_str());
     outcome o = unattended(w, "", 0, 1);
-    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.status, 3) << o.err;
     for (const std::string &f : product_files)
         EXPECT_NE(o.out.find(std::string("Kept C:\\RUVCAD\\") + f +
                              ": there is no installation disk file to compare it with\n"),
@@ -624,6 +726,156 @@ TEST(unattended, a_removal_without_the_disk_keeps_the_copies)
     EXPECT_FALSE(path_exists(w.c + "/RUVCAD/TOVIK.LSP"));
     EXPECT_EQ(tree_of(w.c + "/RUVCAD").size(), product_files.size());
     EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
+}
+
+// A script tells a whole removal, a partial one and none apart by the
+// status; the last line says the same, and the dry run ends as the real
+// run then does. What is kept by rule (the load line another
+// installation needs, the directory while it holds the user's files) does
+// not make a removal partial.
+TEST(unattended, a_removal_ends_with_what_it_came_to)
+{
+    const std::string part = "TOVIK was removed in part: ";
+    const struct {
+        const char *what;
+        std::string answers;
+        int status;
+        std::string last;     // of a real run; "" for a dry run's own
+        std::function<void(install_world &, std::string *start)> setup;
+        std::string dry_last;
+    } cases[] = {
+        {"all of it", "", 0, "TOVIK was removed.", [](install_world &, std::string *) {}, ""},
+        {"the user's own file in the directory", "", 0, "TOVIK was removed.",
+         [](install_world &w, std::string *) { put_file(w.c + "/RUVCAD/MINE.TXT", "x"); }, ""},
+        {"away from the disk", "", 3, part + "11 of 12 files and 0 of the 2 lines it put in were kept.",
+         [](install_world &w, std::string *) {
+             for (const std::string &f : product_files)
+                 unlink((w.disk + "/" + f).c_str());
+         },
+         "TOVIK would be removed in part: 11 of 12 files and 0 of the 2 lines it put in would be kept."},
+        {"a changed copy", "", 3, part + "1 of 12 files and 0 of the 2 lines it put in were kept.",
+         [](install_world &w, std::string *) { put_file(w.c + "/RUVCAD/TK.INI", "mine\r\n"); },
+         "TOVIK would be removed in part: 1 of 12 files and 0 of the 2 lines it put in would be kept."},
+        {"nothing installed", "directory = \\ELSE\n", 4, "No installation of TOVIK was found here.",
+         [](install_world &, std::string *) {}, "No installation of TOVIK was found here."},
+        {"from the install directory", "", 0, "TOVIK was removed.",
+         [](install_world &w, std::string *start) { *start = w.c + "/RUVCAD"; }, ""},
+        {"the load line another installation needs", "directory = \\SECOND\n", 0,
+         "TOVIK was removed.",
+         [](install_world &w, std::string *) {
+             ASSERT_EQ(unattended(w, "directory = \\SECOND\n").status, 0);
+         },
+         ""},
+        {"the load line, with no AUTOEXEC.BAT to tell", "autoexec = no\n", 3,
+         part + "0 of 12 files and 1 of the 1 lines it put in were kept.",
+         [](install_world &, std::string *) {}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        install_world w;
+        ASSERT_EQ(unattended(w, "").status, 0);
+        std::string start;
+        c.setup(w, &start);
+        tree before = world_tree(w);
+
+        outcome o = unattended(w, c.answers, 1, 1, start);
+        EXPECT_EQ(o.status, c.status) << o.out << o.err;
+        EXPECT_EQ(differ(world_tree(w), before), "");
+        if (!c.dry_last.empty()) {
+            EXPECT_EQ(last_line(o.out), c.dry_last);
+        }
+
+        o = unattended(w, c.answers, 0, 1, start);
+        EXPECT_EQ(o.status, c.status) << o.out << o.err;
+        EXPECT_EQ(last_line(o.out), c.last) << o.out;
+        EXPECT_EQ(o.err, "");
+        if (c.status == 0) {
+            EXPECT_FALSE(path_exists(w.c + (c.answers.empty() ? "/RUVCAD" : "/SECOND") + "/CT.INI"));
+        }
+        // Copies kept away from the disk are said how to be removed.
+        EXPECT_EQ(o.out.find("run the removal from the installation disk") != std::string::npos,
+                  std::string(c.what) == "away from the disk")
+            << o.out;
+    }
+}
+
+// The installed TOVSET.EXE is the installer: started in the install
+// directory, it removes the copies there, itself last, and the directory.
+TEST(unattended, a_removal_from_the_install_directory_removes_itself_last)
+{
+    install_world w;
+    ASSERT_EQ(unattended(w, "").status, 0);
+    outcome o = unattended(w, "", 0, 1, w.c + "/RUVCAD");
+    EXPECT_EQ(o.status, 0) << o.out;
+    size_t exe = o.out.find("Removing C:\\RUVCAD\\TOVSET.EXE...Completed.\n");
+    ASSERT_NE(exe, std::string::npos) << o.out;
+    for (const std::string &f : product_files) {
+        if (f != "TOVSET.EXE") {
+            EXPECT_LT(o.out.find("Removing C:\\RUVCAD\\" + f + "...Completed.\n"), exe) << f;
+        }
+    }
+    EXPECT_FALSE(path_exists(w.c + "/RUVCAD"));
+    EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
+}
+
+// Two installations on one drive share the load line of ACAD.LSP: the
+// removal of one leaves it for the other, and says why; once the other
+// is gone too, the line goes with the last.
+TEST(unattended, the_load_line_stays_while_another_installation_needs_it)
+{
+    install_world w;
+    ASSERT_EQ(unattended(w, "").status, 0);
+    ASSERT_EQ(unattended(w, "directory = \\SECOND\n").status, 0);
+    const std::string load = "(load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK";
+    const std::string lsp_both = get_file(w.lsp(w.c));
+
+    outcome o = unattended(w, "directory = \\SECOND\n", 0, 1);
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_NE(o.out.find("Kept in C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP line 3: " + load +
+                         ": the installation in C:\\RUVCAD (line 2 of C:\\AUTOEXEC.BAT) needs it\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(get_file(w.lsp(w.c)), lsp_both);
+    EXPECT_EQ(get_file(w.bat(w.c)), "SET RUVCAD=C:\\RUVCAD\r\n" + old_autoexec);
+    EXPECT_TRUE(path_exists(w.c + "/RUVCAD/TOVIK.LSP"));
+    EXPECT_FALSE(path_exists(w.c + "/SECOND"));
+
+    // An installation whose loader is gone needs nothing: the last removal
+    // takes the line.
+    o = unattended(w, "", 0, 1);
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(get_file(w.lsp(w.c)), old_acadlsp + "\r\n");
+
+    // A SET line on a drive this run does not see may be another
+    // installation's: the line stays, and the removal is partial.
+    install_world u;
+    ASSERT_EQ(unattended(u, "").status, 0);
+    put_file(u.bat(u.c), get_file(u.bat(u.c)) + "SET RUVCAD=Q:\\TOVIK\r\n");
+    o = unattended(u, "", 0, 1);
+    EXPECT_EQ(o.status, 3) << o.out;
+    EXPECT_NE(o.out.find("line 4 of C:\\AUTOEXEC.BAT names drive Q:, which is not mapped here"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(get_file(u.lsp(u.c)).find(load), std::string::npos);
+}
+
+// However the answer spells the drive's root, the removal never takes
+// the mapped directory itself away.
+TEST(unattended, a_removal_never_removes_a_drives_own_directory)
+{
+    for (const char *dir : {"\\.", "\\X\\..", "\\"}) {
+        SCOPED_TRACE(dir);
+        install_world w;
+        // D: holds nothing but the installation.
+        std::filesystem::remove_all(w.d + "/ACADR13");
+        std::filesystem::remove(w.d + "/AUTOEXEC.BAT");
+        const std::string answers = "drive = D\nautoexec = no\nacadlsp = no\ndirectory = ";
+        ASSERT_EQ(unattended(w, answers + "\\\n").status, 0);
+        outcome o = unattended(w, answers + dir + "\n", 0, 1);
+        EXPECT_EQ(o.status, 0) << o.out;
+        EXPECT_TRUE(path_exists(w.d)) << o.out;
+        EXPECT_EQ(tree_of(w.d).size(), 0u);
+    }
 }
 
 // Asked on the screens of an installation, nothing made while asking, one
@@ -642,9 +894,24 @@ TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
               "Nothing was removed, press any key to return to system.");
     EXPECT_EQ(differ(world_tree(w), installed), "");
 
+    EXPECT_EQ(hl_epilogue(), "Nothing was removed.\n");
+    EXPECT_FALSE(hl_epilogue_err());
+
     ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\ry\r", nullptr, 1), 0);
     EXPECT_EQ(screen_has("Uninstallation complete, press any key to return to system."),
               "Uninstallation complete, press any key to return to system.");
+    // What went is told once the terminal is given back, as an
+    // installation's summary tells what it made.
+    EXPECT_EQ(hl_epilogue(),
+              "TOVIK was removed.\n"
+              "Removed 12 files from C:\\RUVCAD (" + native(w.c + "/RUVCAD") + ").\n"
+              "Changed C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP (" + native(w.lsp(w.c)) +
+                  "), taking out the line:\n"
+              "    (load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK\n"
+              "Changed C:\\AUTOEXEC.BAT (" + native(w.bat(w.c)) + "), taking out the line:\n"
+              "    SET RUVCAD=C:\\RUVCAD\n"
+              "Removed the directory C:\\RUVCAD (" + native(w.c + "/RUVCAD") + ").\n");
+    EXPECT_FALSE(hl_epilogue_err());
     // The rewrite ends the last line of ACAD.LSP, as the insertion did.
     EXPECT_EQ(get_file(w.lsp(w.c)), old_acadlsp + "\r\n");
     put_file(w.lsp(w.c), old_acadlsp);
@@ -653,8 +920,21 @@ TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
     // Nothing installed where the answers point: no directory is made.
     install_world fresh;
     tree empty = world_tree(fresh);
-    ASSERT_EQ(interactive(fresh, "\rNEW\r\r\r\r\r\r\rn\r", nullptr, 1), 0);
+    ASSERT_EQ(interactive(fresh, "\rNEW\r\r\r\r\r\r\ry\r", nullptr, 1), 0);
     EXPECT_EQ(differ(world_tree(fresh), empty), "");
+    EXPECT_EQ(hl_epilogue(), "No installation of TOVIK was found here.\n");
+
+    // A partial removal lists what it kept, and why.
+    ASSERT_EQ(unattended(fresh, "").status, 0);
+    put_file(fresh.c + "/RUVCAD/TK.INI", "mine\r\n");
+    ASSERT_EQ(interactive(fresh, "\r\r\r\r\r\r\r\ry\r", nullptr, 1), 0);
+    std::string sum = hl_epilogue();
+    EXPECT_EQ(sum.substr(0, sum.find('\n')),
+              "TOVIK was removed in part: 1 of 12 files and 0 of the 2 lines it put in were kept.");
+    EXPECT_NE(sum.find("Removed 11 files from C:\\RUVCAD"), std::string::npos) << sum;
+    EXPECT_NE(sum.find("Kept C:\\RUVCAD\\TK.INI: it differs from the installation disk's file\n"),
+              std::string::npos)
+        << sum;
 }
 
 // The answers that cannot be saved are reported once the screen is given
@@ -701,7 +981,7 @@ TEST(unattended, a_failed_allocation_ends_the_run_with_status_1)
                 break;
             }
             EXPECT_EQ(st, 1);
-            EXPECT_EQ(err, "Memory allocation error.\n");
+            EXPECT_EQ(err, "tovset: Memory allocation error.\n");
         }
         EXPECT_TRUE(ended) << "the run never got through";
     }
@@ -719,7 +999,7 @@ TEST(unattended, a_reinstall_elsewhere_warns_on_standard_error_only)
     o = unattended(w, "directory = OTHER\n");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err,
-              "Warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again, to another directory; DOS "
+              "tovset: warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again, to another directory; DOS "
               "takes that later line, not the new first one.\n");
     EXPECT_EQ(o.out.find("Warning"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("is installed"), std::string::npos) << o.out;

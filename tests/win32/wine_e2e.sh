@@ -75,7 +75,20 @@ ANS
   # The same report, in the host's own line ends.
   tr -d '\r' <"$work/windows.out" | diff "$work/posix.out" - || fail "the two hosts reported differently"
   [ ! -s "$work/windows.err" ] || { cat "$work/windows.err"; fail "errors under Wine"; }
-  echo "ok: unattended, the same files and report as the POSIX build's"
+  # The installed TOVSET.EXE removes the installation from its own
+  # directory: every other copy goes, and itself, which Windows will not
+  # remove while it runs, is kept and said, so the removal is partial.
+  app="$work/windows/D/TOVIK/APP"
+  st=0
+  (cd "$app" &&
+   wine ./TOVSET.EXE --drive "C=$(winpath "$work/windows/C")" --drive "D=$(winpath "$work/windows/D")" \
+     --answers "$(winpath "$work/answers")" --uninstall </dev/null >"$work/removal.out" 2>"$work/removal.err") ||
+    st=$?
+  [ "$st" = 3 ] || { cat "$work/removal.out" "$work/removal.err"; fail "the removal ended $st, not 3"; }
+  grep -q 'Kept D:\\TOVIK\\APP\\TOVSET.EXE: it is the running installer' "$work/removal.out" ||
+    { cat "$work/removal.out"; fail "the running installer was not said to be kept"; }
+  [ "$(ls "$app")" = TOVSET.EXE ] || { ls "$app"; fail "more than the running installer was left"; }
+  echo "ok: unattended, the same files and report as the POSIX build's; the removal from the install directory"
   exit 0
 fi
 
