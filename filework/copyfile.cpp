@@ -78,16 +78,15 @@ void copyfile(const char *fpath, const char *fnme)
         file_fail(CANNOT_OPEN_WRITE, buf, buf);
     }
 
-    // Exactly the source's length, as it was when opened. A length that
-    // cannot be taken (not a plain file) is copied up to the source's end
-    // rather than reported as done with nothing copied.
+    // Exactly the source's length, as it was when opened: only a regular
+    // file is opened, so it has one.
     int64_t flgth = dlength(inf);
-    int64_t cntr = copy_steps(lsp, inf, flgth < 0 ? -1 : flgth, buf);
+    int64_t cntr = flgth < 0 ? 0 : copy_steps(lsp, inf, flgth, buf);
 
     int wbad = derror(lsp), werr = dreason(lsp);
     // Short with the destination sound: the source failed or ended early,
     // and no byte that was not read has been written.
-    int rbad = derror(inf) || (flgth >= 0 && cntr < flgth && !wbad);
+    int rbad = derror(inf) || flgth < 0 || (cntr < flgth && !wbad);
     int rerr = dreason(inf);    // 0 for a source that only ended early
     // On the disk, and its name in the install directory, before it is
     // reported done.

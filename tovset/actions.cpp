@@ -68,11 +68,11 @@ const char *log_clash(const answers *a)
 }
 
 // A Ctrl-C or a signal during the work stops it between two steps, or
-// inside a copy; brk_point is where the steps let it.
+// inside a copy; brk_point is where the steps let it. The caller has the
+// breaks deferred (brk_work) around the whole of its file work.
 void install_files(answers *a)
 {
     char full[ANS_BUF + 16];
-    brk_work(1);
     brk_point();
     log_step("Write", in_dir(path, "TOVIK.LSP", full));
     makelisp();
@@ -112,5 +112,4 @@ void install_files(answers *a)
         log_done();
         note_changed(a->lpath, a->buf);
     }
-    brk_work(0);
 }

@@ -214,7 +214,8 @@ int answers_read(const char *file, answer_file *af)
     const char *name = answers_name(file);
     int bad;
     if (n < 0) {
-        fprintf(stderr, "tovset: %s: %s\n", name, strerror(errno));
+        fprintf(stderr, "tovset: %s: %s\n", name,
+                errno == EINVAL ? "not a regular file" : strerror(errno));
         bad = 1;
     } else if (n > FILE_MAX) {
         fprintf(stderr, "tovset: %s: longer than %d bytes, not an answers file\n", name, FILE_MAX);
@@ -293,4 +294,36 @@ int answers_write(const char *file, const answer_values *v, char *msg, size_t n)
         return -1;
     }
     return 0;
+}
+
+int answers_save_ok(const char *file)
+{
+    const char *why = nullptr;
+    if (host_exists(file) && !host_isfile(file))
+        why = host_isdir(file) ? strerror(EISDIR) : "not a regular file";
+    // The new file is made beside it: its directory must take one. The
+    // last separator of either host ends the directory; a name without one
+    // is in the current directory.
+    char dir[HOST_PATH];
+    int n = snprintf(dir, sizeof dir, "%s", file);
+    if (!why && (n < 0 || (size_t)n >= sizeof dir))
+        why = strerror(ENAMETOOLONG);
+    if (!why) {
+        char *cut = nullptr;
+        for (char *p = dir; *p; p++)
+            if (*p == '/' || *p == '\\')
+                cut = p;
+        if (!cut)
+            snprintf(dir, sizeof dir, ".");
+        else
+            cut[1] = 0;
+        if (!host_isdir(dir))
+            why = "its directory does not exist";
+        else if (!host_can_add(dir))
+            why = "no file can be made in its directory";
+    }
+    if (!why)
+        return 0;
+    fprintf(stderr, "tovset: %s: %s\n", file, why);
+    return -1;
 }

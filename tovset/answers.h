@@ -72,4 +72,9 @@ size_t answers_format(const answer_values *v, char *out, size_t n);
 // 0, or -1 with a message for standard error in msg (n bytes).
 int answers_write(const char *file, const answer_values *v, char *msg, size_t n);
 
+// Whether `file` can take the answers: a regular file (links followed) or
+// a new name, in a directory that takes a new file. 0, or -1 with the
+// reason on standard error ("tovset: FILE: reason").
+int answers_save_ok(const char *file);
+
 #endif

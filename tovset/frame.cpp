@@ -1,6 +1,7 @@
 // Title screen, fatal exit, memory failure and cancel.
 #include "tovset/frame.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -109,8 +110,10 @@ void er_exit(const char *erm, int err)
             snprintf(row, sizeof row, "%.*s", (int)k, p);
             fputs("tovset: ", stderr);
             dos_fputs(row, stderr);
+            // The file work's opens refuse what is not a regular file
+            // with EINVAL, whose own text would say nothing here.
             if (p == erm && err)
-                fprintf(stderr, " (%s)", strerror(err));
+                fprintf(stderr, " (%s)", err == EINVAL ? "not a regular file" : strerror(err));
             fputc('\n', stderr);
             p = e ? e + 1 : p + k;
         }
@@ -120,7 +123,7 @@ void er_exit(const char *erm, int err)
     _outtext("\n\n");
     _outtext(erm);
     _outtext("\nPress a key to return to system...");
-    kbd_key();
+    kbd_last_key();
     set_colors(RESTORED_FG, RESTORED_BG);
     _setvideomode(_DEFAULTMODE);
     late_flush();

@@ -14,6 +14,8 @@ void note_changed(const char *dospath, const char *line);
 // Something the user should know of once the run is over; the summary
 // gives every warning of the run, in the order they came.
 void note_warning(const char *what);
+// The answers were saved to this host file.
+void note_saved(const char *hostpath);
 
 // What a removal did: a file removed from a directory, a line taken out of
 // a text file, the install directory removed, a file kept or a line left

@@ -32,6 +32,7 @@ struct keep {
 
 int quiet;                  // warnings only, on standard error
 int removal;                // the run removes an installation
+int plain_run;              // quiet, and no screen: a bad end says what was done
 int how = END_BREAK;
 char fatal_msg[sizeof er_msg];
 char dirs[MAX_DIRS][NAME];
@@ -54,6 +55,10 @@ int nwarn;
 char dbx_warning[HOST_PATH * 2 + 400];
 char dbx_file[HOST_PATH];
 char dbx_line[LINE];
+char saved[HOST_PATH];      // the file the answers went to, or empty
+// Before each line of what was done: nothing on the screen's summary;
+// on standard error, the program's name, as every line there has it.
+const char *line_lead = "";
 char text[TEXT];
 int len;
 
@@ -93,56 +98,76 @@ void add_host(const char *dos, const char *after)
 
 void what_was_done()
 {
+    const char *l = line_lead;
     int any = 0;
+    if (saved[0]) {
+        add(l, "Saved the answers to ");
+        add_raw(saved);
+        add(".\n");
+        any = 1;
+    }
     for (int i = 0; i < ndirs; i++, any = 1) {
-        add("Made the directory ", dirs[i]);
+        add(l, "Made the directory ", dirs[i]);
         add_host(dirs[i], ").\n");
     }
     for (int i = 0; i < nempty; i++, any = 1) {
-        add("Made the empty file ", empties[i]);
+        add(l, "Made the empty file ", empties[i]);
         add_host(empties[i], ").\n");
     }
     if (nwritten) {
         char n[16];
         snprintf(n, sizeof n, "%d", nwritten);
-        add("Wrote ", n, nwritten == 1 ? " file into " : " files into ", into);
+        add(l, "Wrote ", n, nwritten == 1 ? " file into " : " files into ");
+        add(into);
         add_host(into, ").\n");
         any = 1;
     }
     if (nremoved) {
         char n[16];
         snprintf(n, sizeof n, "%d", nremoved);
-        add("Removed ", n, nremoved == 1 ? " file from " : " files from ", removed_from);
+        add(l, "Removed ", n, nremoved == 1 ? " file from " : " files from ");
+        add(removed_from);
         add_host(removed_from, ").\n");
         any = 1;
     }
     for (int i = 0; i < nchanged; i++, any = 1) {
-        add("Changed ", changed[i].name);
+        add(l, "Changed ", changed[i].name);
         add_host(changed[i].name, dropped ? "), taking out the line:\n" : "), putting in the line:\n");
-        add("    ", changed[i].line, "\n");
+        add(l, "    ", changed[i].line, "\n");
     }
     if (dbx_file[0]) {
-        add("Changed the DOSBox configuration ");
+        add(l, "Changed the DOSBox configuration ");
         add_raw(dbx_file);
-        add(", putting in the line:\n", "    ", dbx_line, "\n");
-        add("It takes effect the next time DOSBox starts.\n");
+        add(", putting in the line:\n");
+        add(l, "    ", dbx_line, "\n");
+        add(l, "It takes effect the next time DOSBox starts.\n");
         any = 1;
     }
     if (rmdir_name[0]) {
-        add("Removed the directory ", rmdir_name);
+        add(l, "Removed the directory ", rmdir_name);
         add_host(rmdir_name, ").\n");
         any = 1;
     }
     for (int i = 0; i < nkept; i++, any = 1) {
-        if (kept[i].line[0])
-            add("Kept in ", kept[i].name, " the line:\n    ", kept[i].line);
-        else
-            add("Kept ", kept[i].name);
+        if (kept[i].line[0]) {
+            add(l, "Kept in ", kept[i].name, " the line:\n");
+            add(l, "    ", kept[i].line);
+        } else {
+            add(l, "Kept ", kept[i].name);
+        }
         add(": ", kept[i].why, "\n");
     }
     // A removal's headline says it when it found or did nothing.
     if (!any && !(removal && how == END_DONE))
-        add("Nothing was changed.\n");
+        add(l, "Nothing was changed.\n");
+}
+
+// Something was done that the list names.
+int done_any()
+{
+    return saved[0] || ndirs || nempty || nwritten || nremoved || nchanged || rmdir_name[0] ||
+           dbx_file[0] ||
+           nkept;
 }
 
 // The message as one line: a fatal message may run over two rows.
@@ -182,6 +207,18 @@ void rebuild()
             break;
         }
         what_was_done();
+    } else if (plain_run && (how == END_BREAK || how == END_FATAL)) {
+        // Without a screen the lines on standard output may be gone or
+        // cut; a run that did not end well says on standard error what
+        // it had done, after the error's own message.
+        line_lead = "tovset: ";
+        if (how == END_BREAK)
+            add(line_lead, removal ? "TOVSET was stopped before the removal was complete.\n"
+                                   : "TOVSET was stopped before the installation was complete.\n");
+        if (done_any())
+            add(line_lead, "Done before it:\n");
+        what_was_done();
+        line_lead = "";
     }
     // On standard error, among the other programs' lines, each says whose
     // it is.
@@ -244,9 +281,10 @@ const char *sets_ruvcad(const char *line)
 
 }  // namespace
 
-void summary_quiet(int on)
+void summary_quiet(int on, int unattended)
 {
     quiet = on;
+    plain_run = on && unattended;
     rebuild();
 }
 
@@ -264,6 +302,7 @@ void summary_start()
     into[0] = removed_from[0] = rmdir_name[0] = 0;
     nwarn = 0;
     dbx_warning[0] = dbx_file[0] = 0;
+    saved[0] = 0;
     rebuild();
 }
 
@@ -362,6 +401,12 @@ void note_kept_line(const char *dospath, const char *line, const char *why)
         snprintf(kept[nkept].why, WHY, "%s", why);
         nkept++;
     }
+    rebuild();
+}
+
+void note_saved(const char *hostpath)
+{
+    snprintf(saved, sizeof saved, "%s", hostpath);
     rebuild();
 }
 

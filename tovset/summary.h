@@ -12,9 +12,11 @@ enum {
     END_CANCEL,    // cancelled at a question
 };
 
-// Only the warnings, on standard error (an unattended run), when on; the
-// whole summary on standard output otherwise. Stays set for later runs.
-void summary_quiet(int on);
+// Only the warnings, on standard error, when on; the whole summary on
+// standard output otherwise. A run without a screen (unattended) that a
+// break or an error ends writes there what it had done too, each line
+// after "tovset: ". Stays set for later runs.
+void summary_quiet(int on, int unattended = 0);
 
 // The run removes an installation, when on: its summary tells what went
 // and what was kept, and a finished removal's headline is the message

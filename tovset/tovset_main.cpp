@@ -6,6 +6,7 @@
 
 #include "platform/screen/console.h"
 #include "platform/files/heap.h"
+#include "platform/keys/brk.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/questions.h"
@@ -93,6 +94,8 @@ void save_answers(const char *file, const answers *a)
                        work_dir[0] ? work_dir : nullptr};
     if (answers_write(file, &v, msg, sizeof msg) < 0)
         late_note(msg);
+    else
+        note_saved(file);
 }
 
 void tovset_main()
@@ -122,10 +125,14 @@ void tovset_main()
         save_answers(opts->save_answers, &a);
 
     const char *done = "\n\nInstallation complete, press any key to return to system.";
+    // The file work, the removal's listing among it, takes a break only
+    // where nothing is left half made.
     if (removing) {
         _outtext("\n");
         char line[200];
+        brk_work(1);
         int st = remove_installed(&a, 1);
+        brk_work(0);
         removal_line(st, 1, line, sizeof line);
         done = "\n\nNothing was removed, press any key to return to system.";
         const char *said = "Nothing was removed.";
@@ -138,7 +145,10 @@ void tovset_main()
             if (get_yesno("\nShall I remove TOVIK as listed above", 'N') == 'Y') {
                 _outtext("\n");
                 run_checks(&a, 1, CHECK_FATAL);
-                removal_line(remove_installed(&a, 0), 0, line, sizeof line);
+                brk_work(1);
+                st = remove_installed(&a, 0);
+                brk_work(0);
+                removal_line(st, 0, line, sizeof line);
                 said = line;
                 done = "\n\nUninstallation complete, press any key to return to system.";
             }
@@ -148,12 +158,14 @@ void tovset_main()
         // Nothing of the installation is written before its needs are
         // seen to; what the questions made stays.
         run_checks(&a, 0, CHECK_FATAL);
+        brk_work(1);
         install_files(&a);
+        brk_work(0);
         summary_end(END_DONE, nullptr);
     }
 
     _outtext(done);
-    kbd_key();
+    kbd_last_key();
     set_colors(RESTORED_FG, RESTORED_BG);
     _setvideomode(_DEFAULTMODE);
     late_flush();

@@ -17,6 +17,7 @@
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
+#include "platform/keys/brk.h"
 #include "platform/screen/console.h"
 #include "platform/screen/textscr.h"
 #include "questions/questions.h"
@@ -175,7 +176,9 @@ int walk_levels(const char *answer, int mode, char *why, size_t n)
             list_dir(cur);
         } else if (mode == WALK_MAKE) {
             log_step("Make directory", cur);
-            if (dmkdir(cur) < 0 && !mkdir_err)
+            if (dmkdir(cur) == 0)
+                note_dir(cur);
+            else if (!mkdir_err)
                 mkdir_err = errno;
             if (disdir(cur))
                 log_done();
@@ -437,6 +440,7 @@ void make_answered(answers *a, const char *dir)
             if (dmkfile(f) < 0)
                 file_fail(CANNOT_OPEN_WRITE, f, nullptr);
             log_done();
+            note_empty(f);
         }
 }
 
@@ -447,8 +451,10 @@ int run_unattended(const options *o)
     con_plain();
     no_user = 1;
     // Without a user to read it the summary keeps to its warnings, on
-    // standard error; what was done is in the lines on standard output.
-    summary_quiet(1);
+    // standard error; what was done is in the lines on standard output,
+    // and on standard error too when the run ends badly.
+    summary_quiet(1, 1);
+    summary_removal(o->uninstall);
     summary_start();
     answers a;
     take_run_buffers(&a);
@@ -497,6 +503,10 @@ int run_unattended(const options *o)
     }
     scr_plain(1);
     int status = 0;
+    // As on the screen: a signal waits for a point where nothing is left
+    // half made, and one that came during a rewrite waits until the file
+    // is whole; the run then dies of it, having said what it did.
+    brk_work(1);
     if (o->uninstall) {
         // A script tells a whole removal from a partial one and from none
         // by the status; the last line says the same to a reader.
@@ -512,9 +522,10 @@ int run_unattended(const options *o)
     } else {
         make_answered(&a, dir);
         install_files(&a);
-        summary_end(END_DONE, nullptr);
         _outtext("\nInstallation complete.");
     }
+    brk_work(0);
+    summary_end(END_DONE, nullptr);
     scr_plain(0);
     fputs(summary_text(), stderr);
     give(af);

@@ -16,6 +16,7 @@
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
+#include "platform/keys/brk.h"
 #include "platform/keys/lockwait.h"
 #include "platform/screen/textscr.h"
 #include "tovset/drivemap.h"
@@ -411,8 +412,10 @@ int remove_installed(const answers *a, int dry)
         _outtext("\nRemoving TOVIK...");
     // The edits first: once they are gone nothing loads what follows. The
     // load line is the same for every installation: it stays while
-    // another one needs it.
+    // another one needs it. A break is taken between two steps, never
+    // inside one.
     if (a->autolsp == 'Y') {
+        brk_point();
         char why[400];
         int counted = 0;
         const char *keep = load_line_stays(a, why, sizeof why, &counted);
@@ -420,6 +423,7 @@ int remove_installed(const answers *a, int dry)
         drop_line(a->lpath, a->buf, NEAR_LOAD, dry, keep, counted);
     }
     if (a->modauto == 'Y') {
+        brk_point();
         set_line(path, a->buf);
         drop_line(a->apath, a->buf, NEAR_SET, dry);
         // The same line in a DOSBox configuration, when the run is given
@@ -453,9 +457,11 @@ int remove_installed(const answers *a, int dry)
             else
                 gone += remove_file(f, f, nullptr, dry);
             give(full);
+            brk_point();
         }
         if (home)
             gone += remove_file("TOVSET.EXE", "TOVSET.EXE", nullptr, dry, 1);
+        brk_point();
 
         // The directory itself, once nothing else is in it; never a
         // drive's root, however the answer spells it.

@@ -19,11 +19,11 @@ struct dfile;
 //   x  (writing) make a new file: nothing is opened, and errno is EEXIST,
 //      when anything at all stands under the name (a file, a directory, a
 //      link, even one to nothing); no link is ever followed.
-//   f  only a regular file, and opening never waits: a FIFO or a device
-//      is refused (EINVAL) instead of hanging the open.
+//   f  only an existing file: one missing is not made for writing.
 // Opening for writing otherwise empties an existing file and creates a
-// missing one. nullptr when it cannot be opened (a directory cannot be
-// opened either way); errno says why.
+// missing one. Only a regular file is opened, and opening never waits: a
+// FIFO, a device or a socket is refused (EINVAL), and so is a directory.
+// nullptr when it cannot be opened; errno says why.
 dfile *dopen(const char *path, const char *mode);
 // Flushes and closes. 0, or -1 if any write, the flush or the close failed.
 int dclose(dfile *f);

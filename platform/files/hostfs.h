@@ -52,15 +52,17 @@ int host_drive(char letter, char *out, size_t n);
 
 // ---- files ----
 
-int host_open_read(const char *p);      // handle, or -1 (also for a directory)
+// Every file the work opens is a regular one (links followed), and no
+// open ever waits: a FIFO, a device or a socket is refused (EINVAL), a
+// directory too (EISDIR), before anything is read, written or emptied.
+int host_open_read(const char *p);      // handle, or -1
 int host_open_write(const char *p);     // emptied or created; handle or -1
 // A file made here and now: -1 with EEXIST when anything at all stands
 // under the name (a file, a link, even one to nothing, a directory), so
 // nothing is ever overwritten or followed.
 int host_open_new(const char *p);
-// A regular file only, for reading (wr 0) or writing, emptied (wr 1), and
-// without waiting: a FIFO or a device is refused (EINVAL) instead of
-// holding the open until something comes to its other end.
+// An existing regular file, for reading (wr 0) or writing, emptied (wr 1);
+// refused as the two above refuse.
 int host_open_plain(const char *p, int wr);
 // A regular file or a new name, opened to add to its end, each write
 // going there whole even while another process adds to it too. Nothing
@@ -104,10 +106,10 @@ int host_rmdir(const char *p);          // an empty directory; 0 or -1
 int host_entries(const char *p);
 // Put the n bytes at `bytes` in place as the file p whole, or leave p as
 // it was: they go into a new file beside it, which is synced and then
-// renamed over p, and the directory synced. A link is followed and the
-// file it leads to replaced; an existing file keeps its permission bits
-// (and its owner and group, where the run may give them), and must be a
-// regular one (EINVAL). 0, or -1 (errno says why; no new file is left).
+// renamed over p. Only a regular file is replaced (EINVAL for anything
+// else, EISDIR for a directory), keeping its permissions; a link is
+// followed and its target replaced. 0, or -1 (errno says why; no new file
+// is left).
 int host_replace(const char *p, const char *bytes, long n);
 
 // ---- checks before a run writes ----

@@ -6,6 +6,7 @@
 #include "platform/files/dosops.h"
 #include "platform/screen/console.h"
 #include "platform/screen/progress.h"
+#include "platform/screen/textscr.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ void brk_point()
     int status = pending;
     pending = 0;
     prog_end();
+    // A run without a screen ends its line on standard output.
+    scr::scr_plain(0);
     // Closed first: a file still open may not be removable on every host.
     dcloseall();
     if (undo[0])

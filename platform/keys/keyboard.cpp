@@ -9,9 +9,11 @@ namespace {
 
 int eof_seen = 0;
 
+enum { READ_KEY, READ_LINE, READ_LAST };
+
 // One code from the backend; Ctrl-C ends the program at once, and so does
 // a read after the end of input was already reported once.
-int raw_key(int line)
+int raw_key(int how)
 {
     con_update();
     int c = con_getkey();
@@ -27,10 +29,10 @@ int raw_key(int line)
         int s = con_break();
         con_end(s > 0 ? s : 130);
     }
-    if (c == CON_EOF) {
+    if (c == CON_EOF && how != READ_LAST) {
         // A key wait has nothing to deliver at the end of input; a line
         // read delivers one empty line, and only the first time.
-        if (eof_seen || !line)
+        if (eof_seen || how == READ_KEY)
             brk_end();
         eof_seen = 1;
     }
@@ -51,7 +53,12 @@ void kbd_reset()
 
 int kbd_key()
 {
-    return raw_key(0);
+    return raw_key(READ_KEY);
+}
+
+int kbd_last_key()
+{
+    return raw_key(READ_LAST);
 }
 
 void kbd_line(char *buf, int size)
@@ -61,12 +68,12 @@ void kbd_line(char *buf, int size)
         return;
     buf[0] = 0;
     for (;;) {
-        int c = raw_key(1);
+        int c = raw_key(READ_LINE);
         if (c == CON_EOF || c == 13)
             break;
         if (c == 0) {
             // A cursor or function key: its second code is no character.
-            if (raw_key(1) == CON_EOF)
+            if (raw_key(READ_LINE) == CON_EOF)
                 break;
             continue;
         }

@@ -7,6 +7,12 @@
 // 0 and then its scan code, one per call.
 int kbd_key();
 
+// The key that ends the run at its last message (done, cancelled, an
+// error): there the end of input is that key too, and CON_EOF comes back.
+// The screen has said all there is to say; a script of keys that ends
+// here has seen the whole run.
+int kbd_last_key();
+
 // Read a line with echo at the cursor, in the colours already on the
 // screen, up to Enter. Takes at most size-1 characters; further keys are
 // refused. Backspace takes back what was typed. The line is stored without

@@ -741,6 +741,10 @@ int host_replace(const char *p, const char *bytes, long n)
     // A new file beside p, synced, and then its name made p's in one step:
     // in the log the step is a name op of its own, so a cut leaves either
     // the old file or the new one under p.
+    if (host_exists(p) && !host_isfile(p)) {
+        errno = EISDIR;     // a directory is all that stands here besides files
+        return -1;
+    }
     std::string tmp = std::string(p) + ".new";
     int h = host_open_new(tmp.c_str());
     if (h < 0)

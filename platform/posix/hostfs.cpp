@@ -90,24 +90,54 @@ int host_find_entry(const char *dir, const char *name, char *out, size_t n)
 
 // ---- files ----
 
-int host_open_read(const char *p)
+namespace {
+
+// Only a regular file is opened for the work. A FIFO without a writer
+// holds the open, and every read after it, for ever; /dev/zero never ends
+// and fills the disk it is copied to; opening a device can act by itself
+// (a tape rewinds, a terminal becomes the controlling one). So the name is
+// looked at before any open, and the descriptor again after it, for what
+// may have taken the name's place in between; the open itself never waits.
+// Links are followed. A file opened for writing is emptied only once it
+// is known to be one; a missing one is made.
+int open_regular(const char *p, int how)
 {
-    int h = open(p, O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (stat(p, &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    int h = open(p, how | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (h < 0)
         return -1;
-    struct stat st;
-    if (fstat(h, &st) == 0 && S_ISDIR(st.st_mode)) {
-        // a directory is not a file to read, as on the old system
+    if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(h);
-        errno = EISDIR;
+        errno = EINVAL;
+        return -1;
+    }
+    // Reads and writes of a regular file wait as usual.
+    int fl = fcntl(h, F_GETFL);
+    if (fl >= 0)
+        fcntl(h, F_SETFL, fl & ~O_NONBLOCK);
+    if ((how & O_ACCMODE) != O_RDONLY && ftruncate(h, 0) != 0) {
+        int e = errno;
+        close(h);
+        errno = e;
         return -1;
     }
     return h;
 }
 
+}  // namespace
+
+int host_open_read(const char *p)
+{
+    return open_regular(p, O_RDONLY);
+}
+
 int host_open_write(const char *p)
 {
-    return open(p, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return open_regular(p, O_WRONLY | O_CREAT);
 }
 
 int host_open_new(const char *p)
@@ -119,21 +149,7 @@ int host_open_new(const char *p)
 
 int host_open_plain(const char *p, int wr)
 {
-    int how = wr ? O_WRONLY | O_TRUNC : O_RDONLY;
-    int h = open(p, how | O_NONBLOCK | O_CLOEXEC);
-    if (h < 0)
-        return -1;
-    struct stat st;
-    if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(h);
-        errno = EINVAL;
-        return -1;
-    }
-    // Reads and writes of a regular file wait as usual.
-    int fl = fcntl(h, F_GETFL);
-    if (fl >= 0)
-        fcntl(h, F_SETFL, fl & ~O_NONBLOCK);
-    return h;
+    return open_regular(p, wr ? O_WRONLY : O_RDONLY);
 }
 
 int host_open_append(const char *p)
@@ -314,44 +330,43 @@ int host_entries(const char *p)
 
 int host_replace(const char *p, const char *bytes, long n)
 {
-    // A link is followed: the file it leads to is the one replaced, and
-    // the link stays a link.
-    char real[HOST_PATH];
+    // Only a regular file is replaced, or a new one made: a device, a FIFO
+    // or a directory under the name stays what it is. A link is followed,
+    // and its target gets the new bytes, the link staying a link.
+    char target[HOST_PATH], tmp[HOST_PATH];
     struct stat st;
     int had = stat(p, &st) == 0;
     if (had && !S_ISREG(st.st_mode)) {
-        errno = EINVAL;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
-    if (had && realpath(p, real) != nullptr)
-        p = real;
-    char tmp[HOST_PATH];
-    if (snprintf(tmp, sizeof tmp, "%s.XXXXXX", p) >= (int)sizeof tmp) {
+    char real[PATH_MAX];
+    const char *to = had && realpath(p, real) ? real : p;
+    if (snprintf(target, sizeof target, "%s", to) >= (int)sizeof target ||
+        snprintf(tmp, sizeof tmp, "%s.XXXXXX", target) >= (int)sizeof tmp) {
         errno = ENAMETOOLONG;
         return -1;
     }
     int h = mkstemp(tmp);
     if (h < 0)
         return -1;
-    // mkstemp makes it for its owner alone. The file replaced keeps its
-    // permissions, and its owner and group where we may give them (as
-    // root); a new one gets the usual permissions.
+    // mkstemp makes it for its owner alone: a file that was there keeps
+    // its permissions (and, for root, its owner and group), a new one,
+    // meant to be handed to other machines, gets the usual permissions.
     mode_t mask = umask(0);
     umask(mask);
-    int r = fchmod(h, had ? st.st_mode & 07777 : 0666 & ~mask) == 0 ? 0 : -1;
+    mode_t mode = had ? st.st_mode & 07777 : 0666 & ~mask;
+    int r = fchmod(h, mode) == 0 ? 0 : -1;
     if (r == 0 && had && geteuid() == 0 && fchown(h, st.st_uid, st.st_gid) != 0)
         r = -1;
-    // Set-id bits do not survive a change of owner: put them back.
-    if (r == 0 && had && geteuid() == 0 && (st.st_mode & 06000) && fchmod(h, st.st_mode & 07777) != 0)
-        r = -1;
-    if (r == 0 && !(host_write(h, bytes, n) == n && fsync(h) == 0))
+    if (r == 0 && (host_write(h, bytes, n) != n || fsync(h) != 0))
         r = -1;
     int e = errno;
     if (close(h) != 0 && r == 0) {
         r = -1;
         e = errno;
     }
-    if (r == 0 && rename(tmp, p) != 0) {
+    if (r == 0 && rename(tmp, target) != 0) {
         r = -1;
         e = errno;
     }
@@ -360,17 +375,15 @@ int host_replace(const char *p, const char *bytes, long n)
         errno = e;
         return -1;
     }
-    // The rename itself on the disk: sync the directory that holds p.
-    char dir[HOST_PATH];
-    snprintf(dir, sizeof dir, "%s", p);
-    char *slash = strrchr(dir, '/');
-    if (slash == dir)
+    // The rename itself on the disk: sync the directory that holds it.
+    char *slash = strrchr(target, '/');
+    if (slash == target)
         slash[1] = 0;
     else if (slash)
         *slash = 0;
     else
-        snprintf(dir, sizeof dir, ".");
-    host_syncdir(dir);
+        snprintf(target, sizeof target, ".");
+    host_syncdir(target);
     return 0;
 }
 

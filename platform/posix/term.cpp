@@ -220,6 +220,12 @@ void con_plain()
 {
     keep_std_fds(1);
     signal(SIGPIPE, SIG_IGN);
+    // The same handlers as on the terminal, which here has nothing to
+    // give back: an ending signal waits for a point where no file is left
+    // half made, and a file-size limit fails a write instead of killing
+    // the run in the middle of one.
+    make_wake_pipe();
+    sig_install();
 }
 
 void con_open()
@@ -235,6 +241,7 @@ void con_open()
 
     struct stat in, out;
     int in_term = isatty(0);
+    trm.keys_tty = in_term;
     trm.in_tty = in_term && fstat(0, &in) == 0 && fstat(1, &out) == 0 &&
                 in.st_rdev != out.st_rdev;
     tcgetattr(1, &trm.out_start);

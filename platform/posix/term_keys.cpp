@@ -80,6 +80,12 @@ int read_in(int *brk)
         return -1;
     if (got <= 0) {
         in_ended = 1;
+        // Keys from a terminal never end in our modes (Ctrl-D is a byte
+        // like any other): an end or a failure there is the terminal going
+        // away, whose SIGHUP may come only after this read. It ends the run
+        // as that signal does, never as an empty answer.
+        if (trm.keys_tty && !trm.ending)
+            trm.ending = trm.noted = SIGHUP;
         return 0;
     }
     if (take_in(b, (int)got))

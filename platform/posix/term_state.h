@@ -17,6 +17,7 @@ struct term_state {
     volatile sig_atomic_t taken;   // our modes and our screen are on the terminal
     int opened;                    // con_open has run
     int in_tty;                    // standard input is another terminal than the output
+    int keys_tty;                  // standard input was a terminal at start
     struct termios out_start, in_start;   // the modes found at start
     struct termios out_raw, in_raw;       // ours
     char leave[TERM_SEQ];          // bytes that give the screen back

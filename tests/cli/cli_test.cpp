@@ -213,10 +213,12 @@ TEST(cli, the_unattended_options_reach_their_runs)
     } cases[] = {
         {{"--answers", "../empty.txt"}, 1, "",
          "tovset: Error - cannot open TOVSET.EXE for reading, TOVSET cancelled. (No such file or "
-         "directory)\n"},
+         "directory)\n"
+         "tovset: Nothing was changed.\n"},
         {{"--answers", "../empty.txt", "--dry-run"}, 1, "",
          "tovset: Error - cannot open TOVSET.EXE for reading, TOVSET cancelled. (No such file or "
-         "directory)\n"},
+         "directory)\n"
+         "tovset: Nothing was changed.\n"},
         {{"--uninstall"}, 1, "", no_terminal},
         {{"--save-answers", "../saved.txt"}, 1, "", no_terminal},
         // A removal needs no installation disk.

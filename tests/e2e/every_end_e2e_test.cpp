@@ -161,17 +161,20 @@ TEST(e2e_every_end, ctrl_z_and_fg_draw_the_screen_again_as_it_was)
 
 // Standard input closed, or a file of answers that ends: a line read at
 // the end takes an empty line (the default), the next read ends the run
-// as a break does, and the terminal is given back.
+// as a break does, and the terminal is given back. At the completion
+// message the end of input is the key it waits for: the run was whole.
 TEST(e2e_every_end, standard_input_closed_or_ending_part_way)
 {
     const struct {
         const char *name;
         const char *answers;    // nullptr: standard input closed
         bool dir_made, installed;
+        int status;
     } cases[] = {
-        {"closed", nullptr, false, false},
-        {"after the drive", "\r", true, false},
-        {"before the last key", "\r\r\r\r\r\r\r\r", true, true},
+        {"closed", nullptr, false, false, 130},
+        {"after the drive", "\r", true, false, 130},
+        {"before the last key", "\r\r\r\r\r\r\r\r", true, true, 0},
+        {"before the cancel message's key", "\x1b", false, false, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +189,7 @@ TEST(e2e_every_end, standard_input_closed_or_ending_part_way)
             r.prog = "sh";
         }
         ASSERT_TRUE(e2e_start(&s, r));
-        EXPECT_EQ(wait_status(&s), 130);
+        EXPECT_EQ(wait_status(&s), c.status);
         expect_given_back(&s);
         const std::string dir = s.dir / "C/RUVCAD";
         EXPECT_EQ(path_exists(dir), c.dir_made);

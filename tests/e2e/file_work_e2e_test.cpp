@@ -175,3 +175,126 @@ TEST(e2e_file_work, other_keys_typed_meanwhile_wait_for_the_next_read)
     EXPECT_EQ(get_file(s.dir / "C/AUTOEXEC.BAT").compare(0, 22, "SET RUVCAD=C:\\RUVCAD\r\n"), 0);
     expect_given_back(&s);
 }
+
+// The same for a run from an answers file (its rewrite of AUTOEXEC.BAT)
+// and for a removal asked on the screen (its rewrite of ACAD.LSP, the
+// first it takes back): the file is whole when the run dies of the signal,
+// and a run without a screen says on standard error what it had done.
+TEST(e2e_file_work, a_break_in_the_rewrite_of_every_run_waits_until_the_file_is_whole)
+{
+    const struct {
+        const char *name;
+        int sig;        // 0: Ctrl-C typed
+        int status;
+    } ends[] = {
+        {"SIGHUP", SIGHUP, 129},
+        {"SIGTERM", SIGTERM, 143},
+        {"SIGINT", SIGINT, 130},
+        {"SIGQUIT", SIGQUIT, 131},
+        {"Ctrl-C", 0, 130},
+    };
+    const std::string lsp_at = "C/ACADR13/COMMON/SUPPORT/ACAD.LSP";
+    for (bool removal : {false, true}) {
+        for (const auto &e : ends) {
+            SCOPED_TRACE(std::string(e.name) + (removal ? " in a removal" : " in an answers run"));
+            e2e_session s;
+            e2e_run r = installer_run(&s);
+            put_demo(&s, &r);
+            const std::string ans = s.dir / "ans", fifo = s.dir / "hold";
+            put_file(ans, "");
+            const std::string bat = s.dir / "C/AUTOEXEC.BAT", lsp = s.dir / lsp_at;
+            const std::string old_bat = get_file(bat), old_lsp = get_file(lsp);
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            r.env.push_back({"TOVSET_HOLD_EDIT", fifo});
+            std::string installed_bat;
+            if (removal) {
+                std::string out, err;
+                ASSERT_EQ(run_plain({"env", "-C", r.cwd, "TOVSET_DRIVE_C=" + (s.dir / "C"),
+                                     TOVSET_BIN, "--answers", ans}, &out, &err), 0) << err;
+                installed_bat = get_file(bat);
+                r.args = {"--uninstall"};
+                pane p;
+                ASSERT_TRUE(start_at_drive_question(&s, r, &p));
+                answer_defaults(&s);
+                ASSERT_TRUE(e2e_wait_text(&s, "Shall I remove TOVIK as listed above", &p))
+                    << pane_dump(p);
+                e2e_type(&s, "y");
+            } else {
+                r.args = {"--answers", ans};
+                ASSERT_TRUE(e2e_start(&s, r));
+            }
+            int fd = held_at(&s, fifo);
+            ASSERT_GE(fd, 0) << "never held in the rewrite";
+            const std::string held = removal ? lsp : bat;
+            EXPECT_EQ(get_file(held), "") << "held once the file is emptied";
+            const int pid = e2e_pid(&s);
+            ASSERT_GT(pid, 0);
+            if (e.sig) {
+                ASSERT_EQ(kill(pid, e.sig), 0);
+                ASSERT_TRUE(e2e_wait(&s, [&](const pane &) { return !has_pending(pid, e.sig); },
+                                     nullptr));
+                EXPECT_TRUE(alive(pid)) << "ended with the file emptied";
+            } else {
+                e2e_keys(&s, {"C-c"});
+                // Taken in, as a byte or as the terminal's SIGINT.
+                ASSERT_TRUE(e2e_wait(&s, [&](const pane &) {
+                    return !has_pending(pid, SIGINT);
+                }, nullptr));
+            }
+            ASSERT_EQ(write(fd, "x", 1), 1);
+            close(fd);
+
+            int status = -1;
+            ASSERT_TRUE(e2e_wait_exit(&s, &status));
+            EXPECT_EQ(status, e.status);
+            if (removal) {
+                // Whole again, without the line; the rest not begun.
+                EXPECT_EQ(get_file(lsp), old_lsp + "\r\n");
+                EXPECT_EQ(get_file(bat), installed_bat);
+            } else {
+                EXPECT_EQ(get_file(bat), "SET RUVCAD=C:\\RUVCAD\r\n" + old_bat);
+            }
+            EXPECT_EQ(access((r.cwd + "/TOVIK.TMP").c_str(), F_OK), -1) << "work file left";
+            expect_given_back(&s);
+            if (!removal) {
+                pane p;
+                EXPECT_TRUE(e2e_wait_text(&s, "tovset: Changed C:\\AUTOEXEC.BAT", &p))
+                    << pane_dump(p);
+            }
+        }
+    }
+}
+
+// A limit on the size of a file (ulimit -f) that the work file of a run
+// from an answers file passes: the write fails and is reported, the run
+// ends with status 1 instead of being killed, AUTOEXEC.BAT is as it was
+// and no work file is left to stop the next run.
+TEST(e2e_file_work, a_file_size_limit_fails_the_write_of_an_answers_run)
+{
+    e2e_session s;
+    e2e_run r = installer_run(&s);
+    put_demo(&s, &r);
+    // Small products, a large AUTOEXEC.BAT: the limit falls in its first
+    // pass (blocks of 512 or 1024 bytes, as the shell counts them).
+    put_file(r.cwd + "/TOVSET.EXE", "MZ installer\r\n");
+    const std::string bat = s.dir / "C/AUTOEXEC.BAT";
+    std::string big = get_file(bat);
+    while (big.size() < (2u << 20))
+        big += "REM a line to make the file long, as some are\r\n";
+    put_file(bat, big);
+    const std::string ans = s.dir / "ans";
+    put_file(ans, "");
+    std::string out, err;
+    int st = run_plain({"env", "-C", r.cwd, "TOVSET_DRIVE_C=" + (s.dir / "C"), "sh", "-c",
+                        "ulimit -f 1000 && exec \"$0\" --answers \"$1\"", TOVSET_BIN, ans},
+                       &out, &err);
+    EXPECT_EQ(st, 1) << err;
+    EXPECT_NE(err.find("Error - cannot write A:\\TOVIK"), std::string::npos) << err;
+    EXPECT_NE(err.find("tovset: Wrote 12 files into C:\\RUVCAD"), std::string::npos) << err;
+    EXPECT_TRUE(get_file(bat) == big) << "AUTOEXEC.BAT changed";
+    std::string left;
+    for (const char *tmp : {"TOVIK.TMP", "TOVIKNEW.TMP"})
+        if (access((r.cwd + "/" + tmp).c_str(), F_OK) == 0)
+            left += tmp;
+    EXPECT_EQ(left, "") << "a work file left";
+}

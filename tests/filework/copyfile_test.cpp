@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/un.h>
+#endif
 
 #include <string>
-#include <thread>
 
 #include "filework/filework.h"
 #include "platform/files/heap.h"
@@ -173,25 +176,16 @@ TEST(copyfile, read_only_install_directory_is_refused_before_the_source_is_read)
 
 TEST(copyfile, failed_writes_are_never_reported_as_done)
 {
-    // A full disk for real, and a write that fails part of the way.
-    for (int real : {1, 0}) {
-        SCOPED_TRACE(real);
-        world w;
-        put_file(w.disk + "/TOVIK.HLX", pattern(300000));
-        if (real) {
-            ASSERT_EQ(symlink("/dev/full", (w.inst + "/TOVIK.HLX").c_str()), 0);
-        } else {
-            dfault_write("RUVCAD\\TOVIK.HLX", 70000);
-        }
-        hl_keys("x");
+    // A write that fails part of the way, as on a disk that fills.
+    world w;
+    put_file(w.disk + "/TOVIK.HLX", pattern(300000));
+    dfault_write("RUVCAD\\TOVIK.HLX", 70000);
+    hl_keys("x");
 
-        EXPECT_EQ(copy("C:\\RUVCAD", "TOVIK.HLX"), 0);
-        EXPECT_EQ(win_line(2), "Copying TOVIK.HLX to C:\\RUVCAD\\TOVIK.HLX...");
-        EXPECT_EQ(win_line(4), "Error - cannot write C:\\RUVCAD\\TOVIK.HLX, TOVSET cancelled.");
-        if (!real) {
-            EXPECT_EQ(get_file(w.inst + "/TOVIK.HLX").size(), 70000u);
-        }
-    }
+    EXPECT_EQ(copy("C:\\RUVCAD", "TOVIK.HLX"), 0);
+    EXPECT_EQ(win_line(2), "Copying TOVIK.HLX to C:\\RUVCAD\\TOVIK.HLX...");
+    EXPECT_EQ(win_line(4), "Error - cannot write C:\\RUVCAD\\TOVIK.HLX, TOVSET cancelled.");
+    EXPECT_EQ(get_file(w.inst + "/TOVIK.HLX").size(), 70000u);
 }
 
 TEST(copyfile, a_source_that_fails_to_read_writes_nothing_unread)
@@ -209,18 +203,61 @@ TEST(copyfile, a_source_that_fails_to_read_writes_nothing_unread)
     EXPECT_TRUE(got == bytes.substr(0, got.size()));
 }
 
-TEST(copyfile, a_source_without_a_length_is_copied_to_its_end)
+#ifndef _WIN32
+// Only a regular file is copied, or copied onto, and nothing waits: a
+// FIFO without a writer would hold the run for ever, a link to /dev/zero
+// would fill the drive, one to /dev/full fail it, a directory or a socket
+// is no file. Each is refused with the open's message before anything is
+// written.
+TEST(copyfile, what_is_not_a_regular_file_is_refused_at_once)
 {
-    // A pipe has no length to take; what comes through it is the file.
-    world w;
-    std::string fifo = w.disk + "/CATALOG.TXT";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    std::string bytes = pattern(150000);
-    std::thread writer([&] { put_file(fifo, bytes); });
+    enum { FIFO_, ZERO, FULL, DIR_, SOCK };
+    for (bool dest : {false, true}) {
+        for (int kind : {FIFO_, ZERO, FULL, DIR_, SOCK}) {
+            SCOPED_TRACE(std::string(dest ? "destination " : "source ") + "kind " +
+                         std::to_string(kind));
+            world w;
+            put_file(w.disk + "/CATALOG.TXT", "catalog\r\n");
+            const std::string at = (dest ? w.inst : w.disk) + "/CATALOG.TXT";
+            unlink(at.c_str());
+            int sk = -1;
+            if (kind == FIFO_) {
+                ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+            }
+            if (kind == ZERO || kind == FULL) {
+                ASSERT_EQ(symlink(kind == ZERO ? "/dev/zero" : "/dev/full", at.c_str()), 0);
+            }
+            if (kind == DIR_) {
+                ASSERT_EQ(mkdir(at.c_str(), 0755), 0);
+            }
+            if (kind == SOCK) {
+                sk = socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un sa = {};
+                sa.sun_family = AF_UNIX;
+                if (sk < 0 || at.size() >= sizeof sa.sun_path) {
+                    if (sk >= 0)
+                        close(sk);
+                    continue;   // no socket can be made under this path
+                }
+                memcpy(sa.sun_path, at.c_str(), at.size() + 1);
+                ASSERT_EQ(bind(sk, (sockaddr *)&sa, sizeof sa), 0);
+            }
+            hl_keys("x");
 
-    int st = copy("C:\\RUVCAD", "CATALOG.TXT");
-    writer.join();
-    EXPECT_EQ(st, HL_RETURNED);
-    EXPECT_EQ(win_line(2), "Copying CATALOG.TXT to C:\\RUVCAD\\CATALOG.TXT...Completed.");
-    EXPECT_TRUE(get_file(w.inst + "/CATALOG.TXT") == bytes);
+            EXPECT_EQ(copy("C:\\RUVCAD", "CATALOG.TXT"), 0);
+            EXPECT_EQ(win_line(4), dest ? "Error - cannot open C:\\RUVCAD\\CATALOG.TXT for "
+                                          "writing, TOVSET cancelled."
+                                        : "Error - cannot open CATALOG.TXT for reading, "
+                                          "TOVSET cancelled.");
+            if (!dest) {
+                EXPECT_FALSE(path_exists(w.inst + "/CATALOG.TXT")) << "a destination was made";
+            }
+            struct stat st;
+            EXPECT_EQ(lstat(at.c_str(), &st), 0);
+            EXPECT_FALSE(S_ISREG(st.st_mode)) << "replaced by a file";
+            if (sk >= 0)
+                close(sk);
+        }
+    }
 }
+#endif

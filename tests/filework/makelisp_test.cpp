@@ -169,15 +169,22 @@ TEST(makelisp, install_directory_of_any_length_and_the_root)
     }
 }
 
+// What stands under the loader's name and is not a regular file (a
+// directory, a FIFO, a link to a device) is refused at the open, never
+// waited on or written into; a write that fails part of the way is
+// reported too.
 TEST(makelisp, failures_end_the_run_without_completed)
 {
-    enum { DIRECTORY, FULL, SHORT };
-    for (int kind : {DIRECTORY, FULL, SHORT}) {
+    enum { DIRECTORY, FIFO_, FULL, SHORT };
+    for (int kind : {DIRECTORY, FIFO_, FULL, SHORT}) {
         SCOPED_TRACE(kind);
         world w;
         std::string lsp = w.inst + "/TOVIK.LSP";
         if (kind == DIRECTORY)
             mkdir(lsp.c_str(), 0755);
+        if (kind == FIFO_) {
+            ASSERT_EQ(mkfifo(lsp.c_str(), 0644), 0);
+        }
         if (kind == FULL) {
             ASSERT_EQ(symlink("/dev/full", lsp.c_str()), 0);
         }
@@ -188,7 +195,7 @@ TEST(makelisp, failures_end_the_run_without_completed)
 
         EXPECT_EQ(build(), 0);
         EXPECT_EQ(win_line(3), "Building C:\\RUVCAD\\TOVIK.LSP...");
-        EXPECT_EQ(win_line(5), kind == DIRECTORY
+        EXPECT_EQ(win_line(5), kind != SHORT
                                ? "Error - cannot open C:\\RUVCAD\\TOVIK.LSP for writing, "
                                  "TOVSET cancelled."
                                : "Error - cannot write C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled.");

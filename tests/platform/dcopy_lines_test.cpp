@@ -133,13 +133,15 @@ TEST(dcopy_lines, failures_are_reported_by_the_stream_that_failed)
 
     // a full disk
     in = dopen("IN.TXT", "r");
-    out = dopen("D:\\full", "w");
+    dfault_write("FULL.TXT", 0);
+    out = dopen("FULL.TXT", "w");
     ASSERT_TRUE(in && out);
     EXPECT_EQ(dcopy_lines(out, in, "x", 1), -1);
     EXPECT_FALSE(derror(in));
     EXPECT_TRUE(derror(out));
     EXPECT_EQ(dclose(out), -1);
     dclose(in);
+    dfault_write(nullptr, 0);
 
     // binary streams have no lines
     in = dopen("IN.TXT", "rb");

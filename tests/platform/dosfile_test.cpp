@@ -6,6 +6,10 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/un.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -148,10 +152,8 @@ TEST(dosfile, dlength_is_64_bits_and_regular_files_only)
     EXPECT_EQ(dlength(f), huge);
     dclose(f);
 
-    f = dopen("D:\\null", "rb");
-    ASSERT_TRUE(f);
-    EXPECT_EQ(dlength(f), -1);
-    dclose(f);
+    // A device has no length, and is never opened.
+    EXPECT_EQ(dopen("D:\\null", "rb"), nullptr);
 }
 
 TEST(dosfile, opening)
@@ -231,7 +233,11 @@ TEST(dosfile, a_new_file_is_made_only_where_nothing_stands)
     EXPECT_EQ(get_file(d / "NEW.TMP"), "made\r\n");
 }
 
-TEST(dosfile, a_plain_open_refuses_what_is_not_a_regular_file_without_waiting)
+// Every open, in every mode, takes a regular file only and never waits:
+// a FIFO without a writer would hold it for ever, a device may act by
+// being opened or never end (a link to /dev/zero), a socket is no file.
+// Nothing of what stands there is emptied or made.
+TEST(dosfile, every_open_refuses_what_is_not_a_regular_file_without_waiting)
 {
     disk d;
     ASSERT_EQ(mkdir((d / "DIR").c_str(), 0755), 0);
@@ -242,21 +248,49 @@ TEST(dosfile, a_plain_open_refuses_what_is_not_a_regular_file_without_waiting)
     const char *const names[] = {"DIR"};
 #else
     ASSERT_EQ(mkfifo((d / "PIPE").c_str(), 0644), 0);
-    // Either open of the FIFO would wait for a writer for ever here.
-    const char *const names[] = {"PIPE", "DIR", "D:\\NULL"};
+    ASSERT_EQ(symlink("/dev/zero", (d / "ZERO").c_str()), 0);
+    // A socket where one can be made (a path too long for one is skipped).
+    int sk = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un sa = {};
+    sa.sun_family = AF_UNIX;
+    const std::string sp = d / "SOCK";
+    bool have_sock = sk >= 0 && sp.size() < sizeof sa.sun_path;
+    if (have_sock) {
+        memcpy(sa.sun_path, sp.c_str(), sp.size() + 1);
+        have_sock = bind(sk, (sockaddr *)&sa, sizeof sa) == 0;
+    }
+    const char *const names[] = {"PIPE", "ZERO", "DIR", "D:\\NULL", have_sock ? "SOCK" : "DIR"};
 #endif
-    for (const char *mode : {"rf", "wf"}) {
+    for (const char *mode : {"r", "rb", "w", "wb", "rf", "wf"}) {
         SCOPED_TRACE(mode);
         for (const char *name : names) {
             SCOPED_TRACE(name);
+            errno = 0;
             EXPECT_EQ(dopen(name, mode), nullptr);
+#ifndef _WIN32
+            EXPECT_TRUE(errno == EINVAL || errno == EISDIR) << strerror(errno);
+#endif
         }
     }
+#ifndef _WIN32
+    if (sk >= 0)
+        close(sk);
+    struct stat st;
+    EXPECT_EQ(lstat((d / "ZERO").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays as it was";
+#endif
     EXPECT_EQ(read_getc("TEXT", "rf"), "a\n");
     dfile *f = dopen("TEXT", "wf");
     ASSERT_TRUE(f);
     EXPECT_EQ(dclose(f), 0);
     EXPECT_EQ(get_file(d / "TEXT"), "");
+    // "f" opens only what exists; the other modes make a missing file.
+    EXPECT_EQ(dopen("NEW1", "wf"), nullptr);
+    EXPECT_FALSE(path_exists(d / "NEW1"));
+    f = dopen("NEW2", "wb");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(dclose(f), 0);
+    EXPECT_TRUE(path_exists(d / "NEW2"));
 }
 
 TEST(dosfile, a_sync_that_the_file_system_cannot_make_is_done)
@@ -380,22 +414,14 @@ TEST(dosfile, dcopy_stops_at_n_or_at_the_end)
     EXPECT_TRUE(same(get_file(d / "DST"), src.substr(0, 1000) + src.substr(1001)));
 }
 
-TEST(dosfile, dcopy_from_and_to_special_files)
+TEST(dosfile, dcopy_to_a_full_disk)
 {
     disk d;
-    // a source the kernel copy will not take
-    dfile *in = dopen("D:\\zero", "rb");
-    dfile *out = dopen("ZEROS", "wb");
-    ASSERT_TRUE(in && out);
-    EXPECT_EQ(dcopy(out, in, (1 << 20) + 5), (1 << 20) + 5);
-    EXPECT_EQ(dclose(out), 0);
-    dclose(in);
-    EXPECT_TRUE(same(get_file(d / "ZEROS"), std::string((1 << 20) + 5, '\0')));
-
     // a full disk: the copy says so, the stream says so, the close says so
     put_file(d / "SRC", noise(300000, 1));
-    in = dopen("SRC", "rb");
-    out = dopen("D:\\full", "wb");
+    dfile *in = dopen("SRC", "rb");
+    dfault_write("DST", 100000);
+    dfile *out = dopen("DST", "wb");
     ASSERT_TRUE(in && out);
     EXPECT_LT(dcopy(out, in, 300000), 300000);
     EXPECT_TRUE(derror(out));
@@ -408,13 +434,14 @@ TEST(dosfile, dclose_reports_a_failed_write)
 {
     disk d;
     // The write waits in the buffer: only the close can tell.
-    dfile *f = dopen("D:\\FULL", "w");
+    dfault_write("FULL", 0);
+    dfile *f = dopen("FULL", "w");
     ASSERT_TRUE(f);
     EXPECT_EQ(dputs("a short line\n", f), 0);
     EXPECT_EQ(dclose(f), -1);
 
     // and dsync, which flushes
-    f = dopen("D:\\full", "wb");
+    f = dopen("full", "wb");
     ASSERT_TRUE(f);
     dputc('x', f);
     EXPECT_EQ(dsync(f), -1);

@@ -950,6 +950,134 @@ TEST(unattended, answers_that_cannot_be_saved_do_not_stop_the_installation)
     EXPECT_NE(get_file(w.bat(w.c)), old_autoexec);
 }
 
+// Ended by a signal or an error, a run without a screen says on standard
+// error what it had done, as the screen's summary would: the lines on
+// standard output may have gone to a reader that is gone.
+TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
+{
+    const std::string c = "tovset: ";
+    const struct {
+        const char *name;
+        int uninstall;          // 2: a dry run of the installation
+        int brk;                // a SIGTERM at this look, or 0
+        const char *fault;      // a write that fails, or nullptr
+        int status;
+        std::string err;        // with {C} for drive C:'s host directory
+    } cases[] = {
+        {"a signal during the copies", 0, 3, nullptr, 143,
+         c + "TOVSET was stopped before the installation was complete.\n" + c + "Done before it:\n" + c +
+             "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n" + c +
+             "Wrote 1 file into C:\\RUVCAD ({C}/RUVCAD).\n"},
+        {"a failed write", 0, 0, "RUVCAD\\TOVIK.HLX", 1,
+         c + "Done before it:\n" + c + "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n" + c +
+             "Wrote 6 files into C:\\RUVCAD ({C}/RUVCAD).\n"},
+        // At the look after the first file's removal.
+        {"a signal in the removal", 1, 11, nullptr, 143,
+         c + "TOVSET was stopped before the removal was complete.\n" + c + "Done before it:\n" + c +
+             "Removed 1 file from C:\\RUVCAD ({C}/RUVCAD).\n" + c +
+             "Changed C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP ({C}/ACADR13/COMMON/SUPPORT/"
+             "ACAD.LSP), taking out the line:\n" + c +
+             "    (load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK\n" + c +
+             "Changed C:\\AUTOEXEC.BAT ({C}/AUTOEXEC.BAT), taking out the line:\n" + c +
+             "    SET RUVCAD=C:\\RUVCAD\n"},
+        {"a signal in a dry run", 2, 3, nullptr, 143,
+         c + "TOVSET was stopped before the installation was complete.\n" + c + "Nothing was changed.\n"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        install_world w;
+        if (k.uninstall == 1) {
+            ASSERT_EQ(unattended(w, "").status, 0);
+        }
+        answers_file = w.t / "answers.txt";
+        put_file(answers_file, "");
+        start_world(w, "");
+        opt = {};
+        opt.answers = answers_file.c_str();
+        opt.uninstall = k.uninstall == 1;
+        opt.dry_run = k.uninstall == 2;
+        if (k.brk)
+            hl_break_at(k.brk, 143);
+        if (k.fault)
+            dfault_write(k.fault, 10);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int st = hl_run(ua_body);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        dfault_write(nullptr, 0);
+        EXPECT_EQ(st, k.status);
+        // Each "{C}..." up to its bracket in the host's own form of the name.
+        std::string want = k.err;
+        for (size_t i; (i = want.find("{C}")) != std::string::npos;) {
+            size_t end = want.find(')', i);
+            std::string host = w.c + want.substr(i + 3, end - i - 3);
+#ifdef _WIN32
+            std::string native;
+            for (char ch : host) {
+                ch = ch == '/' ? '\\' : ch;
+                if (!(ch == '\\' && !native.empty() && native.back() == '\\'))
+                    native += ch;
+            }
+            host = native;
+#endif
+            want.replace(i, end - i, host);
+        }
+        EXPECT_EQ(hl_epilogue(), want);
+        EXPECT_TRUE(hl_epilogue_err());
+    }
+}
+
+#ifndef _WIN32
+// The answers go to a new file, or in place of a file that is there: it
+// keeps its permissions (and, for root, its owner and group); a link keeps
+// being a link and its target gets them. The summary names the file.
+TEST(unattended, saved_answers_take_the_place_of_the_file_and_the_summary_names_it)
+{
+    enum { NEW, EXISTING, LINK };
+    for (int kind : {NEW, EXISTING, LINK}) {
+        SCOPED_TRACE(kind);
+        install_world w;
+        const std::string saved = w.t / "site.ans", target = w.t / "target.ans";
+        const bool root = geteuid() == 0;
+        if (kind != NEW) {
+            const std::string f = kind == LINK ? target : saved;
+            put_file(f, "old answers\n");
+            ASSERT_EQ(chmod(f.c_str(), 0640), 0);
+            if (root) {
+                ASSERT_EQ(chown(f.c_str(), 1234, 5678), 0);
+            }
+            if (kind == LINK) {
+                ASSERT_EQ(symlink(target.c_str(), saved.c_str()), 0);
+            }
+        }
+        ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\r\r", saved.c_str()), 0);
+        const std::string got = get_file(saved);
+        EXPECT_EQ(got.rfind("# Answers for tovset", 0), 0u) << got;
+        EXPECT_NE(hl_epilogue().find("Saved the answers to " + saved + ".\n"), std::string::npos)
+            << hl_epilogue();
+        struct stat st;
+        ASSERT_EQ(lstat(saved.c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), kind == LINK);
+        ASSERT_EQ(stat(saved.c_str(), &st), 0);
+        if (kind == NEW) {
+            mode_t mask = umask(0);
+            umask(mask);
+            EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+        } else {
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            if (root) {
+                EXPECT_EQ(st.st_uid, 1234u);
+                EXPECT_EQ(st.st_gid, 5678u);
+            }
+        }
+        if (kind == LINK) {
+            EXPECT_EQ(get_file(target), got);
+        }
+    }
+}
+#endif
+
 // Each allocation of an unattended installation and of its removal made
 // to fail in turn: the run ends with the memory message on standard error
 // and status 1, whatever it had reached.
