@@ -272,9 +272,9 @@ int runs_autoexec(const shell *sh, const dosbox_mount *mounts, const char *p, ch
         return 0;
     int x;
     const char *rest = drive_part(sh, cmd, &x);
-    char named[DOS_PATH], dos[DOS_PATH];
-    snprintf(named, sizeof named, "%s%s", rest, *end ? "" : ".BAT");
-    if (dos_resolve(sh->cwd[x], named, dos, sizeof dos) < 0)
+    char named[DOS_PATH + 8], dos[DOS_PATH];
+    if ((size_t)snprintf(named, sizeof named, "%s%s", rest, *end ? "" : ".BAT") >= sizeof named ||
+        dos_resolve(sh->cwd[x], named, dos, sizeof dos) < 0)
         return 0;
     return host_of(mounts, x, dos, out, n) == 0;
 }
