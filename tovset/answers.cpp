@@ -8,6 +8,7 @@
 #include "platform/files/dosname.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
+#include "platform/files/say.h"
 #include "tovset/frame.h"
 
 const char *const answer_key[ANSWER_KEYS] = {
@@ -80,16 +81,16 @@ int parse_line(const char *where, int ln, const char *p, size_t n, answer_file *
         return 0;
     for (size_t i = 0; i < n; i++)
         if (((unsigned char)p[i] < 0x20 && p[i] != '\t') || p[i] == 0x7f) {
-            fprintf(stderr, "tovset: %s: a control character in the line\n", where);
+            sayf(stderr, "tovset: %s: a control character in the line\n", where);
             return 1;
         }
     if (n > LINE_MAX) {
-        fprintf(stderr, "tovset: %s: the line is longer than %d characters\n", where, LINE_MAX);
+        sayf(stderr, "tovset: %s: the line is longer than %d characters\n", where, LINE_MAX);
         return 1;
     }
     const char *eq = (const char *)memchr(p, '=', n);
     if (!eq) {
-        fprintf(stderr, "tovset: %s: not a \"key = value\" line\n", where);
+        sayf(stderr, "tovset: %s: not a \"key = value\" line\n", where);
         return 1;
     }
     size_t kn = (size_t)(eq - p);
@@ -103,17 +104,17 @@ int parse_line(const char *where, int ln, const char *p, size_t n, answer_file *
     }
     int key = key_of(p, kn);
     if (key < 0) {
-        fprintf(stderr, "tovset: %s: unknown key \"%.*s\"\n", where, (int)kn, p);
+        sayf(stderr, "tovset: %s: unknown key \"%.*s\"\n", where, (int)kn, p);
         return 1;
     }
     if (af->line[key] == SET_LINE && ln == SET_LINE) {
-        fprintf(stderr, "tovset: %s: %s is given a second time with --set\n", where,
-                answer_key[key]);
+        sayf(stderr, "tovset: %s: %s is given a second time with --set\n", where,
+             answer_key[key]);
         return 1;
     }
     if (af->line[key] && ln != SET_LINE) {
-        fprintf(stderr, "tovset: %s: %s is given a second time (first on line %d)\n", where,
-                answer_key[key], af->line[key]);
+        sayf(stderr, "tovset: %s: %s is given a second time (first on line %d)\n", where,
+             answer_key[key], af->line[key]);
         return 1;
     }
     // The file is UTF-8 text, as editors write it; the answers are DOS
@@ -123,16 +124,16 @@ int parse_line(const char *where, int ln, const char *p, size_t n, answer_file *
     text[vn] = 0;
     if (dos_of_utf8(text, value, sizeof value) < 0) {
         if (errno == ENAMETOOLONG)
-            fprintf(stderr, "tovset: %s: the value of %s is longer than %d characters\n",
-                    where, answer_key[key], VALUE_MAX);
+            sayf(stderr, "tovset: %s: the value of %s is longer than %d characters\n",
+                 where, answer_key[key], VALUE_MAX);
         else
-            fprintf(stderr, "tovset: %s: the value of %s is not UTF-8 or has a character "
-                    "code page 437 lacks\n", where, answer_key[key]);
+            sayf(stderr, "tovset: %s: the value of %s is not UTF-8 or has a character "
+                 "code page 437 lacks\n", where, answer_key[key]);
         return 1;
     }
     const char *why = bad_value(key, value);
     if (why) {
-        fprintf(stderr, "tovset: %s: %s: \"%s\" %s\n", where, answer_key[key], text, why);
+        sayf(stderr, "tovset: %s: %s: \"%s\" %s\n", where, answer_key[key], text, why);
         return 1;
     }
     memcpy(af->value[key], value, strlen(value) + 1);
@@ -214,11 +215,11 @@ int answers_read(const char *file, answer_file *af)
     const char *name = answers_name(file);
     int bad;
     if (n < 0) {
-        fprintf(stderr, "tovset: %s: %s\n", name,
-                errno == EINVAL ? "not a regular file" : strerror(errno));
+        sayf(stderr, "tovset: %s: %s\n", name,
+             errno == EINVAL ? "not a regular file" : strerror(errno));
         bad = 1;
     } else if (n > FILE_MAX) {
-        fprintf(stderr, "tovset: %s: longer than %d bytes, not an answers file\n", name, FILE_MAX);
+        sayf(stderr, "tovset: %s: longer than %d bytes, not an answers file\n", name, FILE_MAX);
         bad = 1;
     } else {
         bad = answers_parse(name, text, (size_t)n, af);
@@ -324,6 +325,6 @@ int answers_save_ok(const char *file)
     }
     if (!why)
         return 0;
-    fprintf(stderr, "tovset: %s: %s\n", file, why);
+    sayf(stderr, "tovset: %s: %s\n", file, why);
     return -1;
 }

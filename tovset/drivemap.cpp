@@ -12,6 +12,7 @@
 #include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
 #include "tovset/frame.h"
+#include "platform/files/say.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ int map_checked(char letter, const char *dir, const char *from)
 {
     char real[HOST_PATH];
     if (host_dir(dir, real, sizeof real) < 0 || drv_map(letter, real) < 0) {
-        fprintf(stderr, "tovset: %s%s: %s\n", from, dir, strerror(errno));
+        sayf(stderr, "tovset: %s%s: %s\n", from, dir, strerror(errno));
         return 2;
     }
     return 0;
@@ -62,7 +63,7 @@ int map_drives(const drive_args *d)
         const char *why = rd == DOSBOX_NOT_FILE ? "not a regular file"
                           : rd == DOSBOX_TOO_BIG ? "larger than 4 MiB, the limit for a configuration"
                                                 : strerror(errno);
-        fprintf(stderr, "tovset: --dosbox %s: %s\n", d->dosbox, why);
+        sayf(stderr, "tovset: --dosbox %s: %s\n", d->dosbox, why);
         return 2;
     }
 
@@ -72,15 +73,20 @@ int map_drives(const drive_args *d)
         char letter = (char)('A' + i);
         char name[] = "TOVSET_DRIVE_X";
         name[sizeof name - 2] = letter;
-        const char *env = getenv(name);
+        char env[HOST_PATH];
+        int set = host_env(name, env, sizeof env);
         char from[HOST_PATH + 64];
         int r = 0;
+        if (set < 0 && !d->dir[i]) {
+            sayf(stderr, "tovset: %s: %s\n", name, strerror(errno));
+            return 2;
+        }
         if (d->dir[i]) {
             snprintf(from, sizeof from, "--drive %c=", letter);
             r = map_checked(letter, d->dir[i], from);
-        } else if (env && *env) {
+        } else if (set > 0 && *env) {
             if (!host_absolute(env)) {
-                fprintf(stderr, "tovset: %s=%s: not an absolute directory\n", name, env);
+                sayf(stderr, "tovset: %s=%s: not an absolute directory\n", name, env);
                 return 2;
             }
             snprintf(from, sizeof from, "%s=", name);
@@ -98,8 +104,8 @@ int map_drives(const drive_args *d)
     if (drv_native())
         any = 1;
     if (!any) {
-        fputs("tovset: no DOS drive is mapped: map drive C: with --drive C=DIR, "
-              "TOVSET_DRIVE_C=DIR or --dosbox FILE\n", stderr);
+        say(stderr, "tovset: no DOS drive is mapped: map drive C: with --drive C=DIR, "
+                    "TOVSET_DRIVE_C=DIR or --dosbox FILE\n");
         return 2;
     }
     drv_start_here();

@@ -13,6 +13,7 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
+#include "platform/files/say.h"
 #include "tovset/runlog.h"
 #include "tovset/summary.h"
 
@@ -55,7 +56,7 @@ void late_note(const char *msg)
 void late_flush()
 {
     if (late[0])
-        fprintf(stderr, "%s\n", late);
+        sayf(stderr, "%s\n", late);
     late[0] = 0;
 }
 
@@ -108,13 +109,13 @@ void er_exit(const char *erm, int err)
             size_t k = e ? (size_t)(e - p) : strlen(p);
             char row[sizeof er_msg];
             snprintf(row, sizeof row, "%.*s", (int)k, p);
-            fputs("tovset: ", stderr);
+            say(stderr, "tovset: ");
             dos_fputs(row, stderr);
             // The file work's opens refuse what is not a regular file
             // with EINVAL, whose own text would say nothing here.
             if (p == erm && err)
-                fprintf(stderr, " (%s)", err == EINVAL ? "not a regular file" : strerror(err));
-            fputc('\n', stderr);
+                sayf(stderr, " (%s)", err == EINVAL ? "not a regular file" : strerror(err));
+            say(stderr, "\n");
             p = e ? e + 1 : p + k;
         }
         con_end(1);

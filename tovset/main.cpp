@@ -2,6 +2,8 @@
 // each checked before the terminal is touched, then the run.
 #include <stdio.h>
 
+#include "platform/files/hostfs.h"
+#include "platform/files/say.h"
 #include "platform/screen/console.h"
 #include "tovset/answers.h"
 #include "tovset/drivemap.h"
@@ -14,6 +16,7 @@ int main(int argc, char **argv)
 {
     static options o;
     drive_args d;
+    host_args(&argc, &argv);
     int r = parse_options(argc, argv, &o, &d);
     if (r >= 0)
         return r;
@@ -21,7 +24,7 @@ int main(int argc, char **argv)
         return 2;
     log_start(argc, argv);
     if (o.save_answers && log_is(o.save_answers)) {
-        fprintf(stderr, "tovset: --log %s: it is the file --save-answers writes\n", o.log);
+        sayf(stderr, "tovset: --log %s: it is the file --save-answers writes\n", o.log);
         log_end(2);
         return 2;
     }

@@ -7,6 +7,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/files/hostfs.h"
+#include "platform/files/say.h"
+
 namespace {
 
 enum { OPT_DRIVE = 1, OPT_DOSBOX, OPT_ANSWERS, OPT_DRY_RUN, OPT_UNINSTALL,
@@ -49,7 +52,13 @@ const char usage_text[] =
     "  -V, --version        show the version and end\n"
     "\n"
     "A drive given with --drive wins over TOVSET_DRIVE_X=DIR, which wins over\n"
-    "--dosbox. With no drive mapped tovset does not start.\n"
+    "--dosbox.";
+
+// What differs between a host with drive letters of its own (Windows) and
+// one without: where the drives come from, how a run is broken off, where
+// the rest is told.
+const char usage_tree[] =
+    " With no drive mapped tovset does not start.\n"
     "\n"
     "Exit status:\n"
     "  0    installed, or an end the screen reported itself\n"
@@ -62,13 +71,32 @@ const char usage_text[] =
     "\n"
     "More in the manual page: man tovset\n";
 
+const char usage_letters[] =
+    " Letters mapped none of these ways\n"
+    "are the Windows drives of those letters.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    installed, or an end the screen reported itself\n"
+    "  1    an unattended run failed, or no usable console\n"
+    "  2    a usage, drive or answers file error\n"
+    "  130  broken off with Ctrl-C or Ctrl-Break, or by closing the window\n"
+    "\n"
+    "tovset /? shows this help too. More in the manual, tovset.txt.\n";
+
+int help()
+{
+    say(stdout, usage_text);
+    say(stdout, host_letters() ? usage_letters : usage_tree);
+    return 0;
+}
+
 __attribute__((format(printf, 1, 2))) int usage_error(const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    fputs("tovset: ", stderr);
-    vfprintf(stderr, fmt, ap);
-    fputs("\nTry 'tovset --help'.\n", stderr);
+    say(stderr, "tovset: ");
+    vsayf(stderr, fmt, ap);
+    say(stderr, "\nTry 'tovset --help'.\n");
     va_end(ap);
     return 2;
 }
@@ -170,15 +198,16 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
         case OPT_LOG: r = once(&o->log, optarg, "--log"); break;
         case 'h':
         case OPT_HELP:
-            fputs(usage_text, stdout);
-            return 0;
+            return help();
         case 'V':
         case OPT_VERSION:
-            puts("tovset " TOVSET_VERSION);
+            say(stdout, "tovset " TOVSET_VERSION "\n");
             return 0;
         case ':':
             return bad_option(argv[optind - 1], 1);
         default:
+            if (optopt == '?' && host_letters())
+                return help();     // -?, as Windows programs take it
             if (strncmp(argv[optind - 1], "--", 2) != 0) {
                 char shown[] = "-?";
                 shown[1] = (char)optopt;
@@ -189,6 +218,9 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
         if (r >= 0)
             return r;
     }
+    for (int i = optind; i < argc && host_letters(); i++)
+        if (strcmp(argv[i], "/?") == 0)
+            return help();
     if (optind < argc)
         return usage_error("unexpected argument '%s'", argv[optind]);
     if (o->dry_run && !o->answers && !o->sets && !o->uninstall)

@@ -13,6 +13,7 @@
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 #include "platform/screen/console.h"
+#include "platform/files/say.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 
@@ -180,14 +181,14 @@ int same_text(const char *a, const char *b)
 int log_open(const char *file)
 {
     if (snprintf(name, sizeof name, "%s", file) >= (int)sizeof name) {
-        fprintf(stderr, "tovset: --log %s: %s\n", file, strerror(ENAMETOOLONG));
+        sayf(stderr, "tovset: --log %s: %s\n", file, strerror(ENAMETOOLONG));
         return -1;
     }
     made = !host_exists(file);
     fd = host_open_append(file);
     if (fd < 0) {
         const char *why = errno == EINVAL ? "not a regular file" : strerror(errno);
-        fprintf(stderr, "tovset: --log %s: %s\n", file, why);
+        sayf(stderr, "tovset: --log %s: %s\n", file, why);
         return -1;
     }
     pending = 0;

@@ -20,6 +20,7 @@
 #include "platform/keys/brk.h"
 #include "platform/screen/console.h"
 #include "platform/screen/textscr.h"
+#include "platform/files/say.h"
 #include "questions/questions.h"
 #include "tovset/answers.h"
 #include "tovset/checks.h"
@@ -49,19 +50,19 @@ int refuse(const checks *c, int key, const char *shown, const char *reason)
 {
     char why[600];
     if (c->af->line[key] == SET_LINE) {
-        fprintf(stderr, "tovset: --set %s: ", answer_key[key]);
+        sayf(stderr, "tovset: --set %s: ", answer_key[key]);
         snprintf(why, sizeof why, "%s", reason);
     } else if (c->af->line[key]) {
-        fprintf(stderr, "tovset: %s:%d: ", c->file, c->af->line[key]);
+        sayf(stderr, "tovset: %s:%d: ", c->file, c->af->line[key]);
         snprintf(why, sizeof why, "%s", reason);
     } else {
-        fputs("tovset: ", stderr);
+        say(stderr, "tovset: ");
         if (c->file)
-            fprintf(stderr, "%s: ", c->file);
+            sayf(stderr, "%s: ", c->file);
         snprintf(why, sizeof why, "%s = %s (the default): %s", answer_key[key], shown, reason);
     }
     dos_fputs(why, stderr);
-    fputc('\n', stderr);
+    say(stderr, "\n");
     return -1;
 }
 
@@ -485,9 +486,9 @@ int run_unattended(const options *o)
     log_answers(&a, given);
     const char *clash = log_clash(&a);
     if (clash) {
-        fprintf(stderr, "tovset: --log %s: it is ", o->log);
+        sayf(stderr, "tovset: --log %s: it is ", o->log);
         dos_fputs(clash, stderr);
-        fputs(", which this run changes\n", stderr);
+        say(stderr, ", which this run changes\n");
         give(af);
         no_user = 0;
         return 2;
@@ -527,13 +528,13 @@ int run_unattended(const options *o)
     brk_work(0);
     summary_end(END_DONE, nullptr);
     scr_plain(0);
-    fputs(summary_text(), stderr);
+    say(stderr, summary_text());
     give(af);
     no_user = 0;
     // What a dry run lists is its whole result, and a script reads the
     // lines of a real one: lines that could not be written fail the run.
     if (fflush(stdout) != 0 || ferror(stdout)) {
-        fputs("tovset: write error on standard output\n", stderr);
+        say(stderr, "tovset: write error on standard output\n");
         return 1;
     }
     return failed ? 1 : status;

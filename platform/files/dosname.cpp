@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include "platform/files/say.h"
 #include "platform/screen/cp437.h"
 
 namespace {
@@ -120,13 +121,18 @@ int dos_utf8(const char *s, char *out, size_t n)
 
 int dos_fputs(const char *s, FILE *f)
 {
-    char b[4];
+    char line[512];
+    size_t len = 0;
     for (; *s; s++) {
-        dos_char_utf8((unsigned char)*s, b);
-        if (fputs(b, f) == EOF)
-            return EOF;
+        if (len + 5 > sizeof line) {
+            if (say(f, line) == EOF)
+                return EOF;
+            len = 0;
+        }
+        len += (size_t)dos_char_utf8((unsigned char)*s, line + len);
+        line[len] = 0;
     }
-    return 0;
+    return len > 0 ? say(f, line) : 0;
 }
 
 int dos_of_utf8(const char *s, char *out, size_t n)

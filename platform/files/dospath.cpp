@@ -94,8 +94,9 @@ int dos_name(const char *p, size_t k, int make, char *out)
 // length *len ("" is the root): "." is passed over, ".." drops the last
 // name and does nothing at the root, any other name is added after a
 // backslash. With `rules`, a name is first held to DOS's (`make` as for
-// dos_name). -1 (EINVAL) for a name DOS refuses, or (ENAMETOOLONG) when
-// the result does not fit in n bytes.
+// dos_name); without them, and with `make`, a device's name is still
+// refused, as the host itself would open the device. -1 (EINVAL) for a
+// name refused, or (ENAMETOOLONG) when the result does not fit in n bytes.
 int add_names(char *out, size_t n, size_t *len, const char *p, int rules, int make)
 {
     while (*p) {
@@ -123,6 +124,12 @@ int add_names(char *out, size_t n, size_t *len, const char *p, int rules, int ma
             }
             name = cut;
             k = strlen(cut);
+        } else if (k > 0 && make) {
+            const char *dot = (const char *)memchr(p, '.', k);
+            if (is_device(p, dot ? (size_t)(dot - p) : k)) {
+                errno = EINVAL;
+                return -1;
+            }
         }
         if (k > 0) {
             if (*len + 1 + k + 1 > n) {
@@ -169,7 +176,9 @@ int resolve(const char *dospath, char *host, size_t n, int make)
     names[0] = 0;
     if (!is_sep(*p) && add_names(names, sizeof names, &len, drv_dir(letter), 0, 0) < 0)
         return -1;
-    if (add_names(names, sizeof names, &len, p, 1, make) < 0)
+    // The host's own drives keep the host's rules for names (long ones,
+    // spaces); DOS's hold on the drives mapped onto directories.
+    if (add_names(names, sizeof names, &len, p, !drv_own(letter), make) < 0)
         return -1;
     return host_join(root, names, host, n);
 }
@@ -215,7 +224,7 @@ int dos_full(const char *dospath, char *out, size_t n)
     out[0] = 0;
     if (!is_sep(*p) && add_names(out + 2, n - 2, &len, drv_dir(letter), 0, 0) < 0)
         return -1;
-    if (add_names(out + 2, n - 2, &len, p, 1, 0) < 0)
+    if (add_names(out + 2, n - 2, &len, p, !drv_own(letter), 0) < 0)
         return -1;
     if (len == 0) {
         out[2] = '\\';

@@ -65,6 +65,7 @@ int drv_map(char letter, const char *hostdir)
     memcpy(d.root, clean, sizeof clean);
     snprintf(d.dir, sizeof d.dir, "\\");
     d.mapped = 1;
+    d.native = 0;
     return 0;
 }
 
@@ -129,6 +130,12 @@ int drv_mapped(char letter)
 {
     int i = slot(letter);
     return i >= 0 && table[i].mapped;
+}
+
+int drv_own(char letter)
+{
+    int i = slot(letter);
+    return i >= 0 && table[i].mapped && table[i].native;
 }
 
 const char *drv_root(char letter)

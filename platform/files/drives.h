@@ -27,6 +27,9 @@ void drv_start_here();
 int drv_start(const char *hostcwd);
 char drv_current();                              // 'A'..'Z'
 int drv_mapped(char letter);                     // 1 or 0
+// 1 for a letter that is the host's own drive (drv_native), whose names
+// follow the host's rules rather than DOS's.
+int drv_own(char letter);
 const char *drv_root(char letter);      // host directory, nullptr if unmapped
 const char *drv_dir(char letter);       // DOS current dir ("\" or "\A\B"), or nullptr
 

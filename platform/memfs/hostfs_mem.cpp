@@ -4,10 +4,10 @@
 #include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
 #include "platform/memfs/memfs.h"
-#include "platform/posix/hostpath.h"
 
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -442,6 +442,36 @@ int host_cwd(char *out, size_t n)
     return 0;
 }
 
+// Paths here are POSIX paths on every host: one tree, names between
+// slashes.
+char host_sep()
+{
+    return '/';
+}
+
+int host_is_sep(char c)
+{
+    return c == '/';
+}
+
+int host_root(const char *p, char *out, size_t n)
+{
+    if (p[0] != '/')
+        return 0;
+    if (n < 2) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    out[0] = '/';
+    out[1] = 0;
+    return 1;
+}
+
+int host_drive(char, char *, size_t)
+{
+    return -1;
+}
+
 int host_real(const char *p, char *out, size_t n)
 {
     return host_clean(p, out, n);
@@ -496,6 +526,12 @@ int host_open_new(const char *p)
 int host_open_plain(const char *p, int wr)
 {
     return open_file(p, wr, wr ? EISDIR : EINVAL);
+}
+
+// The one file read from the real disk, where a test names one.
+FILE *host_fopen(const char *p)
+{
+    return fopen(p, "r");
 }
 
 int host_open_append(const char *p)
@@ -840,6 +876,43 @@ int host_rename_new(const char *from, const char *to)
 
 // Nobody else runs on the files in memory: no wait is ever needed.
 void host_nap(int) {}
+
+// ---- the process ----
+//
+// The process is the real one: only the files are in memory.
+
+void host_args(int *, char ***)
+{
+    // the bytes of the command line are the host's own: UTF-8
+}
+
+int host_env(const char *name, char *out, size_t n)
+{
+    const char *v = getenv(name);
+    if (!v)
+        return 0;
+    if (snprintf(out, n, "%s", v) >= (int)n) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return 1;
+}
+
+int host_home(char *out, size_t n)
+{
+    return host_env("HOME", out, n);
+}
+
+int host_letters()
+{
+    return 0;
+}
+
+int host_say(int err, const char *text, size_t n)
+{
+    FILE *f = err ? stderr : stdout;
+    return fwrite(text, 1, n, f) == n ? 0 : -1;
+}
 
 // Runs on the files in memory are never held from outside.
 void host_hold(const char *) {}

@@ -1,5 +1,7 @@
-// Reading a DOSBox configuration file on a POSIX host.
+// Reading a DOSBox configuration file. Its paths are the host's, taken by
+// the host's rules: its separators, what is absolute, the home directory.
 #include "platform/files/dosbox.h"
+#include "platform/files/say.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -80,19 +82,30 @@ int letter_of(const char *w)
 
 // The host directory DOSBox would mount for dir, into out: "~" at its
 // start is the home directory, and a relative one lies in `base`, the
-// configuration's own directory ("" for the current one).
-void host_dir_of(const char *dir, const char *base, char *out, size_t n)
+// configuration's own directory ("" for the current one). 0, or -1
+// (ENAMETOOLONG) when it does not fit: a path cut short would be another.
+int host_dir_of(const char *dir, const char *base, char *out, size_t n)
 {
-    const char *home = getenv("HOME");
-    if (dir[0] == '~' && (dir[1] == 0 || dir[1] == '/') && home)
-        snprintf(out, n, "%s%s", home, dir + 1);
-    else if (dir[0] == '/' || !*base)
-        snprintf(out, n, "%s", dir);
+    char home[HOST_PATH];
+    size_t bl = strlen(base);
+    int k;
+    if (dir[0] == '~' && (dir[1] == 0 || host_is_sep(dir[1])) && host_home(home, sizeof home) > 0)
+        k = snprintf(out, n, "%s%s", home, dir + 1);
+    else if (host_absolute(dir) || !*base)
+        k = snprintf(out, n, "%s", dir);
+    else if (host_is_sep(base[bl - 1]))
+        k = snprintf(out, n, "%s%s", base, dir);
     else
-        snprintf(out, n, "%s/%s", base, dir);
+        k = snprintf(out, n, "%s%c%s", base, host_sep(), dir);
+    if (k < 0 || (size_t)k >= n) {
+        out[0] = 0;
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return 0;
 }
 
-void mount_line(char **w, int n, int line, const char *base, dosbox_mount *mounts)
+int mount_line(char **w, int n, int line, const char *base, dosbox_mount *mounts)
 {
     int unmount = 0;
     const char *pos[2] = {nullptr, nullptr};
@@ -109,16 +122,18 @@ void mount_line(char **w, int n, int line, const char *base, dosbox_mount *mount
     }
     int x = pos[0] ? letter_of(pos[0]) : -1;
     if (x < 0)
-        return;          // a listing, or nothing DOSBox would mount either
+        return 0;        // a listing, or nothing DOSBox would mount either
     if (unmount) {
         mounts[x].dir[0] = 0;
         mounts[x].line = line;
     } else if (pos[1] && *pos[1] && !mounts[x].dir[0]) {
         // DOSBox refuses to mount a letter again ("already mounted") and
         // keeps the first, so that is the drive its session sees.
-        host_dir_of(pos[1], base, mounts[x].dir, sizeof mounts[x].dir);
+        if (host_dir_of(pos[1], base, mounts[x].dir, sizeof mounts[x].dir) < 0)
+            return -1;
         mounts[x].line = line;
     }
+    return 0;
 }
 
 // ---- the [autoexec] section as DOSBox runs it ----
@@ -282,7 +297,8 @@ int runs_autoexec(const shell *sh, const dosbox_mount *mounts, const char *p, ch
 // One pass over the configuration, as DOSBox reads it: the [autoexec]
 // lines in order, each trimmed, comment lines ("#", "%") passed over.
 // Fills mounts; counts the lines that run the host file `want`, when
-// given; warns of imgmount lines when `warn`.
+// given; warns of imgmount lines when `warn`. 0, or -1 (ENAMETOOLONG)
+// for a mount whose directory does not fit.
 struct walk {
     const char *file;
     const char *want;
@@ -290,13 +306,18 @@ struct walk {
     int runs;
 };
 
-void walk_text(walk *wk, char *text, size_t n, dosbox_mount *mounts)
+int walk_text(walk *wk, char *text, size_t n, dosbox_mount *mounts)
 {
-    char base[HOST_PATH];
+    // The configuration's own directory: its name cut at the last
+    // separator, which stays when what is before it is the root.
+    char base[HOST_PATH], root[HOST_PATH];
     snprintf(base, sizeof base, "%s", wk->file);
-    char *slash = strrchr(base, '/');
+    char *slash = nullptr;
+    for (char *c = base; *c; c++)
+        if (host_is_sep(*c))
+            slash = c;
     if (slash)
-        *(slash == base ? slash + 1 : slash) = 0;
+        *(host_root(base, root, sizeof root) == slash - base + 1 ? slash + 1 : slash) = 0;
     else
         base[0] = 0;
     static shell sh;
@@ -341,12 +362,15 @@ void walk_text(walk *wk, char *text, size_t n, dosbox_mount *mounts)
         int nw = split(p, w, WORDS);
         if (nw == 0)
             continue;
-        if (same_word(w[0], "mount"))
-            mount_line(w, nw, line, base, mounts);
-        else if (wk->warn && same_word(w[0], "imgmount"))
-            fprintf(stderr, "tovset: warning: %s:%d: imgmount passed over: "
-                    "a disk image cannot be a drive here\n", wk->file, line);
+        if (same_word(w[0], "mount")) {
+            if (mount_line(w, nw, line, base, mounts) < 0)
+                return -1;
+        } else if (wk->warn && same_word(w[0], "imgmount")) {
+            sayf(stderr, "tovset: warning: %s:%d: imgmount passed over: "
+                 "a disk image cannot be a drive here\n", wk->file, line);
+        }
     }
+    return 0;
 }
 
 // The whole file into a block from the heap (a zero after it): a regular
@@ -410,9 +434,11 @@ int dosbox_read(const char *file, dosbox_mount mounts[26])
     if (r < 0)
         return r;
     walk wk = {file, nullptr, 1, 0};
-    walk_text(&wk, text, n, mounts);
+    r = walk_text(&wk, text, n, mounts);
+    int e = errno;
     give(text);
-    return 0;
+    errno = e;
+    return r;
 }
 
 int dosbox_runs(const char *file, const char *host)
@@ -425,7 +451,9 @@ int dosbox_runs(const char *file, const char *host)
     if (r < 0)
         return r;
     walk wk = {file, host, 0, 0};
-    walk_text(&wk, text, n, mounts);
+    r = walk_text(&wk, text, n, mounts);
     give(text);
+    if (r < 0)
+        return r;
     return wk.runs > 0;
 }

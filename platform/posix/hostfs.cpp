@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include "platform/files/dosname.h"
-#include "platform/posix/hostpath.h"
 
 #ifdef __linux__
 #include <linux/fs.h>
@@ -26,6 +25,34 @@
 static_assert(HOST_PATH >= PATH_MAX, "a host path must fit the kernel's limit");
 
 // ---- paths ----
+
+char host_sep()
+{
+    return '/';
+}
+
+int host_is_sep(char c)
+{
+    return c == '/';
+}
+
+int host_root(const char *p, char *out, size_t n)
+{
+    if (p[0] != '/')
+        return 0;
+    if (n < 2) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    out[0] = '/';
+    out[1] = 0;
+    return 1;
+}
+
+int host_drive(char, char *, size_t)
+{
+    return -1;      // a POSIX host has one tree and no letters
+}
 
 int host_cwd(char *out, size_t n)
 {
@@ -57,6 +84,9 @@ int host_dir(const char *p, char *out, size_t n)
     return host_clean(real, out, n);
 }
 
+// The name as its UTF-8 first, so that the usual case costs one look;
+// else the directory read for the smallest name in byte order that is
+// the DOS name without regard to case.
 int host_find_entry(const char *dir, const char *name, char *out, size_t n)
 {
     char probe[HOST_PATH], spelt[HOST_PATH];
@@ -150,6 +180,11 @@ int host_open_new(const char *p)
 int host_open_plain(const char *p, int wr)
 {
     return open_regular(p, wr ? O_WRONLY : O_RDONLY);
+}
+
+FILE *host_fopen(const char *p)
+{
+    return fopen(p, "re");
 }
 
 int host_open_append(const char *p)
@@ -571,6 +606,41 @@ int host_room(const char *p, int64_t *avail, uint64_t *fs)
     *avail = (int64_t)v.f_bavail * (int64_t)v.f_frsize;
     *fs = (uint64_t)st.st_dev;
     return 0;
+}
+
+// ---- the process ----
+
+void host_args(int *, char ***)
+{
+    // the bytes of the command line are the host's own: UTF-8
+}
+
+int host_env(const char *name, char *out, size_t n)
+{
+    const char *v = getenv(name);
+    if (!v)
+        return 0;
+    if (snprintf(out, n, "%s", v) >= (int)n) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return 1;
+}
+
+int host_home(char *out, size_t n)
+{
+    return host_env("HOME", out, n);
+}
+
+int host_letters()
+{
+    return 0;
+}
+
+int host_say(int err, const char *text, size_t n)
+{
+    FILE *f = err ? stderr : stdout;
+    return fwrite(text, 1, n, f) == n ? 0 : -1;
 }
 
 void host_hold(const char *where)

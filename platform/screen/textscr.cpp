@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/files/dosname.h"
+#include "platform/files/say.h"
 #include "platform/screen/console.h"
 
 namespace scr {
@@ -67,23 +68,35 @@ void advance()
 // screen, beside the host's names, so they are in UTF-8 as those are.
 void plain_text(const char *text)
 {
-    char u[4];
+    char line[512];
+    size_t len = 0;
     for (const char *p = text; *p; p++) {
+        if (len + 5 > sizeof line) {
+            say(stdout, line);
+            len = 0;
+        }
         if (*p == '\n') {
             if (plain_open) {
-                fputc('\n', stdout);
+                memcpy(line + len, "\n", 2);
+                say(stdout, line);
                 fflush(stdout);
+                len = 0;
             }
             plain_open = 0;
             plain_len = 0;
             continue;
         }
-        dos_char_utf8((unsigned char)*p, u);
-        fputs(u, stdout);
+        char u[4];
+        size_t k = (size_t)dos_char_utf8((unsigned char)*p, u);
+        memcpy(line + len, u, k);
+        len += k;
+        line[len] = 0;
         plain_open = 1;
         if (plain_len + 1 < sizeof plain_line)
             plain_line[plain_len++] = *p;
     }
+    if (len > 0)
+        say(stdout, line);
 }
 
 }  // namespace
@@ -244,7 +257,7 @@ void scr_put(int row, int col, cell c)
 void scr_plain(int on)
 {
     if (!on && plain_open) {
-        fputc('\n', stdout);
+        say(stdout, "\n");
         fflush(stdout);
         plain_open = 0;
     }

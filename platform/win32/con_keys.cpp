@@ -266,6 +266,13 @@ int con_getkey()
         if (qlen > 0 && !small)
             return pop();
 
+        // A break through the console's handler (Ctrl-Break, the window
+        // closed, and under Wine every Ctrl-C) wakes the wait as a key
+        // would: this thread ends the run, with its summary.
+        HANDLE both[2] = {con.in, con.wake};
+        DWORD w = WaitForMultipleObjects(con.wake ? 2 : 1, both, FALSE, INFINITE);
+        if (con.ending || w == WAIT_OBJECT_0 + 1)
+            return CON_BREAK;
         INPUT_RECORD r;
         DWORD got = 0;
         if (!ReadConsoleInputW(con.in, &r, 1, &got))

@@ -23,6 +23,8 @@ struct con_state {
     volatile LONG ending;  // one was noted meanwhile
     const char *epilogue;  // written after the console is given back
     int epilogue_err;      // on standard error
+    volatile LONG said;    // it was
+    HANDLE wake;           // set by a break from the console's handler
     void (*last)(int status);  // called last at every end
 };
 

@@ -7,6 +7,10 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include "platform/files/hostfs.h"
+#include "platform/files/say.h"
 
 #include "platform/screen/textscr.h"
 #include "platform/win32/con_state.h"
@@ -15,9 +19,25 @@ con_state con;
 
 namespace {
 
-// Runs on a thread of its own, made by the console. The main thread may be
-// drawing: the lock lets it finish its cells first, and it is never let go,
-// as the process ends here.
+// The summary, once, whichever thread gets there first.
+void say_epilogue()
+{
+    if (con.epilogue && !InterlockedExchange(&con.said, 1)) {
+        host_say(con.epilogue_err, con.epilogue, strlen(con.epilogue));
+        fflush(con.epilogue_err ? stderr : stdout);
+    }
+}
+
+// Runs on a thread of its own, made by the console, while the main thread
+// goes on. The main thread ends the run itself, as for a Ctrl-C typed as
+// a key: at its key read, which the event wakes, or at its next safe
+// point in the file work (and not before a user's file is whole again);
+// it gives the screen buffer back and writes the summary. This thread
+// only waits for that. The system lets it wait for a Ctrl-C or a
+// Ctrl-Break as long as it likes; for a closed window it ends the process
+// after a few seconds, so before that the screen buffer is given back
+// and the summary written from here, as they would be when the main
+// thread is held somewhere else (a read of a pipe).
 BOOL WINAPI on_ctrl(DWORD what)
 {
     if (what != CTRL_C_EVENT && what != CTRL_BREAK_EVENT && what != CTRL_CLOSE_EVENT)
@@ -25,20 +45,31 @@ BOOL WINAPI on_ctrl(DWORD what)
     // Noted before the look at defer: a con_defer(0) in between then
     // finds it and ends the run, where noting it after would lose it.
     InterlockedExchange(&con.ending, 1);
-    if (con.defer) {
-        // During the file work the break waits for the next safe point,
-        // where the main thread ends the run itself.
-        if (what != CTRL_CLOSE_EVENT)
-            return TRUE;
-        // A closed window ends the process once this returns, and at the
-        // latest after a few seconds: wait here for the main thread to
-        // end it at its safe point, for as long as the console allows.
-        for (int waited = 0; waited < 4500; waited += 10)
-            Sleep(10);
+    SetEvent(con.wake);
+    int closing = what == CTRL_CLOSE_EVENT;
+    for (int waited = 0; waited < (closing ? 4500 : 2000); waited += 10) {
+        if (con.defer && !closing)
+            return TRUE;       // the file work's next safe point ends it
+        Sleep(10);
     }
     EnterCriticalSection(&con.lock);
     con_restore();
+    say_epilogue();
+    if (con.last)
+        con.last(130);
     ExitProcess(130);
+}
+
+// What the handler needs, in both ways of running.
+void ctrl_open()
+{
+    static int ready;
+    if (ready)
+        return;
+    ready = 1;
+    InitializeCriticalSection(&con.lock);
+    con.wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(on_ctrl, TRUE);
 }
 
 void restore_at_exit()
@@ -55,14 +86,14 @@ void con_open()
     DWORD mode;
     con.user = GetStdHandle(STD_OUTPUT_HANDLE);
     if (con.user == INVALID_HANDLE_VALUE || !GetConsoleMode(con.user, &mode)) {
-        fputs("tovset: this program needs a terminal\n", stderr);
+        say(stderr, "tovset: this program needs a terminal\n");
         exit(1);
     }
     con.own = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         CONSOLE_TEXTMODE_BUFFER, nullptr);
     if (con.own == INVALID_HANDLE_VALUE) {
-        fputs("tovset: cannot make a screen buffer on this console\n", stderr);
+        say(stderr, "tovset: cannot make a screen buffer on this console\n");
         exit(1);
     }
     // Our buffer as large as the window, so that there is nothing to
@@ -85,8 +116,7 @@ void con_open()
                                    (con.in_mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE |
                                                    ENABLE_INSERT_MODE)));
     }
-    InitializeCriticalSection(&con.lock);
-    SetConsoleCtrlHandler(on_ctrl, TRUE);
+    ctrl_open();
     keys_open();
 
     SetConsoleActiveScreenBuffer(con.own);
@@ -118,6 +148,10 @@ void con_plain()
             (void)f;        // without it the stream stays closed, as before
         }
     }
+    // A break (Ctrl-C, Ctrl-Break, the window closed) waits for the next
+    // safe point here as in an interactive run, and while a user's file
+    // is rewritten until it is whole.
+    ctrl_open();
 }
 
 void con_update()
@@ -147,10 +181,7 @@ void con_restore()
 void con_end(int status)
 {
     con_restore();
-    if (con.epilogue) {
-        fputs(con.epilogue, con.epilogue_err ? stderr : stdout);
-        fflush(con.epilogue_err ? stderr : stdout);
-    }
+    say_epilogue();
     if (con.last)
         con.last(status);
     exit(status);

@@ -5,11 +5,14 @@
 // layer's own, above this file.
 #include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
+#include "platform/screen/console.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <wctype.h>
 
@@ -21,30 +24,61 @@ typedef wchar_t wpath[HOST_PATH];
 enum { SLOTS = 64 };
 HANDLE slot[SLOTS];
 
+// The errno of a system error, so that the reason a message gives is
+// what happened: the errors the file work meets each have their own, and
+// only a fault of the medium, or one this map does not know, reads
+// "Input/output error".
 void set_errno(DWORD e)
 {
     switch (e) {
     case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME: case ERROR_BAD_PATHNAME:
+    case ERROR_NO_MORE_FILES: case ERROR_DEV_NOT_EXIST: case ERROR_NETNAME_DELETED:
         errno = ENOENT; break;
-    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
+    case ERROR_ACCESS_DENIED: case ERROR_CANT_ACCESS_FILE: case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD: case ERROR_CURRENT_DIRECTORY: case ERROR_DELETE_PENDING:
         errno = EACCES; break;
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: case ERROR_BUSY:
+    case ERROR_USER_MAPPED_FILE: case ERROR_DRIVE_LOCKED:
+        errno = EBUSY; break;
     case ERROR_WRITE_PROTECT:
         errno = EROFS; break;
     case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL:
         errno = ENOSPC; break;
     case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS:
         errno = EEXIST; break;
-    case ERROR_FILENAME_EXCED_RANGE: case ERROR_BUFFER_OVERFLOW:
+    case ERROR_DIR_NOT_EMPTY:
+        errno = ENOTEMPTY; break;
+    case ERROR_FILENAME_EXCED_RANGE: case ERROR_BUFFER_OVERFLOW: case ERROR_INSUFFICIENT_BUFFER:
         errno = ENAMETOOLONG; break;
+    case ERROR_NO_UNICODE_TRANSLATION:
+        errno = EILSEQ; break;
     case ERROR_INVALID_NAME: case ERROR_INVALID_PARAMETER: case ERROR_INVALID_FUNCTION:
-    case ERROR_NOT_SUPPORTED:
+    case ERROR_NEGATIVE_SEEK: case ERROR_INVALID_HANDLE:
         errno = EINVAL; break;
+    case ERROR_NOT_SUPPORTED: case ERROR_CALL_NOT_IMPLEMENTED: case ERROR_INVALID_REPARSE_DATA:
+        errno = ENOTSUP; break;
     case ERROR_DIRECTORY:
         errno = ENOTDIR; break;
-    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY:
+    case ERROR_NOT_SAME_DEVICE:
+        errno = EXDEV; break;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        errno = EMFILE; break;
+    case ERROR_CANT_RESOLVE_FILENAME:
+        errno = ELOOP; break;
+    case ERROR_BROKEN_PIPE: case ERROR_NO_DATA: case ERROR_PIPE_NOT_CONNECTED:
+        errno = EPIPE; break;
+    case ERROR_NOT_READY: case ERROR_DEVICE_NOT_CONNECTED: case ERROR_UNRECOGNIZED_MEDIA:
+        errno = ENXIO; break;
+    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY: case ERROR_NO_SYSTEM_RESOURCES:
         errno = ENOMEM; break;
+    case ERROR_CRC: case ERROR_SECTOR_NOT_FOUND: case ERROR_READ_FAULT: case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE: case ERROR_IO_DEVICE: case ERROR_SEEK: case ERROR_BAD_UNIT:
+        errno = EIO; break;
     default:
+        // What this map does not know may be a fault of the medium as
+        // well as anything else; never a reason to retry or to take it
+        // for a write-protected disk.
         errno = EIO;
     }
 }
@@ -57,22 +91,31 @@ int fail()
 
 int is_sep(char c) { return c == '\\' || c == '/'; }
 
-int put(char *out, size_t size, size_t *len, const char *s, size_t n)
+size_t volume_len(const char *p);
+
+// A path in UTF-16 for the system. One past the old limit of 260
+// characters (248 for a directory) is given in the long form, "\\?\C:\..."
+// or "\\?\UNC\server\share\...", which every call takes at any length;
+// the system passes that form on unchanged, so it is made from the path's
+// full form (backslashes only, no "." or "..").
+int to_wide(const char *p, wchar_t *w)
 {
-    if (*len + n + 1 > size) {
+    int k = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, -1, w, HOST_PATH);
+    if (!k)
+        return fail();
+    if (k - 1 < MAX_PATH - 12 || volume_len(p) == 0 || wcsncmp(w, L"\\\\?\\", 4) == 0)
+        return 0;
+    wpath full;
+    DWORD f = GetFullPathNameW(w, HOST_PATH, full, nullptr);
+    if (f == 0 || f + 8 >= HOST_PATH) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    memcpy(out + *len, s, n);
-    *len += n;
-    out[*len] = 0;
-    return 0;
-}
-
-int to_wide(const char *p, wchar_t *w)
-{
-    if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, -1, w, HOST_PATH))
-        return fail();
+    if (full[0] == L'\\' && full[1] == L'\\')
+        _snwprintf(w, HOST_PATH, L"\\\\?\\UNC\\%ls", full + 2);
+    else
+        _snwprintf(w, HOST_PATH, L"\\\\?\\%ls", full);
+    w[HOST_PATH - 1] = 0;
     return 0;
 }
 
@@ -134,19 +177,20 @@ int real_form(const char *p, char *out, size_t n)
     return host_clean(p, out, n);
 }
 
-// Case is no part of a name here; ASCII letters are enough, as the
-// volumes and names compared come from the system's own forms.
-int same_prefix(const char *a, const char *b, size_t n)
+// Virus scanners and indexers open a file just written for a moment, and
+// a rename or a delete that meets one of them fails with a sharing
+// violation (a rename over such a file, with "access denied"): such a
+// failure is tried again, for about a second in all. 1 when the caller is
+// to try again (after a pause here), 0 when the error stands.
+int again(int *waited, int renaming)
 {
-    for (size_t i = 0; i < n; i++) {
-        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if (x >= 'a' && x <= 'z')
-            x = (unsigned char)(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = (unsigned char)(y - 'a' + 'A');
-        if (x != y)
-            return 0;
-    }
+    DWORD e = GetLastError();
+    int held = e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION ||
+               (renaming && e == ERROR_ACCESS_DENIED);
+    if (!held || *waited >= 1000)
+        return 0;
+    Sleep(50);
+    *waited += 50;
     return 1;
 }
 
@@ -232,45 +276,53 @@ int is_dir_info(const BY_HANDLE_FILE_INFORMATION &fi)
 
 // ---- paths ----
 
-int host_absolute(const char *p)
+char host_sep()
 {
-    return p && volume_len(p) > 0;
+    return '\\';
 }
 
-int host_clean(const char *dir, char *out, size_t n)
+int host_is_sep(char c)
 {
-    size_t v = dir ? volume_len(dir) : 0;
-    if (v == 0 || n < 4) {
-        errno = n < 4 ? ENAMETOOLONG : EINVAL;
+    return is_sep(c);
+}
+
+int host_root(const char *p, char *out, size_t n)
+{
+    size_t v = volume_len(p);
+    if (v == 0)
+        return 0;
+    if (v + 2 > n) {
+        errno = ENAMETOOLONG;
         return -1;
     }
-    size_t len = 0;
-    out[0] = 0;
-    if (put(out, n, &len, dir, v) < 0)
-        return -1;
+    // "c:/" is "C:\", "//server/share" is "\\server\share\"
+    memcpy(out, p, v);
     for (size_t i = 0; i < v; i++)
         if (is_sep(out[i]))
             out[i] = '\\';
     if (v == 2 && out[0] >= 'a' && out[0] <= 'z')
         out[0] = (char)(out[0] - 'a' + 'A');
-    size_t base = len;
-    const char *p = dir + v;
-    while (*p) {
-        while (is_sep(*p))
-            p++;
-        const char *e = p;
-        while (*e && !is_sep(*e))
-            e++;
-        size_t k = (size_t)(e - p);
-        if (k > 0 && !(k == 1 && p[0] == '.')) {
-            if (put(out, n, &len, "\\", 1) < 0 || put(out, n, &len, p, k) < 0)
-                return -1;
-        }
-        p = e;
-    }
-    if (len == base)
-        return put(out, n, &len, "\\", 1);
-    return 0;
+    out[v] = '\\';
+    out[v + 1] = 0;
+    return (int)(is_sep(p[v]) ? v + 1 : v);
+}
+
+int host_real(const char *p, char *out, size_t n)
+{
+    return real_form(p, out, n);
+}
+
+int host_find_entry(const char *, const char *name, char *out, size_t n)
+{
+    // The file system finds an existing entry whatever its case, and a
+    // new one is stored as DOS stores it: the name in DOS's capitals is
+    // the answer either way, and no directory is read for it.
+    char up[HOST_PATH];
+    if (snprintf(up, sizeof up, "%s", name) >= (int)sizeof up)
+        return 0;
+    for (char *c = up; *c; c++)
+        *c = (char)dos_upper((unsigned char)*c);
+    return dos_utf8(up, out, n) == 0;
 }
 
 int host_cwd(char *out, size_t n)
@@ -309,58 +361,6 @@ int host_dir(const char *p, char *out, size_t n)
         return -1;
     }
     return real_form(abs, out, n);
-}
-
-int host_below(const char *root, const char *dir, char *rel, size_t n)
-{
-    char r[HOST_PATH], d[HOST_PATH];
-    if (real_form(root, r, sizeof r) < 0 || real_form(dir, d, sizeof d) < 0)
-        return -1;
-    size_t rl = strlen(r);
-    if (rl > 0 && r[rl - 1] == '\\')
-        rl--;                          // "C:\" is the volume "C:"
-    if (strlen(d) < rl || !same_prefix(r, d, rl) || (d[rl] != 0 && d[rl] != '\\'))
-        return -1;
-    size_t len = 0;
-    rel[0] = 0;
-    if (put(rel, n, &len, "\\", 1) < 0)
-        return -1;
-    const char *rest = d + rl;
-    if (*rest == '\\')
-        rest++;
-    if (put(rel, n, &len, rest, strlen(rest)) < 0)
-        return -1;
-    return (int)rl;
-}
-
-int host_join(const char *root, const char *rel, char *out, size_t n)
-{
-    size_t len = 0;
-    if (n == 0) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    out[0] = 0;
-    if (put(out, n, &len, root, strlen(root)) < 0)
-        return -1;
-    const char *p = rel;
-    char name[HOST_PATH], utf[HOST_PATH];
-    for (int r; (r = dos_next_name(&p, name, sizeof name)) != 0;) {
-        if (r < 0)
-            return -1;
-        // The name in DOS's capitals and in UTF-8: the file system finds an
-        // existing entry whatever its case, and a new one is stored as DOS
-        // stores it.
-        for (char *c = name; *c; c++)
-            *c = (char)dos_upper((unsigned char)*c);
-        if (dos_utf8(name, utf, sizeof utf) < 0)
-            return -1;
-        if (!(len > 0 && is_sep(out[len - 1])) && put(out, n, &len, "\\", 1) < 0)
-            return -1;
-        if (put(out, n, &len, utf, strlen(utf)) < 0)
-            return -1;
-    }
-    return 0;
 }
 
 int host_drive(char letter, char *out, size_t n)
@@ -459,6 +459,14 @@ int host_open_append(const char *p)
 
 // One call moves at most this much: the system's counts are 32-bit.
 const int64_t CALL_MAX = int64_t{1} << 30;
+
+FILE *host_fopen(const char *p)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return nullptr;
+    return _wfopen(w, L"rb");
+}
 
 int64_t host_read(int h, void *buf, int64_t n)
 {
@@ -593,7 +601,11 @@ int host_remove(const char *p)
     wpath w;
     if (to_wide(p, w) < 0)
         return -1;
-    return DeleteFileW(w) ? 0 : fail();
+    for (int waited = 0;;)
+        if (DeleteFileW(w))
+            return 0;
+        else if (!again(&waited, 0))
+            return fail();
 }
 
 int host_same(const char *a, const char *b)
@@ -704,7 +716,11 @@ int host_rmdir(const char *p)
     wpath w;
     if (to_wide(p, w) < 0)
         return -1;
-    return RemoveDirectoryW(w) ? 0 : fail();
+    for (int waited = 0;;)
+        if (RemoveDirectoryW(w))
+            return 0;
+        else if (!again(&waited, 0))
+            return fail();
 }
 
 int host_entries(const char *p)
@@ -732,17 +748,6 @@ int host_entries(const char *p)
     return n;
 }
 
-// No links to follow here.
-int host_real(const char *p, char *out, size_t n)
-{
-    if (strlen(p) >= n) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    memcpy(out, p, strlen(p) + 1);
-    return 0;
-}
-
 int host_replace(const char *p, const char *bytes, long n)
 {
     // The new bytes in a file of their own beside p, on the disk before
@@ -766,11 +771,14 @@ int host_replace(const char *p, const char *bytes, long n)
         r = -1;
         e = errno;
     }
-    if (r == 0 && !MoveFileExW(wt, wp, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        fail();
-        r = -1;
-        e = errno;
-    }
+    for (int waited = 0; r == 0;)
+        if (MoveFileExW(wt, wp, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            break;
+        else if (!again(&waited, 1)) {
+            fail();
+            r = -1;
+            e = errno;
+        }
     if (r != 0) {
         DeleteFileW(wt);
         errno = e;
@@ -876,6 +884,115 @@ void host_nap(int ms)
     Sleep((DWORD)ms);
 }
 
-// The hold is a test hook of the POSIX host's end-to-end tests (a FIFO
-// names the place); no Windows test holds a run.
-void host_hold(const char *) {}
+// ---- the process ----
+
+void host_args(int *argc, char ***argv)
+{
+    // The C library's argv is in the ANSI code page, which cannot hold
+    // every name: the UTF-16 command line is the one to take. Where it
+    // cannot be had, the C library's stands.
+    int n = 0;
+    wchar_t **w = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (!w)
+        return;
+    char **v = (char **)calloc((size_t)n + 1, sizeof *v);
+    for (int i = 0; v && i < n; i++) {
+        int k = WideCharToMultiByte(CP_UTF8, 0, w[i], -1, nullptr, 0, nullptr, nullptr);
+        v[i] = k > 0 ? (char *)malloc((size_t)k) : nullptr;
+        if (!v[i] || !WideCharToMultiByte(CP_UTF8, 0, w[i], -1, v[i], k, nullptr, nullptr)) {
+            for (int j = 0; j <= i; j++)
+                free(v[j]);
+            free(v);
+            v = nullptr;
+        }
+    }
+    LocalFree(w);
+    if (!v)
+        return;
+    *argc = n;
+    *argv = v;
+}
+
+int host_env(const char *name, char *out, size_t n)
+{
+    wchar_t wn[64], wv[HOST_PATH];
+    if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wn, 64))
+        return fail();
+    SetLastError(0);
+    DWORD k = GetEnvironmentVariableW(wn, wv, HOST_PATH);
+    if (k == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+        return 0;
+    if (k == 0)
+        wv[0] = 0;          // set, and empty
+    if (k >= HOST_PATH) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return from_wide(wv, out, n) == 0 ? 1 : -1;
+}
+
+int host_home(char *out, size_t n)
+{
+    int r = host_env("HOME", out, n);
+    return r == 0 || (r > 0 && !*out) ? host_env("USERPROFILE", out, n) : r;
+}
+
+int host_letters()
+{
+    return 1;
+}
+
+int host_say(int err, const char *text, size_t n)
+{
+    FILE *f = err ? stderr : stdout;
+    HANDLE h = GetStdHandle(err ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode))
+        return fwrite(text, 1, n, f) == n ? 0 : -1;
+    // A console shows UTF-16 as it is, whatever its output code page
+    // (437 or 850 on most machines would turn UTF-8 bytes into mojibake).
+    // What the C library holds for it goes first; the text in pieces
+    // that end between two characters.
+    fflush(f);
+    const size_t PIECE = 1024;
+    wchar_t w[PIECE];
+    size_t at = 0;
+    while (at < n) {
+        size_t k = n - at < PIECE ? n - at : PIECE;
+        while (at + k < n && k > 4 && ((unsigned char)text[at + k] & 0xc0) == 0x80)
+            k--;
+        int m = MultiByteToWideChar(CP_UTF8, 0, text + at, (int)k, w, PIECE);
+        for (int done = 0; done < m;) {
+            DWORD put_n = 0;
+            if (!WriteConsoleW(h, w + done, (DWORD)(m - done), &put_n, nullptr) || put_n == 0)
+                return fail();
+            done += (int)put_n;
+        }
+        at += k;
+    }
+    return 0;
+}
+
+// Where a test may hold the run (see hostfs.h). Windows has no FIFO in a
+// directory: TOVSET_HOLD_<where> names a file that the run makes when it
+// gets here, the first time only, and it waits while the file stands. A
+// break noted meanwhile (the console's handler) ends the wait as well, so
+// that a test knows the break came while the run was held. Nothing
+// happens without the variable.
+void host_hold(const char *where)
+{
+    char name[40], f[HOST_PATH];
+    snprintf(name, sizeof name, "TOVSET_HOLD_%s", where);
+    if (host_env(name, f, sizeof f) <= 0 || !*f)
+        return;
+    wchar_t wn[40];
+    MultiByteToWideChar(CP_UTF8, 0, name, -1, wn, 40);
+    SetEnvironmentVariableW(wn, nullptr);
+    int h = host_open_new(f);
+    if (h < 0)
+        return;
+    host_close(h);
+    while (host_exists(f) && !con_break())
+        Sleep(20);
+    host_remove(f);
+}

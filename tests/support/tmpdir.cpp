@@ -19,6 +19,10 @@ tmpdir::tmpdir()
     // No mkdtemp here: a name of our own, taken once nothing stands there.
     std::error_code ec;
     std::string base = std::filesystem::temp_directory_path(ec).string();
+    // without its trailing separator, so that the paths made below it are
+    // in the clean form the layer gives them
+    while (base.size() > 3 && (base.back() == '\\' || base.back() == '/'))
+        base.pop_back();
     for (unsigned n = 0;; n++) {
         char buf[4096];
         snprintf(buf, sizeof buf, "%s\\tovset-test-%lu-%u", base.c_str(),
@@ -60,15 +64,17 @@ tmpdir::~tmpdir()
     std::filesystem::remove_all(dir, ec);
 }
 
+// Host paths are UTF-8 here as in the installer, also on Windows, where a
+// narrow name would be read in the ANSI code page.
 void put_file(const std::string &hostpath, const std::string &bytes)
 {
-    std::ofstream f(hostpath, std::ios::binary | std::ios::trunc);
+    std::ofstream f(std::filesystem::u8path(hostpath), std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), (std::streamsize)bytes.size());
 }
 
 std::string get_file(const std::string &hostpath)
 {
-    std::ifstream f(hostpath, std::ios::binary);
+    std::ifstream f(std::filesystem::u8path(hostpath), std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();

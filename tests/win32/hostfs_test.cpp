@@ -34,7 +34,7 @@ TEST(hostfs, a_file_held_open_by_another_program_is_refused_not_emptied)
         SCOPED_TRACE(o.what);
         errno = 0;
         EXPECT_EQ(o.open(p.c_str()), -1);
-        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(errno, EBUSY);    // said as what it is, not as a medium's fault
     }
     CloseHandle(other);
 
@@ -88,4 +88,79 @@ TEST(hostfs, syncs_of_files_and_directories)
         EXPECT_EQ(host_syncdir(b.p.c_str()), -1) << b.p;
         EXPECT_EQ(errno, b.err) << b.p;
     }
+}
+
+// Virus scanners and indexers hold a file just written for a moment: a
+// delete or a rename over it that meets such a hold waits for it to go,
+// for about a second, instead of failing.
+TEST(hostfs, deletes_and_renames_wait_a_moment_for_a_held_file)
+{
+    tmpdir t;
+    std::string p = t / "TOVIK.TMP", q = t / "ACAD.LSP";
+    put_file(p, "new");
+    put_file(q, "old");
+    for (int what = 0; what < 2; what++) {
+        SCOPED_TRACE(what ? "rename over it" : "delete");
+        std::string held = what ? q : p;
+        std::wstring w(held.begin(), held.end());
+        HANDLE other = CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        // let go after a moment, as a scanner does
+        HANDLE let_go = CreateThread(nullptr, 0, [](void *h) -> DWORD {
+            Sleep(300);
+            CloseHandle((HANDLE)h);
+            return 0;
+        }, other, 0, nullptr);
+        if (what)
+            EXPECT_EQ(host_replace(q.c_str(), "new", 3), 0) << errno;
+        else
+            EXPECT_EQ(host_remove(p.c_str()), 0) << errno;
+        WaitForSingleObject(let_go, INFINITE);
+        CloseHandle(let_go);
+    }
+    EXPECT_FALSE(path_exists(p));
+    EXPECT_EQ(get_file(q), "new");
+
+    // one held for good still fails, as what it is
+    put_file(p, "x");
+    std::wstring w(p.begin(), p.end());
+    HANDLE other = CreateFileW(w.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(host_remove(p.c_str()), -1);
+    EXPECT_EQ(errno, EBUSY);
+    CloseHandle(other);
+}
+
+// The reasons a message gives: a name that is no UTF-8 is said to be one,
+// not a fault of the medium; the environment and long paths in UTF-16.
+TEST(hostfs, reasons_names_and_long_paths)
+{
+    tmpdir t;
+    std::string bad = t / "RUV\x82";
+    errno = 0;
+    EXPECT_EQ(host_open_read(bad.c_str()), -1);
+    EXPECT_EQ(errno, EILSEQ);
+
+    SetEnvironmentVariableW(L"TOVSET_TEST_NAME", L"\x0141\x00f3" L"d\x017a");
+    char v[64];
+    EXPECT_EQ(host_env("TOVSET_TEST_NAME", v, sizeof v), 1);
+    EXPECT_STREQ(v, "\xc5\x81\xc3\xb3" "d\xc5\xba");
+    char small[4];
+    EXPECT_EQ(host_env("TOVSET_TEST_NAME", small, sizeof small), -1);
+    SetEnvironmentVariableW(L"TOVSET_TEST_NAME", nullptr);
+    EXPECT_EQ(host_env("TOVSET_TEST_NAME", v, sizeof v), 0);
+
+    std::string deep = t.dir;
+    while (deep.size() < 300) {
+        deep += "\\a-rather-long-folder-name";
+        ASSERT_EQ(host_mkdir(deep.c_str()), 0) << deep.size();
+    }
+    std::string f = deep + "\\TOVIK.LSP";
+    int h = host_open_new(f.c_str());
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(host_write(h, "x", 1), 1);
+    EXPECT_EQ(host_close(h), 0);
+    EXPECT_EQ(host_isfile(f.c_str()), 1);
+    EXPECT_EQ(host_remove(f.c_str()), 0);
 }

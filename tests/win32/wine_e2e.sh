@@ -8,11 +8,19 @@
 # POSIX build too and the files the two installed are compared.
 # The unattended run needs no console: the answers file drives both hosts'
 # runs, and their drives and standard output are compared.
-# Usage: wine_e2e.sh road|escape|ctrl-c|no-color|given-back|unattended TOVSET.EXE CONDUMP.EXE DEMO
+# The interactive runs start from an installation disk and a drive C: in
+# folders whose names go beyond ASCII, as user names and localised
+# Downloads folders make them; so do the unattended runs that compare
+# with the POSIX build. TOVSET.EXE is the stripped file a disk carries.
+# Usage: wine_e2e.sh road|escape|ctrl-c|summary|no-color|given-back|unattended|
+#                    beyond-ascii|ctrl-c-rewrite|long-paths|help TOVSET.EXE CONDUMP.EXE DEMO
 set -euo pipefail
 # The colour checks need the colours; no-color asks for none itself.
 unset NO_COLOR
 what=$1 exe=$2 dump=$3 demo=$4
+# Wine turns the host's names, arguments and environment into Unicode by
+# the locale's character set.
+export LC_ALL=C.UTF-8
 if [ "$what" = given-back ]; then
   # The backend's own tests show in process that the user's screen buffer
   # is made active again at every end; seen from outside, it takes a real
@@ -23,10 +31,12 @@ fi
 work=$(mktemp -d)
 sock="$work/tmux"
 trap 'for t in "$work"/tmux*; do tmux -S "$t" kill-server 2>/dev/null || true; done; rm -rf "$work"' EXIT
-mkdir -p "$work/disk" "$work/C"
-cp -R "$demo/disk/." "$work/disk"
-cp -R "$demo/C/." "$work/C"
-cp "$exe" "$work/disk/TOVSET.EXE"
+disk="$work/\u4e0b\u8f7d/disk" cdir="$work/Diskette\u00e9/C"
+disk=$(printf "$disk") cdir=$(printf "$cdir")
+mkdir -p "$disk" "$cdir"
+cp -R "$demo/disk/." "$disk"
+cp -R "$demo/C/." "$cdir"
+cp "$exe" "$disk/TOVSET.EXE"
 # The installer runs under a name of this test's own: condump finds its
 # console by the program's name, and the other tests run theirs at the
 # same time.
@@ -34,7 +44,11 @@ run_as="T$$.EXE"
 cp "$exe" "$work/$run_as"
 # Z: is the host's root under Wine.
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
-winc=$(winpath "$work/C")
+winc=$(winpath "$cdir")
+# The four folder names of the unattended runs.
+names=("$(printf 'Diskette\u00e9')" "$(printf '\u0141\u00f3d\u017a')"
+       "$(printf '\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0438')" "$(printf '\u4e0b\u8f7d')")
+ruv=$(printf 'RUV\u00e9')
 
 fail() { echo "FAIL: $*"; [ -f "$work/screen" ] && cat "$work/screen"; exit 1; }
 
@@ -92,6 +106,90 @@ ANS
   exit 0
 fi
 
+if [ "$what" = help ]; then
+  # /? and -? are --help on Windows, and the help is the Windows one.
+  for a in /? -? --help; do
+    wine "$exe" "$a" </dev/null >"$work/help" 2>"$work/help.err" || fail "$a: status not 0"
+    [ ! -s "$work/help.err" ] || fail "$a: $(cat "$work/help.err")"
+    grep -q '^Usage: tovset ' "$work/help" || fail "$a: no usage"
+    grep -q 'Ctrl-Break' "$work/help" || fail "$a: not the Windows help"
+    ! grep -q 'man tovset\|SIGTERM\|SIGHUP\|does not start' "$work/help" || fail "$a: POSIX text"
+  done
+  echo "ok: help"
+  exit 0
+fi
+
+# Answers for an install into \RUVé, both edits, on drive C:.
+answers_in() {
+  printf 'directory = \\%s\nautoexec = yes\nacadlsp = yes\n' "$ruv" >"$1"
+}
+
+if [ "$what" = beyond-ascii ]; then
+  [ -n "${TOVSET_POSIX_BIN:-}" ] || { echo "skipped: no POSIX build to compare with"; exit 77; }
+  # From each folder: the disk, drive C: and the answers file in it; the
+  # same files and lines as the POSIX build's from the same folders.
+  i=0
+  for n in "${names[@]}"; do
+    for h in windows posix; do
+      mkdir -p "$work/$h/$n/disk" "$work/$h/$n/C"
+      cp -R "$demo/disk/." "$work/$h/$n/disk"
+      cp -R "$demo/C/." "$work/$h/$n/C"
+      cp "$exe" "$work/$h/$n/disk/TOVSET.EXE"
+      answers_in "$work/$h/$n/answers"
+    done
+    # drive C: by --drive, TOVSET_DRIVE_C and a DOSBox configuration's
+    # relative mount, in turn
+    wc=$(winpath "$work/windows/$n/C")
+    printf '[autoexec]\r\nmount c C\r\n' >"$work/windows/$n/dosbox.conf"
+    pc="$work/posix/$n/C"
+    case $((i % 3)) in
+    0) how=(--drive "C=$wc") env=() phow=(--drive "C=$pc") penv=() ;;
+    1) how=() env=(TOVSET_DRIVE_C="$wc") phow=() penv=(TOVSET_DRIVE_C="$pc") ;;
+    2) how=(--dosbox "$(winpath "$work/windows/$n/dosbox.conf")") env=()
+       phow=(--dosbox "$work/posix/$n/dosbox.conf") penv=() ;;
+    esac
+    (cd "$work/windows/$n/disk" &&
+     env "${env[@]}" wine "$exe" "${how[@]}" --answers "$(winpath "$work/windows/$n/answers")" \
+       </dev/null >"$work/windows.out" 2>"$work/windows.err") ||
+      { cat "$work/windows.err"; fail "$n: the run under Wine failed"; }
+    cp "$work/windows/$n/dosbox.conf" "$work/posix/$n/dosbox.conf"
+    (cd "$work/posix/$n/disk" &&
+     env "${penv[@]}" "$TOVSET_POSIX_BIN" "${phow[@]}" --answers "$work/posix/$n/answers" \
+       </dev/null >"$work/posix.out" 2>"$work/posix.err") || { cat "$work/posix.err"; fail "$n: the POSIX run failed"; }
+    [ -f "$work/windows/$n/C/$(printf 'RUV\u00c9')/TOVIK.LSP" ] || fail "$n: nothing installed in C:\\$ruv"
+    tr -d '\r' <"$work/windows.out" | diff "$work/posix.out" - || fail "$n: the two hosts reported differently"
+    [ ! -s "$work/windows.err" ] || { cat "$work/windows.err"; fail "$n: errors under Wine"; }
+    i=$((i + 1))
+  done
+  diff -r "$work/posix" "$work/windows" || fail "the two hosts left different files"
+  echo "ok: beyond-ascii, from ${names[*]}"
+  exit 0
+fi
+
+if [ "$what" = long-paths ]; then
+  # Drive C: and the install directory nested past 260 characters, which
+  # the system takes only in the long path form.
+  deep="$work/long"
+  while [ ${#deep} -lt 300 ]; do deep="$deep/a-rather-long-folder-name-for-the-path"; done
+  mkdir -p "$deep/C" "$work/ldisk"
+  cp -R "$demo/C/." "$deep/C"
+  cp -R "$demo/disk/." "$work/ldisk"
+  cp "$exe" "$work/ldisk/TOVSET.EXE"
+  printf 'directory = \\TOVIKDIR\\SUBDIR01\\SUBDIR02\\SUBDIR03\nautoexec = yes\nacadlsp = yes\n' >"$work/long.ans"
+  (cd "$work/ldisk" && wine "$exe" --drive "C=$(winpath "$deep/C")" --answers "$(winpath "$work/long.ans")" \
+     </dev/null >"$work/long.out" 2>"$work/long.err") || { cat "$work/long.out" "$work/long.err"; fail "the run failed"; }
+  in="$deep/C/TOVIKDIR/SUBDIR01/SUBDIR02/SUBDIR03"
+  [ ${#in} -gt 300 ] || fail "not deep enough"
+  for f in TOVSET.EXE _TOVIK.LSP TOVIK.DCL TOVIK.DOC TOVIK.HLP TOVIK.HLX TK.INI CT.INI \
+           RUV_LOGO.SLD LISTING.TXT CATALOG.TXT TOVIK.LSP; do
+    [ -f "$in/$f" ] || fail "no $f"
+  done
+  grep -q $'^SET RUVCAD=C:\\\\TOVIKDIR\\\\SUBDIR01\\\\SUBDIR02\\\\SUBDIR03\r$' "$deep/C/AUTOEXEC.BAT" ||
+    fail "AUTOEXEC.BAT without its line"
+  echo "ok: long-paths, ${#in} characters"
+  exit 0
+fi
+
 # The screen as condump gives it, into $work/screen; false when the
 # installer's console is not there (yet, or any more).
 # On the POSIX host, for the comparison run, tmux's own text of the pane.
@@ -131,6 +229,46 @@ wait_status() {
   fail "the installer did not end"
 }
 keys() { tmux -S "$sock" send-keys -t 0 "$@"; }
+# The console's text as the terminal shows it (after the run, what it
+# wrote on the console).
+# The console hands what a run wrote to the terminal after the run ends:
+# wait for the text given, for as long as wait_text would.
+pane() {
+  for _ in $(seq 600); do
+    # rows of 80 with their spaces, one after the other: a text that ran
+    # over a row's end reads whole
+    tmux -S "$sock" capture-pane -p -J -t 0 | tr -d '\n' >"$work/pane"
+    grep -qF "$1" "$work/pane" && return 0
+    sleep 0.1
+  done
+  cat "$work/pane"
+  fail "the console never showed \"$1\""
+}
+
+if [ "$what" = ctrl-c-rewrite ]; then
+  # An unattended run in a console, held once AUTOEXEC.BAT is emptied for
+  # its rewrite; Ctrl-C then reaches the console's handler, which must
+  # let the rewrite end whole, and the run ends at the next safe point
+  # with 130, ACAD.LSP not touched.
+  answers_in "$work/cc.ans"
+  cp "$cdir/AUTOEXEC.BAT" "$work/autoexec.before"
+  cp "$cdir/ACADR13/COMMON/SUPPORT/ACAD.LSP" "$work/acad.before"
+  tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$disk" \
+    "TOVSET_HOLD_EDIT='$(winpath "$work/held")' wine '$work/$run_as' --drive 'C=$winc' \
+       --answers '$(winpath "$work/cc.ans")' 2>'$work/cc.err'; echo \$? >'$work/status'; sleep 600"
+  for _ in $(seq 600); do [ -e "$work/held" ] && break; sleep 0.1; done
+  [ -e "$work/held" ] || fail "the run never reached the rewrite"
+  [ ! -s "$cdir/AUTOEXEC.BAT" ] || fail "AUTOEXEC.BAT not emptied at the hold"
+  keys C-c
+  [ "$(wait_status)" = 130 ] || fail "status not 130"
+  # (the line in code page 437, as the file is DOS text)
+  { printf 'SET RUVCAD=C:\\RUV\x82\r\n'; cat "$work/autoexec.before"; } | cmp - "$cdir/AUTOEXEC.BAT" ||
+    fail "AUTOEXEC.BAT not whole"
+  cmp -s "$work/acad.before" "$cdir/ACADR13/COMMON/SUPPORT/ACAD.LSP" || fail "ACAD.LSP changed after the break"
+  [ ! -e "$disk/TOVIK.TMP" ] || fail "the work file left"
+  echo "ok: ctrl-c-rewrite"
+  exit 0
+fi
 
 # Each question in turn, its default taken with Enter, up to the end.
 take_defaults() {
@@ -146,7 +284,7 @@ take_defaults() {
 
 mono=
 [ "$what" = no-color ] && mono="NO_COLOR=1 "
-tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/disk" \
+tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$disk" \
   "${mono}wine '$work/$run_as' --drive 'C=$winc'; echo \$? >'$work/status'; sleep 600"
 
 drive_q="Enter the drive letter you wish to install TOVIK to <C> ? "
@@ -176,27 +314,28 @@ road)
   [ "$(wait_status)" = 0 ] || fail "status not 0"
   for f in TOVSET.EXE _TOVIK.LSP TOVIK.DCL TOVIK.DOC TOVIK.HLP TOVIK.HLX TK.INI CT.INI \
            RUV_LOGO.SLD LISTING.TXT CATALOG.TXT TOVIK.LSP; do
-    [ -f "$work/C/RUVCAD/$f" ] || fail "no $f"
+    [ -f "$cdir/RUVCAD/$f" ] || fail "no $f"
   done
-  cmp -s "$exe" "$work/C/RUVCAD/TOVSET.EXE" || fail "TOVSET.EXE not copied whole"
-  grep -q $'^SET RUVCAD=C:\\\\RUVCAD\r$' "$work/C/AUTOEXEC.BAT" || fail "AUTOEXEC.BAT without its line"
+  cmp -s "$exe" "$cdir/RUVCAD/TOVSET.EXE" || fail "TOVSET.EXE not copied whole"
+  grep -q $'^SET RUVCAD=C:\\\\RUVCAD\r$' "$cdir/AUTOEXEC.BAT" || fail "AUTOEXEC.BAT without its line"
   # The same keys to the POSIX build, when there is one to compare with:
   # the two drives C: must be the same, byte for byte.
   if [ -n "${TOVSET_POSIX_BIN:-}" ]; then
     host=posix sock="$work/tmux-posix"
-    mkdir -p "$work/posix/disk" "$work/posix/C"
-    cp -R "$demo/disk/." "$work/posix/disk"
-    cp -R "$demo/C/." "$work/posix/C"
-    cp "$exe" "$work/posix/disk/TOVSET.EXE"
-    tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/posix/disk" \
-      "LC_ALL=C.UTF-8 '$TOVSET_POSIX_BIN' --drive 'C=$work/posix/C'; echo \$? >'$work/posix/status'; sleep 600"
+    pdisk="$work/posix/${disk#"$work/"}" pc="$work/posix/${cdir#"$work/"}"
+    mkdir -p "$pdisk" "$pc"
+    cp -R "$demo/disk/." "$pdisk"
+    cp -R "$demo/C/." "$pc"
+    cp "$exe" "$pdisk/TOVSET.EXE"
+    tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$pdisk" \
+      "LC_ALL=C.UTF-8 '$TOVSET_POSIX_BIN' --drive 'C=$pc'; echo \$? >'$work/posix/status'; sleep 600"
     wait_text 4 4 "$drive_q"
     take_defaults
     wait_text 23 4 "Installation complete, press any key to return to system."
     keys x
     for _ in $(seq 600); do [ -s "$work/posix/status" ] && break; sleep 0.1; done
     [ "$(cat "$work/posix/status" 2>/dev/null)" = 0 ] || fail "the POSIX run's status not 0"
-    diff -r "$work/posix/C" "$work/C" || fail "the two hosts installed different files"
+    diff -r "$pc" "$cdir" || fail "the two hosts installed different files"
     echo "the same files as the POSIX build installs"
   fi
   ;;
@@ -207,13 +346,37 @@ escape)
   [ "$(attr 1 1)" = 07 ] || fail "the screen not black"
   keys x
   [ "$(wait_status)" = 0 ] || fail "status not 0"
-  [ ! -e "$work/C/RUVCAD" ] || fail "something installed"
+  [ ! -e "$cdir/RUVCAD" ] || fail "something installed"
   ;;
 ctrl-c)
-  # through the console's control handler, as the break on the POSIX host
+  # through the console's control handler, as the break on the POSIX host,
+  # and then the summary, as after every end
   keys C-c
   [ "$(wait_status)" = 130 ] || fail "status not 130"
-  [ ! -e "$work/C/RUVCAD" ] || fail "something installed"
+  [ ! -e "$cdir/RUVCAD" ] || fail "something installed"
+  pane "TOVSET was stopped before the installation was complete."
+  ;;
+summary)
+  # An install into \RUVé, typed; the summary read back from the console
+  # in the right characters.
+  keys Enter
+  wait_text 5 4 "Enter the path for TOVIK"
+  keys BSpace BSpace BSpace BSpace BSpace BSpace BSpace
+  keys -l "\\$ruv"
+  for q in "6 Name entered to access Change Text" "7 Name entered to access Change Property" \
+           "16 and add it to your AUTOEXEC.BAT" "17 Where is AUTOEXEC.BAT located" \
+           "19 Should I modify your ACAD.LSP" "20 Where is ACAD.LSP located" "done"; do
+    keys Enter
+    [ "$q" = done ] && break
+    wait_text "${q%% *}" 4 "${q#* }"
+  done
+  wait_text 23 4 "Installation complete, press any key to return to system."
+  keys x
+  [ "$(wait_status)" = 0 ] || fail "status not 0"
+  [ -f "$cdir/$(printf 'RUV\u00c9')/TOVIK.LSP" ] || fail "nothing installed in C:\\$ruv"
+  pane "Made the directory C:\\$ruv ("
+  grep -qF "SET RUVCAD=C:\\$ruv" "$work/pane" || fail "the summary without the SET line"
+  ! grep -q $'\u00c3' "$work/pane" || fail "mojibake in the summary"
   ;;
 esac
 echo "ok: $what"

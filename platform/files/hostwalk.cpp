@@ -1,6 +1,9 @@
-// The host paths of POSIX systems: absolute paths of names between slashes.
-#include "platform/posix/hostpath.h"
-
+// The road from DOS names to host paths and back, the same on every host:
+// cutting a host path into its root and names, the names' case as DOS
+// matched it, the code page 437 names as the host's Unicode, and joining.
+// A host gives only its separators, its roots and the look-up of one name
+// in one directory (host_sep, host_is_sep, host_root, host_find_entry),
+// and the real form of a path (host_real).
 #include <errno.h>
 #include <string.h>
 
@@ -23,7 +26,21 @@ int put(char *out, size_t size, size_t *len, const char *s, size_t n)
     return 0;
 }
 
+int put_sep(char *out, size_t size, size_t *len)
+{
+    char s = host_sep();
+    if (*len > 0 && out[*len - 1] == s)
+        return 0;
+    return put(out, size, len, &s, 1);
+}
+
 }  // namespace
+
+int host_absolute(const char *p)
+{
+    char root[HOST_PATH];
+    return p && host_root(p, root, sizeof root) > 0;
+}
 
 int host_match(const char *entry, const char *name)
 {
@@ -31,40 +48,29 @@ int host_match(const char *entry, const char *name)
     return dos_of_utf8(entry, dos, sizeof dos) == 0 && dos_same(dos, name);
 }
 
-int host_absolute(const char *p)
-{
-    return p && p[0] == '/';
-}
-
-int host_drive(char, char *, size_t)
-{
-    return -1;      // a POSIX host has one tree and no letters
-}
-
 int host_clean(const char *dir, char *out, size_t n)
 {
-    if (!host_absolute(dir) || n < 2) {
-        errno = n < 2 ? ENAMETOOLONG : EINVAL;
+    int r = dir ? host_root(dir, out, n) : 0;
+    if (r <= 0) {
+        if (r == 0)
+            errno = EINVAL;
         return -1;
     }
-    size_t len = 0;
-    out[0] = 0;
-    const char *p = dir;
+    size_t len = strlen(out);
+    const char *p = dir + r;
     while (*p) {
-        while (*p == '/')
+        while (host_is_sep(*p))
             p++;
         const char *e = p;
-        while (*e && *e != '/')
+        while (*e && !host_is_sep(*e))
             e++;
         size_t k = (size_t)(e - p);
         if (k > 0 && !(k == 1 && p[0] == '.')) {
-            if (put(out, n, &len, "/", 1) < 0 || put(out, n, &len, p, k) < 0)
+            if (put_sep(out, n, &len) < 0 || put(out, n, &len, p, k) < 0)
                 return -1;
         }
         p = e;
     }
-    if (len == 0)
-        return put(out, n, &len, "/", 1);
     return 0;
 }
 
@@ -73,32 +79,31 @@ int host_below(const char *root, const char *dir, char *rel, size_t n)
     char r[HOST_PATH], d[HOST_PATH];
     if (host_real(root, r, sizeof r) < 0 || host_real(dir, d, sizeof d) < 0)
         return -1;
-    size_t rl = strlen(r);
-    const char *rest;
-    if (strcmp(r, "/") == 0)
-        rest = d;                      // "/a/b", or "/" itself
-    else if (strncmp(d, r, rl) == 0 && (d[rl] == 0 || d[rl] == '/'))
-        rest = d + rl;                 // "/a/b", or ""
-    else
+    size_t depth = strlen(r), rl = depth;
+    // Only a root ends in its separator: "/" and "C:\" hold what follows
+    // them, the separator included.
+    if (rl > 0 && r[rl - 1] == host_sep())
+        rl--;
+    if (strncmp(d, r, rl) != 0 || (d[rl] != 0 && d[rl] != host_sep()))
         return -1;
 
     // The names as DOS names: a directory whose host name DOS cannot
     // spell is not on the drive for a DOS program.
     char dos[HOST_PATH];
-    if (dos_of_utf8(rest, dos, sizeof dos) < 0)
+    if (dos_of_utf8(d + rl, dos, sizeof dos) < 0)
         return -1;
     size_t len = 0;
     rel[0] = 0;
     if (put(rel, n, &len, "\\", 1) < 0)
         return -1;
     for (const char *p = dos; *p; p++) {
-        if (p == dos && *p == '/')
+        if (p == dos && *p == host_sep())
             continue;
-        char c = *p == '/' ? '\\' : *p;
+        char c = *p == host_sep() ? '\\' : *p;
         if (put(rel, n, &len, &c, 1) < 0)
             return -1;
     }
-    return (int)rl;
+    return (int)depth;
 }
 
 int host_join(const char *root, const char *rel, char *out, size_t n)
@@ -118,7 +123,7 @@ int host_join(const char *root, const char *rel, char *out, size_t n)
         if (r < 0)
             return -1;
         // An existing entry as the host spells it; from the first name
-        // that finds none on, the capitals in UTF-8, as nothing below a
+        // that finds none on, the capitals in Unicode, as nothing below a
         // missing name can exist.
         if (missing || !host_find_entry(out, name, found, sizeof found)) {
             missing = 1;
@@ -127,9 +132,7 @@ int host_join(const char *root, const char *rel, char *out, size_t n)
             if (dos_utf8(name, found, sizeof found) < 0)
                 return -1;
         }
-        if (!(len > 0 && out[len - 1] == '/') && put(out, n, &len, "/", 1) < 0)
-            return -1;
-        if (put(out, n, &len, found, strlen(found)) < 0)
+        if (put_sep(out, n, &len) < 0 || put(out, n, &len, found, strlen(found)) < 0)
             return -1;
     }
     return 0;

@@ -1,0 +1,15 @@
+// Everything the program writes on standard output and standard error
+// goes through here, in UTF-8, so that a console on any host shows the
+// characters and no line is left to a stream's own idea of the code page.
+#ifndef PLATFORM_FILES_SAY_H
+#define PLATFORM_FILES_SAY_H
+
+#include <stdarg.h>
+#include <stdio.h>
+
+// f is stdout or stderr. 0, or EOF when the stream refused the text.
+int say(FILE *f, const char *text);
+__attribute__((format(printf, 2, 3))) int sayf(FILE *f, const char *fmt, ...);
+__attribute__((format(printf, 2, 0))) int vsayf(FILE *f, const char *fmt, va_list ap);
+
+#endif
