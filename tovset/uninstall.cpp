@@ -162,9 +162,13 @@ const char *load_line_stays(const answers *a, char *why, size_t n, int *counted)
         snprintf(why, n, "no AUTOEXEC.BAT was named, so another installation may need it");
         return why;
     }
+    // Read while no other run rewrites it, which would show half a file.
+    int lk = lock_file(a->apath);
     dfile *f = dopen(a->apath, "rf");
-    if (!f)
+    if (!f) {
+        lock_drop(lk);
         return nullptr;
+    }
     char own[ANS_BUF * 2], other[ANS_BUF * 2];
     full_dir(path, own, sizeof own);
     char *line = (char *)take(LINE_BUF);
@@ -212,6 +216,7 @@ const char *load_line_stays(const answers *a, char *why, size_t n, int *counted)
     }
     give(line);
     dclose(f);
+    lock_drop(lk);
     return r;
 }
 

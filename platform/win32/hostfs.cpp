@@ -874,9 +874,11 @@ int host_rename_new(const char *from, const char *to)
         return -1;
     // Without MOVEFILE_REPLACE_EXISTING the move fails on anything that
     // stands under the new name.
-    if (MoveFileExW(wf, wt, MOVEFILE_WRITE_THROUGH))
-        return 0;
-    return fail();
+    int waited = 0;
+    while (!MoveFileExW(wf, wt, MOVEFILE_WRITE_THROUGH))
+        if (!again(&waited, 1))
+            return fail();
+    return 0;
 }
 
 void host_nap(int ms)

@@ -457,13 +457,13 @@ TEST_F(crash, without_locks_the_edit_goes_on_and_a_leftover_stops_it)
 // leaves, and once the removal has ended a cut changes nothing.
 TEST_F(crash, a_removal_reported_done_stays_done)
 {
-    const std::string old_bat = long_text("@ECHO OFF\r\n", 20);
-    const std::string old_lsp = long_text("(setvar \"CMDECHO\" 0)\r\n", 20) + "(princ)";
+    const std::string bat_before = long_text("@ECHO OFF\r\n", 20);
+    const std::string lsp_before = long_text("(setvar \"CMDECHO\" 0)\r\n", 20) + "(princ)";
     mem_reset();
     for (const std::string &f : product_files)
         ASSERT_EQ(mem_put((std::string("/disk/") + f).c_str(), product_bytes(f)), 0);
-    ASSERT_EQ(mem_put("/C/AUTOEXEC.BAT", old_bat), 0);
-    ASSERT_EQ(mem_put("/C/ACADR13/COMMON/SUPPORT/ACAD.LSP", old_lsp), 0);
+    ASSERT_EQ(mem_put("/C/AUTOEXEC.BAT", bat_before), 0);
+    ASSERT_EQ(mem_put("/C/ACADR13/COMMON/SUPPORT/ACAD.LSP", lsp_before), 0);
     mem_cwd("/disk");
     hl_reset();
     drv_clear();
@@ -471,9 +471,9 @@ TEST_F(crash, a_removal_reported_done_stays_done)
     drv_start("/disk");
     hl_keys("\r\r\r\r\r\r\r\r\r");
     ASSERT_EQ(hl_run(tovset_main), 0);
-    std::string new_bat, new_lsp;
-    ASSERT_TRUE(mem_get("/C/AUTOEXEC.BAT", &new_bat));
-    ASSERT_TRUE(mem_get("/C/ACADR13/COMMON/SUPPORT/ACAD.LSP", &new_lsp));
+    std::string bat_installed, lsp_installed;
+    ASSERT_TRUE(mem_get("/C/AUTOEXEC.BAT", &bat_installed));
+    ASSERT_TRUE(mem_get("/C/ACADR13/COMMON/SUPPORT/ACAD.LSP", &lsp_installed));
     mem_mark();
 
     options opt = {};
@@ -517,11 +517,11 @@ TEST_F(crash, a_removal_reported_done_stays_done)
             const std::string where = "cut before operation " + std::to_string(k) + " of " +
                                       std::to_string(log.size()) + ", files:\n" + print_state(img);
             auto b = img.find(bat), l = img.find(lsp), w = img.find(work);
-            ASSERT_TRUE((b != img.end() && (b->second == old_bat || b->second == new_bat)) ||
-                        (w != img.end() && w->second == old_bat))
+            ASSERT_TRUE((b != img.end() && (b->second == bat_before || b->second == bat_installed)) ||
+                        (w != img.end() && w->second == bat_before))
                 << "AUTOEXEC.BAT lost; " << where;
-            ASSERT_TRUE((l != img.end() && (l->second == old_lsp + "\r\n" || l->second == new_lsp)) ||
-                        (w != img.end() && w->second == old_lsp + "\r\n"))
+            ASSERT_TRUE((l != img.end() && (l->second == lsp_before + "\r\n" || l->second == lsp_installed)) ||
+                        (w != img.end() && w->second == lsp_before + "\r\n"))
                 << "ACAD.LSP lost; " << where;
             for (const auto &r : removed)
                 if (done[k].count(r.first)) {
