@@ -19,6 +19,7 @@
 #include "platform/screen/textscr.h"
 #include "platform/stops/lockwait.h"
 #include "platform/stops/stops.h"
+#include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tovset/summary.h"
@@ -69,48 +70,6 @@ void line_row(const char *what, const char *fname, int ln, const char *text, int
     _outtext(text);
     if (cut)
         _outtext("...");
-}
-
-// The same bytes in both files.
-int same_files(const char *a, const char *b)
-{
-    dfile *fa = dopen(a, "rb");
-    dfile *fb = dopen(b, "rb");
-    int same = fa && fb;
-    while (same) {
-        int x = dgetc(fa), y = dgetc(fb);
-        if (x != y)
-            same = 0;
-        else if (x < 0)
-            break;
-    }
-    if (same && (derror(fa) || derror(fb)))
-        same = 0;
-    if (fa)
-        dclose(fa);
-    if (fb)
-        dclose(fb);
-    return same;
-}
-
-// The file holds exactly the text as a text-mode write leaves it, each
-// newline as CR LF.
-int same_text(const char *a, const char *text)
-{
-    dfile *f = dopen(a, "rb");
-    if (!f)
-        return 0;
-    int same = 1;
-    for (const char *p = text; *p && same; p++) {
-        if (*p == '\n' && dgetc(f) != '\r')
-            same = 0;
-        else if (same && dgetc(f) != (unsigned char)*p)
-            same = 0;
-    }
-    if (same && (dgetc(f) != -1 || derror(f)))
-        same = 0;
-    dclose(f);
-    return same;
 }
 
 // What a removal found and kept, for its status and its last line. A
@@ -350,6 +309,48 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
 
 }  // namespace
 
+// The same bytes in both files.
+int same_files(const char *a, const char *b)
+{
+    dfile *fa = dopen(a, "rb");
+    dfile *fb = dopen(b, "rb");
+    int same = fa && fb;
+    while (same) {
+        int x = dgetc(fa), y = dgetc(fb);
+        if (x != y)
+            same = 0;
+        else if (x < 0)
+            break;
+    }
+    if (same && (derror(fa) || derror(fb)))
+        same = 0;
+    if (fa)
+        dclose(fa);
+    if (fb)
+        dclose(fb);
+    return same;
+}
+
+// The file holds exactly the text as a text-mode write leaves it, each
+// newline as CR LF.
+int same_text(const char *a, const char *text)
+{
+    dfile *f = dopen(a, "rb");
+    if (!f)
+        return 0;
+    int same = 1;
+    for (const char *p = text; *p && same; p++) {
+        if (*p == '\n' && dgetc(f) != '\r')
+            same = 0;
+        else if (same && dgetc(f) != (unsigned char)*p)
+            same = 0;
+    }
+    if (same && (dgetc(f) != -1 || derror(f)))
+        same = 0;
+    dclose(f);
+    return same;
+}
+
 int64_t size_of(const char *name)
 {
     dfile *f = dopen(name, "rb");
@@ -430,6 +431,17 @@ int remove_installed(const answers *a, int dry)
         stop_point();
         set_line(path, a->buf);
         drop_line(a->apath, a->buf, NEAR_SET, dry);
+        // The same line in a DOSBox configuration, when the run is given
+        // it; only the exact line goes.
+        if (dosbox_conf() && dosbox_has(a->buf)) {
+            if (dry)
+                dosbox_list(a->buf, 0);
+            else
+                dosbox_set(dosbox_conf(), a->buf, 0);
+        } else if (!dosbox_conf() && a->dosbox == 'Y') {
+            kept("the SET line in the [autoexec] of the DOSBox configuration",
+                 "it is not seen without --dosbox FILE");
+        }
     }
 
     if (disdir(path)) {
