@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "platform/console.h"
+#include "platform/files/dosblock.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/dosops.h"
 #include "platform/screen/progress.h"
@@ -87,4 +88,11 @@ void stop_tick(long long n)
 {
     prog_add(n);
     stop_point();
+}
+
+// The file layer's block reads stop here, through the declaration it
+// keeps in its own header.
+void dblock_done(long long n)
+{
+    stop_tick(n);
 }
