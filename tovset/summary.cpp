@@ -5,11 +5,11 @@
 
 #include "platform/console.h"
 #include "platform/files/dosfile.h"
-#include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 #include "platform/stops/lockwait.h"
+#include "platform/text/cp437.h"
 #include "tovset/frame.h"
 #include "tovset/runlog.h"
 
@@ -79,7 +79,7 @@ void add(const char *a, const char *b = "", const char *c = "", const char *d = 
     for (const char *s : part)
         for (; *s; s++) {
             char u[4];
-            dos_char_utf8((unsigned char)*s, u);
+            cp437_utf8((unsigned char)*s, u);
             add_raw(u);
         }
 }

@@ -6,8 +6,8 @@
 #include <string.h>
 
 #include "platform/console.h"
-#include "platform/files/dosname.h"
 #include "platform/files/say.h"
+#include "platform/text/cp437.h"
 
 namespace scr {
 
@@ -87,7 +87,7 @@ void plain_text(const char *text)
             continue;
         }
         char u[4];
-        size_t k = (size_t)dos_char_utf8((unsigned char)*p, u);
+        size_t k = (size_t)cp437_utf8((unsigned char)*p, u);
         memcpy(line + len, u, k);
         len += k;
         line[len] = 0;

@@ -25,4 +25,9 @@ int cp437_code(unsigned long u);
 // keys those codes mean control keys.
 int cp437_from_uni(unsigned long u);
 
+// The UTF-8 of code c into out (4 bytes: up to 3 and a terminator): below
+// 128 its ASCII character, as the pictures the PC showed for the control
+// codes are no part of a name or a line; from 128 its glyph. Its length.
+int cp437_utf8(unsigned char c, char *out);
+
 #endif
