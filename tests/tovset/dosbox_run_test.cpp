@@ -192,6 +192,29 @@ TEST(dosbox_run, a_removal_takes_the_line_back)
         << out;
 }
 
+// DOSBox runs its [autoexec] besides AUTOEXEC.BAT: an installation that
+// only the configuration sets RUVCAD to still needs the load line, which
+// the removal of another one leaves.
+TEST(dosbox_run, the_load_line_stays_for_an_installation_the_configuration_names)
+{
+    install_world w;
+    const std::string conf = w.t / "dosbox.conf";
+    put_file(conf, "[autoexec]\nmount c \"" + w.c + "\"\nc:\nacad\n");
+    ASSERT_EQ(unattended(w, conf, "").status, 0);
+    put_file(w.bat(w.c), old_autoexec);
+    put_file(conf, get_file(conf) + "SET RUVCAD=C:\\RUVCAD\n");
+    ASSERT_EQ(unattended(w, conf, "directory = \\SECOND\n").status, 0);
+    const std::string lsp = get_file(w.lsp(w.c));
+
+    outcome o = unattended(w, conf, "directory = \\SECOND\n", 0, 1);
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find(": the installation in C:\\RUVCAD (line 5 of " + conf + ") needs it\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(get_file(w.lsp(w.c)), lsp);
+    EXPECT_FALSE(path_exists(w.c + "/SECOND"));
+}
+
 // The reader's refusals name the file.
 TEST(dosbox_run, a_configuration_that_is_no_file_or_too_large_is_refused)
 {
