@@ -97,7 +97,7 @@ void run_prompt(call &c)
 }
 
 std::string c_dir, d_dir, disk_dir;
-cell before[ROWS][COLS];
+cell before[SCREEN_ROWS][SCREEN_COLS];
 
 bool alnum(char c)
 {
@@ -251,11 +251,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const cell *now = scr_cells();
     auto same = [&](int row, int col, int from_row) {
-        const cell &a = now[(row - 1) * COLS + col - 1], &b = before[from_row - 1][col - 1];
+        const cell &a = now[(row - 1) * SCREEN_COLS + col - 1], &b = before[from_row - 1][col - 1];
         return a.ch == b.ch && a.attr == b.attr;
     };
-    for (int row = 1; row <= ROWS; row++)
-        for (int col = 1; col <= COLS; col++)
+    for (int row = 1; row <= SCREEN_ROWS; row++)
+        for (int col = 1; col <= SCREEN_COLS; col++)
             if ((row < 3 || row > 23 || col < 4 || col > 79) && !same(row, col, row))
                 fail("a cell outside the window changed", row, col);
     long s = scr_scrolls() - scrolls0;
