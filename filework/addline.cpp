@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dosname.h"
 #include "platform/files/doslock.h"
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
@@ -98,9 +99,7 @@ void full_of(const char *name, char *out)
 {
     if (dos_full(name, out, NAME_BUF) != 0) {
         snprintf(out, NAME_BUF, "%s", name);
-        for (char *p = out; *p; p++)
-            if (*p >= 'a' && *p <= 'z')
-                *p = (char)(*p - 'a' + 'A');
+        ascii_caps(out);
     }
 }
 

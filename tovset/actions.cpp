@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/stops/stops.h"
 
@@ -26,9 +27,7 @@ void set_line(const char *dir, char *out)
 {
     // The directory question keeps the directory short enough for it.
     snprintf(out, ANS_BUF, "SET RUVCAD=%s", dir);
-    for (char *p = out; *p; p++)
-        if (*p >= 'a' && *p <= 'z')
-            *p = (char)(*p - 'a' + 'A');
+    ascii_caps(out);
 }
 
 void load_line(char *out)
@@ -90,9 +89,7 @@ void install_files(answers *a)
     }
 
     if (a->modauto == 'Y') {
-        for (char *p = path; *p; p++)
-            if (*p >= 'a' && *p <= 'z')
-                *p = (char)(*p - 'a' + 'A');
+        ascii_caps(path);
         set_line(path, a->buf);
         stop_point();
         log_step("Change", a->apath);

@@ -23,19 +23,6 @@ int blank(char c)
     return c == ' ' || c == '\t';
 }
 
-int lower(int c)
-{
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
-int same_word(const char *a, const char *b)
-{
-    for (; *a && *b; a++, b++)
-        if (lower((unsigned char)*a) != lower((unsigned char)*b))
-            return 0;
-    return !*a && !*b;
-}
-
 int key_of(const char *k, size_t n)
 {
     for (int i = 0; i < ANSWER_KEYS; i++)
@@ -57,7 +44,7 @@ const char *bad_value(int key, const char *v)
     case AK_DOSBOX:
         return yes_no(v) ? nullptr : "is not yes or no";
     case AK_DRIVE: {
-        int c = lower((unsigned char)v[0]);
+        int c = ascii_lower((unsigned char)v[0]);
         int letter = c >= 'a' && c <= 'z';
         return letter && (!v[1] || (v[1] == ':' && !v[2])) ? nullptr : "is not a drive letter";
     }
@@ -169,9 +156,9 @@ long read_all(const char *file, char *text)
 
 int yes_no(const char *v)
 {
-    if (same_word(v, "y") || same_word(v, "yes"))
+    if (ascii_same(v, "y") || ascii_same(v, "yes"))
         return 'Y';
-    if (same_word(v, "n") || same_word(v, "no"))
+    if (ascii_same(v, "n") || ascii_same(v, "no"))
         return 'N';
     return 0;
 }

@@ -169,14 +169,6 @@ void dir_of(const char *full, const char *fname, char *out)
     out[n] = 0;
 }
 
-int same_text(const char *a, const char *b)
-{
-    for (; *a && *b; a++, b++)
-        if (dos_upper((unsigned char)*a) != dos_upper((unsigned char)*b))
-            return 0;
-    return !*a && !*b;
-}
-
 }  // namespace
 
 int log_open(const char *file)
@@ -260,7 +252,7 @@ void log_answers(const answers *a, const int *given)
     for (const auto &x : v) {
         if (!x.asked)
             continue;
-        int by_default = given ? !given[&x - v] : same_text(x.value, x.def);
+        int by_default = given ? !given[&x - v] : dos_same(x.value, x.def);
         line l;
         begin(&l, "answer ");
         add(&l, "%s = ", x.key);

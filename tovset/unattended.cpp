@@ -241,7 +241,7 @@ int settle(const checks *c, answers *a, int uninstall)
     char root[4], why[300];
     const char *dv = value(c, AK_DRIVE, "C");
     if (!drive_ok(dv[0], root)) {
-        char up = dv[0] >= 'a' && dv[0] <= 'z' ? (char)(dv[0] - 'a' + 'A') : dv[0];
+        char up = (char)ascii_upper((unsigned char)dv[0]);
         snprintf(why, sizeof why, "drive %c: is not mapped", up);
         return refuse(c, AK_DRIVE, dv, why);
     }

@@ -36,31 +36,17 @@ namespace {
 
 enum { LINE_BUF = 501 };
 
-int lower(int c)
-{
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
-// s begins with the lower-case word w, in any case.
-int begins(const char *s, const char *w)
-{
-    for (; *w; s++, w++)
-        if (lower((unsigned char)*s) != *w)
-            return 0;
-    return 1;
-}
-
 // A line that looks like one the installer writes without being it.
 int looks_like(const char *line, int near)
 {
     if (near == NEAR_SET) {
         while (*line == ' ' || *line == '\t')
             line++;
-        return begins(line, "set ruvcad");
+        return ascii_begins(line, "set ruvcad") != nullptr;
     }
     if (near == NEAR_LOAD)
         for (const char *p = line; *p; p++)
-            if (begins(p, "tovik.lsp"))
+            if (ascii_begins(p, "tovik.lsp"))
                 return 1;
     return 0;
 }
@@ -143,12 +129,12 @@ int ruvcad_value(const char *line, char *out, size_t n)
 {
     while (*line == ' ' || *line == '\t' || *line == '@')
         line++;
-    if (!begins(line, "set") || (line[3] != ' ' && line[3] != '\t'))
+    if (!ascii_begins(line, "set") || (line[3] != ' ' && line[3] != '\t'))
         return 0;
     line += 3;
     while (*line == ' ' || *line == '\t')
         line++;
-    if (!begins(line, "ruvcad="))
+    if (!ascii_begins(line, "ruvcad="))
         return 0;
     snprintf(out, n, "%s", line + 7);
     size_t k = strlen(out);
@@ -167,7 +153,7 @@ int names_other(const char *line, const char *own, const char *where, char *why,
     char value[LINE_BUF], other[ANS_BUF * 2];
     if (!ruvcad_value(line, value, sizeof value))
         return 0;
-    int letter = lower((unsigned char)value[0]);
+    int letter = ascii_lower((unsigned char)value[0]);
     if (value[1] == ':' && letter >= 'a' && letter <= 'z' && !drv_mapped((char)letter)) {
         if (!why[0])
             snprintf(why, n,
@@ -219,7 +205,7 @@ int dosbox_names_other(const char *own, char *why, size_t n)
         while (*p == ' ' || *p == '\t')
             p++;
         if (*p == '[') {
-            in_autoexec = begins(p, "[autoexec]");
+            in_autoexec = ascii_begins(p, "[autoexec]") != nullptr;
             continue;
         }
         // The configuration is UTF-8; the DOS names in it are code page 437.

@@ -48,6 +48,48 @@ int dos_same(const char *a, const char *b)
     }
 }
 
+int ascii_upper(int c)
+{
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+int ascii_lower(int c)
+{
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+void ascii_caps(char *s)
+{
+    for (; *s; s++)
+        *s = (char)ascii_upper((unsigned char)*s);
+}
+
+int ascii_same(const char *a, const char *b)
+{
+    for (;; a++, b++) {
+        if (ascii_lower((unsigned char)*a) != ascii_lower((unsigned char)*b))
+            return 0;
+        if (!*a)
+            return 1;
+    }
+}
+
+int ascii_same_n(const char *a, size_t n, const char *b)
+{
+    for (size_t i = 0; i < n; i++)
+        if (!b[i] || ascii_lower((unsigned char)a[i]) != ascii_lower((unsigned char)b[i]))
+            return 0;
+    return !b[n];
+}
+
+const char *ascii_begins(const char *s, const char *word)
+{
+    for (; *word; s++, word++)
+        if (ascii_lower((unsigned char)*s) != ascii_lower((unsigned char)*word))
+            return nullptr;
+    return s;
+}
+
 int dos_utf8(const char *s, char *out, size_t n)
 {
     size_t len = 0;
