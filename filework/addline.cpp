@@ -24,7 +24,6 @@
 #include "tovset/frame.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
-#include "filework/fullname.h"
 
 using namespace scr;
 
@@ -35,7 +34,6 @@ namespace {
 // is given the name TOVIK.TMP, so a TOVIK.TMP is never partial. The record
 // says whose new content TOVIK.TMP is, and its lock is the one by which
 // runs from the same disk take turns with the work files.
-const int LINE_BUF = 501;    // the write-protect reply
 const int NAME_BUF = 128;    // a work file's full DOS name
 char work[NAME_BUF], temp[NAME_BUF], record[NAME_BUF];
 

@@ -6,8 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "filework/fail.h"
 #include "filework/filework.h"
-#include "filework/fullname.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/doslock.h"
 #include "platform/files/dosname.h"

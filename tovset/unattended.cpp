@@ -10,7 +10,6 @@
 
 #include "filework/fail.h"
 #include "filework/filework.h"
-#include "filework/fullname.h"
 #include "platform/console.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/dosname.h"

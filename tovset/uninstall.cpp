@@ -9,14 +9,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "filework/fail.h"
 #include "filework/filework.h"
-#include "filework/fullname.h"
+#include "platform/files/dosbox.h"
 #include "platform/files/dosfile.h"
+#include "platform/files/dosname.h"
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
-#include "platform/files/dosbox.h"
-#include "platform/files/dosname.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
 #include "platform/screen/textscr.h"
@@ -33,8 +33,6 @@
 using namespace scr;
 
 namespace {
-
-enum { LINE_BUF = 501 };
 
 // A line that looks like one the installer writes without being it.
 int looks_like(const char *line, int near)

@@ -17,9 +17,6 @@
 
 namespace {
 
-const char small_msg[] =
-    "TOVSET needs a screen of 80 columns and 25 rows; please enlarge this window.";
-
 // The PC's colour numbers (blue is 1, red 4) in the terminal's order (red
 // is 1, blue 4); the bright half is the same plus 8.
 const short pc_to_term[8] = {
@@ -123,7 +120,7 @@ void draw_small()
 {
     erase();
     int width = COLS > 0 ? COLS : 1;
-    wrap w = {small_msg, 0, 0};
+    wrap w = {too_small_text, 0, 0};
     const char *word;
     int row, col, k;
     while ((k = wrap_next(&w, width, &word, &row, &col)) >= 0 && row < LINES)

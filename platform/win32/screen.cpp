@@ -13,9 +13,6 @@
 
 namespace {
 
-const char small_msg[] =
-    "TOVSET needs a screen of 80 columns and 25 rows; please enlarge this window.";
-
 const WORD plain = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;   // grey on black
 
 SMALL_RECT win;   // the window onto our buffer, as last seen
@@ -74,11 +71,11 @@ void draw_cells()
 void draw_small()
 {
     int width = win_cols() > 0 ? win_cols() : 1;
-    wrap wr = {small_msg, 0, 0};
+    wrap wr = {too_small_text, 0, 0};
     const char *word;
     int row, col, k;
     while ((k = wrap_next(&wr, width, &word, &row, &col)) >= 0 && row < win_rows()) {
-        WCHAR w[sizeof small_msg];
+        WCHAR w[sizeof too_small_text];
         for (int i = 0; i < k; i++)
             w[i] = (WCHAR)(unsigned char)word[i];
         COORD at = {(SHORT)(win.Left + col), (SHORT)(win.Top + row)};
