@@ -290,6 +290,30 @@ void fail_remove(const char *name)
     er_exit(er_msg, e);
 }
 
+// The row of one removal, a file's or the directory's: in a listing
+// "Remove NAME" and what the listing adds after it; for the real one
+// "Removing NAME...", the step in the log, and "Completed." from
+// removed_row once it is gone. step is "Remove" or "Remove directory".
+void remove_row(const char *step, const char *name, int dry, const char *listed = "")
+{
+    _outtext(dry ? "\n" : "\nRemoving");
+    _outtext(dry ? step : step + strlen("Remove"));
+    _outtext(" ");
+    _outtext(name);
+    if (dry) {
+        _outtext(listed);
+        return;
+    }
+    _outtext("...");
+    log_step(step, name);
+}
+
+void removed_row()
+{
+    log_done();
+    _outtext("Completed.");
+}
+
 // One installed file, removed when it is what `disk` (a file of the
 // installation disk) or else `text` (the loader's) says it must be; a copy
 // that is the disk's own file is the installation's when the removal runs
@@ -324,17 +348,12 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
     } else if (dry) {
         char num[32];
         snprintf(num, sizeof num, " (%lld bytes)", (long long)size_of(full));
-        _outtext("\nRemove ");
-        _outtext(full);
-        _outtext(num);
+        remove_row("Remove", full, 1, num);
         gone = 1;
     } else {
-        _outtext("\nRemoving ");
-        _outtext(full);
-        _outtext("...");
         // Gone from its directory on the disk too before it is reported
         // so: a power cut must not bring it back.
-        log_step("Remove", full);
+        remove_row("Remove", full, 0);
         int r = dremove(full);
         int e = errno;
         if (r != 0 && last && (e == EACCES || e == EBUSY || e == ETXTBSY || e == EPERM)) {
@@ -352,8 +371,7 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
         }
         if (r != 0 || dsyncdir(full) != 0)
             fail_remove(full);
-        log_done();
-        _outtext("Completed.");
+        removed_row();
         note_removed(path);
         gone = 1;
     }
@@ -540,19 +558,14 @@ int remove_installed(const answers *a, int dry)
         } else if (left != 0) {
             kept(path, "other files are in it");
         } else if (dry) {
-            _outtext("\nRemove directory ");
-            _outtext(path);
+            remove_row("Remove directory", path, 1);
             t.found = 1;
         } else {
-            _outtext("\nRemoving directory ");
-            _outtext(path);
-            _outtext("...");
             // and its name gone from the directory above, on the disk
-            log_step("Remove directory", path);
+            remove_row("Remove directory", path, 0);
             if (drmdir(path) != 0 || dsyncdir(path) != 0)
                 fail_remove(path);
-            log_done();
-            _outtext("Completed.");
+            removed_row();
             note_rmdir(path);
             t.found = 1;
         }
