@@ -309,47 +309,14 @@ dfile *make_temp(edit *e)
     stop(e, CANNOT_OPEN_WRITE, e->tname);
 }
 
-}  // namespace
-
-void addline(short locat, const char *fname, const char *string)
+// The first part of the edit: the new content written whole into the
+// work file TOVIK.TMP, on the disk with its name and its record, while
+// the user's file stays as it was. Any failure takes the work files away
+// and ends the run.
+void write_work(edit *e, short locat, const char *string)
 {
-    edit ed;
-    edit *e = &ed;
-    e->buf = (char *)take(LINE_BUF);
-    if (!e->buf)
-        mem_err();
-    e->fname = fname;
-    e->user = e->slot = -1;
-    e->locks = 0;
-    work_path("tovik.tmp", work, sizeof work);
-    work_path("toviknew.tmp", temp, sizeof temp);
-    work_path("toviktmp.rec", record, sizeof record);
-    full_of(work, e->wname);
-    full_of(temp, e->tname);
-    full_of(record, e->rname);
-
-    _outtext("\nModifying ");
-    _outtext(fname);
-    _outtext("...");
-
-    // A FIFO or a device would hold the open for ever; it is not a text
-    // file to change.
+    const char *fname = e->fname;
     dfile *fp = dopen(fname, "rf");
-    if (!fp)
-        file_fail(CANNOT_OPEN_READ, fname, e->buf);
-    dclose(fp);
-    // Another run may be changing the file: read it from its start only
-    // once it is ours, so that its lines and that run's both stay.
-    take_turn(e);
-    // A work file a run without the work directory left on the disk may
-    // be the only copy of something as well.
-    char other[NAME_BUF];
-    if (work_dir[0] && dexists("tovik.tmp")) {
-        full_of("tovik.tmp", other);
-        if (strcmp(other, e->wname) != 0)
-            stop(e, ALREADY_THERE, other);
-    }
-    fp = dopen(fname, "rf");
     if (!fp) {
         int en = errno;
         dremove(record);
@@ -422,11 +389,19 @@ void addline(short locat, const char *fname, const char *string)
         errno = en;
         stop(e, CANNOT_WRITE, e->wname);
     }
+}
 
+// The second part: the user's file emptied and written again from the
+// work file, which holds the only whole copy meanwhile. From the emptying
+// on a break waits (the caller lets it go), and a failure keeps the work
+// file for the user and names it.
+void rewrite_user(edit *e)
+{
+    const char *fname = e->fname;
     // Until the user's file is emptied, the work file is only a copy: a
     // failure here takes it away, so that nothing is left to stop the
     // next run.
-    fp = dopen(work, "r");
+    dfile *fp = dopen(work, "r");
     if (!fp) {
         int en = errno;
         stop_halfmade(nullptr);
@@ -442,7 +417,7 @@ void addline(short locat, const char *fname, const char *string)
     // cut short.
     stop_halfmade(nullptr);
     stop_hold();
-    fpw = dopen(fname, "wf");
+    dfile *fpw = dopen(fname, "wf");
     if (!fpw) {
         int en = errno;
         dclose(fp);
@@ -458,7 +433,7 @@ void addline(short locat, const char *fname, const char *string)
     // disk at its close (ext4 does); written through, it is on its way by
     // then.
     dwriteback(fpw);
-    r = copy_tail(fp, fpw, copy_lines(fp, fpw, nullptr));
+    int r = copy_tail(fp, fpw, copy_lines(fp, fpw, nullptr));
     dclose(fp);
     r = close_synced(fpw, nullptr, r);
     errno = pass_err;
@@ -466,9 +441,13 @@ void addline(short locat, const char *fname, const char *string)
         stop(e, CANNOT_READ, e->wname, e->wname);
     if (r != PASS_OK)
         stop(e, CANNOT_WRITE, fname, e->wname);
-    // Here the rewrite is whole, and on the disk: the work file is no
-    // longer the only copy.
+}
 
+// The last part: the work file and its record gone, on the disk too, now
+// that the user's file is whole again.
+void drop_work(edit *e)
+{
+    const char *fname = e->fname;
     // Gone from the disk's directory too, or a power cut could bring back
     // a work file that stops the next run. One that cannot be deleted at
     // all (a directory that takes no removals) is said, not passed over:
@@ -487,6 +466,54 @@ void addline(short locat, const char *fname, const char *string)
                  e->wname, fname);
         note_warning(w);
     }
+}
+
+}  // namespace
+
+void addline(short locat, const char *fname, const char *string)
+{
+    edit ed;
+    edit *e = &ed;
+    e->buf = (char *)take(LINE_BUF);
+    if (!e->buf)
+        mem_err();
+    e->fname = fname;
+    e->user = e->slot = -1;
+    e->locks = 0;
+    work_path("tovik.tmp", work, sizeof work);
+    work_path("toviknew.tmp", temp, sizeof temp);
+    work_path("toviktmp.rec", record, sizeof record);
+    full_of(work, e->wname);
+    full_of(temp, e->tname);
+    full_of(record, e->rname);
+
+    _outtext("\nModifying ");
+    _outtext(fname);
+    _outtext("...");
+
+    // A FIFO or a device would hold the open for ever; it is not a text
+    // file to change.
+    dfile *fp = dopen(fname, "rf");
+    if (!fp)
+        file_fail(CANNOT_OPEN_READ, fname, e->buf);
+    dclose(fp);
+    // Another run may be changing the file: read it from its start only
+    // once it is ours, so that its lines and that run's both stay.
+    take_turn(e);
+    // A work file a run without the work directory left on the disk may
+    // be the only copy of something as well.
+    char other[NAME_BUF];
+    if (work_dir[0] && dexists("tovik.tmp")) {
+        full_of("tovik.tmp", other);
+        if (strcmp(other, e->wname) != 0)
+            stop(e, ALREADY_THERE, other);
+    }
+
+    write_work(e, locat, string);
+    rewrite_user(e);
+    // Here the rewrite is whole, and on the disk: the work file is no
+    // longer the only copy.
+    drop_work(e);
     let_go(e);
     stop_release();
     give(e->buf);
