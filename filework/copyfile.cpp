@@ -8,9 +8,9 @@
 #include "platform/files/dosops.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
-#include "platform/keys/brk.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/stops.h"
 #include "tovset/frame.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
@@ -27,7 +27,7 @@ const int64_t STEP = (int64_t)8 << 20;
 
 int64_t copy_steps(dfile *to, dfile *from, int64_t n, const char *name)
 {
-    brk_undo(name);
+    stop_halfmade(name);
     prog_begin(n);
     int64_t done = 0;
     for (;;) {
@@ -38,7 +38,7 @@ int64_t copy_steps(dfile *to, dfile *from, int64_t n, const char *name)
         done += got;
         if (got < want)
             break;
-        brk_tick(got);
+        stop_tick(got);
         host_hold("COPY");
     }
     prog_end();
@@ -98,7 +98,7 @@ void copyfile(const char *fpath, const char *fnme)
     if (!wbad && !rbad && dsyncdir(buf) != 0)
         wbad = 1, werr = errno;
 
-    brk_undo(nullptr);
+    stop_halfmade(nullptr);
     errno = wbad ? werr : rerr;
     if (wbad)
         file_fail(CANNOT_WRITE, buf, buf);

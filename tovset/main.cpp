@@ -2,9 +2,9 @@
 // each checked before the terminal is touched, then the run.
 #include <stdio.h>
 
+#include "platform/console.h"
 #include "platform/files/hostfs.h"
 #include "platform/files/say.h"
-#include "platform/screen/console.h"
 #include "tovset/answers.h"
 #include "tovset/drivemap.h"
 #include "tovset/options.h"
@@ -32,6 +32,10 @@ int main(int argc, char **argv)
     if (r) {
         log_end(r);
         return r;
+    }
+    if (o.work_dir && work_dir_arg(o.work_dir) < 0) {
+        log_end(2);
+        return 2;
     }
     // Where the answers go is known before the first question: a path
     // that cannot take them is refused before anything is asked or made.

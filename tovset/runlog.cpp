@@ -8,12 +8,13 @@
 #include <string.h>
 #include <time.h>
 
+#include "platform/console.h"
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
-#include "platform/screen/console.h"
 #include "platform/files/say.h"
+#include "platform/text/cp437.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 
@@ -65,7 +66,7 @@ void add_dos(line *l, const char *s)
         if (*s == '\n')
             snprintf(u, sizeof u, " ");
         else
-            dos_char_utf8((unsigned char)*s, u);
+            cp437_utf8((unsigned char)*s, u);
         add(l, "%s", u);
     }
 }

@@ -4,13 +4,14 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/files/heap.h"
-#include "platform/keys/brk.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/stops.h"
 #include "questions/questions.h"
 #include "tovset/answers.h"
+#include "tovset/checks.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tovset/runlog.h"
@@ -65,6 +66,7 @@ void take_run_buffers(answers *a)
     bl1 = take_or_fail(BL1_LEN + 1);
     bl = take_or_fail(BL_LEN + 1);
     a->modauto = a->autolsp = a->create = 'N';
+    a->dosbox = 0;
 
     memset(bl, ' ', BL_LEN);
     bl[BL_LEN] = 0;
@@ -88,7 +90,8 @@ void save_answers(const char *file, const answers *a)
     dir_of(a->apath, "AUTOEXEC.BAT", adir);
     dir_of(a->lpath, "ACAD.LSP", ldir);
     answer_values v = {drive[0], path + 2, ctname, tkname, a->modauto, adir,
-                       a->autolsp, ldir, a->create};
+                       a->autolsp, ldir, a->create, a->dosbox,
+                       work_dir[0] ? work_dir : nullptr};
     if (answers_write(file, &v, msg, sizeof msg) < 0)
         late_note(msg);
     else
@@ -127,31 +130,37 @@ void tovset_main()
     if (removing) {
         _outtext("\n");
         char line[200];
-        brk_work(1);
+        stop_work(1);
         int st = remove_installed(&a, 1);
-        brk_work(0);
+        stop_work(0);
         removal_line(st, 1, line, sizeof line);
         done = "\n\nNothing was removed, press any key to return to system.";
         const char *said = "Nothing was removed.";
-        if (!opts->dry_run) {
+        if (opts->dry_run) {
+            run_checks(&a, 1, CHECK_ROWS);
+            if (line[0])
+                said = line;
+        } else {
             make_room();
             if (get_yesno("\nShall I remove TOVIK as listed above", 'N') == 'Y') {
                 _outtext("\n");
-                brk_work(1);
+                run_checks(&a, 1, CHECK_FATAL);
+                stop_work(1);
                 st = remove_installed(&a, 0);
-                brk_work(0);
+                stop_work(0);
                 removal_line(st, 0, line, sizeof line);
                 said = line;
                 done = "\n\nUninstallation complete, press any key to return to system.";
             }
-        } else if (line[0]) {
-            said = line;
         }
         summary_end(END_DONE, said);
     } else {
-        brk_work(1);
+        // Nothing of the installation is written before its needs are
+        // seen to; what the questions made stays.
+        run_checks(&a, 0, CHECK_FATAL);
+        stop_work(1);
         install_files(&a);
-        brk_work(0);
+        stop_work(0);
         summary_end(END_DONE, nullptr);
     }
 

@@ -19,9 +19,6 @@ int dos_same(const char *a, const char *b);
 // The UTF-8 of the DOS name s into out (n bytes). 0, or -1 (ENAMETOOLONG)
 // when it does not fit.
 int dos_utf8(const char *s, char *out, size_t n);
-// The UTF-8 of code c into out (4 bytes: up to 3 and a terminator); its
-// length.
-int dos_char_utf8(unsigned char c, char *out);
 // Write the DOS text s to the host stream f in UTF-8, as fputs writes:
 // a line of the installer's own that is read outside its screen. 0, or
 // EOF on a write error.

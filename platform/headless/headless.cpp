@@ -5,7 +5,7 @@
 #include <deque>
 #include <functional>
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"

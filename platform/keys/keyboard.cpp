@@ -2,7 +2,7 @@
 // key and the end of input are judged here, the same on every backend.
 #include "platform/keys/keyboard.h"
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/screen/textscr.h"
 
 namespace {
@@ -33,7 +33,7 @@ int raw_key(int how)
         // A key wait has nothing to deliver at the end of input; a line
         // read delivers one empty line, and only the first time.
         if (eof_seen || how == READ_KEY)
-            brk_end();
+            kbd_break();
         eof_seen = 1;
     }
     return c;
@@ -41,7 +41,7 @@ int raw_key(int how)
 
 }  // namespace
 
-void brk_end()
+void kbd_break()
 {
     con_end(130);
 }

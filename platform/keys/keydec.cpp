@@ -5,7 +5,8 @@
 
 #include <string.h>
 
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -164,34 +165,15 @@ step ss3(const keydec *k, int o, int late)
     return two(i + 1, sc);
 }
 
-int utf8_len(int b)
-{
-    if (b >= 0xc2 && b <= 0xdf)
-        return 2;
-    if (b >= 0xe0 && b <= 0xef)
-        return 3;
-    if (b >= 0xf0 && b <= 0xf4)
-        return 4;
-    return 0;
-}
-
 // One UTF-8 character at the head, as its code page 437 code.
 step utf8(const keydec *k, int late)
 {
-    int n = utf8_len(k->buf[0]);
+    unsigned long u = 0;
+    int n = utf8_get(k->buf, (size_t)k->len, &u);
     if (n == 0)
-        return one(1, NONE);
-    unsigned long u = k->buf[0] & (0x7f >> n);
-    for (int i = 1; i < n; i++) {
-        if (i >= k->len)
-            return late ? one(k->len, NONE) : more();
-        if ((k->buf[i] & 0xc0) != 0x80)
-            return one(i, NONE);
-        u = (u << 6) | (k->buf[i] & 0x3f);
-    }
-    static const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (u < least[n] || u > 0x10ffff || (u >= 0xd800 && u <= 0xdfff))
-        return one(n, NONE);
+        return late ? one(k->len, NONE) : more();
+    if (n < 0)
+        return one(-n, NONE);
     int c = cp437_from_uni(u);
     return one(n, c >= 128 ? c : KD_REFUSED);
 }

@@ -5,9 +5,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/files/dosname.h"
+#include "platform/console.h"
 #include "platform/files/say.h"
-#include "platform/screen/console.h"
+#include "platform/text/cp437.h"
 
 namespace scr {
 
@@ -99,7 +99,7 @@ void plain_text(const char *text)
             continue;
         }
         char u[4];
-        size_t k = (size_t)dos_char_utf8((unsigned char)*p, u);
+        size_t k = (size_t)cp437_utf8((unsigned char)*p, u);
         memcpy(line + len, u, k);
         len += k;
         line[len] = 0;

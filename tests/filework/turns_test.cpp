@@ -13,7 +13,7 @@
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
-#include "platform/keys/lockwait.h"
+#include "platform/stops/lockwait.h"
 #include "tests/filework/world.h"
 #include "tests/support/texts.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/files/dosname.h"
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

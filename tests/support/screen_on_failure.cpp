@@ -14,8 +14,8 @@
 #include <string>
 
 #include "platform/headless/headless.h"
-#include "platform/screen/cp437.h"
 #include "platform/screen/textscr.h"
+#include "platform/text/cp437.h"
 #include "tests/support/screen_cells.h"
 
 namespace {

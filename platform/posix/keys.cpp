@@ -10,9 +10,9 @@
 #include <unistd.h>
 #include <wchar.h>
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/keys/keydec.h"
-#include "platform/posix/term_state.h"
+#include "platform/posix/state.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/screen/cp437.h"
 #include "platform/screen/textscr.h"
 #include "platform/screen/wrap.h"
-#include "platform/win32/con_state.h"
+#include "platform/text/cp437.h"
+#include "platform/win32/state.h"
 
 namespace {
 

@@ -1,35 +1,36 @@
-#include "platform/keys/brk.h"
+#include "platform/stops/stops.h"
 
 #include <stdio.h>
 
+#include "platform/console.h"
+#include "platform/files/dosblock.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/dosops.h"
-#include "platform/screen/console.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
 
 namespace {
 
-int working;       // between brk_work(1) and brk_work(0)
-int held;          // brk_hold calls not yet released
+int working;       // between stop_work(1) and stop_work(0)
+int held;          // stop_hold calls not yet released
 int pending;       // the status a break that had to wait will end with
 char undo[261];    // the half-made file, or empty
 
 }  // namespace
 
-void brk_work(int on)
+void stop_work(int on)
 {
     if (!on) {
         held = 0;
         undo[0] = 0;
-        brk_point();
+        stop_point();
     }
     working = on;
     pending = 0;
     con_defer(on);
 }
 
-void brk_undo(const char *dospath)
+void stop_halfmade(const char *dospath)
 {
     // A name cut short could be another file's: one too long is not held.
     int n = snprintf(undo, sizeof undo, "%s", dospath ? dospath : "");
@@ -37,18 +38,18 @@ void brk_undo(const char *dospath)
         undo[0] = 0;
 }
 
-void brk_hold()
+void stop_hold()
 {
     held++;
 }
 
-void brk_release()
+void stop_release()
 {
     if (held > 0)
         held--;
 }
 
-void brk_point()
+void stop_point()
 {
     if (!working)
         return;
@@ -69,10 +70,10 @@ void brk_point()
     con_end(status);
 }
 
-void brk_wait_point()
+void stop_wait_point()
 {
     if (working) {
-        brk_point();
+        stop_point();
         return;
     }
     int status = con_break();
@@ -83,8 +84,15 @@ void brk_wait_point()
     }
 }
 
-void brk_tick(long long n)
+void stop_tick(long long n)
 {
     prog_add(n);
-    brk_point();
+    stop_point();
+}
+
+// The file layer's block reads stop here, through the declaration it
+// keeps in its own header.
+void dblock_done(long long n)
+{
+    stop_tick(n);
 }

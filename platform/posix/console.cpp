@@ -16,8 +16,8 @@
 #include <term.h>
 #include <unistd.h>
 
-#include "platform/screen/console.h"
-#include "platform/posix/term_state.h"
+#include "platform/console.h"
+#include "platform/posix/state.h"
 #include "platform/screen/textscr.h"
 
 term_state trm;

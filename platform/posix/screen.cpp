@@ -9,11 +9,11 @@
 #include <stdlib.h>
 #include <wchar.h>
 
-#include "platform/screen/console.h"
-#include "platform/screen/cp437.h"
-#include "platform/posix/term_state.h"
+#include "platform/console.h"
+#include "platform/posix/state.h"
 #include "platform/screen/textscr.h"
 #include "platform/screen/wrap.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

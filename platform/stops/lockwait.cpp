@@ -1,12 +1,12 @@
-#include "platform/keys/lockwait.h"
+#include "platform/stops/lockwait.h"
 
 #include <stdio.h>
 
 #include "platform/files/doslock.h"
 #include "platform/files/hostfs.h"
-#include "platform/keys/brk.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/stops.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ int lock_wait(int h, const char *shown)
         if (on_wait)
             on_wait(tries);
         host_nap(TRY_MS);
-        brk_wait_point();
+        stop_wait_point();
         r = dlock_try(h);
     }
     prog_note(nullptr);

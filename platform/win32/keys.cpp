@@ -7,11 +7,11 @@
 //
 // Standard input redirected from a file or a pipe is read as bytes, as on
 // a terminal, through the same decoder the POSIX host uses.
-#include "platform/screen/console.h"
+#include "platform/console.h"
 
 #include "platform/keys/keydec.h"
-#include "platform/screen/cp437.h"
-#include "platform/win32/con_state.h"
+#include "platform/text/cp437.h"
+#include "platform/win32/state.h"
 
 namespace {
 
