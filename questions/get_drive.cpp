@@ -3,6 +3,7 @@
 
 #include "platform/files/dosops.h"
 #include "platform/files/heap.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
 
@@ -32,7 +33,7 @@ short get_drive(char *drive, const char *prompt, const char *def)
     char c;
     for (;;) {
         p = prm_ask((short)(r + 1), q, 1);
-        c = (char)inkey(INK_LETTER, (short)(unsigned char)def[0], 27);
+        c = (char)inkey(INK_LETTER, (short)(unsigned char)def[0], PC_ESCAPE);
         prm_wipe((short)(r + 2), 4);
         if (c > 'Z')
             c = (char)(c - 32);

@@ -1,5 +1,7 @@
 // What one run does with its answers: the loader file, the eleven copies,
 // then the AUTOEXEC.BAT and ACAD.LSP edits the user agreed to.
+#include "tovset/actions.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -7,6 +9,7 @@
 #include "platform/stops/stops.h"
 
 #include "filework/filework.h"
+#include "tovset/dosconf.h"
 #include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"

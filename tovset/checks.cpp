@@ -17,11 +17,13 @@
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
 #include "platform/screen/textscr.h"
+#include "tovset/actions.h"
 #include "tovset/checks.h"
+#include "tovset/dosconf.h"
 #include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
-#include "tovset/unattended.h"
+#include "tovset/uninstall.h"
 
 using namespace scr;
 

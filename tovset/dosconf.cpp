@@ -1,6 +1,8 @@
 // What the DOSBox configuration the drives came from makes of the
 // AUTOEXEC.BAT being changed: DOSBox runs the lines of its own [autoexec]
 // section at start and, unless one of them says so, never that file.
+#include "tovset/dosconf.h"
+
 #include <stdio.h>
 #include <string.h>
 

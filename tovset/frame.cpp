@@ -68,11 +68,11 @@ void set_colors(short text, long back)
 
 void start_screen()
 {
-    char *undl = (char *)take(COLS + 1);
+    char *undl = (char *)take(SCREEN_COLS + 1);
     if (!undl)
         mem_err();
-    memset(undl, ' ', COLS);
-    undl[COLS] = 0;
+    memset(undl, ' ', SCREEN_COLS);
+    undl[SCREEN_COLS] = 0;
 
     _setbkcolor(1);
     _clearscreen(_GCLEARSCREEN);

@@ -192,7 +192,7 @@ void rebuild()
             if (removal)
                 add(fatal_msg, "\n");
             else
-                add("TOVIK 2.0 is installed.\n");
+                add("TOVIK " TOVSET_VERSION " is installed.\n");
             break;
         case END_FATAL:
             add_message("TOVSET stopped on an error: ", fatal_msg);

@@ -10,14 +10,16 @@
 #include "platform/screen/textscr.h"
 #include "platform/stops/stops.h"
 #include "questions/questions.h"
+#include "tovset/actions.h"
 #include "tovset/answers.h"
 #include "tovset/checks.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tovset/runlog.h"
+#include "tovset/sequence.h"
 #include "tovset/summary.h"
 #include "tovset/tovset_main.h"
-#include "tovset/unattended.h"
+#include "tovset/uninstall.h"
 
 using namespace scr;
 

@@ -2,7 +2,7 @@
 // inserter's rewrite, then each installed file that is still exactly what
 // the installation wrote, then the install directory once it is empty.
 // Whatever is not exactly the installer's is kept, and said so.
-#include "tovset/unattended.h"
+#include "tovset/uninstall.h"
 
 #include <errno.h>
 #include <stdint.h>
@@ -22,11 +22,13 @@
 #include "platform/screen/textscr.h"
 #include "platform/stops/lockwait.h"
 #include "platform/stops/stops.h"
+#include "tovset/actions.h"
+#include "tovset/dosconf.h"
 #include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
-#include "tovset/summary.h"
 #include "tovset/runlog.h"
+#include "tovset/summary.h"
 
 using namespace scr;
 

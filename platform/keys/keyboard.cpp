@@ -3,6 +3,7 @@
 #include "platform/keys/keyboard.h"
 
 #include "platform/console.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/textscr.h"
 
 namespace {
@@ -69,7 +70,7 @@ void kbd_line(char *buf, int size)
     buf[0] = 0;
     for (;;) {
         int c = raw_key(READ_LINE);
-        if (c == CON_EOF || c == 13)
+        if (c == CON_EOF || c == PC_ENTER)
             break;
         if (c == 0) {
             // A cursor or function key: its second code is no character.
@@ -77,7 +78,7 @@ void kbd_line(char *buf, int size)
                 break;
             continue;
         }
-        if (c == 8) {
+        if (c == PC_BACKSPACE) {
             if (len > 0) {
                 len--;
                 scr::scr_unecho();

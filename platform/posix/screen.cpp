@@ -33,7 +33,7 @@ int ncolours;   // text colours we can give: 16, 8 (bright as bold) or none
 // A typed character is taken only when it is one of the first kind, so
 // what is echoed is what is stored.
 unsigned char as_glyph[256];
-scr::cell shown[scr::ROWS * scr::COLS];   // what stdscr holds of the cells
+scr::cell shown[scr::SCREEN_ROWS * scr::SCREEN_COLS];   // what stdscr holds of the cells
 int stale = 1;  // stdscr holds something else: draw every cell
 
 // One colour pair for each text colour on each background, numbered from
@@ -105,10 +105,10 @@ void put_cell(int row, int col, scr::cell c)
 void draw_cells()
 {
     const scr::cell *cells = scr::scr_cells();
-    for (int i = 0; i < scr::ROWS * scr::COLS; i++) {
+    for (int i = 0; i < scr::SCREEN_ROWS * scr::SCREEN_COLS; i++) {
         if (!stale && cells[i].ch == shown[i].ch && cells[i].attr == shown[i].attr)
             continue;
-        put_cell(i / scr::COLS, i % scr::COLS, cells[i]);
+        put_cell(i / scr::SCREEN_COLS, i % scr::SCREEN_COLS, cells[i]);
         shown[i] = cells[i];
     }
     stale = 0;
@@ -139,7 +139,7 @@ void repaint()
         (ws.ws_row != LINES || ws.ws_col != COLS))
         resizeterm(ws.ws_row, ws.ws_col);
     term_leave_bytes();
-    trm.small = LINES < scr::ROWS || COLS < scr::COLS;
+    trm.small = LINES < scr::SCREEN_ROWS || COLS < scr::SCREEN_COLS;
     // What ncurses believes is on the terminal may be wrong now (a stop
     // gave the screen back behind its back): clear and draw it all.
     vidattr(A_NORMAL);

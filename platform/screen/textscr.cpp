@@ -13,9 +13,9 @@ namespace scr {
 
 namespace {
 
-cell cells[ROWS][COLS];
+cell cells[SCREEN_ROWS][SCREEN_COLS];
 int currow = 1, curcol = 1;            // screen coordinates, from 1
-int wtop = 1, wleft = 1, wbot = ROWS, wright = COLS;
+int wtop = 1, wleft = 1, wbot = SCREEN_ROWS, wright = SCREEN_COLS;
 short fgcol = 7;
 long bgcol = 0;
 long nscroll = 0;
@@ -39,7 +39,7 @@ int clamp(int v, int lo, int hi)
 // every few keys, and a cell at a time was most of their cost.
 void blank(int r1, int c1, int r2, int c2)
 {
-    cell row[COLS];
+    cell row[SCREEN_COLS];
     size_t n = (size_t)(c2 - c1 + 1);
     for (size_t i = 0; i < n; i++)
         row[i] = cell{' ', curattr()};
@@ -115,10 +115,10 @@ void plain_text(const char *text)
 
 void _settextwindow(short r1, short c1, short r2, short c2)
 {
-    r1 = (short)clamp(r1, 1, ROWS);
-    r2 = (short)clamp(r2, 1, ROWS);
-    c1 = (short)clamp(c1, 1, COLS);
-    c2 = (short)clamp(c2, 1, COLS);
+    r1 = (short)clamp(r1, 1, SCREEN_ROWS);
+    r2 = (short)clamp(r2, 1, SCREEN_ROWS);
+    c1 = (short)clamp(c1, 1, SCREEN_COLS);
+    c2 = (short)clamp(c2, 1, SCREEN_COLS);
     if (r1 > r2 || c1 > c2)
         return;
     wtop = r1;
@@ -192,7 +192,7 @@ void _outtext(const char *text)
 
 void _clearscreen(short area)
 {
-    int r1 = 1, c1 = 1, r2 = ROWS, c2 = COLS;
+    int r1 = 1, c1 = 1, r2 = SCREEN_ROWS, c2 = SCREEN_COLS;
     if (area == _GWINDOW || area == _GVIEWPORT) {
         r1 = wtop;
         c1 = wleft;
@@ -209,14 +209,14 @@ short _setvideomode(short mode)
 {
     (void)mode;  // the only mode this program asks for is the one at start
     con_restore();
-    return ROWS;
+    return SCREEN_ROWS;
 }
 
 const cell *scr_cells() { return &cells[0][0]; }
 
 cell scr_at(int row, int col)
 {
-    return cells[clamp(row, 1, ROWS) - 1][clamp(col, 1, COLS) - 1];
+    return cells[clamp(row, 1, SCREEN_ROWS) - 1][clamp(col, 1, SCREEN_COLS) - 1];
 }
 
 void scr_cursor(int *row, int *col)
@@ -249,11 +249,11 @@ void scr_reset()
     plain_len = 0;
     fgcol = 7;
     bgcol = 0;
-    blank(1, 1, ROWS, COLS);
+    blank(1, 1, SCREEN_ROWS, SCREEN_COLS);
     wtop = 1;
     wleft = 1;
-    wbot = ROWS;
-    wright = COLS;
+    wbot = SCREEN_ROWS;
+    wright = SCREEN_COLS;
     currow = 1;
     curcol = 1;
     nscroll = 0;
@@ -268,7 +268,7 @@ void scr_echo(unsigned char ch)
 
 void scr_put(int row, int col, cell c)
 {
-    if (row < 1 || row > ROWS || col < 1 || col > COLS)
+    if (row < 1 || row > SCREEN_ROWS || col < 1 || col > SCREEN_COLS)
         return;
     cells[row - 1][col - 1] = c;
     con_update();

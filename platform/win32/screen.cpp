@@ -51,15 +51,15 @@ WORD shown_attr(unsigned char attr)
 
 void draw_cells()
 {
-    static CHAR_INFO out[scr::ROWS * scr::COLS];
+    static CHAR_INFO out[scr::SCREEN_ROWS * scr::SCREEN_COLS];
     const scr::cell *cells = scr::scr_cells();
-    for (int i = 0; i < scr::ROWS * scr::COLS; i++) {
+    for (int i = 0; i < scr::SCREEN_ROWS * scr::SCREEN_COLS; i++) {
         out[i].Char.UnicodeChar = (WCHAR)cp437_uni[cells[i].ch];
         out[i].Attributes = shown_attr(cells[i].attr);
     }
-    COORD size = {scr::COLS, scr::ROWS}, from = {0, 0};
-    SMALL_RECT to = {win.Left, win.Top, (SHORT)(win.Left + scr::COLS - 1),
-                     (SHORT)(win.Top + scr::ROWS - 1)};
+    COORD size = {scr::SCREEN_COLS, scr::SCREEN_ROWS}, from = {0, 0};
+    SMALL_RECT to = {win.Left, win.Top, (SHORT)(win.Left + scr::SCREEN_COLS - 1),
+                     (SHORT)(win.Top + scr::SCREEN_ROWS - 1)};
     WriteConsoleOutputW(con.own, out, size, from, &to);
 
     int row, col;
@@ -100,7 +100,7 @@ void screen_size()
         win = bi.srWindow;
         con.stale = 1;
     }
-    con.small = win_rows() < scr::ROWS || win_cols() < scr::COLS;
+    con.small = win_rows() < scr::SCREEN_ROWS || win_cols() < scr::SCREEN_COLS;
 }
 
 void screen_draw()

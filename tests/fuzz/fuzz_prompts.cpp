@@ -98,14 +98,15 @@ void run_prompt(call &c)
 }
 
 std::string c_dir, d_dir, disk_dir;
-cell before[ROWS][COLS];
+cell before[SCREEN_ROWS][SCREEN_COLS];
 
 // Columns c1 to c2 of a screen row against a row as it was before: 0 when
 // they are the same, else the first column that differs. The row is
 // compared at once, and looked at a cell at a time only when it differs.
 int differs(int row, int from_row, int c1, int c2)
 {
-    const cell *a = scr_cells() + (row - 1) * COLS + c1 - 1, *b = &before[from_row - 1][c1 - 1];
+    const cell *a = scr_cells() + (row - 1) * SCREEN_COLS + c1 - 1;
+    const cell *b = &before[from_row - 1][c1 - 1];
     if (!memcmp(a, b, (size_t)(c2 - c1 + 1) * sizeof *a))
         return 0;
     for (int c = c1; c <= c2; c++, a++, b++)
@@ -270,8 +271,8 @@ void check_one(const uint8_t *data, size_t size)
     }
     delete[] c.answer;
 
-    for (int row = 1; row <= ROWS; row++) {
-        int col = row < 3 || row > 23 ? differs(row, row, 1, COLS) : differs(row, row, 1, 3);
+    for (int row = 1; row <= SCREEN_ROWS; row++) {
+        int col = row < 3 || row > 23 ? differs(row, row, 1, SCREEN_COLS) : differs(row, row, 1, 3);
         if (!col && row >= 3 && row <= 23)
             col = differs(row, row, 80, 80);
         if (col)

@@ -42,7 +42,7 @@ struct screen_on_failure : ::testing::EmptyTestEventListener {
         // Plain ASCII stand-ins for the line and block characters, so the
         // rows line up in any log.
         std::string rows;
-        for (int row = 1; row <= scr::ROWS; row++) {
+        for (int row = 1; row <= scr::SCREEN_ROWS; row++) {
             for (unsigned char ch : hl_text(row))
                 rows += cp437_ascii[ch];
             rows += "|\n";
