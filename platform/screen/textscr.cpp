@@ -34,15 +34,27 @@ int clamp(int v, int lo, int hi)
     return v < lo ? lo : v > hi ? hi : v;
 }
 
+// Rows r1 to r2, columns c1 to c2, blank in the current colours. One row
+// is filled and copied down: a prompt scrolls and clears the window for
+// every few keys, and a cell at a time was most of their cost.
+void blank(int r1, int c1, int r2, int c2)
+{
+    cell row[SCREEN_COLS];
+    size_t n = (size_t)(c2 - c1 + 1);
+    for (size_t i = 0; i < n; i++)
+        row[i] = cell{' ', curattr()};
+    for (int r = r1; r <= r2; r++)
+        memcpy(&cells[r - 1][c1 - 1], row, n * sizeof row[0]);
+}
+
 // The window alone moves up one row; the new last row is blank in the
 // current colours.
 void scroll_window()
 {
+    size_t n = (size_t)(wright - wleft + 1) * sizeof(cell);
     for (int r = wtop; r < wbot; r++)
-        for (int c = wleft; c <= wright; c++)
-            cells[r - 1][c - 1] = cells[r][c - 1];
-    for (int c = wleft; c <= wright; c++)
-        cells[wbot - 1][c - 1] = cell{' ', curattr()};
+        memcpy(&cells[r - 1][wleft - 1], &cells[r][wleft - 1], n);
+    blank(wbot, wleft, wbot, wright);
     nscroll++;
 }
 
@@ -153,12 +165,26 @@ void _outtext(const char *text)
         plain_text(text);
         return;
     }
-    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+    const unsigned char *p = (const unsigned char *)text;
+    while (*p) {
         if (*p == '\n') {
             next_row();
+            p++;
             continue;
         }
-        cells[currow - 1][curcol - 1] = cell{*p, curattr()};
+        // The characters up to the next newline or the window's right
+        // edge go in as one run, and only its last one can wrap: the
+        // prompts write the window full for every few keys.
+        size_t n = strnlen((const char *)p, (size_t)(wright - curcol + 1));
+        const void *nl = memchr(p, '\n', n);
+        if (nl)
+            n = (size_t)((const unsigned char *)nl - p);
+        cell *to = &cells[currow - 1][curcol - 1];
+        unsigned char attr = curattr();
+        for (size_t i = 0; i < n; i++)
+            to[i] = cell{p[i], attr};
+        p += n;
+        curcol += (int)n - 1;
         advance();
     }
     con_update();
@@ -173,9 +199,7 @@ void _clearscreen(short area)
         r2 = wbot;
         c2 = wright;
     }
-    for (int r = r1; r <= r2; r++)
-        for (int c = c1; c <= c2; c++)
-            cells[r - 1][c - 1] = cell{' ', curattr()};
+    blank(r1, c1, r2, c2);
     currow = wtop;
     curcol = wleft;
     con_update();
@@ -215,9 +239,7 @@ void scr_blank_rows(short r1, short r2)
 {
     int rows = wbot - wtop + 1;
     int top = wtop + clamp(r1, 1, rows) - 1, bot = wtop + clamp(r2, 1, rows) - 1;
-    for (int r = top; r <= bot; r++)
-        for (int c = wleft; c <= wright; c++)
-            cells[r - 1][c - 1] = cell{' ', curattr()};
+    blank(top, wleft, bot, wright);
     con_update();
 }
 
@@ -227,9 +249,7 @@ void scr_reset()
     plain_len = 0;
     fgcol = 7;
     bgcol = 0;
-    for (auto &row : cells)
-        for (auto &c : row)
-            c = cell{' ', curattr()};
+    blank(1, 1, SCREEN_ROWS, SCREEN_COLS);
     wtop = 1;
     wleft = 1;
     wbot = SCREEN_ROWS;

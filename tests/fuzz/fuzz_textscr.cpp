@@ -67,17 +67,25 @@ void keep_outside() { memcpy(outside, scr_cells(), sizeof outside); }
 
 void note_colours() { attrs[(unsigned char)(_gettextcolor() | _getbkcolor() << 4)] = true; }
 
+// Row by row, what lies left and right of the window (the whole row above
+// and below it) compared at once, and only a row that differs looked at a
+// cell at a time: under the sanitizers a walk over every cell at every
+// window set was most of this target's time.
 void check_outside(const win &w)
 {
     const cell *now = scr_cells();
-    for (int r = 1; r <= SCREEN_ROWS; r++)
-        for (int c = 1; c <= SCREEN_COLS; c++) {
-            if (inside(w, r, c))
-                continue;
-            const cell &a = now[(r - 1) * SCREEN_COLS + c - 1], &b = outside[r - 1][c - 1];
-            if (a.ch != b.ch || a.attr != b.attr)
+    for (int r = 1; r <= SCREEN_ROWS; r++) {
+        const cell *a = now + (r - 1) * SCREEN_COLS, *b = outside[r - 1];
+        bool rows = r >= w.r1 && r <= w.r2;
+        size_t left = rows ? (size_t)(w.c1 - 1) : SCREEN_COLS;
+        size_t right = rows ? (size_t)w.c2 : SCREEN_COLS;
+        if (!memcmp(a, b, left * sizeof *a) &&
+            !memcmp(a + right, b + right, (SCREEN_COLS - right) * sizeof *a))
+            continue;
+        for (int c = 1; c <= SCREEN_COLS; c++)
+            if (!inside(w, r, c) && (a[c - 1].ch != b[c - 1].ch || a[c - 1].attr != b[c - 1].attr))
                 fail("a cell outside the window changed", r, c);
-        }
+    }
 }
 
 void check_cells()
