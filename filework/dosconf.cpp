@@ -77,7 +77,7 @@ void dosbox_set(const char *file, const char *line, int add)
     for (;;) {
         // Looked at before it is opened: a device or a FIFO is no
         // configuration, and opening one can act by itself.
-        if (host_real(file, real, HOST_PATH) != 0 || !host_isfile(real))
+        if (host_real(file, real, HOST_PATH) != 0 || host_kind(real) != HOST_FILE)
             break;
         lk = host_open_lock(real, 0);
         if (lk < 0)

@@ -287,8 +287,11 @@ int answers_write(const char *file, const answer_values *v, char *msg, size_t n)
 int answers_save_ok(const char *file)
 {
     const char *why = nullptr;
-    if (host_exists(file) && !host_isfile(file))
-        why = host_isdir(file) ? strerror(EISDIR) : "not a regular file";
+    int kind = host_kind(file);
+    if (kind == HOST_DIR)
+        why = strerror(EISDIR);
+    else if (kind == HOST_OTHER)
+        why = "not a regular file";
     // The new file is made beside it: its directory must take one. The
     // last separator of either host ends the directory; a name without one
     // is in the current directory.
@@ -305,7 +308,7 @@ int answers_save_ok(const char *file)
             snprintf(dir, sizeof dir, ".");
         else
             cut[1] = 0;
-        if (!host_isdir(dir))
+        if (host_kind(dir) != HOST_DIR)
             why = "its directory does not exist";
         else if (!host_can_add(dir))
             why = "no file can be made in its directory";

@@ -62,7 +62,7 @@ void failure(const char *reason, const char *fatal, const char *sys)
 void check_rewrite(const char *dosname)
 {
     char host[HOST_PATH];
-    if (dos_host(dosname, host, sizeof host) != 0 || !host_exists(host))
+    if (dos_host(dosname, host, sizeof host) != 0 || host_kind(host) == HOST_NONE)
         return;
     if (host_try_write(host) == 0)
         return;
@@ -296,7 +296,7 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a,
     if (dbx) {
         char host[HOST_PATH];
         const char *file = dosbox_conf();
-        int h = host_isfile(file) ? host_open_plain(file, 0) : -1;
+        int h = host_kind(file) == HOST_FILE ? host_open_plain(file, 0) : -1;
         int64_t n = h >= 0 ? host_size(h) : 0;
         if (h >= 0)
             host_close(h);

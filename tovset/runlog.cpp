@@ -177,7 +177,7 @@ int log_open(const char *file)
         sayf(stderr, "tovset: --log %s: %s\n", file, strerror(ENAMETOOLONG));
         return -1;
     }
-    made = !host_exists(file);
+    made = host_kind(file) == HOST_NONE;
     fd = host_open_append(file);
     if (fd < 0) {
         const char *why = errno == EINVAL ? "not a regular file" : strerror(errno);

@@ -176,7 +176,7 @@ int names_other(const char *line, const char *own, const char *where, char *why,
 int dosbox_names_other(const char *own, char *why, size_t n)
 {
     const char *file = dosbox_conf();
-    int h = file && host_isfile(file) ? host_open_plain(file, 0) : -1;
+    int h = file && host_kind(file) == HOST_FILE ? host_open_plain(file, 0) : -1;
     char *text;
     size_t len;
     if (h < 0 || dosbox_take(h, &text, &len) != 0) {

@@ -238,7 +238,7 @@ int move_line(shell *sh, const dosbox_mount *mounts, const char *p)
     char dos[DOS_PATH], host[HOST_PATH];
     if (!*rest || dos_resolve(sh->cwd[x], rest, dos, sizeof dos) < 0)
         return 1;    // "cd" alone or "cd d:" only shows where it is
-    if (host_of(mounts, x, dos, host, sizeof host) == 0 && host_isdir(host))
+    if (host_of(mounts, x, dos, host, sizeof host) == 0 && host_kind(host) == HOST_DIR)
         memcpy(sh->cwd[x], dos, strlen(dos) + 1);
     return 1;
 }
@@ -357,7 +357,8 @@ int walk_text(walk *wk, char *text, size_t n, dosbox_mount *mounts)
 // DOSBOX_MAX. 0, or below 0 as dosbox_read.
 int load(const char *file, char **text, size_t *n)
 {
-    if (host_exists(file) && !host_isfile(file))
+    int kind = host_kind(file);
+    if (kind == HOST_DIR || kind == HOST_OTHER)
         return DOSBOX_NOT_FILE;
     int h = host_open_plain(file, 0);
     if (h < 0)
