@@ -3,6 +3,8 @@
 
 #include "platform/text/utf8.h"
 
+// Laid out as the chart is, eight codes a line: not reflowed.
+// clang-format off
 const unsigned short cp437_uni[256] = {
     // 0x00: the control codes show as the pictures the PC drew for them
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -42,6 +44,7 @@ const unsigned short cp437_uni[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // What a terminal without Unicode shows instead: letters without their
 // accents, boxes of + - | =, shades and blocks as #.
