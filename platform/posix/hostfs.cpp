@@ -564,21 +564,3 @@ void host_nap(int ms)
     t.tv_nsec = (long)(ms % 1000) * 1000000L;
     nanosleep(&t, nullptr);
 }
-
-void host_hold(const char *where)
-{
-    char name[40];
-    snprintf(name, sizeof name, "TOVSET_HOLD_%s", where);
-    const char *f = getenv(name);
-    if (!f || !*f)
-        return;
-    int h = open(f, O_RDONLY | O_CLOEXEC);
-    // Once: the places it names are passed many times.
-    unsetenv(name);
-    if (h < 0)
-        return;
-    char b;
-    while (read(h, &b, 1) < 0 && errno == EINTR) {
-    }
-    close(h);
-}

@@ -20,9 +20,9 @@
 #include <string>
 
 #include "platform/files/dosfile.h"
-#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
+#include "platform/hooks/hooks.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "tests/support/rows.h"

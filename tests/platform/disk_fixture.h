@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/files/dosfile.h"
-#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
+#include "platform/hooks/hooks.h"
 #include "tests/support/tmpdir.h"
 
 inline std::string disk_here;    // the host directory of the disk in use

@@ -14,6 +14,7 @@
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
+#include "platform/hooks/hooks.h"
 #include "tovset/frame.h"
 #include "tovset/tovset_main.h"
 #include "tests/support/install_world.h"

@@ -5,6 +5,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
+#include "platform/hooks/hooks.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "tovset/tovset_main.h"
