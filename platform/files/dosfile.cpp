@@ -10,7 +10,7 @@
 #include <string.h>
 
 #include "platform/files/doslock.h"
-#include "platform/files/dossync.h"
+#include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"

@@ -3,11 +3,11 @@
 // and a directory's entries to the disk.
 #include "platform/files/dosops.h"
 
+#include <errno.h>
 #include <string.h>
 
 #include "platform/files/dosfile.h"
 #include "platform/files/dospath.h"
-#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 
@@ -101,6 +101,13 @@ int dsame(const char *a, const char *b)
     char ha[HOST_PATH], hb[HOST_PATH];
     return dos_host(a, ha, sizeof ha) == 0 && dos_host(b, hb, sizeof hb) == 0 &&
            host_same(ha, hb);
+}
+
+int sync_taken(int r)
+{
+    if (r < 0 && (errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP))
+        return 0;
+    return r;
 }
 
 int dsyncdir(const char *path)
