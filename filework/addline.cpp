@@ -29,16 +29,14 @@ using namespace scr;
 
 namespace {
 
-// The work files, on the installation disk. The first pass writes under
-// a name of its own, and only a whole, synced copy is given the name
-// TOVIK.TMP, so a TOVIK.TMP is never partial. The record says whose new
-// content TOVIK.TMP is, and its lock is the one by which runs from the same
-// disk take turns with the work files.
-const char work[] = "tovik.tmp";
-const char temp[] = "toviknew.tmp";
-const char record[] = "toviktmp.rec";
+// The work files, on the installation disk or in the work directory. The
+// first pass writes under a name of its own, and only a whole, synced copy
+// is given the name TOVIK.TMP, so a TOVIK.TMP is never partial. The record
+// says whose new content TOVIK.TMP is, and its lock is the one by which
+// runs from the same disk take turns with the work files.
 const int LINE_BUF = 501;    // the write-protect reply
 const int NAME_BUF = 128;    // a work file's full DOS name
+char work[NAME_BUF], temp[NAME_BUF], record[NAME_BUF];
 
 enum { PASS_OK, PASS_READ, PASS_WRITE };
 
@@ -260,9 +258,10 @@ void take_turn(edit *e)
         int found = 0, err = take_slot(e, &found);
         if (err) {
             let_go(e);
-            if ((err != EROFS && err != EACCES && err != EPERM) || no_user) {
-                // Nobody to take the tab off: the run ends, naming the work
-                // file where the user will look for it.
+            if ((err != EROFS && err != EACCES && err != EPERM) || no_user || work_dir[0]) {
+                // Nobody to take the tab off, or no disk to take it off:
+                // the run ends, naming the work file where the user will
+                // look for it.
                 errno = err;
                 file_fail(CANNOT_OPEN_WRITE, e->wname, e->buf);
             }
@@ -325,6 +324,9 @@ void addline(short locat, const char *fname, const char *string)
     e->fname = fname;
     e->user = e->slot = -1;
     e->locks = 0;
+    work_path("tovik.tmp", work, sizeof work);
+    work_path("toviknew.tmp", temp, sizeof temp);
+    work_path("toviktmp.rec", record, sizeof record);
     full_of(work, e->wname);
     full_of(temp, e->tname);
     full_of(record, e->rname);
@@ -342,6 +344,14 @@ void addline(short locat, const char *fname, const char *string)
     // Another run may be changing the file: read it from its start only
     // once it is ours, so that its lines and that run's both stay.
     take_turn(e);
+    // A work file a run without the work directory left on the disk may
+    // be the only copy of something as well.
+    char other[NAME_BUF];
+    if (work_dir[0] && dexists("tovik.tmp")) {
+        full_of("tovik.tmp", other);
+        if (strcmp(other, e->wname) != 0)
+            stop(e, ALREADY_THERE, other);
+    }
     fp = dopen(fname, "rf");
     if (!fp) {
         int en = errno;

@@ -7,6 +7,7 @@
 #include "platform/keys/brk.h"
 
 #include "filework/filework.h"
+#include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tovset/runlog.h"
@@ -96,6 +97,12 @@ void install_files(answers *a)
         log_done();
         note_changed(a->apath, a->buf);
         summary_check_set(a->apath, path);
+        if (a->dosbox == 'Y') {
+            brk_point();
+            dosbox_set(dosbox_conf(), a->buf, 1);
+            note_dosbox(dosbox_conf(), a->buf);
+        }
+        dosbox_warn(a);
     }
     if (a->autolsp == 'Y') {
         load_line(a->buf);

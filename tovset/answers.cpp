@@ -13,7 +13,7 @@
 
 const char *const answer_key[ANSWER_KEYS] = {
     "drive", "directory", "ct_name", "tk_name", "autoexec",
-    "autoexec_dir", "acadlsp", "acadlsp_dir", "create",
+    "autoexec_dir", "acadlsp", "acadlsp_dir", "create", "dosbox_autoexec", "work_dir",
 };
 
 namespace {
@@ -54,6 +54,7 @@ const char *bad_value(int key, const char *v)
     case KEY_AUTOEXEC:
     case KEY_ACADLSP:
     case KEY_CREATE:
+    case KEY_DOSBOX:
         return yes_no(v) ? nullptr : "is not yes or no";
     case KEY_DRIVE: {
         int c = lower((unsigned char)v[0]);
@@ -263,6 +264,8 @@ size_t answers_format(const answer_values *v, char *out, size_t n)
         {KEY_ACADLSP, yn[v->acadlsp == 'Y'], 1},
         {KEY_ACADLSP_DIR, v->acadlsp_dir, v->acadlsp == 'Y'},
         {KEY_CREATE, yn[v->create == 'Y'], 1},
+        {KEY_DOSBOX, yn[v->dosbox == 'Y'], v->dosbox != 0},
+        {KEY_WORK_DIR, v->work_dir, v->work_dir != nullptr},
     };
     int k = snprintf(out, n, "# Answers for tovset --answers FILE, saved from an installation.\n");
     len += (size_t)k;

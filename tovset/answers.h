@@ -8,7 +8,8 @@
 
 enum {
     KEY_DRIVE, KEY_DIRECTORY, KEY_CT_NAME, KEY_TK_NAME, KEY_AUTOEXEC,
-    KEY_AUTOEXEC_DIR, KEY_ACADLSP, KEY_ACADLSP_DIR, KEY_CREATE, ANSWER_KEYS,
+    KEY_AUTOEXEC_DIR, KEY_ACADLSP, KEY_ACADLSP_DIR, KEY_CREATE, KEY_DOSBOX, KEY_WORK_DIR,
+    ANSWER_KEYS,
 };
 extern const char *const answer_key[ANSWER_KEYS];
 
@@ -52,7 +53,8 @@ int yes_no(const char *v);
 // much as fits and a terminator); its whole length, as snprintf gives it,
 // or SIZE_MAX for a value longer than VALUE_MAX. The answers are DOS text,
 // the file UTF-8. directory is the install directory without its drive;
-// autoexec_dir and acadlsp_dir are written only when their edit was chosen.
+// autoexec_dir and acadlsp_dir are written only when their edit was chosen,
+// dosbox_autoexec when it was asked and work_dir when it was given.
 struct answer_values {
     char drive;
     const char *directory, *ct_name, *tk_name;
@@ -61,6 +63,8 @@ struct answer_values {
     int acadlsp;                // 'Y' or 'N'
     const char *acadlsp_dir;
     int create;                 // 'Y' or 'N'
+    int dosbox;                 // 'Y' or 'N', 0 when it was not asked
+    const char *work_dir;       // nullptr when none was given
 };
 size_t answers_format(const answer_values *v, char *out, size_t n);
 

@@ -9,10 +9,15 @@
 
 #include "platform/files/dosbox.h"
 #include "platform/files/drives.h"
+#include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
+#include "tovset/frame.h"
 #include "platform/files/say.h"
 
 namespace {
+
+const char *conf;
+dosbox_mount mounts[26];
 
 // Checked and mapped; 2 after naming `from` and the value in the message.
 int map_checked(char letter, const char *dir, const char *from)
@@ -27,13 +32,38 @@ int map_checked(char letter, const char *dir, const char *from)
 
 }  // namespace
 
+const char *dosbox_conf()
+{
+    return conf;
+}
+
+const char *dosbox_mounted(char letter)
+{
+    int i = letter >= 'a' ? letter - 'a' : letter - 'A';
+    return conf && i >= 0 && i < 26 && mounts[i].dir[0] ? mounts[i].dir : nullptr;
+}
+
+int work_dir_arg(const char *arg)
+{
+    char dos[ANS_BUF];
+    if (dos_of_utf8(arg, dos, sizeof dos) < 0 || work_dir_set(dos) < 0) {
+        fprintf(stderr, "tovset: --work-dir %s: not an existing DOS directory\n", arg);
+        return -1;
+    }
+    return 0;
+}
+
 int map_drives(const drive_args *d)
 {
-    static dosbox_mount mounts[26];
     for (dosbox_mount &m : mounts)
         m.dir[0] = 0;
-    if (d->dosbox && dosbox_read(d->dosbox, mounts) < 0) {
-        sayf(stderr, "tovset: --dosbox %s: %s\n", d->dosbox, strerror(errno));
+    conf = d->dosbox;
+    int rd = d->dosbox ? dosbox_read(d->dosbox, mounts) : 0;
+    if (rd < 0) {
+        const char *why = rd == DOSBOX_NOT_FILE ? "not a regular file"
+                          : rd == DOSBOX_TOO_BIG ? "larger than 4 MiB, the limit for a configuration"
+                                                : strerror(errno);
+        sayf(stderr, "tovset: --dosbox %s: %s\n", d->dosbox, why);
         return 2;
     }
 

@@ -12,4 +12,15 @@
 // a configuration that cannot be read, or no drive at all.
 int map_drives(const drive_args *d);
 
+// --work-dir DIR (UTF-8, as typed): DIR, a DOS directory on the drives
+// mapped, is where the work file is made. 0, or -1 after a message on
+// standard error when it is no existing directory.
+int work_dir_arg(const char *arg);
+
+// The DOSBox configuration the drives came from (--dosbox), or nullptr.
+const char *dosbox_conf();
+// The host directory that configuration mounts as drive `letter`, or
+// nullptr.
+const char *dosbox_mounted(char letter);
+
 #endif

@@ -7,6 +7,8 @@
 
 #include "platform/screen/console.h"
 #include "platform/files/dosname.h"
+#include "platform/files/dosops.h"
+#include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/progress.h"
@@ -20,6 +22,25 @@ using namespace scr;
 char *drive, *path, *ctname, *tkname, *bl1, *bl;
 char er_msg[400];
 int no_user = 0;
+char work_dir[ANS_BUF];
+
+int work_dir_set(const char *dir)
+{
+    char full[ANS_BUF];
+    if (dos_full(dir, full, sizeof full) != 0 || !disdir(full))
+        return -1;
+    memcpy(work_dir, full, strlen(full) + 1);
+    return 0;
+}
+
+void work_path(const char *name, char *out, size_t n)
+{
+    size_t k = strlen(work_dir);
+    if (!k)
+        snprintf(out, n, "%s", name);
+    else
+        snprintf(out, n, "%s%s%s", work_dir, work_dir[k - 1] == '\\' ? "" : "\\", name);
+}
 
 namespace {
 

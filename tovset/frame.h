@@ -4,6 +4,8 @@
 #ifndef TOVSET_FRAME_H
 #define TOVSET_FRAME_H
 
+#include <stddef.h>
+
 #include "tovset/notes.h"
 
 // An answer, and each line built from one, fits a screen row: at most
@@ -40,6 +42,17 @@ void set_colors(short text, long back);
 // a key, and a write-protected installation disk is a fatal error, there
 // being nobody to remove the tab.
 extern int no_user;
+
+// The DOS directory the work file is made in (--work-dir, or work_dir in
+// an answers file) as a full DOS name; "" for the directory the run
+// started in, the installation disk.
+extern char work_dir[ANS_BUF];
+// Make the DOS directory dir the work file's. 0, or -1 when it is no
+// existing directory.
+int work_dir_set(const char *dir);
+// The DOS name of the work file `name` in that directory, into out (n
+// bytes).
+void work_path(const char *name, char *out, size_t n);
 
 // Keep a message for standard error until the terminal has been given
 // back; late_flush, at every end the frame makes, writes it then.

@@ -10,6 +10,7 @@ struct answers {
     int modauto;   // 'Y' or 'N'
     int autolsp;   // 'Y' or 'N'
     int create;    // 'Y' when a missing AUTOEXEC.BAT or ACAD.LSP is made empty
+    int dosbox;    // the DOSBox question: 'Y', 'N', or 0 when it was not asked
 };
 
 // The eleven files of the installation disk, in the order they are copied.
@@ -21,6 +22,17 @@ extern const char *const product_file[PRODUCTS];
 void take_run_buffers(answers *a);
 
 void ask_questions(answers *a);
+// Whether the DOSBox configuration of --dosbox runs the AUTOEXEC.BAT of
+// the answers: the question to ask about it in ask_questions, and what
+// the run tells of it afterwards.
+enum { DBX_NONE, DBX_RUNS, DBX_NOT_RUN, DBX_OTHER };
+int dosbox_judge(const char *apath);
+void dosbox_warn(const answers *a);
+// For a dry run or a removal: the lines the change of the configuration
+// would drop, and with add where `line` would go in; 1 when its
+// [autoexec] holds `line`.
+void dosbox_list(const char *line, int add);
+int dosbox_has(const char *line);
 void install_files(answers *a);
 
 // The line each edit puts in, for the install directory `dir` (the SET

@@ -33,6 +33,10 @@ int main(int argc, char **argv)
         log_end(r);
         return r;
     }
+    if (o.work_dir && work_dir_arg(o.work_dir) < 0) {
+        log_end(2);
+        return 2;
+    }
     // Where the answers go is known before the first question: a path
     // that cannot take them is refused before anything is asked or made.
     if (o.save_answers && answers_save_ok(o.save_answers) < 0) {

@@ -13,7 +13,7 @@
 namespace {
 
 enum { OPT_DRIVE = 1, OPT_DOSBOX, OPT_ANSWERS, OPT_DRY_RUN, OPT_UNINSTALL,
-       OPT_SAVE, OPT_HELP, OPT_VERSION, OPT_SET, OPT_LOG };
+       OPT_SAVE, OPT_WORK_DIR, OPT_HELP, OPT_VERSION, OPT_SET, OPT_LOG };
 
 const struct option longs[] = {
     {"drive", required_argument, nullptr, OPT_DRIVE},
@@ -22,6 +22,7 @@ const struct option longs[] = {
     {"dry-run", no_argument, nullptr, OPT_DRY_RUN},
     {"uninstall", no_argument, nullptr, OPT_UNINSTALL},
     {"save-answers", required_argument, nullptr, OPT_SAVE},
+    {"work-dir", required_argument, nullptr, OPT_WORK_DIR},
     {"set", required_argument, nullptr, OPT_SET},
     {"log", required_argument, nullptr, OPT_LOG},
     {"help", no_argument, nullptr, OPT_HELP},
@@ -32,7 +33,7 @@ const struct option longs[] = {
 const char usage_text[] =
     "Usage: tovset [--drive X=DIR]... [--dosbox FILE] [--answers FILE]\n"
     "              [--set KEY=VALUE]... [--dry-run] [--uninstall]\n"
-    "              [--save-answers FILE] [--log FILE]\n"
+    "              [--save-answers FILE] [--log FILE] [--work-dir DIR]\n"
     "       tovset -h | --help | -V | --version\n"
     "Install TOVIK from the installation disk in the current directory.\n"
     "\n"
@@ -45,6 +46,7 @@ const char usage_text[] =
     "  --dry-run            with --answers or --uninstall: only check and list\n"
     "  --uninstall          remove what an installation with the same answers made\n"
     "  --save-answers FILE  write the answers given on the screen to FILE\n"
+    "  --work-dir DIR       make the work file in the DOS directory DIR\n"
     "  --log FILE           add a record of the run to the end of FILE\n"
     "  -h, --help           show this help and end\n"
     "  -V, --version        show the version and end\n"
@@ -184,6 +186,7 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
         case OPT_DOSBOX: r = once(&d->dosbox, optarg, "--dosbox"); break;
         case OPT_ANSWERS: r = once(&o->answers, optarg, "--answers"); break;
         case OPT_SAVE: r = once(&o->save_answers, optarg, "--save-answers"); break;
+        case OPT_WORK_DIR: r = once(&o->work_dir, optarg, "--work-dir"); break;
         case OPT_DRY_RUN: o->dry_run = 1; break;
         case OPT_UNINSTALL: o->uninstall = 1; break;
         case OPT_SET:

@@ -8,6 +8,7 @@ enum { SETS_MAX = 32 };
 struct options {
     const char *answers;       // --answers FILE ("-": standard input), or nullptr
     const char *save_answers;  // --save-answers FILE, or nullptr
+    const char *work_dir;      // --work-dir DIR (a DOS directory), or nullptr
     const char *log;           // --log FILE, or nullptr
     const char *set[SETS_MAX]; // --set KEY=VALUE, in their order
     int sets;

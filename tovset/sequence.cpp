@@ -33,6 +33,17 @@ void ask_questions(answers *a)
         get_fpath(a->apath, "Where is AUTOEXEC.BAT located", a->buf, "AUTOEXEC.BAT");
         if (fpath_made)
             a->create = 'Y';
+        // DOSBox runs the lines of its own [autoexec], not this file,
+        // unless one of them calls it: the SET line is wanted there too.
+        // The question takes two rows; it starts right under the location,
+        // on its message row (blank once the location is taken), so that
+        // what follows moves down one row only.
+        if (!ask_only && dosbox_judge(a->apath) == DBX_NOT_RUN) {
+            _settextposition((short)(_gettextposition().row - 1), 1);
+            a->dosbox = get_yesno(
+                "DOSBox does not run this AUTOEXEC.BAT; set RUVCAD in its [autoexec] too", 'Y');
+            _outtext("\n");
+        }
     }
 
     a->autolsp = get_yesno("Should I modify your ACAD.LSP file to load TOVIK automatically", 'Y');

@@ -49,12 +49,16 @@ int nremoved;
 char rmdir_name[NAME];      // the install directory, removed
 keep kept[MAX_KEPT];
 int nkept;
+char warnings[MAX_WARN][WARN];
+int nwarn;
+// The DOSBox configuration's, host names and all, in UTF-8 already.
+char dbx_warning[HOST_PATH * 2 + 400];
+char dbx_file[HOST_PATH];
+char dbx_line[LINE];
 char saved[HOST_PATH];      // the file the answers went to, or empty
 // Before each line of what was done: nothing on the screen's summary;
 // on standard error, the program's name, as every line there has it.
 const char *line_lead = "";
-char warnings[MAX_WARN][WARN];
-int nwarn;
 char text[TEXT];
 int len;
 
@@ -131,6 +135,14 @@ void what_was_done()
         add_host(changed[i].name, dropped ? "), taking out the line:\n" : "), putting in the line:\n");
         add(l, "    ", changed[i].line, "\n");
     }
+    if (dbx_file[0]) {
+        add(l, "Changed the DOSBox configuration ");
+        add_raw(dbx_file);
+        add(", putting in the line:\n");
+        add(l, "    ", dbx_line, "\n");
+        add(l, "It takes effect the next time DOSBox starts.\n");
+        any = 1;
+    }
     if (rmdir_name[0]) {
         add(l, "Removed the directory ", rmdir_name);
         add_host(rmdir_name, ").\n");
@@ -154,6 +166,7 @@ void what_was_done()
 int done_any()
 {
     return saved[0] || ndirs || nempty || nwritten || nremoved || nchanged || rmdir_name[0] ||
+           dbx_file[0] ||
            nkept;
 }
 
@@ -211,6 +224,11 @@ void rebuild()
     // it is.
     for (int i = 0; i < nwarn; i++)
         add(quiet ? "tovset: warning: " : "Warning: ", warnings[i], "\n");
+    if (dbx_warning[0]) {
+        add(quiet ? "tovset: warning: " : "Warning: ");
+        add_raw(dbx_warning);
+        add("\n");
+    }
     con_epilogue(text, quiet);
 }
 
@@ -282,8 +300,9 @@ void summary_start()
     fatal_msg[0] = 0;
     ndirs = nempty = nwritten = nchanged = nremoved = nkept = dropped = 0;
     into[0] = removed_from[0] = rmdir_name[0] = 0;
-    saved[0] = 0;
     nwarn = 0;
+    dbx_warning[0] = dbx_file[0] = 0;
+    saved[0] = 0;
     rebuild();
 }
 
@@ -331,6 +350,19 @@ void note_changed(const char *dospath, const char *line)
         snprintf(changed[nchanged].line, LINE, "%s", line);
         nchanged++;
     }
+    rebuild();
+}
+
+void note_dosbox(const char *file, const char *line)
+{
+    snprintf(dbx_file, sizeof dbx_file, "%s", file);
+    snprintf(dbx_line, sizeof dbx_line, "%s", line);
+    rebuild();
+}
+
+void summary_dosbox(const char *msg)
+{
+    snprintf(dbx_warning, sizeof dbx_warning, "%s", msg);
     rebuild();
 }
 
@@ -402,7 +434,20 @@ int line_start(dfile *f, char *buf, size_t n)
 
 }  // namespace
 
-void summary_check_set(const char *apath, const char *value)
+namespace {
+
+// The SET line of the installation, which a dry run finds where the edit
+// drops it.
+const char *set_of(const char *value)
+{
+    static char line[LINE + 16];
+    snprintf(line, sizeof line, "SET RUVCAD=%s", value);
+    return line;
+}
+
+}  // namespace
+
+void summary_check_set(const char *apath, const char *value, int before)
 {
     // Read while no other run rewrites it, which would show half a file.
     int lk = lock_file(apath);
@@ -413,11 +458,12 @@ void summary_check_set(const char *apath, const char *value)
     }
     // Lines of any length: only the start of each is looked at.
     char buf[512];
-    long no = 0, last = 0;
+    long no = before ? 1 : 0, last = 0;
     int other = 0;
     while (line_start(f, buf, sizeof buf)) {
         no++;
-        const char *v = no > 1 ? sets_ruvcad(buf) : nullptr;
+        const char *v = no > 1 && (!before || strcmp(buf, set_of(value)) != 0) ? sets_ruvcad(buf)
+                                                                                 : nullptr;
         if (v) {
             last = no;
             other = !same_nocase(v, value);

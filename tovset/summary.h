@@ -33,7 +33,16 @@ void summary_end(int how, const char *msg);
 // After AUTOEXEC.BAT got the line setting RUVCAD to `value` first: a
 // later line that sets it to something else wins when DOS runs the file,
 // which the summary warns of, with that line's number.
-void summary_check_set(const char *apath, const char *value);
+// With `before`, the file as a dry run finds it, before the line goes in.
+void summary_check_set(const char *apath, const char *value, int before = 0);
+
+// The DOSBox configuration `file` (its host name) got `line` (DOS text)
+// in its [autoexec] section.
+void note_dosbox(const char *file, const char *line);
+
+// A warning about the DOSBox configuration, in UTF-8 (it names host
+// files as they are), given after the others.
+void summary_dosbox(const char *msg);
 
 // The text as it stands.
 const char *summary_text();

@@ -11,6 +11,7 @@
 #include "platform/screen/textscr.h"
 #include "questions/questions.h"
 #include "tovset/answers.h"
+#include "tovset/checks.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tovset/runlog.h"
@@ -65,6 +66,7 @@ void take_run_buffers(answers *a)
     bl1 = take_or_fail(BL1_LEN + 1);
     bl = take_or_fail(BL_LEN + 1);
     a->modauto = a->autolsp = a->create = 'N';
+    a->dosbox = 0;
 
     memset(bl, ' ', BL_LEN);
     bl[BL_LEN] = 0;
@@ -88,7 +90,8 @@ void save_answers(const char *file, const answers *a)
     dir_of(a->apath, "AUTOEXEC.BAT", adir);
     dir_of(a->lpath, "ACAD.LSP", ldir);
     answer_values v = {drive[0], path + 2, ctname, tkname, a->modauto, adir,
-                       a->autolsp, ldir, a->create};
+                       a->autolsp, ldir, a->create, a->dosbox,
+                       work_dir[0] ? work_dir : nullptr};
     if (answers_write(file, &v, msg, sizeof msg) < 0)
         late_note(msg);
     else
@@ -133,10 +136,15 @@ void tovset_main()
         removal_line(st, 1, line, sizeof line);
         done = "\n\nNothing was removed, press any key to return to system.";
         const char *said = "Nothing was removed.";
-        if (!opts->dry_run) {
+        if (opts->dry_run) {
+            run_checks(&a, 1, CHECK_ROWS);
+            if (line[0])
+                said = line;
+        } else {
             make_room();
             if (get_yesno("\nShall I remove TOVIK as listed above", 'N') == 'Y') {
                 _outtext("\n");
+                run_checks(&a, 1, CHECK_FATAL);
                 brk_work(1);
                 st = remove_installed(&a, 0);
                 brk_work(0);
@@ -144,11 +152,12 @@ void tovset_main()
                 said = line;
                 done = "\n\nUninstallation complete, press any key to return to system.";
             }
-        } else if (line[0]) {
-            said = line;
         }
         summary_end(END_DONE, said);
     } else {
+        // Nothing of the installation is written before its needs are
+        // seen to; what the questions made stays.
+        run_checks(&a, 0, CHECK_FATAL);
         brk_work(1);
         install_files(&a);
         brk_work(0);

@@ -16,12 +16,14 @@
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
+#include "platform/files/hostfs.h"
 #include "platform/keys/brk.h"
 #include "platform/screen/console.h"
 #include "platform/screen/textscr.h"
 #include "platform/files/say.h"
 #include "questions/questions.h"
 #include "tovset/answers.h"
+#include "tovset/checks.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tovset/runlog.h"
@@ -70,16 +72,6 @@ const char *value(const checks *c, int key, const char *def)
     return v[0] ? v : def;
 }
 
-void show(const char *text, int64_t n = -1)
-{
-    char num[32];
-    _outtext(text);
-    if (n >= 0) {
-        snprintf(num, sizeof num, " (%lld bytes)", (long long)n);
-        _outtext(num);
-    }
-}
-
 // Every product file readable on the disk before anything is made: a
 // missing one ends the run with its copy's own message.
 void check_products()
@@ -90,6 +82,55 @@ void check_products()
             file_fail(CANNOT_OPEN_READ, f, nullptr);
         dclose(fp);
     }
+}
+
+// The host name of a DOS name, as the screen can show it.
+void show_host(const char *dos)
+{
+    static char host[HOST_PATH], shown[HOST_PATH];
+    if (dos_host(dos, host, sizeof host) != 0)
+        snprintf(host, sizeof host, "?");
+    dos_shown(host, shown, sizeof shown);
+    _outtext(shown);
+}
+
+// A directory the run would make: the name DOS gives it when that is
+// another than the one asked for (a long name cut to 8.3), and the host's.
+void list_dir(const char *dos)
+{
+    char full[ANS_BUF], asked[ANS_BUF];
+    _outtext("\nMake directory ");
+    _outtext(dos);
+    _outtext(" (");
+    snprintf(asked, sizeof asked, "%s", dos);
+    for (char *c = asked; *c; c++)
+        *c = (char)dos_upper((unsigned char)*c);
+    if (dos_full(dos, full, sizeof full) == 0 && strcmp(full, asked) != 0) {
+        _outtext("made as ");
+        _outtext(full);
+        _outtext(", ");
+    }
+    show_host(dos);
+    _outtext(")");
+}
+
+// A file the run would write whole: n bytes, what it replaces, or nothing
+// to do when it holds those bytes already.
+void list_file(const char *what, const char *dos, int64_t n, int same)
+{
+    char num[80];
+    _outtext(what);
+    _outtext(dos);
+    _outtext(" (");
+    show_host(dos);
+    snprintf(num, sizeof num, ", %lld bytes", (long long)n);
+    _outtext(num);
+    if (!same && dexists(dos) && disfile(dos)) {
+        snprintf(num, sizeof num, "; replaces an existing file of %lld bytes",
+                 (long long)size_of(dos));
+        _outtext(num);
+    }
+    _outtext(same ? "): unchanged" : ")");
 }
 
 enum { WALK_CHECK, WALK_LIST, WALK_MAKE };
@@ -133,8 +174,7 @@ int walk_levels(const char *answer, int mode, char *why, size_t n)
         }
         missing = 1;
         if (mode == WALK_LIST) {
-            _outtext("\nMake directory ");
-            _outtext(cur);
+            list_dir(cur);
         } else if (mode == WALK_MAKE) {
             log_step("Make directory", cur);
             if (dmkdir(cur) == 0)
@@ -204,6 +244,13 @@ int settle(const checks *c, answers *a, int uninstall)
     drive[0] = root[0];
     drive[1] = 0;
 
+    // The command line's --work-dir wins over the file's.
+    const char *wd = c->af->value[KEY_WORK_DIR];
+    if (!work_dir[0] && wd[0] && work_dir_set(wd) < 0) {
+        snprintf(why, sizeof why, "work_dir: \"%s\" is not an existing DOS directory", wd);
+        return refuse(c, KEY_WORK_DIR, wd, why);
+    }
+
     const char *dir = value(c, KEY_DIRECTORY, def_dir);
     if (dir_compose(drive, dir, def_dir, path) < 0) {
         // The directory question's limit: the longest directory every line
@@ -256,6 +303,10 @@ int settle(const checks *c, answers *a, int uninstall)
     if (a->modauto == 'Y' &&
         settle_file(c, KEY_AUTOEXEC_DIR, a->buf, "AUTOEXEC.BAT", a->apath, a->create, uninstall) < 0)
         return -1;
+    // Read only where the question would be asked: an answers file of an
+    // older version, without the key, changes no configuration.
+    if (a->modauto == 'Y' && (uninstall || dosbox_judge(a->apath) == DBX_NOT_RUN))
+        a->dosbox = yes_no(value(c, KEY_DOSBOX, "n"));
     a->autolsp = yes_no(value(c, KEY_ACADLSP, "y"));
     snprintf(a->buf, ANS_BUF, "%s:\\ACADR13\\COMMON\\SUPPORT", drive);
     if (a->autolsp == 'Y' &&
@@ -264,14 +315,55 @@ int settle(const checks *c, answers *a, int uninstall)
     return 0;
 }
 
+// The rewrite would leave the file's bytes as they are: the line stands
+// where it goes and nowhere else, every line ends in CR LF, and no Ctrl-Z
+// ends the text early.
+int edit_unchanged(const char *fname, const char *line, int locat)
+{
+    int64_t size = size_of(fname);
+    if (size <= 0 || size > (1 << 26) || scan_lines(fname, line, NEAR_NONE, 0) != 1)
+        return 0;
+    dfile *f = dopen(fname, "rbf");
+    if (!f)
+        return 0;
+    char *b = (char *)take((size_t)size + 1);
+    if (!b) {
+        dclose(f);
+        mem_err();
+    }
+    int64_t n = 0;
+    for (int c; n < size && (c = dgetc(f)) >= 0;)
+        b[n++] = (char)c;
+    dclose(f);
+    int ok = n == size && n >= 2 && b[n - 2] == '\r' && b[n - 1] == '\n' &&
+             !memchr(b, 0x1a, (size_t)n);
+    for (int64_t i = 0; ok && i < n; i++)
+        if (b[i] == '\n' && (i == 0 || b[i - 1] != '\r'))
+            ok = 0;
+    size_t k = strlen(line);
+    if (ok && locat == LINE_FIRST)
+        ok = (size_t)n >= k + 2 && memcmp(b, line, k) == 0 && b[k] == '\r';
+    if (ok && locat == LINE_LAST)
+        ok = (size_t)n >= k + 2 && memcmp(b + n - 2 - k, line, k) == 0 &&
+             (n == (int64_t)k + 2 || b[n - 3 - k] == '\n');
+    give(b);
+    return ok;
+}
+
 // What an edit would do: the line put in and where, and each line of the
 // file the same as it, which the edit drops.
 void list_edit(const char *fname, const char *line, int locat)
 {
     _outtext("\nInsert into ");
     _outtext(fname);
-    _outtext(locat == LINE_FIRST ? " as line 1: " : " as the last line: ");
+    _outtext(" (");
+    show_host(fname);
+    _outtext(locat == LINE_FIRST ? ") as line 1: " : ") as the last line: ");
     _outtext(line);
+    if (edit_unchanged(fname, line, locat)) {
+        _outtext(": unchanged");
+        return;
+    }
     scan_lines(fname, line, NEAR_NONE, 1);
 }
 
@@ -287,7 +379,9 @@ void list_install(answers *a, const char *dir)
         if (f && !dexists(f)) {
             _outtext("\nCreate ");
             _outtext(f);
-            _outtext(" (empty)");
+            _outtext(" (");
+            show_host(f);
+            _outtext(", empty)");
         }
 
     // The loader's text has a newline where the file has CR LF.
@@ -299,23 +393,26 @@ void list_install(answers *a, const char *dir)
     int64_t bytes = (int64_t)n;
     for (const char *p = text; *p; p++)
         bytes += *p == '\n';
-    give(text);
     char *full = full_name(path, "TOVIK.LSP");
-    _outtext("\nWrite ");
-    show(full, bytes);
+    list_file("\nWrite ", full, bytes, dexists(full) && same_text(full, text));
     give(full);
+    give(text);
 
     for (const char *f : product_file) {
         full = full_name(path, f);
-        _outtext("\nCopy ");
-        _outtext(f);
-        _outtext(" to ");
-        show(full, size_of(f));
+        char what[40];
+        snprintf(what, sizeof what, "\nCopy %s to ", f);
+        list_file(what, full, size_of(f), dexists(full) && same_files(f, full));
         give(full);
     }
     if (a->modauto == 'Y') {
         set_line(path, a->buf);
         list_edit(a->apath, a->buf, LINE_FIRST);
+        if (a->dosbox == 'Y')
+            dosbox_list(a->buf, 1);
+        if (dexists(a->apath))
+            summary_check_set(a->apath, path, 1);
+        dosbox_warn(a);
     }
     if (a->autolsp == 'Y') {
         load_line(a->buf);
@@ -397,6 +494,14 @@ int run_unattended(const options *o)
         return 2;
     }
 
+    // What the steps will need, before anything is written; a dry run
+    // makes the same checks and lists what it would do all the same.
+    int failed = run_checks(&a, o->uninstall, CHECK_LINES);
+    if (failed && !o->dry_run) {
+        give(af);
+        no_user = 0;
+        return 1;
+    }
     scr_plain(1);
     int status = 0;
     // As on the screen: a signal waits for a point where nothing is left
@@ -432,5 +537,5 @@ int run_unattended(const options *o)
         say(stderr, "tovset: write error on standard output\n");
         return 1;
     }
-    return status;
+    return failed ? 1 : status;
 }

@@ -15,10 +15,14 @@
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
+#include "platform/files/dosbox.h"
+#include "platform/files/dosname.h"
 #include "platform/files/heap.h"
+#include "platform/files/hostfs.h"
 #include "platform/keys/brk.h"
 #include "platform/keys/lockwait.h"
 #include "platform/screen/textscr.h"
+#include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tovset/summary.h"
@@ -69,48 +73,6 @@ void line_row(const char *what, const char *fname, int ln, const char *text, int
     _outtext(text);
     if (cut)
         _outtext("...");
-}
-
-// The same bytes in both files.
-int same_files(const char *a, const char *b)
-{
-    dfile *fa = dopen(a, "rb");
-    dfile *fb = dopen(b, "rb");
-    int same = fa && fb;
-    while (same) {
-        int x = dgetc(fa), y = dgetc(fb);
-        if (x != y)
-            same = 0;
-        else if (x < 0)
-            break;
-    }
-    if (same && (derror(fa) || derror(fb)))
-        same = 0;
-    if (fa)
-        dclose(fa);
-    if (fb)
-        dclose(fb);
-    return same;
-}
-
-// The file holds exactly the text as a text-mode write leaves it, each
-// newline as CR LF.
-int same_text(const char *a, const char *text)
-{
-    dfile *f = dopen(a, "rb");
-    if (!f)
-        return 0;
-    int same = 1;
-    for (const char *p = text; *p && same; p++) {
-        if (*p == '\n' && dgetc(f) != '\r')
-            same = 0;
-        else if (same && dgetc(f) != (unsigned char)*p)
-            same = 0;
-    }
-    if (same && (dgetc(f) != -1 || derror(f)))
-        same = 0;
-    dclose(f);
-    return same;
 }
 
 // What a removal found and kept, for its status and its last line. A
@@ -193,72 +155,137 @@ int ruvcad_value(const char *line, char *out, size_t n)
     return k > 0;
 }
 
+// What one line of AUTOEXEC.BAT or of a DOSBox configuration's
+// [autoexec] (`where` says which line it is) tells of another
+// installation: 2 when it sets RUVCAD to another directory that holds a
+// TOVIK.LSP, 1 when it names a drive this run cannot look at, 0 for
+// nothing; why (n bytes) says which, for 1 only when it is still empty.
+int names_other(const char *line, const char *own, const char *where, char *why, size_t n)
+{
+    char value[LINE_BUF], other[ANS_BUF * 2];
+    if (!ruvcad_value(line, value, sizeof value))
+        return 0;
+    int letter = lower((unsigned char)value[0]);
+    if (value[1] == ':' && letter >= 'a' && letter <= 'z' && !drv_mapped((char)letter)) {
+        if (!why[0])
+            snprintf(why, n,
+                     "%s names drive %c:, which is not mapped here, so an installation there may "
+                     "need it",
+                     where, letter - 'a' + 'A');
+        return 1;
+    }
+    full_dir(value, other, sizeof other);
+    if (!other[0] || strcmp(other, own) == 0)
+        return 0;
+    char *loader = full_name(other, "TOVIK.LSP");
+    int there = disfile(loader);
+    give(loader);
+    if (there)
+        snprintf(why, n, "the installation in %s (%s) needs it", other, where);
+    return there ? 2 : 0;
+}
+
+// The same for the SET lines of the [autoexec] section of the DOSBox
+// configuration, which DOSBox runs besides AUTOEXEC.BAT.
+int dosbox_names_other(const char *own, char *why, size_t n)
+{
+    const char *file = dosbox_conf();
+    int h = file && host_isfile(file) ? host_open_plain(file, 0) : -1;
+    char *text;
+    size_t len;
+    if (h < 0 || dosbox_take(h, &text, &len) != 0) {
+        if (h >= 0)
+            host_close(h);
+        return 0;
+    }
+    host_close(h);
+    char shown[ANS_BUF], where[ANS_BUF * 2], line[LINE_BUF], dos[LINE_BUF];
+    dos_shown(file, shown, sizeof shown);
+    int best = 0, in_autoexec = 0;
+    long ln = 0;
+    for (size_t at = 0; at < len && best < 2;) {
+        size_t e = at;
+        while (e < len && text[e] != '\n')
+            e++;
+        size_t k = e - at;
+        if (k > 0 && text[at + k - 1] == '\r')
+            k--;
+        snprintf(line, sizeof line, "%.*s", (int)(k < sizeof line ? k : sizeof line - 1), text + at);
+        at = e + 1;
+        ln++;
+        const char *p = line;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (*p == '[') {
+            in_autoexec = begins(p, "[autoexec]");
+            continue;
+        }
+        // The configuration is UTF-8; the DOS names in it are code page 437.
+        if (!in_autoexec || dos_of_utf8(line, dos, sizeof dos) != 0)
+            continue;
+        snprintf(where, sizeof where, "line %ld of %s", ln, shown);
+        int r = names_other(dos, own, where, why, n);
+        if (r > best)
+            best = r;
+    }
+    give(text);
+    return best;
+}
+
 // Why the load line in ACAD.LSP stays: another installation that AUTOEXEC.BAT
-// sets RUVCAD to still has its loader there (kept by rule), or nothing
-// tells whether one has (counted as kept). nullptr when it may go.
+// (or the DOSBox configuration) sets RUVCAD to still has its loader there
+// (kept by rule), or nothing tells whether one has (counted as kept).
+// nullptr when it may go.
 const char *load_line_stays(const answers *a, char *why, size_t n, int *counted)
 {
-    *counted = 1;
-    if (a->modauto != 'Y') {
-        snprintf(why, n, "no AUTOEXEC.BAT was named, so another installation may need it");
-        return why;
-    }
-    // Read while no other run rewrites it, which would show half a file.
-    int lk = lock_file(a->apath);
-    dfile *f = dopen(a->apath, "rf");
-    if (!f) {
-        lock_drop(lk);
-        return nullptr;
-    }
-    char own[ANS_BUF * 2], other[ANS_BUF * 2];
+    char own[ANS_BUF * 2];
     full_dir(path, own, sizeof own);
-    char *line = (char *)take(LINE_BUF);
-    if (!line)
-        mem_err();
-    char value[LINE_BUF];
-    // A line naming an installation that is there wins over one naming a
-    // drive this run cannot look at.
-    const char *r = nullptr;
-    int ln = 0, more = 1;
-    while (more && *counted) {
-        size_t len = 0;
-        int ch;
-        while ((ch = dgetc(f)) >= 0 && ch != '\n')
-            if (len < LINE_BUF - 1)
-                line[len++] = (char)ch;
-        line[len] = 0;
-        more = ch >= 0;
-        if (ch < 0 && len == 0)
-            break;
-        ln++;
-        if (!ruvcad_value(line, value, sizeof value))
-            continue;
-        int letter = lower((unsigned char)value[0]);
-        if (value[1] == ':' && letter >= 'a' && letter <= 'z' && !drv_mapped((char)letter)) {
-            if (!r)
-                snprintf(why, n,
-                         "line %d of %s names drive %c:, which is not mapped here, so an "
-                         "installation there may need it",
-                         ln, a->apath, letter - 'a' + 'A');
-            r = why;
-            continue;
+    why[0] = 0;
+    int best = 0;
+    if (a->modauto == 'Y') {
+        // Read while no other run rewrites it, which would show half a file.
+        int lk = lock_file(a->apath);
+        dfile *f = dopen(a->apath, "rf");
+        if (f) {
+            char *line = (char *)take(LINE_BUF);
+            if (!line)
+                mem_err();
+            char where[ANS_BUF * 2];
+            // A line naming an installation that is there wins over one
+            // naming a drive this run cannot look at.
+            int ln = 0, more = 1;
+            while (more && best < 2) {
+                size_t len = 0;
+                int ch;
+                while ((ch = dgetc(f)) >= 0 && ch != '\n')
+                    if (len < LINE_BUF - 1)
+                        line[len++] = (char)ch;
+                line[len] = 0;
+                more = ch >= 0;
+                if (ch < 0 && len == 0)
+                    break;
+                ln++;
+                snprintf(where, sizeof where, "line %d of %s", ln, a->apath);
+                int r = names_other(line, own, where, why, n);
+                if (r > best)
+                    best = r;
+            }
+            give(line);
+            dclose(f);
         }
-        full_dir(value, other, sizeof other);
-        if (!other[0] || strcmp(other, own) == 0)
-            continue;
-        char *loader = full_name(other, "TOVIK.LSP");
-        if (disfile(loader)) {
-            snprintf(why, n, "the installation in %s (line %d of %s) needs it", other, ln,
-                     a->apath);
-            *counted = 0;
-            r = why;
-        }
-        give(loader);
+        lock_drop(lk);
     }
-    give(line);
-    dclose(f);
-    lock_drop(lk);
-    return r;
+    if (best < 2 && dosbox_conf()) {
+        int r = dosbox_names_other(own, why, n);
+        if (r > best)
+            best = r;
+    }
+    *counted = best < 2;
+    if (best == 0 && a->modauto != 'Y') {
+        snprintf(why, n, "no AUTOEXEC.BAT was named, so another installation may need it");
+        best = 1;
+    }
+    return best ? why : nullptr;
 }
 
 void kept(const char *name, const char *why)
@@ -350,6 +377,48 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
 
 }  // namespace
 
+// The same bytes in both files.
+int same_files(const char *a, const char *b)
+{
+    dfile *fa = dopen(a, "rb");
+    dfile *fb = dopen(b, "rb");
+    int same = fa && fb;
+    while (same) {
+        int x = dgetc(fa), y = dgetc(fb);
+        if (x != y)
+            same = 0;
+        else if (x < 0)
+            break;
+    }
+    if (same && (derror(fa) || derror(fb)))
+        same = 0;
+    if (fa)
+        dclose(fa);
+    if (fb)
+        dclose(fb);
+    return same;
+}
+
+// The file holds exactly the text as a text-mode write leaves it, each
+// newline as CR LF.
+int same_text(const char *a, const char *text)
+{
+    dfile *f = dopen(a, "rb");
+    if (!f)
+        return 0;
+    int same = 1;
+    for (const char *p = text; *p && same; p++) {
+        if (*p == '\n' && dgetc(f) != '\r')
+            same = 0;
+        else if (same && dgetc(f) != (unsigned char)*p)
+            same = 0;
+    }
+    if (same && (dgetc(f) != -1 || derror(f)))
+        same = 0;
+    dclose(f);
+    return same;
+}
+
 int64_t size_of(const char *name)
 {
     dfile *f = dopen(name, "rb");
@@ -430,6 +499,25 @@ int remove_installed(const answers *a, int dry)
         brk_point();
         set_line(path, a->buf);
         drop_line(a->apath, a->buf, NEAR_SET, dry);
+        // The same line in a DOSBox configuration, when the run is given
+        // it; only the exact line goes.
+        // Counted among the lines it put in when the answers say it went
+        // in there, or it is there; one that cannot be seen is kept.
+        if (dosbox_conf() && dosbox_has(a->buf)) {
+            t.lines++;
+            t.found = 1;
+            if (dry)
+                dosbox_list(a->buf, 0);
+            else
+                dosbox_set(dosbox_conf(), a->buf, 0);
+        } else if (a->dosbox == 'Y') {
+            t.lines++;
+            if (!dosbox_conf()) {
+                kept("the SET line in the [autoexec] of the DOSBox configuration",
+                     "it is not seen without --dosbox FILE");
+                t.lines_kept++;
+            }
+        }
     }
 
     if (disdir(path)) {

@@ -67,6 +67,7 @@ int host_below(const char *root, const char *dir, char *rel, size_t n);
 // bytes.
 int host_join(const char *root, const char *rel, char *out, size_t n);
 
+
 // The host's own drive of this letter, where the host has drive letters
 // (Windows): its root ("C:\\") in out, 0; -1 when it has no such drive, and
 // on every host without drive letters.
@@ -136,6 +137,22 @@ int host_entries(const char *p);
 // followed and its target replaced. 0, or -1 (errno says why; no new file
 // is left).
 int host_replace(const char *p, const char *bytes, long n);
+
+// ---- checks before a run writes ----
+
+// Open the regular file p for writing without emptying it, never waiting,
+// and close it again: 0 when the rewrite's own open would be let through;
+// -1 with errno when not (EPERM for an append-only or immutable file,
+// EROFS, EACCES, EINVAL for anything but a regular file).
+int host_try_write(const char *p);
+// 0 when the file p can be replaced through a new file beside it: its
+// directory takes a new name, and the host shows no flag on the file or
+// its directory that forbids it (immutable, append-only). -1 with errno.
+int host_try_replace(const char *p);
+// The bytes the file system holding the existing path p has free for the
+// run, into *avail, and which file system it is, into *fs (the same for
+// two paths on one). 0, or -1 with errno.
+int host_room(const char *p, int64_t *avail, uint64_t *fs);
 
 // ---- locks ----
 // Runs that change one file take turns through exclusive locks held on

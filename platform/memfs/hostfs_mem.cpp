@@ -697,6 +697,36 @@ int host_isfile(const char *p)
     return n >= 0 && !nodes[(size_t)n].dir;
 }
 
+// Nothing in memory refuses writes or runs out of room.
+int host_try_write(const char *p)
+{
+    if (!host_isfile(p)) {
+        errno = host_exists(p) ? EINVAL : ENOENT;
+        return -1;
+    }
+    return 0;
+}
+
+int host_try_replace(const char *p)
+{
+    if (!host_exists(p)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return 0;
+}
+
+int host_room(const char *p, int64_t *avail, uint64_t *fs)
+{
+    if (!host_exists(p)) {
+        errno = ENOENT;
+        return -1;
+    }
+    *avail = (int64_t)1 << 50;
+    *fs = 1;
+    return 0;
+}
+
 int host_can_add(const char *p)
 {
     return host_isdir(p);     // nothing in memory refuses writes

@@ -8,9 +8,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/files/heap.h"
+
 namespace {
 
-enum { LINE_MAX_DOSBOX = 4096, WORDS = 16 };
+enum { WORDS = 16 };
 
 int same_word(const char *a, const char *b)
 {
@@ -134,22 +136,182 @@ int mount_line(char **w, int n, int line, const char *base, dosbox_mount *mounts
     return 0;
 }
 
-}  // namespace
+// ---- the [autoexec] section as DOSBox runs it ----
 
-int dosbox_read(const char *file, dosbox_mount mounts[26])
+enum { DOS_PATH = 260 };
+
+int lower(int c)
 {
-    for (int i = 0; i < 26; i++) {
-        mounts[i].dir[0] = 0;
-        mounts[i].line = 0;
-    }
-    FILE *f = host_fopen(file);
-    if (!f)
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+// s starts with the word w (lower case) in any case, followed by the end
+// or one of the characters in `then`.
+const char *word_at(const char *s, const char *w, const char *then)
+{
+    for (; *w; s++, w++)
+        if (lower((unsigned char)*s) != *w)
+            return nullptr;
+    return !*s || strchr(then, *s) ? s : nullptr;
+}
+
+const char *skip_blanks(const char *p)
+{
+    while (*p == ' ' || *p == '\t')
+        p++;
+    return p;
+}
+
+// The DOS path p taken from the directory cur ("\" or "\A\B") when it is
+// not from the root, "." and ".." taken, into out ("\A\B"). 0, or -1
+// when it does not fit.
+int dos_resolve(const char *cur, const char *p, char *out, size_t n)
+{
+    char all[DOS_PATH * 2];
+    if (*p == '\\' || *p == '/')
+        snprintf(all, sizeof all, "%s", p);
+    else if ((size_t)snprintf(all, sizeof all, "%s\\%s", cur, p) >= sizeof all)
         return -1;
-    errno = 0;
+    size_t len = 0;
+    out[0] = 0;
+    for (char *s = all; *s;) {
+        while (*s == '\\' || *s == '/')
+            s++;
+        size_t k = strcspn(s, "\\/");
+        if (k == 0)
+            break;
+        if (k == 1 && s[0] == '.') {
+        } else if (k == 2 && s[0] == '.' && s[1] == '.') {
+            while (len > 0 && out[len - 1] != '\\')
+                len--;
+            if (len > 0)
+                len--;
+            out[len] = 0;
+        } else {
+            if (len + 1 + k + 1 > n)
+                return -1;
+            out[len++] = '\\';
+            memcpy(out + len, s, k);
+            len += k;
+            out[len] = 0;
+        }
+        s += k;
+    }
+    if (len == 0) {
+        if (n < 2)
+            return -1;
+        snprintf(out, n, "\\");
+    }
+    return 0;
+}
+
+// What DOSBox has made current by a line of the section: the drive and
+// each drive's directory. It starts on its own drive Z:.
+struct shell {
+    int cur;
+    char cwd[26][DOS_PATH];
+};
+
+// The host path of `dospath` on drive x as the section has mounted it.
+// 0, or -1 when x is not mounted or it does not fit.
+int host_of(const dosbox_mount *mounts, int x, const char *dospath, char *out, size_t n)
+{
+    if (!mounts[x].dir[0])
+        return -1;
+    return host_join(mounts[x].dir, dospath, out, n);
+}
+
+// Split "X:path" into the drive (the current one when none is named) and
+// the rest.
+const char *drive_part(const shell *sh, const char *arg, int *x)
+{
+    int c = lower((unsigned char)arg[0]);
+    if (c >= 'a' && c <= 'z' && arg[1] == ':') {
+        *x = c - 'a';
+        return arg + 2;
+    }
+    *x = sh->cur;
+    return arg;
+}
+
+// A drive change ("d:") or a cd line, as DOSBox takes it: only to a drive
+// that is mounted, only into a directory that is there.
+int move_line(shell *sh, const dosbox_mount *mounts, const char *p)
+{
+    int c = lower((unsigned char)p[0]);
+    if (c >= 'a' && c <= 'z' && p[1] == ':' && !*skip_blanks(p + 2)) {
+        if (mounts[c - 'a'].dir[0])
+            sh->cur = c - 'a';
+        return 1;
+    }
+    const char *arg = word_at(p, "cd", " \t\\/.");
+    if (!arg)
+        arg = word_at(p, "chdir", " \t\\/.");
+    if (!arg)
+        return 0;
+    char a[DOS_PATH];
+    snprintf(a, sizeof a, "%s", skip_blanks(arg));
+    size_t k = strlen(a);
+    while (k > 0 && (a[k - 1] == ' ' || a[k - 1] == '\t'))
+        a[--k] = 0;
+    int x;
+    const char *rest = drive_part(sh, a, &x);
+    char dos[DOS_PATH], host[HOST_PATH];
+    if (!*rest || dos_resolve(sh->cwd[x], rest, dos, sizeof dos) < 0)
+        return 1;    // "cd" alone or "cd d:" only shows where it is
+    if (host_of(mounts, x, dos, host, sizeof host) == 0 && host_isdir(host))
+        memcpy(sh->cwd[x], dos, strlen(dos) + 1);
+    return 1;
+}
+
+// The host file a line runs when it runs an AUTOEXEC.BAT, into out. 1,
+// or 0 for every other line.
+int runs_autoexec(const shell *sh, const dosbox_mount *mounts, const char *p, char *out,
+                  size_t n)
+{
+    const char *after = word_at(p, "call", " \t");
+    if (after && *after)
+        p = skip_blanks(after);
+    char cmd[DOS_PATH];
+    size_t k = strcspn(p, " \t");
+    if (k == 0 || k >= sizeof cmd)
+        return 0;
+    memcpy(cmd, p, k);
+    cmd[k] = 0;
+    const char *last = cmd;
+    for (const char *s = cmd; *s; s++)
+        if (*s == '\\' || *s == '/' || *s == ':')
+            last = s + 1;
+    const char *end = word_at(last, "autoexec", ".");
+    if (!end || (*end && !word_at(end, ".bat", "")))
+        return 0;
+    int x;
+    const char *rest = drive_part(sh, cmd, &x);
+    char named[DOS_PATH + 8], dos[DOS_PATH];
+    if ((size_t)snprintf(named, sizeof named, "%s%s", rest, *end ? "" : ".BAT") >= sizeof named ||
+        dos_resolve(sh->cwd[x], named, dos, sizeof dos) < 0)
+        return 0;
+    return host_of(mounts, x, dos, out, n) == 0;
+}
+
+// One pass over the configuration, as DOSBox reads it: the [autoexec]
+// lines in order, each trimmed, comment lines ("#", "%") passed over.
+// Fills mounts; counts the lines that run the host file `want`, when
+// given; warns of imgmount lines when `warn`. 0, or -1 (ENAMETOOLONG)
+// for a mount whose directory does not fit.
+struct walk {
+    const char *file;
+    const char *want;
+    int warn;
+    int runs;
+};
+
+int walk_text(walk *wk, char *text, size_t n, dosbox_mount *mounts)
+{
     // The configuration's own directory: its name cut at the last
     // separator, which stays when what is before it is the root.
     char base[HOST_PATH], root[HOST_PATH];
-    snprintf(base, sizeof base, "%s", file);
+    snprintf(base, sizeof base, "%s", wk->file);
     char *slash = nullptr;
     for (char *c = base; *c; c++)
         if (host_is_sep(*c))
@@ -158,43 +320,140 @@ int dosbox_read(const char *file, dosbox_mount mounts[26])
         *(host_root(base, root, sizeof root) == slash - base + 1 ? slash + 1 : slash) = 0;
     else
         base[0] = 0;
+    static shell sh;
+    sh.cur = 'z' - 'a';
+    for (int i = 0; i < 26; i++)
+        snprintf(sh.cwd[i], sizeof sh.cwd[i], "\\");
 
-    static char text[LINE_MAX_DOSBOX];
     int line = 0, in_autoexec = 0;
-    while (fgets(text, sizeof text, f)) {
+    size_t i = 0;
+    while (i < n) {
+        // A line of any length, ended in place; a NUL in it ends it early
+        // for the words, as it would for DOSBox's own reading.
+        char *p = text + i;
+        char *e = (char *)memchr(p, '\n', n - i);
+        i = e ? (size_t)(e - text) + 1 : n;
+        if (e)
+            *e = 0;
+        else
+            text[n] = 0;
         line++;
-        text[strcspn(text, "\r\n")] = 0;
-        char *p = text;
-        while (*p == ' ' || *p == '\t')
-            p++;
+        p[strcspn(p, "\r")] = 0;
+        p = (char *)skip_blanks(p);
         if (*p == '[') {
-            char *e = strchr(p, ']');
-            if (e)
-                *e = 0;
-            in_autoexec = same_word(p + 1, "autoexec");
+            char *r = strchr(p, ']');
+            if (r) {
+                *r = 0;
+                in_autoexec = same_word(p + 1, "autoexec");
+            }
             continue;
         }
-        if (!in_autoexec)
+        if (!in_autoexec || *p == '#' || *p == '%')
             continue;
         if (*p == '@')
-            p++;        // a batch line's "do not echo"
-        char *w[WORDS];
-        int n = split(p, w, WORDS);
-        if (n == 0)
-            continue;
-        if (same_word(w[0], "mount") && mount_line(w, n, line, base, mounts) < 0) {
-            fclose(f);
-            return -1;
+            p = (char *)skip_blanks(p + 1);    // a batch line's "do not echo"
+        if (wk->want && !move_line(&sh, mounts, p)) {
+            static char host[HOST_PATH];
+            if (runs_autoexec(&sh, mounts, p, host, sizeof host) &&
+                (strcmp(host, wk->want) == 0 || host_same(host, wk->want)))
+                wk->runs++;
         }
-        else if (same_word(w[0], "imgmount"))
+        char *w[WORDS];
+        int nw = split(p, w, WORDS);
+        if (nw == 0)
+            continue;
+        if (same_word(w[0], "mount")) {
+            if (mount_line(w, nw, line, base, mounts) < 0)
+                return -1;
+        } else if (wk->warn && same_word(w[0], "imgmount")) {
             sayf(stderr, "tovset: warning: %s:%d: imgmount passed over: "
-                 "a disk image cannot be a drive here\n", file, line);
-    }
-    int bad = ferror(f), err = errno;
-    fclose(f);
-    if (bad) {
-        errno = err ? err : EIO;    // a directory reads as EISDIR
-        return -1;
+                 "a disk image cannot be a drive here\n", wk->file, line);
+        }
     }
     return 0;
+}
+
+// The whole file into a block from the heap (a zero after it): a regular
+// file, looked at before it is opened so that no device is, within
+// DOSBOX_MAX. 0, or below 0 as dosbox_read.
+int load(const char *file, char **text, size_t *n)
+{
+    if (host_exists(file) && !host_isfile(file))
+        return DOSBOX_NOT_FILE;
+    int h = host_open_plain(file, 0);
+    if (h < 0)
+        return errno == EINVAL ? DOSBOX_NOT_FILE : -1;
+    int r = dosbox_take(h, text, n);
+    int e = errno;
+    host_close(h);
+    errno = e;
+    return r;
+}
+
+void no_mounts(dosbox_mount mounts[26])
+{
+    for (int i = 0; i < 26; i++) {
+        mounts[i].dir[0] = 0;
+        mounts[i].line = 0;
+    }
+}
+
+}  // namespace
+
+int dosbox_take(int h, char **text, size_t *n)
+{
+    int64_t size = host_size(h);
+    if (size > DOSBOX_MAX)
+        return DOSBOX_TOO_BIG;
+    char *t = size >= 0 ? (char *)take((size_t)size + 1) : nullptr;
+    if (!t) {
+        errno = size < 0 ? EIO : ENOMEM;
+        return -1;
+    }
+    int64_t got = 0, r = 0;
+    while (got < size && (r = host_read(h, t + got, size - got)) > 0)
+        got += r;
+    if (r < 0) {
+        int e = errno;
+        give(t);
+        errno = e;
+        return -1;
+    }
+    t[got] = 0;
+    *text = t;
+    *n = (size_t)got;
+    return 0;
+}
+
+int dosbox_read(const char *file, dosbox_mount mounts[26])
+{
+    no_mounts(mounts);
+    char *text;
+    size_t n;
+    int r = load(file, &text, &n);
+    if (r < 0)
+        return r;
+    walk wk = {file, nullptr, 1, 0};
+    r = walk_text(&wk, text, n, mounts);
+    int e = errno;
+    give(text);
+    errno = e;
+    return r;
+}
+
+int dosbox_runs(const char *file, const char *host)
+{
+    static dosbox_mount mounts[26];
+    no_mounts(mounts);
+    char *text;
+    size_t n;
+    int r = load(file, &text, &n);
+    if (r < 0)
+        return r;
+    walk wk = {file, host, 0, 0};
+    r = walk_text(&wk, text, n, mounts);
+    give(text);
+    if (r < 0)
+        return r;
+    return wk.runs > 0;
 }

@@ -10,11 +10,17 @@
 #include <string.h>
 #include <time.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include "platform/files/dosname.h"
+
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 
 static_assert(HOST_PATH >= PATH_MAX, "a host path must fit the kernel's limit");
 
@@ -563,4 +569,76 @@ void host_nap(int ms)
     t.tv_sec = ms / 1000;
     t.tv_nsec = (long)(ms % 1000) * 1000000L;
     nanosleep(&t, nullptr);
+}
+
+int host_try_write(const char *p)
+{
+    // No O_TRUNC: nothing of the file changes. An append-only file refuses
+    // this open, as it refuses the rewrite's; access() would let it pass.
+    int h = open(p, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (h < 0)
+        return -1;
+    struct stat st;
+    int plain = fstat(h, &st) == 0 && S_ISREG(st.st_mode);
+    close(h);
+    if (!plain) {
+        errno = EINVAL;
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
+
+// The flags the host keeps on a file or directory that forbid changing
+// it: 0 when none is set or the host shows none.
+int fixed_flags(const char *p)
+{
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+    int h = open(p, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (h < 0)
+        return 0;
+    int fl = 0;
+    int r = ioctl(h, FS_IOC_GETFLAGS, &fl);
+    close(h);
+    return r == 0 && (fl & (FS_IMMUTABLE_FL | FS_APPEND_FL));
+#else
+    (void)p;
+    return 0;
+#endif
+}
+
+}  // namespace
+
+int host_try_replace(const char *p)
+{
+    char real[PATH_MAX];
+    if (!realpath(p, real))
+        return -1;
+    char dir[PATH_MAX];
+    snprintf(dir, sizeof dir, "%s", real);
+    char *slash = strrchr(dir, '/');
+    if (slash == dir)
+        slash[1] = 0;
+    else if (slash)
+        *slash = 0;
+    // access() answers EROFS for a read-only mount, also to root.
+    if (access(dir, W_OK | X_OK) != 0)
+        return -1;
+    if (fixed_flags(real) || fixed_flags(dir)) {
+        errno = EPERM;
+        return -1;
+    }
+    return 0;
+}
+
+int host_room(const char *p, int64_t *avail, uint64_t *fs)
+{
+    struct statvfs v;
+    struct stat st;
+    if (statvfs(p, &v) != 0 || stat(p, &st) != 0)
+        return -1;
+    *avail = (int64_t)v.f_bavail * (int64_t)v.f_frsize;
+    *fs = (uint64_t)st.st_dev;
+    return 0;
 }

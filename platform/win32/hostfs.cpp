@@ -13,6 +13,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <wctype.h>
 
 namespace {
 
@@ -629,6 +630,69 @@ int host_isfile(const char *p)
     BY_HANDLE_FILE_INFORMATION fi;
     DWORD type;
     return info(p, &fi, &type) == 0 && !is_dir_info(fi) && type == FILE_TYPE_DISK;
+}
+
+int host_try_write(const char *p)
+{
+    // Opened for writing as it stands, nothing emptied, and let go.
+    int h = open_file(p, GENERIC_WRITE, OPEN_EXISTING);
+    if (h < 0)
+        return -1;
+    int plain = host_plain(h);
+    host_close(h);
+    if (!plain) {
+        errno = EINVAL;
+        return -1;
+    }
+    return 0;
+}
+
+int host_try_replace(const char *p)
+{
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    DWORD a = GetFileAttributesW(w);
+    if (a == INVALID_FILE_ATTRIBUTES)
+        return fail();
+    // A read-only file is not replaced by a rename over it.
+    if (a & FILE_ATTRIBUTE_READONLY) {
+        errno = EACCES;
+        return -1;
+    }
+    char dir[HOST_PATH];
+    snprintf(dir, sizeof dir, "%s", p);
+    char *sep = strrchr(dir, '\\');
+    char *sl = strrchr(dir, '/');
+    if (sl && (!sep || sl > sep))
+        sep = sl;
+    if (sep)
+        *(sep == dir || sep[-1] == ':' ? sep + 1 : sep) = 0;
+    else
+        snprintf(dir, sizeof dir, ".");
+    if (!host_can_add(dir)) {
+        errno = EACCES;
+        return -1;
+    }
+    return 0;
+}
+
+int host_room(const char *p, int64_t *avail, uint64_t *fs)
+{
+    wpath w, vol;
+    if (to_wide(p, w) < 0)
+        return -1;
+    ULARGE_INTEGER free_to_us;
+    if (!GetDiskFreeSpaceExW(w, &free_to_us, nullptr, nullptr) ||
+        !GetVolumePathNameW(w, vol, HOST_PATH))
+        return fail();
+    *avail = (int64_t)free_to_us.QuadPart;
+    // The volume's mount point names the file system.
+    uint64_t h = 1469598103934665603ULL;
+    for (const wchar_t *c = vol; *c; c++)
+        h = (h ^ (uint64_t)towupper(*c)) * 1099511628211ULL;
+    *fs = h;
+    return 0;
 }
 
 int host_can_add(const char *p)

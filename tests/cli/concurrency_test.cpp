@@ -188,3 +188,77 @@ TEST(concurrency, eight_runs_at_once_onto_one_drive_lose_no_line)
            "ACAD.LSP %zu lines\n",
            runs, disks, waited, bat_now.size(), lsp_now.size());
 }
+
+// Two installations on one drive C:, the load line of ACAD.LSP shared. The
+// removal of the second, held inside its rewrite of AUTOEXEC.BAT, runs at
+// once with a reinstall of the first, which must wait for it there: the
+// first is whole afterwards, the second gone, and the load line is there
+// once.
+TEST(concurrency, a_removal_beside_the_reinstall_of_the_other_installation)
+{
+    tmpdir t;
+    const std::string c = t / "C", sup = c + "/ACADR13/COMMON/SUPPORT", disk = t / "disk";
+    ASSERT_EQ(system(("mkdir -p '" + sup + "' '" + disk + "'").c_str()), 0);
+    std::string bat = "@ECHO OFF\r\n", lsp = "(setvar \"CMDECHO\" 0)\r\n";
+    for (int i = 0; i < 20000; i++) {
+        char line[80];
+        snprintf(line, sizeof line, "REM workstation %05d\r\n", i);
+        bat += line;
+        snprintf(line, sizeof line, "(setq station%05d %d)\r\n", i, i);
+        lsp += line;
+    }
+    put_file(c + "/AUTOEXEC.BAT", bat);
+    put_file(sup + "/ACAD.LSP", lsp);
+    for (const std::string &f : product_files)
+        put_file(disk + "/" + f, f + " of the installation disk\r\n");
+    const std::string first = t / "first.ans", second = t / "second.ans";
+    put_file(first, "");
+    put_file(second, "directory = \\SECOND\n");
+    const std::string out0 = t / "out0", err0 = t / "err0", out1 = t / "out1", err1 = t / "err1";
+    for (const std::string &ans : {first, second}) {
+        pid_t p = start(disk, {"--drive", "C=" + c, "--answers", ans}, out0, err0, "");
+        int st = 0;
+        ASSERT_EQ(waitpid(p, &st, 0), p);
+        ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << get_file(err0);
+    }
+
+    const std::string fifo = t / "hold";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    pid_t removal = start(disk, {"--drive", "C=" + c, "--answers", second, "--uninstall"}, out0,
+                          err0, fifo);
+    ASSERT_GT(removal, 0);
+    int hold = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(hold, 0);
+    ASSERT_EQ(get_file(c + "/AUTOEXEC.BAT"), "") << "held with the file emptied";
+    pid_t reinstall = start(disk, {"--drive", "C=" + c, "--answers", first}, out1, err1, "");
+    ASSERT_GT(reinstall, 0);
+    const std::string waiting = "Waiting for another TOVSET run to finish with C:\\AUTOEXEC.BAT.\n";
+    EXPECT_TRUE(until([&] { return get_file(out1).find(waiting) != std::string::npos; }))
+        << get_file(out1);
+    ASSERT_EQ(write(hold, "g", 1), 1);
+    close(hold);
+
+    for (pid_t p : {removal, reinstall}) {
+        int st = 0;
+        ASSERT_EQ(waitpid(p, &st, 0), p);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0)
+            << st << ": " << get_file(p == removal ? err0 : err1) << get_file(p == removal ? out0 : out1);
+    }
+    EXPECT_NE(get_file(out0).find("Kept in C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP"), std::string::npos)
+        << get_file(out0);
+
+    // The first whole, the second gone.
+    for (const std::string &f : product_files)
+        EXPECT_EQ(get_file(c + "/RUVCAD/" + f), f + " of the installation disk\r\n") << f;
+    EXPECT_TRUE(path_exists(c + "/RUVCAD/TOVIK.LSP"));
+    EXPECT_FALSE(path_exists(c + "/SECOND"));
+    const std::vector<std::string> bat_now = lines_of(get_file(c + "/AUTOEXEC.BAT"));
+    const std::vector<std::string> lsp_now = lines_of(get_file(sup + "/ACAD.LSP"));
+    EXPECT_TRUE(keeps_in_order(bat_now, lines_of(bat))) << "AUTOEXEC.BAT lost lines";
+    EXPECT_TRUE(keeps_in_order(lsp_now, lines_of(lsp))) << "ACAD.LSP lost lines";
+    EXPECT_EQ(count(bat_now, "SET RUVCAD=C:\\RUVCAD"), 1);
+    EXPECT_EQ(count(bat_now, "SET RUVCAD=C:\\SECOND"), 0);
+    EXPECT_EQ(bat_now.size(), lines_of(bat).size() + 1);
+    EXPECT_EQ(count(lsp_now, txt_load_line), 1);
+    EXPECT_EQ(lsp_now.size(), lines_of(lsp).size() + 1);
+}

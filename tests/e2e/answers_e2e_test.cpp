@@ -71,7 +71,9 @@ TEST(e2e_answers, a_saved_installation_replays_to_the_same_files)
 
     EXPECT_EQ(plain_run(&other, {"--answers", saved, "--dry-run"}, &out, &err), 0) << err;
     EXPECT_EQ(err, "");
-    EXPECT_NE(out.find("Make directory C:\\TOVIK\\PRG\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Make directory C:\\TOVIK\\PRG (" + (other.dir / "C/TOVIK/PRG") + ")\n"),
+              std::string::npos)
+        << out;
     EXPECT_TRUE(tree_of(other.dir / "C") == fresh) << "the dry run changed the drive";
 
     EXPECT_EQ(plain_run(&other, {"--answers", saved}, &out, &err), 0) << err;

@@ -49,6 +49,9 @@ std::vector<written> every_file()
     // and the record of whose new content TOVIK.TMP is.
     v.push_back({"work_file", "disk/TOVIKNEW.TMP", "A:\\TOVIKNEW.TMP", false});
     v.push_back({"work_record", "disk/TOVIKTMP.REC", "A:\\TOVIKTMP.REC", false});
+    // What the checks before the first write make and take away again, to
+    // see that the disk takes a new file.
+    v.push_back({"work_probe", "disk/TOVIKPRB.TMP", "A:\\TOVIKPRB.TMP", false});
     v.push_back({"autoexec", fault_autoexec, "C:\\AUTOEXEC.BAT", false});
     v.push_back({"acad_lsp", fault_acadlsp, "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP", false});
     return v;

@@ -162,31 +162,34 @@ enum medium { READ_ONLY_DIR, READ_ONLY_AUTOEXEC, FULL_IN_A_COPY, FULL_IN_THE_REW
 struct mount_case {
     const char *name;
     medium m;
-    const char *row;   // the progress row the fault ends
+    const char *row;   // the progress row the fault ends; nullptr: the checks
+                       // before the first write found it
     const char *msg;   // the message under it
+    const char *why;   // with the checks: the system's reason on the next row
 };
 
 const mount_case mount_cases[] = {
     // Nothing can be made in the install directory: the loader file of an
     // earlier installation left as it was.
     {"read_only_install_directory", READ_ONLY_DIR, "Building C:\\RUVCAD\\TOVIK.LSP...",
-     "Error - cannot open C:\\RUVCAD\\TOVIK.LSP for writing, TOVSET cancelled."},
-    // AUTOEXEC.BAT cannot be written: the file as it was, and no work file
-    // left to stop the next run (it was only ever a copy).
-    {"read_only_autoexec", READ_ONLY_AUTOEXEC, "Modifying C:\\AUTOEXEC.BAT...",
-     "Error - cannot open C:\\AUTOEXEC.BAT for writing, TOVSET cancelled."},
+     "Error - cannot open C:\\RUVCAD\\TOVIK.LSP for writing, TOVSET cancelled.", nullptr},
+    // AUTOEXEC.BAT cannot be written: seen before the first write, the
+    // file as it was, and no work file.
+    {"read_only_autoexec", READ_ONLY_AUTOEXEC, nullptr,
+     "Error - cannot open C:\\AUTOEXEC.BAT for writing, TOVSET cancelled.",
+     "(Read-only file system)"},
     // Drive C: a tmpfs with room for the loader file, the first eight
-    // copies and half of RUV_LOGO.SLD: the copy that fills it is reported,
-    // the ones before it are whole, the text files untouched.
-    {"drive_full_during_a_copy", FULL_IN_A_COPY,
-     "Copying RUV_LOGO.SLD to C:\\RUVCAD\\RUV_LOGO.SLD...",
-     "Error - cannot write C:\\RUVCAD\\RUV_LOGO.SLD, TOVSET cancelled."},
+    // copies and half of RUV_LOGO.SLD: the copies do not fit, which the
+    // checks see before the first one.
+    {"drive_full_during_a_copy", FULL_IN_A_COPY, nullptr,
+     "Error - not enough room on the disk of C:\\RUVCAD, TOVSET cancelled.",
+     "(No space left on device)"},
     // Drive C: a tmpfs filled up to the last page, the install directory on
-    // a disk of its own: AUTOEXEC.BAT, a whole number of pages long, is
-    // emptied and has no room for its one line more. The message sends the
-    // user to the work file, which holds the new content whole.
-    {"drive_full_during_the_autoexec_rewrite", FULL_IN_THE_REWRITE, "Modifying C:\\AUTOEXEC.BAT...",
-     "Error - cannot write C:\\AUTOEXEC.BAT, TOVSET cancelled."},
+    // a disk of its own: AUTOEXEC.BAT, a whole number of pages long, has no
+    // room for its one line more, and the checks say so before the copies.
+    {"drive_full_during_the_autoexec_rewrite", FULL_IN_THE_REWRITE, nullptr,
+     "Error - not enough room on the disk of C:\\AUTOEXEC.BAT, TOVSET cancelled.",
+     "(No space left on device)"},
 };
 
 void PrintTo(const mount_case &c, std::ostream *os) { *os << c.name; }
@@ -263,25 +266,17 @@ void expect_left(medium m, const fault_sandbox &b, const fault_files &f, const p
         EXPECT_EQ(get_file(inst + "/TOVIK.LSP"), earlier_loader);
         break;
     case READ_ONLY_AUTOEXEC:
+    case FULL_IN_A_COPY:
+    case FULL_IN_THE_REWRITE:
+        // Nothing written: the text files as they were, no copy, no work
+        // file; the install directory the question made stays, empty.
         EXPECT_EQ(get_file(b.at(fault_autoexec)), old);
         EXPECT_FALSE(path_exists(b.at(fault_work)));
-        break;
-    case FULL_IN_A_COPY: {
-        size_t got = get_file(inst + "/RUV_LOGO.SLD").size();
-        EXPECT_GT(got, 0u) << "filled in the middle of the copy";
-        EXPECT_LT(got, f.source("RUV_LOGO.SLD").size());
+        EXPECT_FALSE(path_exists(inst + "/TOVIK.LSP"));
         for (const auto &kv : f.c)
             EXPECT_TRUE(get_file(b.at("C/" + kv.first)) == kv.second) << kv.first;
+        (void)p;
         break;
-    }
-    case FULL_IN_THE_REWRITE: {
-        EXPECT_EQ((long)old.size(), 4 * page);
-        EXPECT_EQ(win_text(p, win_find(p, "Error - cannot write") + 1), txt_in_tmp);
-        const std::string now = get_file(b.at(fault_autoexec));
-        EXPECT_TRUE(now != old && now != new_autoexec(old)) << "filled in the middle of the rewrite";
-        EXPECT_EQ(get_file(b.at(fault_work)), new_autoexec(old));
-        break;
-    }
     }
 }
 
@@ -302,7 +297,14 @@ TEST_P(e2e_faults_mounts_fatal, its_message_under_its_row_and_nothing_lost)
     ASSERT_TRUE(fault_start(&b));
     pane p;
     ASSERT_EQ(fault_wait_end(&b, &p), END_FATAL) << pane_dump(p);
-    expect_fatal_under(p, c.row, c.msg);
+    if (c.row) {
+        expect_fatal_under(p, c.row, c.msg);
+    } else {
+        int r = win_find(p, c.msg);
+        ASSERT_GT(r, 0) << pane_dump(p);
+        EXPECT_EQ(win_text(p, r + 1), c.why);
+        EXPECT_EQ(win_find(p, "Installing files..."), 0) << pane_dump(p);
+    }
     if (own_drive(c.m))
         keep_drive(&b);
     EXPECT_EQ(fault_finish(&b), 0);

@@ -221,7 +221,8 @@ void expect_nothing_lost(const fault_sandbox &b, const fault_files &f, const std
     const std::string lsp = get_file(dir + "/TOVIK.LSP");
     if (done[STEP_LOADER]) {
         EXPECT_TRUE(same_bytes("TOVIK.LSP, reported built", lsp, loader));
-    } else if (!killed) {
+    } else if (!killed && win_find(p, "Installing files...") > 0) {
+        // (A run its checks stopped before its first write built nothing.)
         EXPECT_TRUE(
             win_find(p, "Error - cannot write C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled.") ||
             win_find(p, "Error - cannot open C:\\RUVCAD\\TOVIK.LSP for writing, TOVSET cancelled."))

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <errno.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -78,13 +80,135 @@ TEST(dosbox, a_file_that_cannot_be_read)
     tmpdir t;
     EXPECT_EQ(dosbox_read((t / "none.conf").c_str(), mounts), -1);
     EXPECT_EQ(errno, ENOENT);
-    EXPECT_EQ(dosbox_read(t.dir.c_str(), mounts), -1);
-    EXPECT_EQ(errno, ON_HOST(EISDIR, EACCES));
+    EXPECT_EQ(dosbox_read(t.dir.c_str(), mounts), DOSBOX_NOT_FILE);
     // a mount whose path beside the configuration would not fit is an
     // error, never a shorter path
     put_file(t / "long.conf", "[autoexec]\nmount c " + std::string(HOST_PATH, 'x') + "\n");
     EXPECT_EQ(dosbox_read((t / "long.conf").c_str(), mounts), -1);
     EXPECT_EQ(errno, ENAMETOOLONG);
+}
+
+#ifndef _WIN32
+// Whether the section runs C:\AUTOEXEC.BAT (or C:\DOS\AUTOEXEC.BAT), the
+// way DOSBox runs its lines; drive C: and D: are two directories.
+TEST(dosbox, lines_that_run_an_autoexec_bat)
+{
+    tmpdir t;
+    const std::string c = t / "c", d = t / "d";
+    mkdir(c.c_str(), 0755);
+    mkdir(d.c_str(), 0755);
+    mkdir((c + "/DOS").c_str(), 0755);
+    put_file(c + "/AUTOEXEC.BAT", "");
+    put_file(c + "/DOS/AUTOEXEC.BAT", "");
+    put_file(d + "/AUTOEXEC.BAT", "");
+    const std::string mount_cd = "mount c \"" + c + "\"\nmount d \"" + d + "\"\n";
+    const struct {
+        const char *lines;      // after the mounts
+        const char *runs;       // the file that must be found run, "" for C:\AUTOEXEC.BAT
+        int want;
+    } cases[] = {
+        {"call c:\\autoexec.bat\n", "", 1},
+        {"@autoexec\n", "", 0},                       // on Z:, where DOSBox starts
+        {"c:\n@autoexec\n", "", 1},
+        {"c:\nAUTOEXEC\n", "", 1},
+        {"c:\nCALL C:/Autoexec.Bat\n", "", 1},
+        {"c:\ncd \\dos\nautoexec\n", "DOS/AUTOEXEC.BAT", 1},
+        {"c:\ncd \\dos\nautoexec\n", "", 0},
+        {"c:\ncd\\dos\ncd ..\nautoexec.bat\n", "", 1},
+        {"c:\ncd \\nothere\nautoexec\n", "", 1},       // a cd that fails stays
+        {"d:\nautoexec\n", "", 0},                    // D:'s own
+        {"c:\nd:autoexec\n", "", 0},
+        {"c:\n# autoexec\nrem autoexec\necho autoexec\n", "", 0},
+        {"c:\nautoexec2\nmyautoexec.bat\nautoexec.cmd\n", "", 0},
+        {"c:\n", "", 0},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.lines);
+        put_file(t / "dosbox.conf", "[autoexec]\r\n" + mount_cd + k.lines);
+        const std::string want = *k.runs ? c + "/" + k.runs : c + "/AUTOEXEC.BAT";
+        EXPECT_EQ(dosbox_runs((t / "dosbox.conf").c_str(), want.c_str()), k.want);
+    }
+    // A line before the drive is mounted runs nothing, and only
+    // [autoexec] is run.
+    put_file(t / "dosbox.conf", "[autoexec]\ncall c:\\autoexec.bat\n" + mount_cd);
+    EXPECT_EQ(dosbox_runs((t / "dosbox.conf").c_str(), (c + "/AUTOEXEC.BAT").c_str()), 0);
+    put_file(t / "dosbox.conf", "[autoexec]\n" + mount_cd + "[dos]\ncall c:\\autoexec.bat\n");
+    EXPECT_EQ(dosbox_runs((t / "dosbox.conf").c_str(), (c + "/AUTOEXEC.BAT").c_str()), 0);
+}
+
+// A REM line longer than any buffer is one line, whatever it holds, and
+// only regular files within the limit are read.
+TEST(dosbox, lines_of_any_length_and_what_is_not_read)
+{
+    tmpdir t;
+    std::string rem = "rem " + std::string(5000, 'x');
+    rem.replace(4095, 18, "\nmount c /crafted\n");
+    rem.erase(rem.find('\n'), 1);
+    rem.erase(rem.find('\n'), 1);
+    put_file(t / "long.conf", "[autoexec]\n" + rem + "\nmount d /real/d\n");
+    ASSERT_EQ(dosbox_read((t / "long.conf").c_str(), mounts), 0);
+    EXPECT_STREQ(dir_of('C'), "");
+    EXPECT_STREQ(dir_of('D'), "/real/d");
+    EXPECT_EQ(mounts[3].line, 3);
+
+    EXPECT_EQ(dosbox_read("/dev/zero", mounts), DOSBOX_NOT_FILE);
+    symlink("/dev/zero", (t / "zero.conf").c_str());
+    EXPECT_EQ(dosbox_read((t / "zero.conf").c_str(), mounts), DOSBOX_NOT_FILE);
+    mkfifo((t / "fifo.conf").c_str(), 0600);
+    EXPECT_EQ(dosbox_read((t / "fifo.conf").c_str(), mounts), DOSBOX_NOT_FILE);
+
+    std::string big = "[autoexec]\nmount c /c\n";
+    put_file(t / "max.conf", big + std::string(DOSBOX_MAX - big.size(), '#'));
+    EXPECT_EQ(dosbox_read((t / "max.conf").c_str(), mounts), 0);
+    EXPECT_STREQ(dir_of('C'), "/c");
+    put_file(t / "big.conf", big + std::string(DOSBOX_MAX + 1 - big.size(), '#'));
+    EXPECT_EQ(dosbox_read((t / "big.conf").c_str(), mounts), DOSBOX_TOO_BIG);
+}
+
+#endif
+
+// The SET line in [autoexec]: after the last mount, its copies elsewhere
+// in the section dropped, every other byte kept.
+TEST(dosbox, the_set_line_put_in_and_taken_out)
+{
+    const char set[] = "SET RUVCAD=C:\\RUV\x82";
+    const struct {
+        const char *before;
+        int add;
+        const char *after;
+        long at;
+        int drops;
+    } cases[] = {
+        {"[sdl]\nx=1\n[autoexec]\nmount c /c\nimgmount d a.iso\nc:\nacad\n", 1,
+         "[sdl]\nx=1\n[autoexec]\nmount c /c\nimgmount d a.iso\nSET RUVCAD=C:\\RUV\x82\nc:\nacad\n", 5, 0},
+        // CR LF kept, a last line without an end given one
+        {"[autoexec]\r\n@MOUNT c /c", 1, "[autoexec]\r\n@MOUNT c /c\r\nSET RUVCAD=C:\\RUV\x82\r\n", 2, 0},
+        // no mount: first in the section
+        {"[autoexec]  \nc:\n", 1, "[autoexec]  \nSET RUVCAD=C:\\RUV\x82\nc:\n", 1, 0},
+        // copies dropped, the one after the mounts put back: the same bytes
+        {"[autoexec]\nSET RUVCAD=C:\\RUV\x82\nmount c /c\nSET RUVCAD=C:\\RUV\x82\nSET RUVCAD=C:\\OTHER\n", 1,
+         "[autoexec]\nmount c /c\nSET RUVCAD=C:\\RUV\x82\nSET RUVCAD=C:\\OTHER\n", 3, 2},
+        {"[autoexec]\nmount c /c\nSET RUVCAD=C:\\RUV\x82\n", 1,
+         "[autoexec]\nmount c /c\nSET RUVCAD=C:\\RUV\x82\n", 2, 1},
+        // outside the section it is not DOSBox's to run, and stays
+        {"[dos]\nSET RUVCAD=C:\\RUV\x82\n[autoexec]\nmount c /c\n", 1,
+         "[dos]\nSET RUVCAD=C:\\RUV\x82\n[autoexec]\nmount c /c\nSET RUVCAD=C:\\RUV\x82\n", 4, 0},
+        // taken out: only the exact line
+        {"[autoexec]\r\nmount c /c\r\nSET RUVCAD=C:\\RUV\x82\r\n set RUVCAD=C:\\RUV\x82\r\nc:", 0,
+         "[autoexec]\r\nmount c /c\r\n set RUVCAD=C:\\RUV\x82\r\nc:", 0, 1},
+        // no section: one of its own
+        {"[sdl]\r\nx=1", 1, "[sdl]\r\nx=1\r\n[autoexec]\r\nSET RUVCAD=C:\\RUV\x82\r\n", 2, 0},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.before);
+        std::string in = k.before;
+        std::string out(in.size() + sizeof set + 16, '\0');
+        dosbox_edit e;
+        size_t n = dosbox_change(in.data(), in.size(), set, k.add, &out[0], &e);
+        EXPECT_EQ(out.substr(0, n), k.after);
+        EXPECT_EQ(e.after, k.at);
+        EXPECT_EQ(e.ndrop, k.drops);
+    }
 }
 
 // The home directory, on Windows, is USERPROFILE where HOME is not set.

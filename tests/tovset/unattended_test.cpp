@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/mount.h>
+#include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -81,6 +86,7 @@ outcome unattended(install_world &w, const std::string &answers, int dry = 0, in
     start_world(w, "");
     if (!start.empty())
         drv_start(start.c_str());
+    work_dir[0] = 0;
     opt = {};
     opt.answers = answers_file.c_str();
     opt.dry_run = dry;
@@ -286,24 +292,144 @@ TEST(unattended, a_missing_product_file_ends_it_before_the_answers_are_looked_at
     EXPECT_EQ(differ(world_tree(w), before), "");
 }
 
-// Nobody is there to take the tab off: the run ends, the line begun on
-// standard output ended, the work file named by its full DOS name.
-TEST(unattended, a_write_protected_installation_disk_is_fatal)
+namespace {
+
+#ifdef _WIN32
+// No private mounts on Windows to make a full drive with.
+int on_full(const std::string &, const std::function<void()> &, const std::function<void()> &)
 {
-    install_world w;
-    int r = on_readonly(w.disk, [&] {
-        outcome o = unattended(w, "");
-        EXPECT_EQ(o.status, 1);
-        std::string lines(install_lines);
-        EXPECT_EQ(o.out, lines.substr(0, lines.find("Modifying C:\\AUTOEXEC.BAT...") +
-                                             strlen("Modifying C:\\AUTOEXEC.BAT...")) + "\n");
-        EXPECT_EQ(o.err, "tovset: Error - cannot open A:\\TOVIK.TMP for writing, TOVSET cancelled. (" +
-                             std::string(strerror(EROFS)) + ")\n");
-    });
-    if (r < 0)
-        GTEST_SKIP() << "no read-only medium to be had";
-    EXPECT_EQ(r, 1);
-    EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
+    return -1;
+}
+#else
+// Run fn in a child that sees `dir` as an empty file system of its own
+// with no room left once `fill` has put what it wants into it. 1 when the
+// child's expectations held, 0 when not, -1 without private mounts.
+int on_full(const std::string &dir, const std::function<void()> &fill,
+            const std::function<void()> &fn)
+{
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        const char *d = dir.c_str();
+        if (!ro_detail::own_namespace() ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", d, "tmpfs", 0, "size=256k") != 0)
+            _exit(77);
+        fill();
+        int h = open((dir + "/FILLER").c_str(), O_WRONLY | O_CREAT, 0644);
+        static char block[4096];
+        while (h >= 0 && write(h, block, sizeof block) > 0) {
+        }
+        close(h);
+        fn();
+        fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int st = 0;
+    if (waitpid(pid, &st, 0) != pid || !WIFEXITED(st))
+        return 0;
+    return WEXITSTATUS(st) == 77 ? -1 : WEXITSTATUS(st) == 0;
+}
+
+#endif
+
+// A host path under root, with the host's own separators, in the plain
+// form the installer gives it (the temporary directory's own name may have
+// a doubled one).
+std::string host(const std::string &root, std::string rel)
+{
+#ifdef _WIN32
+    std::string all = root + rel, plain;
+    for (char c : all) {
+        if (c == '/')
+            c = '\\';
+        if (!(c == '\\' && !plain.empty() && plain.back() == '\\'))
+            plain += c;
+    }
+    return plain;
+#else
+    return root + rel;
+#endif
+}
+
+}  // namespace
+
+// The checks before the first write, each in the place it guards: the dry
+// run fails as the real run would, with the same message, and the real
+// run writes nothing.
+TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
+{
+    enum { DISK_RO, BAT_RO, FULL, LEFTOVER };
+    const struct {
+        const char *what;
+        int where;
+        const char *answers;
+        int status;
+        const char *err;
+    } cases[] = {
+        {"a read-only disk", DISK_RO, "", 1,
+         "tovset: cannot install: the installation disk A:\\ takes no new file A:\\TOVIKPRB.TMP; "
+         "--work-dir DIR puts the work file elsewhere (Read-only file system)\n"},
+        {"a read-only disk, the work file elsewhere", DISK_RO, "work_dir = C:\\TEMP\n", 0, ""},
+        {"an AUTOEXEC.BAT that cannot be written", BAT_RO, "", 1,
+         "tovset: cannot install: C:\\AUTOEXEC.BAT cannot be opened for writing (Read-only file "
+         "system)\n"},
+        {"a full drive C:", FULL, "", 1, nullptr},
+        {"a work file left by a run that died", LEFTOVER, "", 1,
+         "tovset: cannot install: A:\\TOVIK.TMP already exists: it holds the whole new content "
+         "of C:\\AUTOEXEC.BAT; copy it there, then delete it (File exists)\n"},
+        {"the same, with a work directory", LEFTOVER, "work_dir = C:\\TEMP\n", 1,
+         "tovset: cannot install: A:\\TOVIK.TMP already exists: it holds the whole new content "
+         "of C:\\AUTOEXEC.BAT; copy it there, then delete it (File exists)\n"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        install_world w;
+        mkdir((w.c + "/TEMP").c_str(), 0755);
+        if (k.where == LEFTOVER) {
+            put_file(w.disk + "/TOVIK.TMP", "SET RUVCAD=C:\\OLD\r\n" + old_autoexec);
+            put_file(w.disk + "/TOVIKTMP.REC", "C:\\AUTOEXEC.BAT " + w.bat(w.c) + "\n");
+        }
+        auto both = [&] {
+            tree before = world_tree(w);
+            outcome dry = unattended(w, k.answers, 1);
+            EXPECT_EQ(dry.status, k.status);
+            if (k.err)
+                EXPECT_EQ(dry.err, k.err);
+            else
+                EXPECT_NE(dry.err.find("tovset: cannot install: not enough room on the disk of "
+                                       "C:\\: "), std::string::npos) << dry.err;
+            outcome o = unattended(w, k.answers);
+            EXPECT_EQ(o.status, k.status);
+            EXPECT_EQ(o.err, dry.err);
+            if (k.status) {
+                EXPECT_EQ(o.out, "");
+                EXPECT_EQ(differ(world_tree(w), before), "");
+            } else {
+                EXPECT_EQ(get_file(w.bat(w.c)), "SET RUVCAD=C:\\RUVCAD\r\n" + old_autoexec);
+            }
+        };
+        int r = 1;
+        if (k.where == DISK_RO)
+            r = on_readonly(w.disk, both);
+        else if (k.where == BAT_RO)
+            r = on_readonly(w.bat(w.c), both);
+        else if (k.where == FULL)
+            r = on_full(w.c, [&] {
+                put_file(w.bat(w.c), old_autoexec);
+                mkdir((w.c + "/ACADR13").c_str(), 0755);
+                mkdir((w.c + "/ACADR13/COMMON").c_str(), 0755);
+                mkdir((w.c + "/ACADR13/COMMON/SUPPORT").c_str(), 0755);
+                put_file(w.lsp(w.c), old_acadlsp);
+            }, both);
+        else
+            both();
+        if (r < 0)
+            GTEST_SKIP() << "no private mounts to be had";
+        EXPECT_EQ(r, 1);
+    }
 }
 
 // Every line an unattended run writes on standard error says whose it is,
@@ -378,16 +504,123 @@ TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
     install_world real;
     put_file(real.bat(real.c), get_file(w.bat(w.c)));
     ASSERT_EQ(unattended(real, answers).status, 0);
-    std::string want = "Make directory C:\\A\n"
-                       "Make directory C:\\A\\B\n"
-                       "Write C:\\A\\B\\TOVIK.LSP (" +
-                       std::to_string(get_file(real.c + "/A/B/TOVIK.LSP").size()) + " bytes)\n";
+    const std::string lsp_size = std::to_string(get_file(real.c + "/A/B/TOVIK.LSP").size());
+    std::string want = "Make directory C:\\A (" + host(w.c, "/A") + ")\n"
+                       "Make directory C:\\A\\B (" + host(w.c, "/A/B") + ")\n"
+                       "Write C:\\A\\B\\TOVIK.LSP (" + host(w.c, "/A/B/TOVIK.LSP") + ", " +
+                       lsp_size + " bytes)\n";
     for (const std::string &f : product_files)
-        want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" +
-                std::to_string(product_bytes(f).size()) + " bytes)\n";
-    want += "Insert into C:\\AUTOEXEC.BAT as line 1: SET RUVCAD=C:\\A\\B\n"
+        want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" + host(w.c, "/A/B/" + f) +
+                ", " + std::to_string(product_bytes(f).size()) + " bytes)\n";
+    want += "Insert into C:\\AUTOEXEC.BAT (" + host(w.c, "/AUTOEXEC.BAT") +
+            ") as line 1: SET RUVCAD=C:\\A\\B\n"
             "Drop from C:\\AUTOEXEC.BAT line 3: SET RUVCAD=C:\\A\\B\n";
     EXPECT_EQ(o.out, want);
+
+    // On a machine installed with these answers, there is nothing left to
+    // change.
+    install_world done;
+    const std::string plain = "directory = \\A\\B\nacadlsp = no\n";
+    ASSERT_EQ(unattended(done, plain).status, 0);
+    o = unattended(done, plain, 1);
+    EXPECT_EQ(o.status, 0) << o.err;
+    want = "Write C:\\A\\B\\TOVIK.LSP (" + host(done.c, "/A/B/TOVIK.LSP") + ", " + lsp_size +
+           " bytes): unchanged\n";
+    for (const std::string &f : product_files)
+        want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" +
+                host(done.c, "/A/B/" + f) + ", " + std::to_string(product_bytes(f).size()) +
+                " bytes): unchanged\n";
+    want += "Insert into C:\\AUTOEXEC.BAT (" + host(done.c, "/AUTOEXEC.BAT") +
+            ") as line 1: SET RUVCAD=C:\\A\\B: unchanged\n";
+    EXPECT_EQ(o.out, want);
+}
+
+// A long name is cut to 8.3, and a user's own file under the cut name is
+// what the copy would overwrite: the dry run says both.
+TEST(unattended, a_dry_run_names_what_a_cut_name_reaches)
+{
+    install_world w;
+    mkdir((w.c + "/TOVIKPRO").c_str(), 0755);
+    put_file(w.c + "/TOVIKPRO/CT.INI", "my own settings\r\n");
+    const std::string answers = "directory = \\TOVIKPROGRAM\\SUB\nacadlsp = no\nautoexec = no\n";
+    outcome o = unattended(w, answers, 1);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("Make directory C:\\TOVIKPROGRAM\\SUB (made as C:\\TOVIKPRO\\SUB, " +
+                         host(w.c, "/TOVIKPRO/SUB") + ")\n"),
+              std::string::npos)
+        << o.out;
+
+    put_file(w.c + "/TOVIKPRO/SUB/CT.INI", "mine too\r\n");
+    o = unattended(w, "directory = \\TOVIKPROGRAM\nacadlsp = no\nautoexec = no\n", 1);
+    EXPECT_NE(o.out.find("Copy CT.INI to C:\\TOVIKPROGRAM\\CT.INI (" + host(w.c, "/TOVIKPRO/CT.INI") + ", " +
+                         std::to_string(product_bytes("CT.INI").size()) +
+                         " bytes; replaces an existing file of 17 bytes)\n"),
+              std::string::npos)
+        << o.out;
+    install_world fresh;
+    o = unattended(fresh, "directory = \\TOVIKPROGRAM\nacadlsp = no\nautoexec = no\n", 1);
+    EXPECT_NE(o.out.find("Make directory C:\\TOVIKPROGRAM (made as C:\\TOVIKPRO, " +
+                         host(fresh.c, "/TOVIKPRO") + ")\n"),
+              std::string::npos)
+        << o.out;
+}
+
+// On the screen a work directory spares a read-only disk its write-protect
+// question: the work file goes there, and is gone at the end.
+TEST(unattended, a_work_dir_takes_the_work_file_off_a_read_only_disk)
+{
+    install_world w;
+    mkdir((w.c + "/TEMP").c_str(), 0755);
+    int r = on_readonly(w.disk, [&] {
+        start_world(w, "\r\r\r\r\r\r\r\r\r");
+        ASSERT_EQ(work_dir_set("C:\\TEMP"), 0);
+        opt = {};
+        tovset_options(&opt);
+        EXPECT_EQ(hl_run(tovset_main), 0);
+        tovset_options(nullptr);
+        work_dir[0] = 0;
+        EXPECT_EQ(screen_has("Installation complete"), "Installation complete");
+        EXPECT_EQ(get_file(w.bat(w.c)), "SET RUVCAD=C:\\RUVCAD\r\n" + old_autoexec);
+        EXPECT_FALSE(path_exists(w.c + "/TEMP/TOVIK.TMP"));
+    });
+    if (r < 0)
+        GTEST_SKIP() << "no private mounts to be had";
+    EXPECT_EQ(r, 1);
+}
+
+// A removal makes the same checks: an AUTOEXEC.BAT that holds the line
+// but cannot be written stops it before anything goes.
+TEST(unattended, a_removal_that_cannot_finish_removes_nothing)
+{
+    install_world w;
+    ASSERT_EQ(unattended(w, "").status, 0);
+    tree installed = world_tree(w);
+    int r = on_readonly(w.bat(w.c), [&] {
+        for (int dry : {1, 0}) {
+            outcome o = unattended(w, "", dry, 1);
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "tovset: cannot remove: C:\\AUTOEXEC.BAT cannot be opened for "
+                             "writing (Read-only file system)\n");
+        }
+        EXPECT_EQ(differ(world_tree(w), installed), "");
+    });
+    if (r < 0)
+        GTEST_SKIP() << "no private mounts to be had";
+    EXPECT_EQ(r, 1);
+}
+
+// A work directory that is no directory is refused in the file's terms.
+TEST(unattended, a_work_dir_that_is_not_there_is_refused)
+{
+    install_world w;
+    outcome o = unattended(w, "work_dir = C:\\NOWHERE\n");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("answers.txt:1: work_dir: \"C:\\NOWHERE\" is not an existing DOS "
+                         "directory\n"), std::string::npos) << o.err;
+    o = unattended(w, "dosbox_autoexec = maybe\n");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("answers.txt:1: dosbox_autoexec: \"maybe\" is not yes or no\n"),
+              std::string::npos) << o.err;
 }
 
 // An accented DOS name from the file is the same name on the host and in
@@ -398,7 +631,8 @@ TEST(unattended, an_accented_directory_is_utf8_on_the_host_and_in_the_lines)
     const std::string answers = "directory = \\NEW\xc3\xa9\n";
     outcome o = unattended(w, answers, 1);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out.substr(0, o.out.find('\n') + 1), "Make directory C:\\NEW\xc3\xa9\n");
+    EXPECT_EQ(o.out.substr(0, o.out.find('\n') + 1),
+              "Make directory C:\\NEW\xc3\xa9 (" + host(w.c, "/NEW\xc3\x89") + ")\n");
 
     o = unattended(w, answers);
     EXPECT_EQ(o.status, 0) << o.err;

@@ -145,9 +145,10 @@ if [ "$what" = beyond-ascii ]; then
       answers_in "$work/$h/$n/answers"
     done
     # drive C: by --drive, TOVSET_DRIVE_C and a DOSBox configuration's
-    # relative mount, in turn
+    # relative mount, in turn; the configuration runs AUTOEXEC.BAT, as
+    # the run must see on either host, so that nothing is asked of it
     wc=$(winpath "$work/windows/$n/C")
-    printf '[autoexec]\r\nmount c C\r\n' >"$work/windows/$n/dosbox.conf"
+    printf '[autoexec]\r\nmount c C\r\ncall C:\\AUTOEXEC.BAT\r\n' >"$work/windows/$n/dosbox.conf"
     pc="$work/posix/$n/C"
     case $((i % 3)) in
     0) how=(--drive "C=$wc") env=() phow=(--drive "C=$pc") penv=() ;;

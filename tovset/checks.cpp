@@ -1,0 +1,362 @@
+// The checks a run makes before its first write: whatever its steps will
+// need and can be seen beforehand, so that a run that cannot finish stops
+// before it has copied or changed anything.
+#include <errno.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "filework/filework.h"
+#include "filework/fullname.h"
+#include "platform/files/dosfile.h"
+#include "platform/files/doslock.h"
+#include "platform/files/dosname.h"
+#include "platform/files/dosops.h"
+#include "platform/files/dospath.h"
+#include "platform/files/drives.h"
+#include "platform/files/heap.h"
+#include "platform/files/hostfs.h"
+#include "platform/screen/textscr.h"
+#include "tovset/checks.h"
+#include "tovset/drivemap.h"
+#include "tovset/frame.h"
+#include "tovset/install.h"
+#include "tovset/unattended.h"
+
+using namespace scr;
+
+namespace {
+
+enum { REASON = 600, FILESYSTEMS = 8 };
+
+int how;            // CHECK_*
+int removing;
+int failed;
+
+// One failed check: `reason` (DOS text) for the lines of an unattended run
+// or a dry run, `fatal` (the screen's message, its first row) with the
+// system's reason `sys` on the next row for an interactive run.
+void failure(const char *reason, const char *fatal, const char *sys)
+{
+    failed++;
+    if (how == CHECK_FATAL) {
+        snprintf(er_msg, sizeof er_msg, "%s\n(%s)", fatal, sys);
+        er_exit(er_msg);
+    }
+    char line[REASON + 40];
+    snprintf(line, sizeof line, "%s (%s)", reason, sys);
+    if (how == CHECK_ROWS) {
+        _outtext(removing ? "\nCannot remove: " : "\nCannot install: ");
+        _outtext(line);
+        return;
+    }
+    fputs(removing ? "tovset: cannot remove: " : "tovset: cannot install: ", stderr);
+    dos_fputs(line, stderr);
+    fputc('\n', stderr);
+}
+
+// A text file the run is to rewrite: opened for writing as the rewrite
+// opens it.
+void check_rewrite(const char *dosname)
+{
+    char host[HOST_PATH];
+    if (dos_host(dosname, host, sizeof host) != 0 || !host_exists(host))
+        return;
+    if (host_try_write(host) == 0)
+        return;
+    const char *sys = strerror(errno);
+    char reason[REASON], fatal[REASON];
+    snprintf(reason, sizeof reason, "%s cannot be opened for writing", dosname);
+    snprintf(fatal, sizeof fatal, "Error - cannot open %s for writing, TOVSET cancelled.", dosname);
+    failure(reason, fatal, sys);
+}
+
+// The file an earlier run's record says TOVIK.TMP holds the new content
+// of, into out; "" when there is none to be read.
+void record_names(const char *record, char *out, size_t n)
+{
+    out[0] = 0;
+    dfile *f = dopen(record, "rf");
+    if (!f)
+        return;
+    size_t k = 0;
+    int c;
+    while ((c = dgetc(f)) >= 0 && c != ' ' && c != '\n' && k + 1 < n)
+        out[k++] = (char)c;
+    out[k] = 0;
+    if (c != ' ')
+        out[0] = 0;
+    dclose(f);
+}
+
+// A TOVIK.TMP left in `dir` ("" the start directory) by a run that died
+// in its rewrite: the edit would stop at it. One the file it belongs to
+// already equals is the edit's to take away.
+void check_leftover(const char *dir)
+{
+    char work[ANS_BUF + 16], record[ANS_BUF + 16], full[ANS_BUF + 16], whose[ANS_BUF];
+    snprintf(work, sizeof work, "%s%s%s", dir, *dir ? "\\" : "", "TOVIK.TMP");
+    snprintf(record, sizeof record, "%s%s%s", dir, *dir ? "\\" : "", "TOVIKTMP.REC");
+    if (!dexists(work))
+        return;
+    // Another run that is alive holds the record's lock: that run's work
+    // file, which the edit waits for.
+    int h = dlock_open(record, 0);
+    if (h >= 0) {
+        int t = dlock_try(h);
+        dlock_close(h);
+        if (t == 1)
+            return;
+    }
+    if (dos_full(work, full, sizeof full) != 0)
+        snprintf(full, sizeof full, "%s", work);
+    record_names(record, whose, sizeof whose);
+    if (whose[0] && same_files(work, whose))
+        return;
+    char reason[REASON], fatal[REASON];
+    if (whose[0])
+        snprintf(reason, sizeof reason,
+                 "%s already exists: it holds the whole new content of %s; copy it there, "
+                 "then delete it", full, whose);
+    else
+        snprintf(reason, sizeof reason,
+                 "%s already exists: it may hold the only copy of a file an earlier run was "
+                 "changing", full);
+    snprintf(fatal, sizeof fatal, "Error - %s already exists, TOVSET cancelled.", full);
+    failure(reason, fatal, strerror(EEXIST));
+}
+
+// The work file can be made where it goes: only a write tells, on a share
+// that says it takes writes and then refuses them, so a file is made and
+// taken away again once. It has a name of its own: another run's
+// first-pass file may stand under that one at any moment, and must never
+// be taken for the probe and removed.
+void check_work_dir()
+{
+    char probe[ANS_BUF + 16], full[ANS_BUF + 16];
+    work_path("TOVIKPRB.TMP", probe, sizeof probe);
+    if (dos_full(probe, full, sizeof full) != 0)
+        snprintf(full, sizeof full, "%s", probe);
+    dfile *f = dopen(probe, "wx");
+    if (f) {
+        // A network file system may refuse the file only at its close.
+        int shut = dclose(f);
+        int e = errno;
+        dremove(probe);
+        if (shut == 0)
+            return;
+        char reason[REASON], fatal[REASON];
+        snprintf(reason, sizeof reason, "%s cannot be written", full);
+        snprintf(fatal, sizeof fatal, "Error - cannot write %s, TOVSET cancelled.", full);
+        failure(reason, fatal, strerror(e));
+        return;
+    }
+    if (errno == EEXIST)
+        return;      // another run's probe: the place takes new files
+    int e = errno;
+    // On the screen the installation disk is asked to be made writable
+    // when the edit comes to it.
+    if (how == CHECK_FATAL && !work_dir[0] && (e == EROFS || e == EACCES || e == EPERM))
+        return;
+    char reason[REASON], fatal[REASON], where[ANS_BUF + 16];
+    snprintf(where, sizeof where, "%s", full);
+    char *bs = strrchr(where, '\\');
+    if (bs)
+        bs[bs == where || bs[-1] == ':' ? 1 : 0] = 0;
+    if (work_dir[0])
+        snprintf(reason, sizeof reason, "the work directory %s takes no new file %s", where, full);
+    else
+        snprintf(reason, sizeof reason,
+                 "the installation disk %s takes no new file %s; --work-dir DIR puts the work "
+                 "file elsewhere", where, full);
+    snprintf(fatal, sizeof fatal, "Error - cannot open %s for writing, TOVSET cancelled.", full);
+    failure(reason, fatal, strerror(e));
+}
+
+void check_dosbox(const char *file)
+{
+    if (host_try_replace(file) == 0)
+        return;
+    const char *sys = strerror(errno);
+    size_t n = strlen(file) + 1;
+    char *shown = (char *)take(n);
+    if (!shown)
+        mem_err();
+    dos_shown(file, shown, n);
+    char reason[REASON], fatal[REASON];
+    snprintf(reason, sizeof reason, "the DOSBox configuration %s cannot be replaced", shown);
+    snprintf(fatal, sizeof fatal, "Error - cannot write %s, TOVSET cancelled.", shown);
+    give(shown);
+    failure(reason, fatal, sys);
+}
+
+// Room wanted on each file system, by the DOS name of a place on it.
+struct room {
+    uint64_t fs;
+    int64_t need, avail;
+    char at[ANS_BUF];
+};
+room rooms[FILESYSTEMS];
+int nrooms;
+
+// n more bytes wanted on the file system of the DOS path `at` (an
+// existing file or directory).
+void want(const char *at, int64_t n)
+{
+    char host[HOST_PATH];
+    int64_t avail;
+    uint64_t fs;
+    if (n <= 0 || dos_host(at, host, sizeof host) != 0 || host_room(host, &avail, &fs) != 0)
+        return;
+    for (int i = 0; i < nrooms; i++)
+        if (rooms[i].fs == fs) {
+            rooms[i].need += n;
+            return;
+        }
+    if (nrooms == FILESYSTEMS)
+        return;
+    room &r = rooms[nrooms++];
+    r.fs = fs;
+    r.need = n;
+    r.avail = avail;
+    snprintf(r.at, sizeof r.at, "%s", at);
+}
+
+void want_host(const char *host_at, int64_t n)
+{
+    int64_t avail;
+    uint64_t fs;
+    if (n <= 0 || host_room(host_at, &avail, &fs) != 0)
+        return;
+    for (int i = 0; i < nrooms; i++)
+        if (rooms[i].fs == fs) {
+            rooms[i].need += n;
+            return;
+        }
+    if (nrooms == FILESYSTEMS)
+        return;
+    room &r = rooms[nrooms++];
+    r.fs = fs;
+    r.need = n;
+    r.avail = avail;
+    snprintf(r.at, sizeof r.at, "the DOSBox configuration's directory");
+}
+
+int64_t size_or_0(const char *dosname)
+{
+    int64_t n = dexists(dosname) ? size_of(dosname) : 0;
+    return n > 0 ? n : 0;
+}
+
+// The install directory, or the drive's root while it is still to be made.
+void install_place(char *out, size_t n)
+{
+    if (disdir(path))
+        snprintf(out, n, "%s", path);
+    else
+        snprintf(out, n, "%c:\\", path[0]);
+}
+
+void check_room(const answers *a, int edit_a, int edit_l, const char *line_a,
+                const char *line_l, int dbx)
+{
+    nrooms = 0;
+    char place[ANS_BUF];
+    install_place(place, sizeof place);
+    if (!removing) {
+        // Each copy, less what the file it replaces held.
+        for (const char *f : product_file) {
+            char *full = full_name(path, f);
+            want(place, size_or_0(f) - size_or_0(full));
+            give(full);
+        }
+        size_t n = lisp_text(ctname, tkname, nullptr, 0);
+        char *full = full_name(path, "TOVIK.LSP");
+        want(place, (int64_t)n * 2 - size_or_0(full));
+        give(full);
+    }
+    // The work file holds one edited file at a time, whole.
+    int64_t work = 0;
+    const char *const edited[2] = {edit_a ? a->apath : nullptr, edit_l ? a->lpath : nullptr};
+    const char *const line[2] = {line_a, line_l};
+    for (int i = 0; i < 2; i++) {
+        if (!edited[i])
+            continue;
+        int64_t n = size_or_0(edited[i]) + (int64_t)strlen(line[i]) + 2;
+        if (n > work)
+            work = n;
+        if (!removing)
+            want(edited[i], (int64_t)strlen(line[i]) + 2);
+    }
+    char wdir[ANS_BUF + 4];
+    snprintf(wdir, sizeof wdir, "%s", work_dir[0] ? work_dir : ".");
+    want(wdir, work + HOST_PATH);
+    if (dbx) {
+        char host[HOST_PATH];
+        const char *file = dosbox_conf();
+        int h = host_isfile(file) ? host_open_plain(file, 0) : -1;
+        int64_t n = h >= 0 ? host_size(h) : 0;
+        if (h >= 0)
+            host_close(h);
+        if (host_real(file, host, sizeof host) == 0) {
+            char *slash = strrchr(host, '/');
+            char *bs = strrchr(host, '\\');
+            if (bs && (!slash || bs > slash))
+                slash = bs;
+            if (slash)
+                slash[slash == host ? 1 : 0] = 0;
+            want_host(host, n + (int64_t)strlen(line_a) + 2);
+        }
+    }
+    for (int i = 0; i < nrooms; i++) {
+        const room &r = rooms[i];
+        if (r.need <= r.avail)
+            continue;
+        char reason[REASON], fatal[REASON], sys[200];
+        snprintf(reason, sizeof reason,
+                 "not enough room on the disk of %s: %lld bytes wanted, %lld free", r.at,
+                 (long long)r.need, (long long)r.avail);
+        snprintf(fatal, sizeof fatal, "Error - not enough room on the disk of %s, TOVSET cancelled.",
+                 r.at);
+        snprintf(sys, sizeof sys, "%s", strerror(ENOSPC));
+        failure(reason, fatal, sys);
+    }
+}
+
+}  // namespace
+
+int run_checks(const answers *a, int removal, int mode)
+{
+    how = mode;
+    removing = removal;
+    failed = 0;
+    char line_a[ANS_BUF], line_l[ANS_BUF];
+    set_line(path, line_a);
+    load_line(line_l);
+    // Only the edits that will take place: a removal changes only a file
+    // that holds the line.
+    int edit_a = a->modauto == 'Y' && dexists(a->apath) &&
+                 (!removing || scan_lines(a->apath, line_a, NEAR_NONE, 0) > 0);
+    int edit_l = a->autolsp == 'Y' && dexists(a->lpath) &&
+                 (!removing || scan_lines(a->lpath, line_l, NEAR_NONE, 0) > 0);
+    int dbx = dosbox_conf() && a->modauto == 'Y' &&
+              (removing ? dosbox_has(line_a) : a->dosbox == 'Y');
+
+    if (edit_a)
+        check_rewrite(a->apath);
+    if (edit_l)
+        check_rewrite(a->lpath);
+    if (edit_a || edit_l) {
+        check_leftover(work_dir);
+        // A run given a work directory still finds what a run without
+        // one left on the disk.
+        if (work_dir[0])
+            check_leftover("");
+    }
+    if (dbx)
+        check_dosbox(dosbox_conf());
+    check_room(a, edit_a, edit_l, line_a, line_l, dbx);
+    if (edit_a || edit_l)
+        check_work_dir();
+    return failed;
+}
