@@ -6,10 +6,12 @@
 #include <string.h>
 
 #include "platform/screen/console.h"
+#include "platform/files/dosfile.h"
 #include "platform/files/dosname.h"
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
+#include "platform/keys/brk.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
@@ -47,6 +49,15 @@ namespace {
 char late[200];
 
 }  // namespace
+
+void frame_start(int unattended)
+{
+    no_user = unattended;
+    late[0] = 0;
+    prog_reset();
+    brk_reset();
+    dcloseall();
+}
 
 void late_note(const char *msg)
 {

@@ -301,6 +301,11 @@ void dcloseall()
     while (open_list)
         dclose(open_list);
     dlock_closeall();
+    // The next run starts without an earlier one's buffers.
+    for (char *&b : spare_bufs) {
+        free(b);
+        b = nullptr;
+    }
 }
 
 int dgetc(dfile *f)

@@ -69,6 +69,8 @@ int dcopy_tail(dfile *to, dfile *from);
 // host cannot.
 int dwriteback(dfile *f);
 
-void dcloseall();   // close every open stream and lock handle (end of a run)
+// Close every open stream and lock handle and give back the buffers kept
+// for the next streams: the end of a run, or the start of one.
+void dcloseall();
 
 #endif

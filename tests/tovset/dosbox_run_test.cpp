@@ -21,6 +21,7 @@
 #include "tovset/options.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
+#include "tests/support/fresh.h"
 #include "tests/support/install_world.h"
 #include "tests/support/readonly.h"
 
@@ -57,7 +58,7 @@ outcome unattended(install_world &w, const std::string &conf, const std::string 
 {
     const std::string file = w.t / "answers.txt";
     put_file(file, answers);
-    hl_reset();
+    fresh_run();
     work_dir[0] = 0;
     map_from(w, conf, c_dir);
     opt = {};
@@ -169,7 +170,7 @@ TEST(dosbox_run, a_removal_takes_the_line_back)
     EXPECT_EQ(get_file(conf), before + "SET RUVCAD=C:\\RUVCAD2\n");
 
     // Without --dosbox the removal cannot see it, and says so.
-    hl_reset();
+    fresh_run();
     drv_clear();
     drv_map('C', w.c.c_str());
     drv_map('D', w.d.c_str());
