@@ -9,21 +9,21 @@
 #include <string.h>
 
 #include "platform/files/dosfile.h"
+#include "platform/files/dosname.h"
 #include "platform/files/doslock.h"
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
-#include "platform/keys/brk.h"
-#include "platform/keys/lockwait.h"
-#include "platform/screen/progress.h"
 #include "platform/keys/keyboard.h"
+#include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/lockwait.h"
+#include "platform/stops/stops.h"
 #include "tovset/frame.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
-#include "filework/fullname.h"
 
 using namespace scr;
 
@@ -34,7 +34,6 @@ namespace {
 // is given the name TOVIK.TMP, so a TOVIK.TMP is never partial. The record
 // says whose new content TOVIK.TMP is, and its lock is the one by which
 // runs from the same disk take turns with the work files.
-const int LINE_BUF = 501;    // the write-protect reply
 const int NAME_BUF = 128;    // a work file's full DOS name
 char work[NAME_BUF], temp[NAME_BUF], record[NAME_BUF];
 
@@ -98,9 +97,7 @@ void full_of(const char *name, char *out)
 {
     if (dos_full(name, out, NAME_BUF) != 0) {
         snprintf(out, NAME_BUF, "%s", name);
-        for (char *p = out; *p; p++)
-            if (*p >= 'a' && *p <= 'z')
-                *p = (char)(*p - 'a' + 'A');
+        ascii_caps(out);
     }
 }
 
@@ -312,6 +309,164 @@ dfile *make_temp(edit *e)
     stop(e, CANNOT_OPEN_WRITE, e->tname);
 }
 
+// The first part of the edit: the new content written whole into the
+// work file TOVIK.TMP, on the disk with its name and its record, while
+// the user's file stays as it was. Any failure takes the work files away
+// and ends the run.
+void write_work(edit *e, short locat, const char *string)
+{
+    const char *fname = e->fname;
+    dfile *fp = dopen(fname, "rf");
+    if (!fp) {
+        int en = errno;
+        dremove(record);
+        errno = en;
+        stop(e, CANNOT_OPEN_READ, fname);
+    }
+
+    dfile *fpw = make_temp(e);
+    // Handed to the disk as it is written, it leaves the sync little to
+    // wait for.
+    dwriteback(fpw);
+    // Until the user's file is emptied a break takes the half-made file
+    // away and leaves the user's file as it was. Both passes read about
+    // the file's length.
+    stop_halfmade(temp);
+    int64_t size = dlength(fp);
+    prog_begin(size > 0 ? 2LL * size : 0);
+
+    // First pass, into the first pass's own file. Any failure here leaves
+    // the user's file as it was and takes that file away.
+    int r = PASS_OK;
+    pass_err = 0;
+    if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
+        r = PASS_WRITE, pass_err = dreason(fpw);
+    if (r == PASS_OK)
+        r = copy_lines(fp, fpw, string);
+    // With its newline here too: should the rewrite fail, the work file
+    // the user is sent to holds the new content to the last byte.
+    if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
+        r = PASS_WRITE, pass_err = dreason(fpw);
+    r = copy_tail(fp, fpw, r);
+    dclose(fp);
+    // On the disk before it becomes TOVIK.TMP: a TOVIK.TMP is whole.
+    r = close_synced(fpw, nullptr, r);
+    if (r != PASS_OK) {
+        stop_halfmade(nullptr);
+        dremove(temp);
+        dremove(record);
+        errno = pass_err;
+        if (r == PASS_READ)
+            stop(e, CANNOT_READ, fname);
+        stop(e, CANNOT_WRITE, e->tname);
+    }
+    // Whose new content it is, on the disk before TOVIK.TMP is there.
+    if (write_record(fname) != 0) {
+        int en = errno;
+        stop_halfmade(nullptr);
+        dremove(temp);
+        dremove(record);
+        errno = en;
+        stop(e, CANNOT_WRITE, e->rname);
+    }
+    // The name TOVIK.TMP, never put over anything that stands there, and
+    // on the disk before the user's file is emptied: even a power cut in
+    // the rewrite leaves the whole new content.
+    if (drename_new(temp, work) != 0) {
+        int en = errno;
+        stop_halfmade(nullptr);
+        dremove(temp);
+        dremove(record);
+        errno = en;
+        stop(e, en == EEXIST ? ALREADY_THERE : CANNOT_WRITE, e->wname);
+    }
+    stop_halfmade(work);
+    if (dsyncdir(work) != 0) {
+        int en = errno;
+        stop_halfmade(nullptr);
+        dremove(work);
+        dremove(record);
+        errno = en;
+        stop(e, CANNOT_WRITE, e->wname);
+    }
+}
+
+// The second part: the user's file emptied and written again from the
+// work file, which holds the only whole copy meanwhile. From the emptying
+// on a break waits (the caller lets it go), and a failure keeps the work
+// file for the user and names it.
+void rewrite_user(edit *e)
+{
+    const char *fname = e->fname;
+    // Until the user's file is emptied, the work file is only a copy: a
+    // failure here takes it away, so that nothing is left to stop the
+    // next run.
+    dfile *fp = dopen(work, "r");
+    if (!fp) {
+        int en = errno;
+        stop_halfmade(nullptr);
+        dremove(work);
+        dremove(record);
+        let_go(e);
+        give(e->buf);
+        er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.", en);
+    }
+    // Here the user's file is emptied: from this open until its rewrite is
+    // whole below, the work file holds the only whole copy of its content.
+    // A break waits meanwhile: stopping in between would leave the file
+    // cut short.
+    stop_halfmade(nullptr);
+    stop_hold();
+    dfile *fpw = dopen(fname, "wf");
+    if (!fpw) {
+        int en = errno;
+        dclose(fp);
+        dremove(work);
+        dremove(record);
+        errno = en;
+        stop(e, CANNOT_OPEN_WRITE, fname);
+    }
+
+    // Second pass, back over the user's file; it is kept whenever this
+    // fails. A file system may put a file emptied and written again on the
+    // disk at its close (ext4 does); written through, it is on its way by
+    // then.
+    dwriteback(fpw);
+    int r = copy_tail(fp, fpw, copy_lines(fp, fpw, nullptr));
+    dclose(fp);
+    r = close_synced(fpw, nullptr, r);
+    errno = pass_err;
+    if (r == PASS_READ)
+        stop(e, CANNOT_READ, e->wname, e->wname);
+    if (r != PASS_OK)
+        stop(e, CANNOT_WRITE, fname, e->wname);
+}
+
+// The last part: the work file and its record gone, on the disk too, now
+// that the user's file is whole again.
+void drop_work(edit *e)
+{
+    const char *fname = e->fname;
+    // Gone from the disk's directory too, or a power cut could bring back
+    // a work file that stops the next run. One that cannot be deleted at
+    // all (a directory that takes no removals) is said, not passed over:
+    // the next run finds it equal to the file and takes it away then.
+    if (dremove(work) == 0) {
+        if (dsyncdir(work) != 0)
+            stop(e, CANNOT_WRITE, e->wname);
+        // The record's going on the disk as well: what the run leaves
+        // stays as it was when the run ended.
+        if (dremove(record) == 0)
+            dsyncdir(record);
+    } else {
+        char w[512];
+        snprintf(w, sizeof w,
+                 "%s could not be deleted after %s was changed; it holds the same text and may be deleted.",
+                 e->wname, fname);
+        note_warning(w);
+    }
+}
+
 }  // namespace
 
 void addline(short locat, const char *fname, const char *string)
@@ -352,145 +507,14 @@ void addline(short locat, const char *fname, const char *string)
         if (strcmp(other, e->wname) != 0)
             stop(e, ALREADY_THERE, other);
     }
-    fp = dopen(fname, "rf");
-    if (!fp) {
-        int en = errno;
-        dremove(record);
-        errno = en;
-        stop(e, CANNOT_OPEN_READ, fname);
-    }
 
-    dfile *fpw = make_temp(e);
-    // Handed to the disk as it is written, it leaves the sync little to
-    // wait for.
-    dwriteback(fpw);
-    // Until the user's file is emptied a break takes the half-made file
-    // away and leaves the user's file as it was. Both passes read about
-    // the file's length.
-    brk_undo(temp);
-    int64_t size = dlength(fp);
-    prog_begin(size > 0 ? 2LL * size : 0);
-
-    // First pass, into the first pass's own file. Any failure here leaves
-    // the user's file as it was and takes that file away.
-    int r = PASS_OK;
-    pass_err = 0;
-    if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE, pass_err = dreason(fpw);
-    if (r == PASS_OK)
-        r = copy_lines(fp, fpw, string);
-    // With its newline here too: should the rewrite fail, the work file
-    // the user is sent to holds the new content to the last byte.
-    if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE, pass_err = dreason(fpw);
-    r = copy_tail(fp, fpw, r);
-    dclose(fp);
-    // On the disk before it becomes TOVIK.TMP: a TOVIK.TMP is whole.
-    r = close_synced(fpw, nullptr, r);
-    if (r != PASS_OK) {
-        brk_undo(nullptr);
-        dremove(temp);
-        dremove(record);
-        errno = pass_err;
-        if (r == PASS_READ)
-            stop(e, CANNOT_READ, fname);
-        stop(e, CANNOT_WRITE, e->tname);
-    }
-    // Whose new content it is, on the disk before TOVIK.TMP is there.
-    if (write_record(fname) != 0) {
-        int en = errno;
-        brk_undo(nullptr);
-        dremove(temp);
-        dremove(record);
-        errno = en;
-        stop(e, CANNOT_WRITE, e->rname);
-    }
-    // The name TOVIK.TMP, never put over anything that stands there, and
-    // on the disk before the user's file is emptied: even a power cut in
-    // the rewrite leaves the whole new content.
-    if (drename_new(temp, work) != 0) {
-        int en = errno;
-        brk_undo(nullptr);
-        dremove(temp);
-        dremove(record);
-        errno = en;
-        stop(e, en == EEXIST ? ALREADY_THERE : CANNOT_WRITE, e->wname);
-    }
-    brk_undo(work);
-    if (dsyncdir(work) != 0) {
-        int en = errno;
-        brk_undo(nullptr);
-        dremove(work);
-        dremove(record);
-        errno = en;
-        stop(e, CANNOT_WRITE, e->wname);
-    }
-
-    // Until the user's file is emptied, the work file is only a copy: a
-    // failure here takes it away, so that nothing is left to stop the
-    // next run.
-    fp = dopen(work, "r");
-    if (!fp) {
-        int en = errno;
-        brk_undo(nullptr);
-        dremove(work);
-        dremove(record);
-        let_go(e);
-        give(e->buf);
-        er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.", en);
-    }
-    // Here the user's file is emptied: from this open until its rewrite is
-    // whole below, the work file holds the only whole copy of its content.
-    // A break waits meanwhile: stopping in between would leave the file
-    // cut short.
-    brk_undo(nullptr);
-    brk_hold();
-    fpw = dopen(fname, "wf");
-    if (!fpw) {
-        int en = errno;
-        dclose(fp);
-        dremove(work);
-        dremove(record);
-        errno = en;
-        stop(e, CANNOT_OPEN_WRITE, fname);
-    }
-
-    // Second pass, back over the user's file; it is kept whenever this
-    // fails. A file system may put a file emptied and written again on the
-    // disk at its close (ext4 does); written through, it is on its way by
-    // then.
-    dwriteback(fpw);
-    r = copy_tail(fp, fpw, copy_lines(fp, fpw, nullptr));
-    dclose(fp);
-    r = close_synced(fpw, nullptr, r);
-    errno = pass_err;
-    if (r == PASS_READ)
-        stop(e, CANNOT_READ, e->wname, e->wname);
-    if (r != PASS_OK)
-        stop(e, CANNOT_WRITE, fname, e->wname);
+    write_work(e, locat, string);
+    rewrite_user(e);
     // Here the rewrite is whole, and on the disk: the work file is no
     // longer the only copy.
-
-    // Gone from the disk's directory too, or a power cut could bring back
-    // a work file that stops the next run. One that cannot be deleted at
-    // all (a directory that takes no removals) is said, not passed over:
-    // the next run finds it equal to the file and takes it away then.
-    if (dremove(work) == 0) {
-        if (dsyncdir(work) != 0)
-            stop(e, CANNOT_WRITE, e->wname);
-        // The record's going on the disk as well: what the run leaves
-        // stays as it was when the run ended.
-        if (dremove(record) == 0)
-            dsyncdir(record);
-    } else {
-        char w[512];
-        snprintf(w, sizeof w,
-                 "%s could not be deleted after %s was changed; it holds the same text and may be deleted.",
-                 e->wname, fname);
-        note_warning(w);
-    }
+    drop_work(e);
     let_go(e);
-    brk_release();
+    stop_release();
     give(e->buf);
     prog_end();
     _outtext("Completed.");

@@ -7,13 +7,12 @@
 #include "platform/files/dosfile.h"
 #include "platform/files/dosops.h"
 #include "platform/files/heap.h"
-#include "platform/keys/brk.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/stops.h"
 #include "tovset/frame.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
-#include "filework/fullname.h"
 
 using namespace scr;
 
@@ -26,7 +25,7 @@ const int64_t STEP = (int64_t)8 << 20;
 
 int64_t copy_steps(dfile *to, dfile *from, int64_t n, const char *name)
 {
-    brk_undo(name);
+    stop_halfmade(name);
     prog_begin(n);
     int64_t done = 0;
     for (;;) {
@@ -37,7 +36,7 @@ int64_t copy_steps(dfile *to, dfile *from, int64_t n, const char *name)
         done += got;
         if (got < want)
             break;
-        brk_tick(got);
+        stop_tick(got);
     }
     prog_end();
     return done;
@@ -96,7 +95,7 @@ void copyfile(const char *fpath, const char *fnme)
     if (!wbad && !rbad && dsyncdir(buf) != 0)
         wbad = 1, werr = errno;
 
-    brk_undo(nullptr);
+    stop_halfmade(nullptr);
     errno = wbad ? werr : rerr;
     if (wbad)
         file_fail(CANNOT_WRITE, buf, buf);

@@ -7,10 +7,10 @@
 #include "platform/files/dosbox.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
-#include "platform/keys/brk.h"
-#include "platform/keys/lockwait.h"
-#include "platform/screen/cp437.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/lockwait.h"
+#include "platform/stops/stops.h"
+#include "platform/text/cp437.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
 #include "tovset/frame.h"
@@ -77,7 +77,7 @@ void dosbox_set(const char *file, const char *line, int add)
     for (;;) {
         // Looked at before it is opened: a device or a FIFO is no
         // configuration, and opening one can act by itself.
-        if (host_real(file, real, HOST_PATH) != 0 || !host_isfile(real))
+        if (host_real(file, real, HOST_PATH) != 0 || host_kind(real) != HOST_FILE)
             break;
         lk = host_open_lock(real, 0);
         if (lk < 0)
@@ -122,9 +122,9 @@ void dosbox_set(const char *file, const char *line, int add)
     // new file is left beside it.
     int r = 0;
     if (!same) {
-        brk_hold();
+        stop_hold();
         r = host_replace(real, out, (long)m);
-        brk_release();
+        stop_release();
     }
     give(out);
     give(real);

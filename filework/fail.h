@@ -1,5 +1,6 @@
-// The fatal end of a file step: one message naming the file, of the form
-// every file error has.
+// The names of a file step's files and its fatal end: a full DOS name
+// made of a directory and a file name, and one message naming the file,
+// of the form every file error has.
 #ifndef FILEWORK_FAIL_H
 #define FILEWORK_FAIL_H
 
@@ -23,5 +24,12 @@ enum {
 // is the reason given with the message (0: no call failed, as for a source
 // that ends early).
 [[noreturn]] void file_fail(int what, const char *name, void *held, const char *kept = nullptr);
+
+// `dir`, one backslash and `name`, in a buffer taken from the heap and
+// given back by the caller. A directory that already ends in a separator
+// (a drive's root) gets no second one. The buffer holds 80 characters and
+// the terminator, or more when the name is longer: a name is never cut.
+// Calls mem_err when the buffer cannot be had.
+char *full_name(const char *dir, const char *name);
 
 #endif

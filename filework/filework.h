@@ -6,6 +6,11 @@
 
 #include <stddef.h>
 
+// A line of a text file as the edits and the removal read it: 500
+// characters and the terminator, the length DOS's own tools took. The
+// reply to the write-protect retry is read into one too.
+enum { LINE_BUF = 501 };
+
 void copyfile(const char *fpath, const char *fnme);
 void makelisp();
 

@@ -9,7 +9,6 @@
 #include "tovset/frame.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
-#include "filework/fullname.h"
 
 using namespace scr;
 

@@ -1,8 +1,10 @@
 // The drive-letter question: one letter, taken when its root exists.
 #include "questions/questions.h"
 
+#include "platform/files/dosname.h"
 #include "platform/files/dosops.h"
 #include "platform/files/heap.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
 
@@ -10,8 +12,7 @@ using namespace scr;
 
 int drive_ok(char letter, char *root)
 {
-    if (letter >= 'a' && letter <= 'z')
-        letter = (char)(letter - 32);
+    letter = (char)ascii_upper((unsigned char)letter);
     root[0] = letter;
     root[1] = ':';
     root[2] = '\\';
@@ -32,10 +33,9 @@ short get_drive(char *drive, const char *prompt, const char *def)
     char c;
     for (;;) {
         p = prm_ask((short)(r + 1), q, 1);
-        c = (char)inkey(INK_LETTER, (short)(unsigned char)def[0], 27);
+        c = (char)inkey(INK_LETTER, (short)(unsigned char)def[0], PC_ESCAPE);
         prm_wipe((short)(r + 2), 4);
-        if (c > 'Z')
-            c = (char)(c - 32);
+        c = (char)ascii_upper((unsigned char)c);
         if (drive_ok(c, root))
             break;
         prm_warn((short)(r + 2), 4, "Invalid drive letter selected, try again.");

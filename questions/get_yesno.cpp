@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "platform/files/heap.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
 
@@ -19,7 +20,7 @@ short get_yesno(const char *prompt, char def)
     snprintf(q, n, "%s <%c> ? ", prompt, def);
     short r = _gettextposition().row;
     _rccoord p = prm_ask((short)(r + 1), q, 1);
-    short c = inkey(INK_YESNO, (short)(unsigned char)def, 27);
+    short c = inkey(INK_YESNO, (short)(unsigned char)def, PC_ESCAPE);
     prm_wipe(p.row, p.col);
     snprintf(q, n, "%c", (char)c);
     prm_show(p.row, p.col, q);

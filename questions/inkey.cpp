@@ -1,6 +1,7 @@
 // The key reader of the single-key questions: a letter, or Y or N.
 #include "questions/questions.h"
 
+#include "platform/keys/keycodes.h"
 #include "platform/keys/keyboard.h"
 #include "tovset/frame.h"
 
@@ -8,7 +9,7 @@ short inkey(short mode, short def, short esc)
 {
     for (;;) {
         short c = (short)kbd_key();
-        if (c == 13)
+        if (c == PC_ENTER)
             c = def;   // Enter is judged as the default answer
         int ok = 0;
         if (mode == INK_LETTER) {

@@ -1,12 +1,16 @@
 // What one run does with its answers: the loader file, the eleven copies,
 // then the AUTOEXEC.BAT and ACAD.LSP edits the user agreed to.
+#include "tovset/actions.h"
+
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
-#include "platform/keys/brk.h"
+#include "platform/stops/stops.h"
 
 #include "filework/filework.h"
+#include "tovset/dosconf.h"
 #include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
@@ -23,9 +27,7 @@ void set_line(const char *dir, char *out)
 {
     // The directory question keeps the directory short enough for it.
     snprintf(out, ANS_BUF, "SET RUVCAD=%s", dir);
-    for (char *p = out; *p; p++)
-        if (*p >= 'a' && *p <= 'z')
-            *p = (char)(*p - 'a' + 'A');
+    ascii_caps(out);
 }
 
 void load_line(char *out)
@@ -68,18 +70,18 @@ const char *log_clash(const answers *a)
 }
 
 // A Ctrl-C or a signal during the work stops it between two steps, or
-// inside a copy; brk_point is where the steps let it. The caller has the
-// breaks deferred (brk_work) around the whole of its file work.
+// inside a copy; stop_point is where the steps let it. The caller has the
+// breaks deferred (stop_work) around the whole of its file work.
 void install_files(answers *a)
 {
     char full[ANS_BUF + 16];
-    brk_point();
+    stop_point();
     log_step("Write", in_dir(path, "TOVIK.LSP", full));
     makelisp();
     log_done();
     note_written(path);
     for (const char *f : product_file) {
-        brk_point();
+        stop_point();
         log_step("Copy", in_dir(path, f, full));
         copyfile(path, f);
         log_done();
@@ -87,18 +89,16 @@ void install_files(answers *a)
     }
 
     if (a->modauto == 'Y') {
-        for (char *p = path; *p; p++)
-            if (*p >= 'a' && *p <= 'z')
-                *p = (char)(*p - 'a' + 'A');
+        ascii_caps(path);
         set_line(path, a->buf);
-        brk_point();
+        stop_point();
         log_step("Change", a->apath);
         addline(LINE_FIRST, a->apath, a->buf);
         log_done();
         note_changed(a->apath, a->buf);
         summary_check_set(a->apath, path);
         if (a->dosbox == 'Y') {
-            brk_point();
+            stop_point();
             dosbox_set(dosbox_conf(), a->buf, 1);
             note_dosbox(dosbox_conf(), a->buf);
         }
@@ -106,7 +106,7 @@ void install_files(answers *a)
     }
     if (a->autolsp == 'Y') {
         load_line(a->buf);
-        brk_point();
+        stop_point();
         log_step("Change", a->lpath);
         addline(LINE_LAST, a->lpath, a->buf);
         log_done();

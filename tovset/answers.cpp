@@ -23,19 +23,6 @@ int blank(char c)
     return c == ' ' || c == '\t';
 }
 
-int lower(int c)
-{
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
-int same_word(const char *a, const char *b)
-{
-    for (; *a && *b; a++, b++)
-        if (lower((unsigned char)*a) != lower((unsigned char)*b))
-            return 0;
-    return !*a && !*b;
-}
-
 int key_of(const char *k, size_t n)
 {
     for (int i = 0; i < ANSWER_KEYS; i++)
@@ -51,13 +38,13 @@ const char *bad_value(int key, const char *v)
     if (!*v)
         return nullptr;
     switch (key) {
-    case KEY_AUTOEXEC:
-    case KEY_ACADLSP:
-    case KEY_CREATE:
-    case KEY_DOSBOX:
+    case AK_AUTOEXEC:
+    case AK_ACADLSP:
+    case AK_CREATE:
+    case AK_DOSBOX:
         return yes_no(v) ? nullptr : "is not yes or no";
-    case KEY_DRIVE: {
-        int c = lower((unsigned char)v[0]);
+    case AK_DRIVE: {
+        int c = ascii_lower((unsigned char)v[0]);
         int letter = c >= 'a' && c <= 'z';
         return letter && (!v[1] || (v[1] == ':' && !v[2])) ? nullptr : "is not a drive letter";
     }
@@ -84,8 +71,8 @@ int parse_line(const char *where, int ln, const char *p, size_t n, answer_file *
             sayf(stderr, "tovset: %s: a control character in the line\n", where);
             return 1;
         }
-    if (n > LINE_MAX) {
-        sayf(stderr, "tovset: %s: the line is longer than %d characters\n", where, LINE_MAX);
+    if (n > AF_LINE_MAX) {
+        sayf(stderr, "tovset: %s: the line is longer than %d characters\n", where, AF_LINE_MAX);
         return 1;
     }
     const char *eq = (const char *)memchr(p, '=', n);
@@ -119,13 +106,13 @@ int parse_line(const char *where, int ln, const char *p, size_t n, answer_file *
     }
     // The file is UTF-8 text, as editors write it; the answers are DOS
     // text, so each value must be one DOS can hold.
-    char text[LINE_MAX + 1], value[VALUE_MAX + 1];
+    char text[AF_LINE_MAX + 1], value[AF_VALUE_MAX + 1];
     memcpy(text, v, vn);
     text[vn] = 0;
     if (dos_of_utf8(text, value, sizeof value) < 0) {
         if (errno == ENAMETOOLONG)
             sayf(stderr, "tovset: %s: the value of %s is longer than %d characters\n",
-                 where, answer_key[key], VALUE_MAX);
+                 where, answer_key[key], AF_VALUE_MAX);
         else
             sayf(stderr, "tovset: %s: the value of %s is not UTF-8 or has a character "
                  "code page 437 lacks\n", where, answer_key[key]);
@@ -142,14 +129,14 @@ int parse_line(const char *where, int ln, const char *p, size_t n, answer_file *
 }
 
 // The text of a file, or of standard input for "-", into text (up to
-// FILE_MAX + 1 bytes, so that a longer one shows). Its length, or -1
+// AF_FILE_MAX + 1 bytes, so that a longer one shows). Its length, or -1
 // with errno.
 long read_all(const char *file, char *text)
 {
     long n = 0;
     if (strcmp(file, "-") == 0) {
         size_t r;
-        while (n <= FILE_MAX && (r = fread(text + n, 1, (size_t)(FILE_MAX + 1 - n), stdin)) > 0)
+        while (n <= AF_FILE_MAX && (r = fread(text + n, 1, (size_t)(AF_FILE_MAX + 1 - n), stdin)) > 0)
             n += (long)r;
         return ferror(stdin) ? -1 : n;
     }
@@ -157,7 +144,7 @@ long read_all(const char *file, char *text)
     if (h < 0)
         return -1;
     int64_t r = 0;
-    while (n <= FILE_MAX && (r = host_read(h, text + n, FILE_MAX + 1 - n)) > 0)
+    while (n <= AF_FILE_MAX && (r = host_read(h, text + n, AF_FILE_MAX + 1 - n)) > 0)
         n += (long)r;
     int e = errno;
     host_close(h);
@@ -169,9 +156,9 @@ long read_all(const char *file, char *text)
 
 int yes_no(const char *v)
 {
-    if (same_word(v, "y") || same_word(v, "yes"))
+    if (ascii_same(v, "y") || ascii_same(v, "yes"))
         return 'Y';
-    if (same_word(v, "n") || same_word(v, "no"))
+    if (ascii_same(v, "n") || ascii_same(v, "no"))
         return 'N';
     return 0;
 }
@@ -208,7 +195,7 @@ const char *answers_name(const char *file)
 int answers_read(const char *file, answer_file *af)
 {
     memset(af, 0, sizeof *af);
-    char *text = (char *)take(FILE_MAX + 1);
+    char *text = (char *)take(AF_FILE_MAX + 1);
     if (!text)
         mem_err();
     long n = read_all(file, text);
@@ -218,8 +205,8 @@ int answers_read(const char *file, answer_file *af)
         sayf(stderr, "tovset: %s: %s\n", name,
              errno == EINVAL ? "not a regular file" : strerror(errno));
         bad = 1;
-    } else if (n > FILE_MAX) {
-        sayf(stderr, "tovset: %s: longer than %d bytes, not an answers file\n", name, FILE_MAX);
+    } else if (n > AF_FILE_MAX) {
+        sayf(stderr, "tovset: %s: longer than %d bytes, not an answers file\n", name, AF_FILE_MAX);
         bad = 1;
     } else {
         bad = answers_parse(name, text, (size_t)n, af);
@@ -239,8 +226,8 @@ int answers_set(const char *kv, answer_file *af)
     }
     while (kn > 0 && blank(k[kn - 1]))
         kn--;
-    char where[LINE_MAX + 16];
-    snprintf(where, sizeof where, "--set %.*s", (int)(kn < (size_t)LINE_MAX ? kn : (size_t)LINE_MAX), k);
+    char where[AF_LINE_MAX + 16];
+    snprintf(where, sizeof where, "--set %.*s", (int)(kn < (size_t)AF_LINE_MAX ? kn : (size_t)AF_LINE_MAX), k);
     return parse_line(where, SET_LINE, kv, strlen(kv), af);
 }
 
@@ -248,31 +235,31 @@ size_t answers_format(const answer_values *v, char *out, size_t n)
 {
     const char *yn[2] = {"no", "yes"};
     // The file is UTF-8 text, read back as such; the answers are DOS text.
-    char u[VALUE_MAX * 3 + 1];
+    char u[AF_VALUE_MAX * 3 + 1];
     size_t len = 0;
     const struct {
         int key;
         const char *value;
         int wanted;
     } lines[] = {
-        {KEY_DRIVE, nullptr, 1},
-        {KEY_DIRECTORY, v->directory, 1},
-        {KEY_CT_NAME, v->ct_name, 1},
-        {KEY_TK_NAME, v->tk_name, 1},
-        {KEY_AUTOEXEC, yn[v->autoexec == 'Y'], 1},
-        {KEY_AUTOEXEC_DIR, v->autoexec_dir, v->autoexec == 'Y'},
-        {KEY_ACADLSP, yn[v->acadlsp == 'Y'], 1},
-        {KEY_ACADLSP_DIR, v->acadlsp_dir, v->acadlsp == 'Y'},
-        {KEY_CREATE, yn[v->create == 'Y'], 1},
-        {KEY_DOSBOX, yn[v->dosbox == 'Y'], v->dosbox != 0},
-        {KEY_WORK_DIR, v->work_dir, v->work_dir != nullptr},
+        {AK_DRIVE, nullptr, 1},
+        {AK_DIRECTORY, v->directory, 1},
+        {AK_CT_NAME, v->ct_name, 1},
+        {AK_TK_NAME, v->tk_name, 1},
+        {AK_AUTOEXEC, yn[v->autoexec == 'Y'], 1},
+        {AK_AUTOEXEC_DIR, v->autoexec_dir, v->autoexec == 'Y'},
+        {AK_ACADLSP, yn[v->acadlsp == 'Y'], 1},
+        {AK_ACADLSP_DIR, v->acadlsp_dir, v->acadlsp == 'Y'},
+        {AK_CREATE, yn[v->create == 'Y'], 1},
+        {AK_DOSBOX, yn[v->dosbox == 'Y'], v->dosbox != 0},
+        {AK_WORK_DIR, v->work_dir, v->work_dir != nullptr},
     };
     int k = snprintf(out, n, "# Answers for tovset --answers FILE, saved from an installation.\n");
     len += (size_t)k;
     for (const auto &l : lines) {
         if (!l.wanted)
             continue;
-        if (l.key == KEY_DRIVE)
+        if (l.key == AK_DRIVE)
             k = snprintf(len < n ? out + len : nullptr, len < n ? n - len : 0, "%s = %c\n",
                          answer_key[l.key], v->drive);
         else if (dos_utf8(l.value, u, sizeof u) < 0)
@@ -300,8 +287,11 @@ int answers_write(const char *file, const answer_values *v, char *msg, size_t n)
 int answers_save_ok(const char *file)
 {
     const char *why = nullptr;
-    if (host_exists(file) && !host_isfile(file))
-        why = host_isdir(file) ? strerror(EISDIR) : "not a regular file";
+    int kind = host_kind(file);
+    if (kind == HOST_DIR)
+        why = strerror(EISDIR);
+    else if (kind == HOST_OTHER)
+        why = "not a regular file";
     // The new file is made beside it: its directory must take one. The
     // last separator of either host ends the directory; a name without one
     // is in the current directory.
@@ -318,7 +308,7 @@ int answers_save_ok(const char *file)
             snprintf(dir, sizeof dir, ".");
         else
             cut[1] = 0;
-        if (!host_isdir(dir))
+        if (host_kind(dir) != HOST_DIR)
             why = "its directory does not exist";
         else if (!host_can_add(dir))
             why = "no file can be made in its directory";

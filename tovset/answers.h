@@ -7,20 +7,20 @@
 #include <stddef.h>
 
 enum {
-    KEY_DRIVE, KEY_DIRECTORY, KEY_CT_NAME, KEY_TK_NAME, KEY_AUTOEXEC,
-    KEY_AUTOEXEC_DIR, KEY_ACADLSP, KEY_ACADLSP_DIR, KEY_CREATE, KEY_DOSBOX, KEY_WORK_DIR,
+    AK_DRIVE, AK_DIRECTORY, AK_CT_NAME, AK_TK_NAME, AK_AUTOEXEC,
+    AK_AUTOEXEC_DIR, AK_ACADLSP, AK_ACADLSP_DIR, AK_CREATE, AK_DOSBOX, AK_WORK_DIR,
     ANSWER_KEYS,
 };
 extern const char *const answer_key[ANSWER_KEYS];
 
 enum {
-    VALUE_MAX = 200,       // characters of a value; any answer is shorter
-    LINE_MAX = 1024,       // characters of a line
-    FILE_MAX = 65536,      // bytes of a whole file
+    AF_VALUE_MAX = 200,       // characters of a value; any answer is shorter
+    AF_LINE_MAX = 1024,       // characters of a line
+    AF_FILE_MAX = 65536,      // bytes of a whole file
 };
 
 struct answer_file {
-    char value[ANSWER_KEYS][VALUE_MAX + 1];   // as given, in code page 437, blanks around it gone
+    char value[ANSWER_KEYS][AF_VALUE_MAX + 1];   // as given, in code page 437, blanks around it gone
     int line[ANSWER_KEYS];                    // where it was given; 0: not given
 };
 enum { SET_LINE = -1 };                       // the line of an answer given with --set
@@ -51,7 +51,7 @@ int yes_no(const char *v);
 
 // The answers file of a run with these answers, into out (n bytes, as
 // much as fits and a terminator); its whole length, as snprintf gives it,
-// or SIZE_MAX for a value longer than VALUE_MAX. The answers are DOS text,
+// or SIZE_MAX for a value longer than AF_VALUE_MAX. The answers are DOS text,
 // the file UTF-8. directory is the install directory without its drive;
 // autoexec_dir and acadlsp_dir are written only when their edit was chosen,
 // dosbox_autoexec when it was asked and work_dir when it was given.

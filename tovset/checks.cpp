@@ -6,8 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "filework/fail.h"
 #include "filework/filework.h"
-#include "filework/fullname.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/doslock.h"
 #include "platform/files/dosname.h"
@@ -17,11 +17,13 @@
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
 #include "platform/screen/textscr.h"
+#include "tovset/actions.h"
 #include "tovset/checks.h"
+#include "tovset/dosconf.h"
 #include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
-#include "tovset/unattended.h"
+#include "tovset/uninstall.h"
 
 using namespace scr;
 
@@ -60,7 +62,7 @@ void failure(const char *reason, const char *fatal, const char *sys)
 void check_rewrite(const char *dosname)
 {
     char host[HOST_PATH];
-    if (dos_host(dosname, host, sizeof host) != 0 || !host_exists(host))
+    if (dos_host(dosname, host, sizeof host) != 0 || host_kind(host) == HOST_NONE)
         return;
     if (host_try_write(host) == 0)
         return;
@@ -294,7 +296,7 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a,
     if (dbx) {
         char host[HOST_PATH];
         const char *file = dosbox_conf();
-        int h = host_isfile(file) ? host_open_plain(file, 0) : -1;
+        int h = host_kind(file) == HOST_FILE ? host_open_plain(file, 0) : -1;
         int64_t n = h >= 0 ? host_size(h) : 0;
         if (h >= 0)
             host_close(h);

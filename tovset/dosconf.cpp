@@ -1,6 +1,8 @@
 // What the DOSBox configuration the drives came from makes of the
 // AUTOEXEC.BAT being changed: DOSBox runs the lines of its own [autoexec]
 // section at start and, unless one of them says so, never that file.
+#include "tovset/dosconf.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -88,7 +90,7 @@ namespace {
 // listing. 0, or -1 when it cannot be read.
 int preview(const char *file, const char *line, int add, dosbox_edit *e, int *same)
 {
-    int h = host_isfile(file) ? host_open_plain(file, 0) : -1;
+    int h = host_kind(file) == HOST_FILE ? host_open_plain(file, 0) : -1;
     char *text;
     size_t n;
     if (h < 0 || dosbox_take(h, &text, &n) != 0) {

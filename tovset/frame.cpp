@@ -5,17 +5,17 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/dosname.h"
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
-#include "platform/keys/brk.h"
+#include "platform/files/say.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
-#include "platform/files/say.h"
+#include "platform/stops/stops.h"
 #include "tovset/runlog.h"
 #include "tovset/summary.h"
 
@@ -55,7 +55,7 @@ void frame_start(int unattended)
     no_user = unattended;
     late[0] = 0;
     prog_reset();
-    brk_reset();
+    stop_reset();
     dcloseall();
 }
 
@@ -79,11 +79,11 @@ void set_colors(short text, long back)
 
 void start_screen()
 {
-    char *undl = (char *)take(COLS + 1);
+    char *undl = (char *)take(SCREEN_COLS + 1);
     if (!undl)
         mem_err();
-    memset(undl, ' ', COLS);
-    undl[COLS] = 0;
+    memset(undl, ' ', SCREEN_COLS);
+    undl[SCREEN_COLS] = 0;
 
     _setbkcolor(1);
     _clearscreen(_GCLEARSCREEN);

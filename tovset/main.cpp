@@ -2,9 +2,9 @@
 // each checked before the terminal is touched, then the run.
 #include <stdio.h>
 
+#include "platform/console.h"
 #include "platform/files/hostfs.h"
 #include "platform/files/say.h"
-#include "platform/screen/console.h"
 #include "tovset/answers.h"
 #include "tovset/drivemap.h"
 #include "tovset/options.h"

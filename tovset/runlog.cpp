@@ -8,12 +8,13 @@
 #include <string.h>
 #include <time.h>
 
+#include "platform/console.h"
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
-#include "platform/screen/console.h"
 #include "platform/files/say.h"
+#include "platform/text/cp437.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 
@@ -65,7 +66,7 @@ void add_dos(line *l, const char *s)
         if (*s == '\n')
             snprintf(u, sizeof u, " ");
         else
-            dos_char_utf8((unsigned char)*s, u);
+            cp437_utf8((unsigned char)*s, u);
         add(l, "%s", u);
     }
 }
@@ -168,14 +169,6 @@ void dir_of(const char *full, const char *fname, char *out)
     out[n] = 0;
 }
 
-int same_text(const char *a, const char *b)
-{
-    for (; *a && *b; a++, b++)
-        if (dos_upper((unsigned char)*a) != dos_upper((unsigned char)*b))
-            return 0;
-    return !*a && !*b;
-}
-
 }  // namespace
 
 int log_open(const char *file)
@@ -184,7 +177,7 @@ int log_open(const char *file)
         sayf(stderr, "tovset: --log %s: %s\n", file, strerror(ENAMETOOLONG));
         return -1;
     }
-    made = !host_exists(file);
+    made = host_kind(file) == HOST_NONE;
     fd = host_open_append(file);
     if (fd < 0) {
         const char *why = errno == EINVAL ? "not a regular file" : strerror(errno);
@@ -259,7 +252,7 @@ void log_answers(const answers *a, const int *given)
     for (const auto &x : v) {
         if (!x.asked)
             continue;
-        int by_default = given ? !given[&x - v] : same_text(x.value, x.def);
+        int by_default = given ? !given[&x - v] : dos_same(x.value, x.def);
         line l;
         begin(&l, "answer ");
         add(&l, "%s = ", x.key);

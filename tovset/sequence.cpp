@@ -1,8 +1,11 @@
 // The questions of one run, in their fixed order, with their defaults.
+#include "tovset/sequence.h"
+
 #include <stdio.h>
 
 #include "questions/questions.h"
 #include "platform/screen/textscr.h"
+#include "tovset/dosconf.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 

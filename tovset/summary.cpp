@@ -3,13 +3,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/console.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
-#include "platform/keys/lockwait.h"
-#include "platform/screen/console.h"
+#include "platform/stops/lockwait.h"
+#include "platform/text/cp437.h"
 #include "tovset/frame.h"
 #include "tovset/runlog.h"
 
@@ -79,7 +80,7 @@ void add(const char *a, const char *b = "", const char *c = "", const char *d = 
     for (const char *s : part)
         for (; *s; s++) {
             char u[4];
-            dos_char_utf8((unsigned char)*s, u);
+            cp437_utf8((unsigned char)*s, u);
             add_raw(u);
         }
 }
@@ -192,7 +193,7 @@ void rebuild()
             if (removal)
                 add(fatal_msg, "\n");
             else
-                add("TOVIK 2.0 is installed.\n");
+                add("TOVIK " TOVSET_VERSION " is installed.\n");
             break;
         case END_FATAL:
             add_message("TOVSET stopped on an error: ", fatal_msg);
@@ -237,44 +238,20 @@ void copy_name(char *to, const char *from)
     snprintf(to, NAME, "%s", from);
 }
 
-int starts_nocase(const char *s, const char *word)
-{
-    for (; *word; s++, word++) {
-        char c = *s >= 'a' && *s <= 'z' ? (char)(*s - 'a' + 'A') : *s;
-        if (c != *word)
-            return 0;
-    }
-    return 1;
-}
-
-int same_nocase(const char *a, const char *b)
-{
-    size_t n = strlen(b);
-    if (strlen(a) != n)
-        return 0;
-    for (size_t i = 0; i < n; i++) {
-        char x = a[i] >= 'a' && a[i] <= 'z' ? (char)(a[i] - 'a' + 'A') : a[i];
-        char y = b[i] >= 'a' && b[i] <= 'z' ? (char)(b[i] - 'a' + 'A') : b[i];
-        if (x != y)
-            return 0;
-    }
-    return 1;
-}
-
 // The value a batch line gives RUVCAD ("SET RUVCAD=value", any case,
 // after blanks and an @), or nullptr when it sets nothing of that name.
 const char *sets_ruvcad(const char *line)
 {
     while (*line == ' ' || *line == '\t' || *line == '@')
         line++;
-    if (!starts_nocase(line, "SET"))
+    if (!ascii_begins(line, "SET"))
         return nullptr;
     line += 3;
     if (*line != ' ' && *line != '\t')
         return nullptr;
     while (*line == ' ' || *line == '\t')
         line++;
-    if (!starts_nocase(line, "RUVCAD="))
+    if (!ascii_begins(line, "RUVCAD="))
         return nullptr;
     return line + 7;
 }
@@ -466,7 +443,7 @@ void summary_check_set(const char *apath, const char *value, int before)
                                                                                  : nullptr;
         if (v) {
             last = no;
-            other = !same_nocase(v, value);
+            other = !ascii_same(v, value);
         }
     }
     dclose(f);

@@ -4,20 +4,22 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/files/heap.h"
-#include "platform/keys/brk.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/stops.h"
 #include "questions/questions.h"
+#include "tovset/actions.h"
 #include "tovset/answers.h"
 #include "tovset/checks.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tovset/runlog.h"
+#include "tovset/sequence.h"
 #include "tovset/summary.h"
 #include "tovset/tovset_main.h"
-#include "tovset/unattended.h"
+#include "tovset/uninstall.h"
 
 using namespace scr;
 
@@ -131,9 +133,9 @@ void tovset_main()
     if (removing) {
         _outtext("\n");
         char line[200];
-        brk_work(1);
+        stop_work(1);
         int st = remove_installed(&a, 1);
-        brk_work(0);
+        stop_work(0);
         removal_line(st, 1, line, sizeof line);
         done = "\n\nNothing was removed, press any key to return to system.";
         const char *said = "Nothing was removed.";
@@ -146,9 +148,9 @@ void tovset_main()
             if (get_yesno("\nShall I remove TOVIK as listed above", 'N') == 'Y') {
                 _outtext("\n");
                 run_checks(&a, 1, CHECK_FATAL);
-                brk_work(1);
+                stop_work(1);
                 st = remove_installed(&a, 0);
-                brk_work(0);
+                stop_work(0);
                 removal_line(st, 0, line, sizeof line);
                 said = line;
                 done = "\n\nUninstallation complete, press any key to return to system.";
@@ -159,9 +161,9 @@ void tovset_main()
         // Nothing of the installation is written before its needs are
         // seen to; what the questions made stays.
         run_checks(&a, 0, CHECK_FATAL);
-        brk_work(1);
+        stop_work(1);
         install_files(&a);
-        brk_work(0);
+        stop_work(0);
         summary_end(END_DONE, nullptr);
     }
 

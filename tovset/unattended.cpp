@@ -10,31 +10,34 @@
 
 #include "filework/fail.h"
 #include "filework/filework.h"
-#include "filework/fullname.h"
+#include "platform/console.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/dosname.h"
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
-#include "platform/keys/brk.h"
-#include "platform/screen/console.h"
-#include "platform/screen/textscr.h"
 #include "platform/files/say.h"
+#include "platform/screen/textscr.h"
+#include "platform/stops/stops.h"
 #include "questions/questions.h"
+#include "tovset/actions.h"
 #include "tovset/answers.h"
 #include "tovset/checks.h"
+#include "tovset/dosconf.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
 #include "tovset/runlog.h"
 #include "tovset/summary.h"
+#include "tovset/tovset_main.h"
+#include "tovset/uninstall.h"
 
 using namespace scr;
 
 namespace {
 
 // A command name as long as the name question takes one.
-enum { NAME_MAX = ANS_MAX };
+enum { CMD_NAME_MAX = ANS_MAX };
 
 const char def_dir[] = "\\RUVCAD";
 
@@ -202,7 +205,7 @@ int settle_file(const checks *c, int key, const char *def, const char *fname, ch
     }
     memcpy(out, v, strlen(v) + 1);
     if (file_compose(out, def, fname) < 0) {
-        char tried[VALUE_MAX + ANS_BUF];
+        char tried[AF_VALUE_MAX + ANS_BUF];
         const char *dir = v[0] ? v : def;
         size_t len = strlen(dir);
         int sep = len == 0 || (dir[len - 1] != '\\' && dir[len - 1] != ':');
@@ -235,37 +238,37 @@ int settle_file(const checks *c, int key, const char *def, const char *fname, ch
 int settle(const checks *c, answers *a, int uninstall)
 {
     char root[4], why[300];
-    const char *dv = value(c, KEY_DRIVE, "C");
+    const char *dv = value(c, AK_DRIVE, "C");
     if (!drive_ok(dv[0], root)) {
-        char up = dv[0] >= 'a' && dv[0] <= 'z' ? (char)(dv[0] - 'a' + 'A') : dv[0];
+        char up = (char)ascii_upper((unsigned char)dv[0]);
         snprintf(why, sizeof why, "drive %c: is not mapped", up);
-        return refuse(c, KEY_DRIVE, dv, why);
+        return refuse(c, AK_DRIVE, dv, why);
     }
     drive[0] = root[0];
     drive[1] = 0;
 
     // The command line's --work-dir wins over the file's.
-    const char *wd = c->af->value[KEY_WORK_DIR];
+    const char *wd = c->af->value[AK_WORK_DIR];
     if (!work_dir[0] && wd[0] && work_dir_set(wd) < 0) {
         snprintf(why, sizeof why, "work_dir: \"%s\" is not an existing DOS directory", wd);
-        return refuse(c, KEY_WORK_DIR, wd, why);
+        return refuse(c, AK_WORK_DIR, wd, why);
     }
 
-    const char *dir = value(c, KEY_DIRECTORY, def_dir);
+    const char *dir = value(c, AK_DIRECTORY, def_dir);
     if (dir_compose(drive, dir, def_dir, path) < 0) {
         // The directory question's limit: the longest directory every line
         // built from it fits.
         char tried[ANS_BUF * 4];
         snprintf(tried, sizeof tried, "%c:%s%s", drive[0], dir[0] == '\\' ? "" : "\\", dir);
         bad_path(tried, 63, 1, why, sizeof why);
-        return refuse(c, KEY_DIRECTORY, dir, why);
+        return refuse(c, AK_DIRECTORY, dir, why);
     }
     if (!uninstall && dexists(path) && !disdir(path)) {
         not_dir(path, why, sizeof why);
-        return refuse(c, KEY_DIRECTORY, dir, why);
+        return refuse(c, AK_DIRECTORY, dir, why);
     }
     if (!uninstall && !dexists(path) && walk_levels(dir, WALK_CHECK, why, sizeof why) < 0)
-        return refuse(c, KEY_DIRECTORY, dir, why);
+        return refuse(c, AK_DIRECTORY, dir, why);
     // A missing directory is made, and named, as its levels give it; so
     // is the one a removal looks for, which the installation made.
     if (uninstall || !dexists(path)) {
@@ -283,11 +286,11 @@ int settle(const checks *c, answers *a, int uninstall)
         int key;
         const char *def;
         char *out;
-    } names[] = {{KEY_CT_NAME, "CT", ctname}, {KEY_TK_NAME, "TK", tkname}};
+    } names[] = {{AK_CT_NAME, "CT", ctname}, {AK_TK_NAME, "TK", tkname}};
     for (const auto &n : names) {
         const char *v = value(c, n.key, n.def);
-        if (strlen(v) > NAME_MAX) {
-            snprintf(why, sizeof why, "a command name is at most %d characters long", NAME_MAX);
+        if (strlen(v) > CMD_NAME_MAX) {
+            snprintf(why, sizeof why, "a command name is at most %d characters long", CMD_NAME_MAX);
             return refuse(c, n.key, v, why);
         }
         if (!cmd_name_ok(v)) {
@@ -297,20 +300,20 @@ int settle(const checks *c, answers *a, int uninstall)
         memcpy(n.out, v, strlen(v) + 1);
     }
 
-    a->create = yes_no(value(c, KEY_CREATE, "n"));
-    a->modauto = yes_no(value(c, KEY_AUTOEXEC, "y"));
+    a->create = yes_no(value(c, AK_CREATE, "n"));
+    a->modauto = yes_no(value(c, AK_AUTOEXEC, "y"));
     snprintf(a->buf, ANS_BUF, "%s:\\", drive);
     if (a->modauto == 'Y' &&
-        settle_file(c, KEY_AUTOEXEC_DIR, a->buf, "AUTOEXEC.BAT", a->apath, a->create, uninstall) < 0)
+        settle_file(c, AK_AUTOEXEC_DIR, a->buf, "AUTOEXEC.BAT", a->apath, a->create, uninstall) < 0)
         return -1;
     // Read only where the question would be asked: an answers file of an
     // older version, without the key, changes no configuration.
     if (a->modauto == 'Y' && (uninstall || dosbox_judge(a->apath) == DBX_NOT_RUN))
-        a->dosbox = yes_no(value(c, KEY_DOSBOX, "n"));
-    a->autolsp = yes_no(value(c, KEY_ACADLSP, "y"));
+        a->dosbox = yes_no(value(c, AK_DOSBOX, "n"));
+    a->autolsp = yes_no(value(c, AK_ACADLSP, "y"));
     snprintf(a->buf, ANS_BUF, "%s:\\ACADR13\\COMMON\\SUPPORT", drive);
     if (a->autolsp == 'Y' &&
-        settle_file(c, KEY_ACADLSP_DIR, a->buf, "ACAD.LSP", a->lpath, a->create, uninstall) < 0)
+        settle_file(c, AK_ACADLSP_DIR, a->buf, "ACAD.LSP", a->lpath, a->create, uninstall) < 0)
         return -1;
     return 0;
 }
@@ -479,7 +482,7 @@ int run_unattended(const options *o)
         no_user = 0;
         return 2;
     }
-    const char *dir = value(&c, KEY_DIRECTORY, def_dir);
+    const char *dir = value(&c, AK_DIRECTORY, def_dir);
     int given[ANSWER_KEYS];
     for (int k = 0; k < ANSWER_KEYS; k++)
         given[k] = af->line[k] != 0 && af->value[k][0];
@@ -507,7 +510,7 @@ int run_unattended(const options *o)
     // As on the screen: a signal waits for a point where nothing is left
     // half made, and one that came during a rewrite waits until the file
     // is whole; the run then dies of it, having said what it did.
-    brk_work(1);
+    stop_work(1);
     if (o->uninstall) {
         // A script tells a whole removal from a partial one and from none
         // by the status; the last line says the same to a reader.
@@ -525,7 +528,7 @@ int run_unattended(const options *o)
         install_files(&a);
         _outtext("\nInstallation complete.");
     }
-    brk_work(0);
+    stop_work(0);
     summary_end(END_DONE, nullptr);
     scr_plain(0);
     say(stderr, summary_text());

@@ -1,15 +1,9 @@
-// The runs the command line asks for besides a plain installation: one
-// from an answers file without a terminal, the answers of an interactive
-// run saved, and the removal of an installation.
+// The run from an answers file: no question and no terminal, or a dry
+// run that only lists what it would do.
 #ifndef TOVSET_UNATTENDED_H
 #define TOVSET_UNATTENDED_H
 
-#include <stddef.h>
-#include <stdint.h>
-
 #include "tovset/options.h"
-
-struct answers;
 
 // The run with an answers file (o->answers): no question, no terminal.
 // The texts of the progress rows come out as lines on standard output;
@@ -21,48 +15,5 @@ struct answers;
 // the process through er_exit (status 1). The drives must be mapped;
 // the terminal is not opened.
 int run_unattended(const options *o);
-
-// The options of the interactive run that tovset_main then makes:
-// --save-answers, --uninstall (with --dry-run). Call before tovset_main;
-// without it the run is a plain installation.
-void tovset_options(const options *o);
-const options *run_options();          // nullptr until set
-
-// Save the answers of an interactive run to the file --save-answers
-// names; a failure is kept for standard error until the terminal has
-// been given back.
-void save_answers(const char *file, const answers *a);
-
-// Remove what an installation with these answers made (the run answers
-// hold the drive, the install directory and the command names), writing
-// each step through _outtext as the progress rows do; with `dry` only
-// list it. Kept files and lines are listed either way. Returns what it
-// came to, as the exit status of a removal: 0 all of it removed, 3 some
-// of it kept, 4 nothing of it found. A dry run returns what the real one
-// would.
-int remove_installed(const answers *a, int dry);
-
-// The last line of the removal remove_installed just made (or listed,
-// with `dry`) for its status, into out (n bytes); "" for a dry run that
-// would remove it all.
-void removal_line(int status, int dry, char *out, size_t n);
-
-// Go through the lines of the text file fname (nothing when it is not
-// there): with `dry`, each line equal to `want` is listed as one the edit
-// drops; with `near` (NEAR_SET: another SET RUVCAD= line, NEAR_LOAD:
-// another line naming tovik.lsp), each line that only looks like it is
-// listed as kept. With `keep`, each line equal to want is listed as kept
-// for that reason instead. The number of lines equal to want.
-enum { NEAR_NONE, NEAR_SET, NEAR_LOAD };
-int scan_lines(const char *fname, const char *want, int near, int dry, const char *keep = nullptr);
-
-// The same bytes in the two files (DOS names); the file holds exactly the
-// text as a text-mode write leaves it, each newline as CR LF.
-int same_files(const char *a, const char *b);
-int same_text(const char *a, const char *text);
-
-// The size of the file by DOS name, as the listings give it; -1 when it
-// cannot be opened or is no regular file.
-int64_t size_of(const char *name);
 
 #endif

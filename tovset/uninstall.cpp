@@ -2,51 +2,37 @@
 // inserter's rewrite, then each installed file that is still exactly what
 // the installation wrote, then the install directory once it is empty.
 // Whatever is not exactly the installer's is kept, and said so.
-#include "tovset/unattended.h"
+#include "tovset/uninstall.h"
 
 #include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "filework/fail.h"
 #include "filework/filework.h"
-#include "filework/fullname.h"
+#include "platform/files/dosbox.h"
 #include "platform/files/dosfile.h"
+#include "platform/files/dosname.h"
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
-#include "platform/files/dosbox.h"
-#include "platform/files/dosname.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
-#include "platform/keys/brk.h"
-#include "platform/keys/lockwait.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/lockwait.h"
+#include "platform/stops/stops.h"
+#include "tovset/actions.h"
+#include "tovset/dosconf.h"
 #include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
-#include "tovset/summary.h"
 #include "tovset/runlog.h"
+#include "tovset/summary.h"
 
 using namespace scr;
 
 namespace {
-
-enum { LINE_BUF = 501 };
-
-int lower(int c)
-{
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
-// s begins with the lower-case word w, in any case.
-int begins(const char *s, const char *w)
-{
-    for (; *w; s++, w++)
-        if (lower((unsigned char)*s) != *w)
-            return 0;
-    return 1;
-}
 
 // A line that looks like one the installer writes without being it.
 int looks_like(const char *line, int near)
@@ -54,11 +40,11 @@ int looks_like(const char *line, int near)
     if (near == NEAR_SET) {
         while (*line == ' ' || *line == '\t')
             line++;
-        return begins(line, "set ruvcad");
+        return ascii_begins(line, "set ruvcad") != nullptr;
     }
     if (near == NEAR_LOAD)
         for (const char *p = line; *p; p++)
-            if (begins(p, "tovik.lsp"))
+            if (ascii_begins(p, "tovik.lsp"))
                 return 1;
     return 0;
 }
@@ -141,12 +127,12 @@ int ruvcad_value(const char *line, char *out, size_t n)
 {
     while (*line == ' ' || *line == '\t' || *line == '@')
         line++;
-    if (!begins(line, "set") || (line[3] != ' ' && line[3] != '\t'))
+    if (!ascii_begins(line, "set") || (line[3] != ' ' && line[3] != '\t'))
         return 0;
     line += 3;
     while (*line == ' ' || *line == '\t')
         line++;
-    if (!begins(line, "ruvcad="))
+    if (!ascii_begins(line, "ruvcad="))
         return 0;
     snprintf(out, n, "%s", line + 7);
     size_t k = strlen(out);
@@ -165,7 +151,7 @@ int names_other(const char *line, const char *own, const char *where, char *why,
     char value[LINE_BUF], other[ANS_BUF * 2];
     if (!ruvcad_value(line, value, sizeof value))
         return 0;
-    int letter = lower((unsigned char)value[0]);
+    int letter = ascii_lower((unsigned char)value[0]);
     if (value[1] == ':' && letter >= 'a' && letter <= 'z' && !drv_mapped((char)letter)) {
         if (!why[0])
             snprintf(why, n,
@@ -190,7 +176,7 @@ int names_other(const char *line, const char *own, const char *where, char *why,
 int dosbox_names_other(const char *own, char *why, size_t n)
 {
     const char *file = dosbox_conf();
-    int h = file && host_isfile(file) ? host_open_plain(file, 0) : -1;
+    int h = file && host_kind(file) == HOST_FILE ? host_open_plain(file, 0) : -1;
     char *text;
     size_t len;
     if (h < 0 || dosbox_take(h, &text, &len) != 0) {
@@ -217,7 +203,7 @@ int dosbox_names_other(const char *own, char *why, size_t n)
         while (*p == ' ' || *p == '\t')
             p++;
         if (*p == '[') {
-            in_autoexec = begins(p, "[autoexec]");
+            in_autoexec = ascii_begins(p, "[autoexec]") != nullptr;
             continue;
         }
         // The configuration is UTF-8; the DOS names in it are code page 437.
@@ -304,6 +290,30 @@ void fail_remove(const char *name)
     er_exit(er_msg, e);
 }
 
+// The row of one removal, a file's or the directory's: in a listing
+// "Remove NAME" and what the listing adds after it; for the real one
+// "Removing NAME...", the step in the log, and "Completed." from
+// removed_row once it is gone. step is "Remove" or "Remove directory".
+void remove_row(const char *step, const char *name, int dry, const char *listed = "")
+{
+    _outtext(dry ? "\n" : "\nRemoving");
+    _outtext(dry ? step : step + strlen("Remove"));
+    _outtext(" ");
+    _outtext(name);
+    if (dry) {
+        _outtext(listed);
+        return;
+    }
+    _outtext("...");
+    log_step(step, name);
+}
+
+void removed_row()
+{
+    log_done();
+    _outtext("Completed.");
+}
+
 // One installed file, removed when it is what `disk` (a file of the
 // installation disk) or else `text` (the loader's) says it must be; a copy
 // that is the disk's own file is the installation's when the removal runs
@@ -338,17 +348,12 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
     } else if (dry) {
         char num[32];
         snprintf(num, sizeof num, " (%lld bytes)", (long long)size_of(full));
-        _outtext("\nRemove ");
-        _outtext(full);
-        _outtext(num);
+        remove_row("Remove", full, 1, num);
         gone = 1;
     } else {
-        _outtext("\nRemoving ");
-        _outtext(full);
-        _outtext("...");
         // Gone from its directory on the disk too before it is reported
         // so: a power cut must not bring it back.
-        log_step("Remove", full);
+        remove_row("Remove", full, 0);
         int r = dremove(full);
         int e = errno;
         if (r != 0 && last && (e == EACCES || e == EBUSY || e == ETXTBSY || e == EPERM)) {
@@ -366,8 +371,7 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
         }
         if (r != 0 || dsyncdir(full) != 0)
             fail_remove(full);
-        log_done();
-        _outtext("Completed.");
+        removed_row();
         note_removed(path);
         gone = 1;
     }
@@ -488,7 +492,7 @@ int remove_installed(const answers *a, int dry)
     // another one needs it. A break is taken between two steps, never
     // inside one.
     if (a->autolsp == 'Y') {
-        brk_point();
+        stop_point();
         char why[400];
         int counted = 0;
         const char *keep = load_line_stays(a, why, sizeof why, &counted);
@@ -496,7 +500,7 @@ int remove_installed(const answers *a, int dry)
         drop_line(a->lpath, a->buf, NEAR_LOAD, dry, keep, counted);
     }
     if (a->modauto == 'Y') {
-        brk_point();
+        stop_point();
         set_line(path, a->buf);
         drop_line(a->apath, a->buf, NEAR_SET, dry);
         // The same line in a DOSBox configuration, when the run is given
@@ -538,11 +542,11 @@ int remove_installed(const answers *a, int dry)
             else
                 gone += remove_file(f, f, nullptr, dry);
             give(full);
-            brk_point();
+            stop_point();
         }
         if (home)
             gone += remove_file("TOVSET.EXE", "TOVSET.EXE", nullptr, dry, 1);
-        brk_point();
+        stop_point();
 
         // The directory itself, once nothing else is in it; never a
         // drive's root, however the answer spells it.
@@ -554,19 +558,14 @@ int remove_installed(const answers *a, int dry)
         } else if (left != 0) {
             kept(path, "other files are in it");
         } else if (dry) {
-            _outtext("\nRemove directory ");
-            _outtext(path);
+            remove_row("Remove directory", path, 1);
             t.found = 1;
         } else {
-            _outtext("\nRemoving directory ");
-            _outtext(path);
-            _outtext("...");
             // and its name gone from the directory above, on the disk
-            log_step("Remove directory", path);
+            remove_row("Remove directory", path, 0);
             if (drmdir(path) != 0 || dsyncdir(path) != 0)
                 fail_remove(path);
-            log_done();
-            _outtext("Completed.");
+            removed_row();
             note_rmdir(path);
             t.found = 1;
         }

@@ -5,12 +5,9 @@
 
 #include <string.h>
 
-namespace {
+#include "platform/files/dosname.h"
 
-int lower(int c)
-{
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
+namespace {
 
 const char *skip_blanks(const char *p, const char *end)
 {
@@ -24,7 +21,7 @@ const char *skip_blanks(const char *p, const char *end)
 int is_word(const char *p, const char *end, const char *w)
 {
     for (; *w; p++, w++)
-        if (p == end || lower((unsigned char)*p) != *w)
+        if (p == end || ascii_lower((unsigned char)*p) != *w)
             return 0;
     return p == end || *p == ' ' || *p == '\t';
 }

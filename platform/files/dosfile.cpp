@@ -9,12 +9,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/files/dosblock.h"
 #include "platform/files/doslock.h"
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
-#include "platform/keys/brk.h"
 
 struct dfile {
     int h;            // host handle
@@ -187,7 +187,7 @@ int refill(dfile *f)
         }
     }
     f->len = keep + r;
-    brk_tick(r);    // a point where a break may stop the work
+    dblock_done(r);    // a point where a break may stop the work
     return r > 0;
 }
 

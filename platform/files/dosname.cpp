@@ -5,7 +5,9 @@
 #include <string.h>
 
 #include "platform/files/say.h"
-#include "platform/screen/cp437.h"
+#include "platform/text/append.h"
+#include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -23,42 +25,6 @@ const unsigned char small_capital[][2] = {
     {0x94, 0x99},   // o umlaut
     {0xA4, 0xA5},   // n tilde
 };
-
-// Append the k bytes of b at *len; -1 when they and the terminator do
-// not fit.
-int put(char *out, size_t n, size_t *len, const char *b, size_t k)
-{
-    if (*len + k + 1 > n) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    memcpy(out + *len, b, k);
-    *len += k;
-    out[*len] = 0;
-    return 0;
-}
-
-// One UTF-8 character at s: its code point in *u and its length, or 0
-// for bytes that are no character (a stray or missing continuation, an
-// overlong form, a surrogate).
-int utf8_char(const unsigned char *s, unsigned long *u)
-{
-    int k = s[0] < 0x80 ? 1 : s[0] >= 0xc2 && s[0] <= 0xdf ? 2
-          : s[0] >= 0xe0 && s[0] <= 0xef ? 3 : s[0] >= 0xf0 && s[0] <= 0xf4 ? 4 : 0;
-    if (k == 0)
-        return 0;
-    unsigned long c = k == 1 ? s[0] : s[0] & (0x7f >> k);
-    for (int i = 1; i < k; i++) {
-        if ((s[i] & 0xc0) != 0x80)
-            return 0;
-        c = (c << 6) | (s[i] & 0x3f);
-    }
-    static const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < least[k] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
-        return 0;
-    *u = c;
-    return k;
-}
 
 }  // namespace
 
@@ -82,24 +48,46 @@ int dos_same(const char *a, const char *b)
     }
 }
 
-int dos_char_utf8(unsigned char c, char *out)
+int ascii_upper(int c)
 {
-    // Below 128 a byte is its ASCII character: the pictures the PC showed
-    // for control codes are no part of a name or a line.
-    unsigned u = c < 0x80 ? c : cp437_uni[c];
-    int k = 0;
-    if (u < 0x80) {
-        out[k++] = (char)u;
-    } else if (u < 0x800) {
-        out[k++] = (char)(0xc0 | u >> 6);
-        out[k++] = (char)(0x80 | (u & 0x3f));
-    } else {
-        out[k++] = (char)(0xe0 | u >> 12);
-        out[k++] = (char)(0x80 | (u >> 6 & 0x3f));
-        out[k++] = (char)(0x80 | (u & 0x3f));
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+int ascii_lower(int c)
+{
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+void ascii_caps(char *s)
+{
+    for (; *s; s++)
+        *s = (char)ascii_upper((unsigned char)*s);
+}
+
+int ascii_same(const char *a, const char *b)
+{
+    for (;; a++, b++) {
+        if (ascii_lower((unsigned char)*a) != ascii_lower((unsigned char)*b))
+            return 0;
+        if (!*a)
+            return 1;
     }
-    out[k] = 0;
-    return k;
+}
+
+int ascii_same_n(const char *a, size_t n, const char *b)
+{
+    for (size_t i = 0; i < n; i++)
+        if (!b[i] || ascii_lower((unsigned char)a[i]) != ascii_lower((unsigned char)b[i]))
+            return 0;
+    return !b[n];
+}
+
+const char *ascii_begins(const char *s, const char *word)
+{
+    for (; *word; s++, word++)
+        if (ascii_lower((unsigned char)*s) != ascii_lower((unsigned char)*word))
+            return nullptr;
+    return s;
 }
 
 int dos_utf8(const char *s, char *out, size_t n)
@@ -112,8 +100,8 @@ int dos_utf8(const char *s, char *out, size_t n)
     out[0] = 0;
     for (; *s; s++) {
         char b[4];
-        size_t k = (size_t)dos_char_utf8((unsigned char)*s, b);
-        if (put(out, n, &len, b, k) < 0)
+        size_t k = (size_t)cp437_utf8((unsigned char)*s, b);
+        if (text_append(out, n, &len, b, k) < 0)
             return -1;
     }
     return 0;
@@ -129,7 +117,7 @@ int dos_fputs(const char *s, FILE *f)
                 return EOF;
             len = 0;
         }
-        len += (size_t)dos_char_utf8((unsigned char)*s, line + len);
+        len += (size_t)cp437_utf8((unsigned char)*s, line + len);
         line[len] = 0;
     }
     return len > 0 ? say(f, line) : 0;
@@ -144,18 +132,20 @@ int dos_of_utf8(const char *s, char *out, size_t n)
     }
     out[0] = 0;
     const unsigned char *p = (const unsigned char *)s;
+    size_t left = strlen(s);
     while (*p) {
-        unsigned long u;
-        int k = utf8_char(p, &u);
-        int c = k ? cp437_code(u) : -1;
+        unsigned long u = 0;
+        int k = utf8_get(p, left, &u);
+        int c = k > 0 ? cp437_code(u) : -1;
         if (c < 0) {
             errno = EILSEQ;
             return -1;
         }
         char b = (char)c;
-        if (put(out, n, &len, &b, 1) < 0)
+        if (text_append(out, n, &len, &b, 1) < 0)
             return -1;
         p += k;
+        left -= (size_t)k;
     }
     return 0;
 }

@@ -16,12 +16,24 @@
 unsigned char dos_upper(unsigned char c);
 // 1 when a and b are one DOS name without regard to case.
 int dos_same(const char *a, const char *b);
+
+// The case of the ASCII letters alone, for the words of a command line, a
+// configuration or a line of text (SET, mount, yes, a drive letter): a
+// letter beyond ASCII is no letter of such a word, and stays as it is.
+int ascii_upper(int c);
+int ascii_lower(int c);
+// The ASCII letters of s in capitals, in place.
+void ascii_caps(char *s);
+// 1 when a and b are the same text but for the case of ASCII letters.
+int ascii_same(const char *a, const char *b);
+// The same for the n bytes at a, which need no terminator, and b.
+int ascii_same_n(const char *a, size_t n, const char *b);
+// What follows `word` at the start of s, but for the case of ASCII
+// letters, or nullptr when s does not begin with it.
+const char *ascii_begins(const char *s, const char *word);
 // The UTF-8 of the DOS name s into out (n bytes). 0, or -1 (ENAMETOOLONG)
 // when it does not fit.
 int dos_utf8(const char *s, char *out, size_t n);
-// The UTF-8 of code c into out (4 bytes: up to 3 and a terminator); its
-// length.
-int dos_char_utf8(unsigned char c, char *out);
 // Write the DOS text s to the host stream f in UTF-8, as fputs writes:
 // a line of the installer's own that is read outside its screen. 0, or
 // EOF on a write error.

@@ -52,7 +52,7 @@ int holder(const char *path, char *out, size_t n)
 int dexists(const char *path)
 {
     char host[HOST_PATH];
-    return dos_host(path, host, sizeof host) == 0 && host_exists(host);
+    return dos_host(path, host, sizeof host) == 0 && host_kind(host) != HOST_NONE;
 }
 
 int dmkdir(const char *path)
@@ -121,19 +121,19 @@ int dsyncdir(const char *path)
 int disdir(const char *path)
 {
     char host[HOST_PATH];
-    return dos_host(path, host, sizeof host) == 0 && host_isdir(host);
+    return dos_host(path, host, sizeof host) == 0 && host_kind(host) == HOST_DIR;
 }
 
 int disfile(const char *path)
 {
     char host[HOST_PATH];
-    return dos_host(path, host, sizeof host) == 0 && host_isfile(host);
+    return dos_host(path, host, sizeof host) == 0 && host_kind(host) == HOST_FILE;
 }
 
 int dcanmake(const char *path)
 {
     char host[HOST_PATH];
-    if (dos_host_new(path, host, sizeof host) < 0 || host_exists(host))
+    if (dos_host_new(path, host, sizeof host) < 0 || host_kind(host) != HOST_NONE)
         return 0;
     // The host path's last name is the one to make; what stands above it,
     // up to and with the separator (so that a root stays a root), is the

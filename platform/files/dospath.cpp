@@ -26,20 +26,6 @@ int refused(unsigned char c)
     return c < 0x20 || c == 0x7f || strchr("\"*+,/:;<=>?[]| ", c) != nullptr;
 }
 
-int same_upper(const char *a, size_t n, const char *b)
-{
-    if (strlen(b) != n)
-        return 0;
-    for (size_t i = 0; i < n; i++) {
-        char c = a[i];
-        if (c >= 'a' && c <= 'z')
-            c = (char)(c - 'a' + 'A');
-        if (c != b[i])
-            return 0;
-    }
-    return 1;
-}
-
 // The names DOS keeps for its devices; the extension does not count, so
 // that CON.TXT is the console too.
 int is_device(const char *base, size_t n)
@@ -48,7 +34,7 @@ int is_device(const char *base, size_t n)
                                           "COM1", "COM2", "COM3", "COM4",
                                           "LPT1", "LPT2", "LPT3"};
     for (const char *d : devices)
-        if (same_upper(base, n, d))
+        if (ascii_same_n(base, n, d))
             return 1;
     return 0;
 }

@@ -114,15 +114,17 @@ int64_t host_kcopy(int to, int from, int64_t n);
 
 // ---- names ----
 
-int host_exists(const char *p);         // 1 when stat sees anything there
+// What stands at p, links followed: nothing (0), a regular file, a
+// directory, or anything else (a FIFO, a device, a socket, or what the
+// host cannot tell).
+enum { HOST_NONE = 0, HOST_FILE, HOST_DIR, HOST_OTHER };
+int host_kind(const char *p);
 int host_mkdir(const char *p);          // one directory; 0 or -1
 // The entries of directory p to the disk: a name made or removed in it
 // stays so after a power cut. 0 or -1 (errno says why).
 int host_syncdir(const char *p);
 int host_remove(const char *p);         // a file; 0 or -1
 int host_same(const char *a, const char *b);  // 1 for one existing file
-int host_isdir(const char *p);          // 1 for a directory (links followed)
-int host_isfile(const char *p);         // 1 for a regular file (links followed)
 // 1 when new entries could be made in the directory p now: it is a
 // directory, on a mount that takes writes, and the user may write there.
 int host_can_add(const char *p);

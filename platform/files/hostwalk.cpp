@@ -9,29 +9,16 @@
 
 #include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
+#include "platform/text/append.h"
 
 namespace {
-
-// Append n bytes of s at *len in out; -1 (ENAMETOOLONG) when they and the
-// terminator do not fit.
-int put(char *out, size_t size, size_t *len, const char *s, size_t n)
-{
-    if (*len + n + 1 > size) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    memcpy(out + *len, s, n);
-    *len += n;
-    out[*len] = 0;
-    return 0;
-}
 
 int put_sep(char *out, size_t size, size_t *len)
 {
     char s = host_sep();
     if (*len > 0 && out[*len - 1] == s)
         return 0;
-    return put(out, size, len, &s, 1);
+    return text_append(out, size, len, &s, 1);
 }
 
 }  // namespace
@@ -66,7 +53,7 @@ int host_clean(const char *dir, char *out, size_t n)
             e++;
         size_t k = (size_t)(e - p);
         if (k > 0 && !(k == 1 && p[0] == '.')) {
-            if (put_sep(out, n, &len) < 0 || put(out, n, &len, p, k) < 0)
+            if (put_sep(out, n, &len) < 0 || text_append(out, n, &len, p, k) < 0)
                 return -1;
         }
         p = e;
@@ -94,13 +81,13 @@ int host_below(const char *root, const char *dir, char *rel, size_t n)
         return -1;
     size_t len = 0;
     rel[0] = 0;
-    if (put(rel, n, &len, "\\", 1) < 0)
+    if (text_append(rel, n, &len, "\\", 1) < 0)
         return -1;
     for (const char *p = dos; *p; p++) {
         if (p == dos && *p == host_sep())
             continue;
         char c = *p == host_sep() ? '\\' : *p;
-        if (put(rel, n, &len, &c, 1) < 0)
+        if (text_append(rel, n, &len, &c, 1) < 0)
             return -1;
     }
     return (int)depth;
@@ -114,7 +101,7 @@ int host_join(const char *root, const char *rel, char *out, size_t n)
         return -1;
     }
     out[0] = 0;
-    if (put(out, n, &len, root, strlen(root)) < 0)
+    if (text_append(out, n, &len, root, strlen(root)) < 0)
         return -1;
     int missing = 0;
     const char *p = rel;
@@ -132,7 +119,7 @@ int host_join(const char *root, const char *rel, char *out, size_t n)
             if (dos_utf8(name, found, sizeof found) < 0)
                 return -1;
         }
-        if (put_sep(out, n, &len) < 0 || put(out, n, &len, found, strlen(found)) < 0)
+        if (put_sep(out, n, &len) < 0 || text_append(out, n, &len, found, strlen(found)) < 0)
             return -1;
     }
     return 0;

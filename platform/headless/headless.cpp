@@ -5,7 +5,7 @@
 #include <deque>
 #include <functional>
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/files/dosfile.h"
 #include "platform/hooks/hooks.h"
 #include "platform/keys/keyboard.h"
@@ -155,7 +155,7 @@ int hl_restores() { return restores; }
 std::string hl_text(int row, int col, int n)
 {
     std::string s;
-    for (int c = col; c < col + n && c <= scr::COLS; c++)
+    for (int c = col; c < col + n && c <= scr::SCREEN_COLS; c++)
         s += (char)scr::scr_at(row, c).ch;
     return s;
 }

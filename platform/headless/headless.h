@@ -51,7 +51,7 @@ int hl_epilogue_err();         // ... on standard error
 int hl_restores();             // times the console was given back
 
 // Reading the screen: rows and columns of the whole screen, from 1.
-std::string hl_text(int row, int col = 1, int n = scr::COLS);
+std::string hl_text(int row, int col = 1, int n = scr::SCREEN_COLS);
 int hl_fg(int row, int col);
 int hl_bg(int row, int col);
 int hl_row();                  // cursor

@@ -2,7 +2,8 @@
 // key and the end of input are judged here, the same on every backend.
 #include "platform/keys/keyboard.h"
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/textscr.h"
 
 namespace {
@@ -33,7 +34,7 @@ int raw_key(int how)
         // A key wait has nothing to deliver at the end of input; a line
         // read delivers one empty line, and only the first time.
         if (eof_seen || how == READ_KEY)
-            brk_end();
+            kbd_break();
         eof_seen = 1;
     }
     return c;
@@ -41,7 +42,7 @@ int raw_key(int how)
 
 }  // namespace
 
-void brk_end()
+void kbd_break()
 {
     con_end(130);
 }
@@ -69,7 +70,7 @@ void kbd_line(char *buf, int size)
     buf[0] = 0;
     for (;;) {
         int c = raw_key(READ_LINE);
-        if (c == CON_EOF || c == 13)
+        if (c == CON_EOF || c == PC_ENTER)
             break;
         if (c == 0) {
             // A cursor or function key: its second code is no character.
@@ -77,7 +78,7 @@ void kbd_line(char *buf, int size)
                 break;
             continue;
         }
-        if (c == 8) {
+        if (c == PC_BACKSPACE) {
             if (len > 0) {
                 len--;
                 scr::scr_unecho();

@@ -20,7 +20,7 @@ int kbd_last_key();
 void kbd_line(char *buf, int size);
 
 // Ctrl-C: end at once with status 130, without any message.
-[[noreturn]] void brk_end();
+[[noreturn]] void kbd_break();
 
 // Forget that input has ended (for a new run in the same process).
 void kbd_reset();

@@ -5,7 +5,8 @@
 
 #include <string.h>
 
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ enum {
 struct step {
     int wait;   // the bytes so far may begin a longer sequence
     int used;   // bytes taken from the head
-    int code;   // key code, KD_BREAK, KD_SUSPEND, or NONE for no key
+    int code;   // key code, KEYDEC_BREAK, KEYDEC_SUSPEND, or NONE for no key
     int scan;   // second code of a two-code key, or NONE
 };
 
@@ -153,7 +154,7 @@ step ss3(const keydec *k, int o, int late)
     if (o > 0)
         return one(i + 1, NONE);
     if (b == 'M')
-        return one(i + 1, 13);
+        return one(i + 1, PC_ENTER);
     if (b == 'X')
         return one(i + 1, '=');
     if (b >= 'j' && b <= 'y')
@@ -164,42 +165,23 @@ step ss3(const keydec *k, int o, int late)
     return two(i + 1, sc);
 }
 
-int utf8_len(int b)
-{
-    if (b >= 0xc2 && b <= 0xdf)
-        return 2;
-    if (b >= 0xe0 && b <= 0xef)
-        return 3;
-    if (b >= 0xf0 && b <= 0xf4)
-        return 4;
-    return 0;
-}
-
 // One UTF-8 character at the head, as its code page 437 code.
 step utf8(const keydec *k, int late)
 {
-    int n = utf8_len(k->buf[0]);
+    unsigned long u = 0;
+    int n = utf8_get(k->buf, (size_t)k->len, &u);
     if (n == 0)
-        return one(1, NONE);
-    unsigned long u = k->buf[0] & (0x7f >> n);
-    for (int i = 1; i < n; i++) {
-        if (i >= k->len)
-            return late ? one(k->len, NONE) : more();
-        if ((k->buf[i] & 0xc0) != 0x80)
-            return one(i, NONE);
-        u = (u << 6) | (k->buf[i] & 0x3f);
-    }
-    static const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (u < least[n] || u > 0x10ffff || (u >= 0xd800 && u <= 0xdfff))
-        return one(n, NONE);
+        return late ? one(k->len, NONE) : more();
+    if (n < 0)
+        return one(-n, NONE);
     int c = cp437_from_uni(u);
-    return one(n, c >= 128 ? c : KD_REFUSED);
+    return one(n, c >= 128 ? c : KEYDEC_REFUSED);
 }
 
 step escape(keydec *k, int late)
 {
     if (k->len == 1)
-        return late ? one(1, 27) : more();
+        return late ? one(1, PC_ESCAPE) : more();
 
     // The sequences this terminal is known to send come first.
     int partial = 0;
@@ -220,16 +202,16 @@ step escape(keydec *k, int late)
         return csi(k, 0, late);
     if (b == 'O')
         return ss3(k, 0, late);
-    if (b == 27) {
+    if (b == PC_ESCAPE) {
         // Alt with a cursor key (ESC ESC [ A) is dropped whole; Escape
         // pressed twice is two Escapes.
         if (k->len == 2)
-            return late ? one(1, 27) : more();
+            return late ? one(1, PC_ESCAPE) : more();
         if (k->buf[2] == '[')
             return csi(k, 1, late);
         if (k->buf[2] == 'O')
             return ss3(k, 1, late);
-        return one(1, 27);
+        return one(1, PC_ESCAPE);
     }
     int sc = alt_scan(b);
     if (sc)
@@ -260,15 +242,15 @@ step look(keydec *k, int late)
             return one(1, NONE);
     }
     switch (b) {
-    case 27: return escape(k, late);
-    case 3: return one(1, KD_BREAK);
-    case 26: return one(1, KD_SUSPEND);
+    case PC_ESCAPE: return escape(k, late);
+    case PC_CTRL_C: return one(1, KEYDEC_BREAK);
+    case PC_CTRL_Z: return one(1, KEYDEC_SUSPEND);
     case '\r':
         k->after_cr = 1;
-        return one(1, 13);
-    case '\n': return one(1, 13);
-    case 127: return one(1, 8);
-    case 0: return two(1, 3);      // Ctrl-@, as the PC gave it
+        return one(1, PC_ENTER);
+    case '\n': return one(1, PC_ENTER);
+    case 127: return one(1, PC_BACKSPACE);
+    case 0: return two(1, SC_CTRL_AT);      // Ctrl-@, as the PC gave it
     }
     if (b < 128)
         return one(1, b);
@@ -276,7 +258,7 @@ step look(keydec *k, int late)
         return utf8(k, late);
     int u = k->high[b - 128];
     int c = u ? cp437_from_uni((unsigned long)u) : -1;
-    return one(1, c >= 128 ? c : KD_REFUSED);
+    return one(1, c >= 128 ? c : KEYDEC_REFUSED);
 }
 
 void take_bytes(keydec *k, int n)
@@ -289,7 +271,7 @@ void take_bytes(keydec *k, int n)
 
 }  // namespace
 
-void kd_init(keydec *k, int utf8)
+void keydec_init(keydec *k, int utf8)
 {
     memset(k, 0, sizeof *k);
     k->pend = NONE;
@@ -300,15 +282,15 @@ void kd_init(keydec *k, int utf8)
     // too early; named here, they are waited for whole.
     static const char linux_f[] = "ABCDE";
     for (int i = 0; i < 5; i++) {
-        char s[5] = {27, '[', '[', linux_f[i], 0};
-        kd_add(k, s, SC_F1 + i);
+        char s[5] = {PC_ESCAPE, '[', '[', linux_f[i], 0};
+        keydec_add(k, s, SC_F1 + i);
     }
 }
 
-int kd_add(keydec *k, const char *seq, int scan)
+int keydec_add(keydec *k, const char *seq, int scan)
 {
     size_t n = strlen(seq);
-    if (seq[0] != 27 || n < 2 || n >= KD_SEQLEN || k->nseq >= KD_SEQS)
+    if (seq[0] != PC_ESCAPE || n < 2 || n >= KEYDEC_SEQLEN || k->nseq >= KEYDEC_SEQS)
         return -1;
     memcpy(k->seq[k->nseq], seq, n + 1);
     k->scan[k->nseq] = (unsigned char)scan;
@@ -316,20 +298,20 @@ int kd_add(keydec *k, const char *seq, int scan)
     return 0;
 }
 
-void kd_high(keydec *k, const unsigned short high[128])
+void keydec_high(keydec *k, const unsigned short high[128])
 {
     memcpy(k->high, high, sizeof k->high);
 }
 
-int kd_room(const keydec *k)
+int keydec_room(const keydec *k)
 {
-    return KD_BUF - k->len;
+    return KEYDEC_BUF - k->len;
 }
 
-int kd_feed(keydec *k, const unsigned char *bytes, int n)
+int keydec_feed(keydec *k, const unsigned char *bytes, int n)
 {
-    if (n > kd_room(k))
-        n = kd_room(k);
+    if (n > keydec_room(k))
+        n = keydec_room(k);
     if (n <= 0)
         return 0;
     memcpy(k->buf + k->len, bytes, (size_t)n);
@@ -337,7 +319,7 @@ int kd_feed(keydec *k, const unsigned char *bytes, int n)
     return n;
 }
 
-int kd_next(keydec *k, int late)
+int keydec_next(keydec *k, int late)
 {
     if (k->pend != NONE) {
         int c = k->pend;
@@ -347,18 +329,18 @@ int kd_next(keydec *k, int late)
     while (k->len > 0) {
         step s = look(k, late);
         if (s.wait)
-            return KD_MORE;
+            return KEYDEC_MORE;
         take_bytes(k, s.used);
         if (s.code != NONE) {
             k->pend = s.scan;
             return s.code;
         }
     }
-    return KD_EMPTY;
+    return KEYDEC_EMPTY;
 }
 
 
-int kd_holds(keydec *k, int byte, int take)
+int keydec_holds(keydec *k, int byte, int take)
 {
     unsigned char *p = (unsigned char *)memchr(k->buf, byte, (size_t)k->len);
     if (!p)

@@ -9,36 +9,30 @@
 //
 // Host-independent: the backend reads the bytes, feeds them in and keeps
 // the time. A lone Escape and the start of a sequence begin with the same
-// byte; the decoder says when it cannot tell yet (KD_MORE), and the
+// byte; the decoder says when it cannot tell yet (KEYDEC_MORE), and the
 // backend asks again with late set once a short delay has passed without
 // more bytes.
 #ifndef PLATFORM_KEYS_KEYDEC_H
 #define PLATFORM_KEYS_KEYDEC_H
 
-enum {
-    KD_EMPTY = -10,     // nothing waiting: read more bytes
-    KD_MORE = -11,      // a sequence may have begun: more bytes, or the delay
-    KD_BREAK = -12,     // Ctrl-C
-    KD_SUSPEND = -13,   // Ctrl-Z
-    KD_REFUSED = -14,   // a character code page 437 has no code for
-};
+#include "platform/keys/keycodes.h"
 
-// Scan codes of the two-code keys.
 enum {
-    SC_F1 = 59, SC_F10 = 68, SC_F11 = 133, SC_F12 = 134,
-    SC_HOME = 71, SC_UP = 72, SC_PGUP = 73, SC_LEFT = 75, SC_RIGHT = 77,
-    SC_END = 79, SC_DOWN = 80, SC_PGDN = 81, SC_INS = 82, SC_DEL = 83,
-    SC_BACKTAB = 15,
+    KEYDEC_EMPTY = -10,     // nothing waiting: read more bytes
+    KEYDEC_MORE = -11,      // a sequence may have begun: more bytes, or the delay
+    KEYDEC_BREAK = -12,     // Ctrl-C
+    KEYDEC_SUSPEND = -13,   // Ctrl-Z
+    KEYDEC_REFUSED = -14,   // a character code page 437 has no code for
 };
 
 enum {
-    KD_BUF = 64,        // bytes held; far more than the longest sequence
-    KD_SEQS = 48,       // sequences learnt from the terminal description
-    KD_SEQLEN = 16,     // longest such sequence, with its terminating zero
+    KEYDEC_BUF = 64,        // bytes held; far more than the longest sequence
+    KEYDEC_SEQS = 48,       // sequences learnt from the terminal description
+    KEYDEC_SEQLEN = 16,     // longest such sequence, with its terminating zero
 };
 
 struct keydec {
-    unsigned char buf[KD_BUF];
+    unsigned char buf[KEYDEC_BUF];
     int len;
     int pend;           // the scan code still to deliver, or -1
     int after_cr;       // a line feed right after a carriage return is the same Enter
@@ -46,35 +40,35 @@ struct keydec {
     int utf8;           // bytes above 127 are UTF-8; otherwise see `high`
     unsigned short high[128];   // the character of each byte from 128, 0 for none
     int nseq;
-    char seq[KD_SEQS][KD_SEQLEN];
-    unsigned char scan[KD_SEQS];
+    char seq[KEYDEC_SEQS][KEYDEC_SEQLEN];
+    unsigned char scan[KEYDEC_SEQS];
 };
 
 // An empty decoder that knows the usual xterm, tmux and Linux console keys.
-void kd_init(keydec *k, int utf8);
+void keydec_init(keydec *k, int utf8);
 
 // The characters of a locale of one byte a character: for each byte from
 // 128 on, its Unicode character, or 0 where a byte alone is none. Without
 // this call such bytes are ISO 8859-1. Not used when utf8 is set.
-void kd_high(keydec *k, const unsigned short high[128]);
+void keydec_high(keydec *k, const unsigned short high[128]);
 
 // Learn one more key sequence (from the terminal description). Only
 // sequences that begin with Escape are taken: 0, or -1 when it is not.
-int kd_add(keydec *k, const char *seq, int scan);
+int keydec_add(keydec *k, const char *seq, int scan);
 
 // Room for bytes, and feeding them in: the number of bytes taken.
-int kd_room(const keydec *k);
-int kd_feed(keydec *k, const unsigned char *bytes, int n);
+int keydec_room(const keydec *k);
+int keydec_feed(keydec *k, const unsigned char *bytes, int n);
 
-// The next key code (0 to 255), KD_BREAK, KD_SUSPEND or KD_REFUSED (a
-// typed character that code page 437 lacks); or KD_EMPTY or
-// KD_MORE when no key is complete. With late set, bytes that wait for
+// The next key code (0 to 255), KEYDEC_BREAK, KEYDEC_SUSPEND or
+// KEYDEC_REFUSED (a typed character that code page 437 lacks); or
+// KEYDEC_EMPTY or KEYDEC_MORE when no key is complete. With late set, bytes that wait for
 // more are settled now: a lone Escape is Escape, a broken sequence is
 // dropped.
-int kd_next(keydec *k, int late);
+int keydec_next(keydec *k, int late);
 
 // 1 when this byte waits among the bytes not yet decoded; with take set it
 // is taken out of them (the bytes around it stay as they were).
-int kd_holds(keydec *k, int byte, int take);
+int keydec_holds(keydec *k, int byte, int take);
 
 #endif

@@ -627,10 +627,6 @@ int64_t host_kcopy(int, int, int64_t)
 
 // ---- names ----
 
-int host_exists(const char *p)
-{
-    return find(p) >= 0;
-}
 
 int host_mkdir(const char *p)
 {
@@ -685,23 +681,19 @@ int host_same(const char *a, const char *b)
     return x >= 0 && x == y;
 }
 
-int host_isdir(const char *p)
+int host_kind(const char *p)
 {
     int n = find(p);
-    return n >= 0 && nodes[(size_t)n].dir;
-}
-
-int host_isfile(const char *p)
-{
-    int n = find(p);
-    return n >= 0 && !nodes[(size_t)n].dir;
+    if (n < 0)
+        return HOST_NONE;
+    return nodes[(size_t)n].dir ? HOST_DIR : HOST_FILE;
 }
 
 // Nothing in memory refuses writes or runs out of room.
 int host_try_write(const char *p)
 {
-    if (!host_isfile(p)) {
-        errno = host_exists(p) ? EINVAL : ENOENT;
+    if (host_kind(p) != HOST_FILE) {
+        errno = host_kind(p) != HOST_NONE ? EINVAL : ENOENT;
         return -1;
     }
     return 0;
@@ -709,7 +701,7 @@ int host_try_write(const char *p)
 
 int host_try_replace(const char *p)
 {
-    if (!host_exists(p)) {
+    if (host_kind(p) == HOST_NONE) {
         errno = ENOENT;
         return -1;
     }
@@ -718,7 +710,7 @@ int host_try_replace(const char *p)
 
 int host_room(const char *p, int64_t *avail, uint64_t *fs)
 {
-    if (!host_exists(p)) {
+    if (host_kind(p) == HOST_NONE) {
         errno = ENOENT;
         return -1;
     }
@@ -729,7 +721,7 @@ int host_room(const char *p, int64_t *avail, uint64_t *fs)
 
 int host_can_add(const char *p)
 {
-    return host_isdir(p);     // nothing in memory refuses writes
+    return host_kind(p) == HOST_DIR;     // nothing in memory refuses writes
 }
 
 int host_rmdir(const char *p)
@@ -765,7 +757,7 @@ int host_dir(const char *p, char *out, size_t n)
         snprintf(full, sizeof full, "%s", p);
     else
         snprintf(full, sizeof full, "%s/%s", cwd.c_str(), p);
-    if (!host_isdir(full)) {
+    if (host_kind(full) != HOST_DIR) {
         errno = ENOTDIR;
         return -1;
     }
@@ -777,7 +769,7 @@ int host_replace(const char *p, const char *bytes, long n)
     // A new file beside p, synced, and then its name made p's in one step:
     // in the log the step is a name op of its own, so a cut leaves either
     // the old file or the new one under p.
-    if (host_exists(p) && !host_isfile(p)) {
+    if (host_kind(p) == HOST_DIR) {
         errno = EISDIR;     // a directory is all that stands here besides files
         return -1;
     }

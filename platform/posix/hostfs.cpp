@@ -291,10 +291,12 @@ int64_t host_kcopy(int to, int from, int64_t n)
 
 // ---- names ----
 
-int host_exists(const char *p)
+int host_kind(const char *p)
 {
     struct stat st;
-    return stat(p, &st) == 0;
+    if (stat(p, &st) != 0)
+        return HOST_NONE;
+    return S_ISREG(st.st_mode) ? HOST_FILE : S_ISDIR(st.st_mode) ? HOST_DIR : HOST_OTHER;
 }
 
 int host_mkdir(const char *p)
@@ -327,22 +329,10 @@ int host_same(const char *a, const char *b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-int host_isdir(const char *p)
-{
-    struct stat st;
-    return stat(p, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-int host_isfile(const char *p)
-{
-    struct stat st;
-    return stat(p, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 int host_can_add(const char *p)
 {
     // access() answers EROFS for a read-only mount, also to root.
-    return host_isdir(p) && access(p, W_OK | X_OK) == 0;
+    return host_kind(p) == HOST_DIR && access(p, W_OK | X_OK) == 0;
 }
 
 int host_rmdir(const char *p)

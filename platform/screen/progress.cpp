@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/screen/textscr.h"
 
 using namespace scr;
@@ -23,7 +23,7 @@ int shown;                  // the cells hold our text
 int pct_shown = -1;
 // A note after the row, which has cells of its own to put back.
 int note_row, note_col, note_len;
-cell note_under[scr::COLS];
+cell note_under[scr::SCREEN_COLS];
 
 void show(int pct)
 {
@@ -55,7 +55,7 @@ void prog_note(const char *text)
     int r1, c1, r2, c2, n = (int)strlen(text);
     scr_window(&r1, &c1, &r2, &c2);
     scr_cursor(&note_row, &note_col);
-    if (n > COLS || note_col + n - 1 > c2)
+    if (n > SCREEN_COLS || note_col + n - 1 > c2)
         return;
     unsigned char attr = (unsigned char)((_gettextcolor() & 15) | ((_getbkcolor() & 7) << 4));
     for (int i = 0; i < n; i++) {

@@ -5,17 +5,17 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/files/dosname.h"
+#include "platform/console.h"
 #include "platform/files/say.h"
-#include "platform/screen/console.h"
+#include "platform/text/cp437.h"
 
 namespace scr {
 
 namespace {
 
-cell cells[ROWS][COLS];
+cell cells[SCREEN_ROWS][SCREEN_COLS];
 int currow = 1, curcol = 1;            // screen coordinates, from 1
-int wtop = 1, wleft = 1, wbot = ROWS, wright = COLS;
+int wtop = 1, wleft = 1, wbot = SCREEN_ROWS, wright = SCREEN_COLS;
 short fgcol = 7;
 long bgcol = 0;
 long nscroll = 0;
@@ -34,15 +34,27 @@ int clamp(int v, int lo, int hi)
     return v < lo ? lo : v > hi ? hi : v;
 }
 
+// Rows r1 to r2, columns c1 to c2, blank in the current colours. One row
+// is filled and copied down: a prompt scrolls and clears the window for
+// every few keys, and a cell at a time was most of their cost.
+void blank(int r1, int c1, int r2, int c2)
+{
+    cell row[SCREEN_COLS];
+    size_t n = (size_t)(c2 - c1 + 1);
+    for (size_t i = 0; i < n; i++)
+        row[i] = cell{' ', curattr()};
+    for (int r = r1; r <= r2; r++)
+        memcpy(&cells[r - 1][c1 - 1], row, n * sizeof row[0]);
+}
+
 // The window alone moves up one row; the new last row is blank in the
 // current colours.
 void scroll_window()
 {
+    size_t n = (size_t)(wright - wleft + 1) * sizeof(cell);
     for (int r = wtop; r < wbot; r++)
-        for (int c = wleft; c <= wright; c++)
-            cells[r - 1][c - 1] = cells[r][c - 1];
-    for (int c = wleft; c <= wright; c++)
-        cells[wbot - 1][c - 1] = cell{' ', curattr()};
+        memcpy(&cells[r - 1][wleft - 1], &cells[r][wleft - 1], n);
+    blank(wbot, wleft, wbot, wright);
     nscroll++;
 }
 
@@ -87,7 +99,7 @@ void plain_text(const char *text)
             continue;
         }
         char u[4];
-        size_t k = (size_t)dos_char_utf8((unsigned char)*p, u);
+        size_t k = (size_t)cp437_utf8((unsigned char)*p, u);
         memcpy(line + len, u, k);
         len += k;
         line[len] = 0;
@@ -103,10 +115,10 @@ void plain_text(const char *text)
 
 void _settextwindow(short r1, short c1, short r2, short c2)
 {
-    r1 = (short)clamp(r1, 1, ROWS);
-    r2 = (short)clamp(r2, 1, ROWS);
-    c1 = (short)clamp(c1, 1, COLS);
-    c2 = (short)clamp(c2, 1, COLS);
+    r1 = (short)clamp(r1, 1, SCREEN_ROWS);
+    r2 = (short)clamp(r2, 1, SCREEN_ROWS);
+    c1 = (short)clamp(c1, 1, SCREEN_COLS);
+    c2 = (short)clamp(c2, 1, SCREEN_COLS);
     if (r1 > r2 || c1 > c2)
         return;
     wtop = r1;
@@ -153,12 +165,26 @@ void _outtext(const char *text)
         plain_text(text);
         return;
     }
-    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+    const unsigned char *p = (const unsigned char *)text;
+    while (*p) {
         if (*p == '\n') {
             next_row();
+            p++;
             continue;
         }
-        cells[currow - 1][curcol - 1] = cell{*p, curattr()};
+        // The characters up to the next newline or the window's right
+        // edge go in as one run, and only its last one can wrap: the
+        // prompts write the window full for every few keys.
+        size_t n = strnlen((const char *)p, (size_t)(wright - curcol + 1));
+        const void *nl = memchr(p, '\n', n);
+        if (nl)
+            n = (size_t)((const unsigned char *)nl - p);
+        cell *to = &cells[currow - 1][curcol - 1];
+        unsigned char attr = curattr();
+        for (size_t i = 0; i < n; i++)
+            to[i] = cell{p[i], attr};
+        p += n;
+        curcol += (int)n - 1;
         advance();
     }
     con_update();
@@ -166,16 +192,14 @@ void _outtext(const char *text)
 
 void _clearscreen(short area)
 {
-    int r1 = 1, c1 = 1, r2 = ROWS, c2 = COLS;
+    int r1 = 1, c1 = 1, r2 = SCREEN_ROWS, c2 = SCREEN_COLS;
     if (area == _GWINDOW || area == _GVIEWPORT) {
         r1 = wtop;
         c1 = wleft;
         r2 = wbot;
         c2 = wright;
     }
-    for (int r = r1; r <= r2; r++)
-        for (int c = c1; c <= c2; c++)
-            cells[r - 1][c - 1] = cell{' ', curattr()};
+    blank(r1, c1, r2, c2);
     currow = wtop;
     curcol = wleft;
     con_update();
@@ -185,14 +209,14 @@ short _setvideomode(short mode)
 {
     (void)mode;  // the only mode this program asks for is the one at start
     con_restore();
-    return ROWS;
+    return SCREEN_ROWS;
 }
 
 const cell *scr_cells() { return &cells[0][0]; }
 
 cell scr_at(int row, int col)
 {
-    return cells[clamp(row, 1, ROWS) - 1][clamp(col, 1, COLS) - 1];
+    return cells[clamp(row, 1, SCREEN_ROWS) - 1][clamp(col, 1, SCREEN_COLS) - 1];
 }
 
 void scr_cursor(int *row, int *col)
@@ -215,9 +239,7 @@ void scr_blank_rows(short r1, short r2)
 {
     int rows = wbot - wtop + 1;
     int top = wtop + clamp(r1, 1, rows) - 1, bot = wtop + clamp(r2, 1, rows) - 1;
-    for (int r = top; r <= bot; r++)
-        for (int c = wleft; c <= wright; c++)
-            cells[r - 1][c - 1] = cell{' ', curattr()};
+    blank(top, wleft, bot, wright);
     con_update();
 }
 
@@ -227,13 +249,11 @@ void scr_reset()
     plain_len = 0;
     fgcol = 7;
     bgcol = 0;
-    for (auto &row : cells)
-        for (auto &c : row)
-            c = cell{' ', curattr()};
+    blank(1, 1, SCREEN_ROWS, SCREEN_COLS);
     wtop = 1;
     wleft = 1;
-    wbot = ROWS;
-    wright = COLS;
+    wbot = SCREEN_ROWS;
+    wright = SCREEN_COLS;
     currow = 1;
     curcol = 1;
     nscroll = 0;
@@ -248,7 +268,7 @@ void scr_echo(unsigned char ch)
 
 void scr_put(int row, int col, cell c)
 {
-    if (row < 1 || row > ROWS || col < 1 || col > COLS)
+    if (row < 1 || row > SCREEN_ROWS || col < 1 || col > SCREEN_COLS)
         return;
     cells[row - 1][col - 1] = c;
     con_update();

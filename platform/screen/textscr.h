@@ -10,7 +10,7 @@
 
 namespace scr {
 
-enum { ROWS = 25, COLS = 80 };
+enum { SCREEN_ROWS = 25, SCREEN_COLS = 80 };
 
 struct _rccoord {
     short row;
@@ -39,7 +39,7 @@ struct cell {
     unsigned char attr;  // text colour in bits 0-3, background in bits 4-6
 };
 
-const cell *scr_cells();                  // ROWS*COLS cells, row major
+const cell *scr_cells();                  // SCREEN_ROWS*SCREEN_COLS cells, row major
 cell scr_at(int row, int col);            // screen row and column from 1
 void scr_cursor(int *row, int *col);      // cursor in screen coordinates
 void scr_window(int *r1, int *c1, int *r2, int *c2);   // the text window, screen coordinates

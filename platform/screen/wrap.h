@@ -4,6 +4,11 @@
 #ifndef PLATFORM_SCREEN_WRAP_H
 #define PLATFORM_SCREEN_WRAP_H
 
+// What each backend shows, wrapped, while the window is smaller than the
+// screen.
+inline constexpr char too_small_text[] =
+    "TOVSET needs a screen of 80 columns and 25 rows; please enlarge this window.";
+
 struct wrap {
     const char *p;   // the rest of the text
     int row, col;    // where the text so far ends

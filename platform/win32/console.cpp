@@ -3,7 +3,7 @@
 // is untouched and made active again at every end: a normal one, a break
 // (Ctrl-C, Ctrl-Break), the window being closed, and a crash the C library
 // sees (atexit).
-#include "platform/screen/console.h"
+#include "platform/console.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,7 +13,7 @@
 #include "platform/files/say.h"
 
 #include "platform/screen/textscr.h"
-#include "platform/win32/con_state.h"
+#include "platform/win32/state.h"
 
 con_state con;
 

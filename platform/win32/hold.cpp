@@ -7,9 +7,9 @@
 
 #include <stdio.h>
 
+#include "platform/console.h"
 #include "platform/files/hostfs.h"
 #include "platform/hooks/hooks.h"
-#include "platform/screen/console.h"
 
 void host_hold(const char *where)
 {
@@ -24,7 +24,7 @@ void host_hold(const char *where)
     if (h < 0)
         return;
     host_close(h);
-    while (host_exists(f) && !con_break())
+    while (host_kind(f) != HOST_NONE && !con_break())
         Sleep(20);
     host_remove(f);
 }

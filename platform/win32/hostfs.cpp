@@ -3,6 +3,7 @@
 // can be reached. Names are matched by the file system itself, which takes
 // no notice of case. Files are opened in binary: the text rules are the
 // layer's own, above this file.
+#include "platform/console.h"
 #include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
 
@@ -547,11 +548,6 @@ int64_t host_kcopy(int, int, int64_t)
 
 // ---- names ----
 
-int host_exists(const char *p)
-{
-    wpath w;
-    return to_wide(p, w) == 0 && GetFileAttributesW(w) != INVALID_FILE_ATTRIBUTES;
-}
 
 int host_mkdir(const char *p)
 {
@@ -618,18 +614,20 @@ int host_same(const char *a, const char *b)
            fi[0].nFileIndexLow == fi[1].nFileIndexLow;
 }
 
-int host_isdir(const char *p)
+int host_kind(const char *p)
 {
+    // The attributes say whether anything is there; only an open handle
+    // tells a disk file from a device or a pipe.
+    wpath w;
+    if (to_wide(p, w) != 0 || GetFileAttributesW(w) == INVALID_FILE_ATTRIBUTES)
+        return HOST_NONE;
     BY_HANDLE_FILE_INFORMATION fi;
     DWORD type;
-    return info(p, &fi, &type) == 0 && is_dir_info(fi);
-}
-
-int host_isfile(const char *p)
-{
-    BY_HANDLE_FILE_INFORMATION fi;
-    DWORD type;
-    return info(p, &fi, &type) == 0 && !is_dir_info(fi) && type == FILE_TYPE_DISK;
+    if (info(p, &fi, &type) != 0)
+        return HOST_OTHER;
+    if (is_dir_info(fi))
+        return HOST_DIR;
+    return type == FILE_TYPE_DISK ? HOST_FILE : HOST_OTHER;
 }
 
 int host_try_write(const char *p)
@@ -698,7 +696,7 @@ int host_room(const char *p, int64_t *avail, uint64_t *fs)
 int host_can_add(const char *p)
 {
     wpath w;
-    if (!host_isdir(p) || to_wide(p, w) < 0)
+    if (host_kind(p) != HOST_DIR || to_wide(p, w) < 0)
         return 0;
     // The right to add entries, asked of the directory itself; a
     // read-only medium refuses it to everyone.
@@ -732,7 +730,7 @@ int host_entries(const char *p)
         return -1;
     }
     wpath w;
-    if (!host_isdir(p) || to_wide(pat, w) < 0)
+    if (host_kind(p) != HOST_DIR || to_wide(pat, w) < 0)
         return -1;
     WIN32_FIND_DATAW e;
     HANDLE f = FindFirstFileW(w, &e);

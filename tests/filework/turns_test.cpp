@@ -14,7 +14,7 @@
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
 #include "platform/hooks/hooks.h"
-#include "platform/keys/lockwait.h"
+#include "platform/stops/lockwait.h"
 #include "tests/filework/world.h"
 #include "tests/support/texts.h"
 

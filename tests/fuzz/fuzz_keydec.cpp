@@ -30,12 +30,12 @@ struct reader {
 
 void check_state(const keydec *k)
 {
-    if (k->len < 0 || k->len > KD_BUF)
+    if (k->len < 0 || k->len > KEYDEC_BUF)
         fail("bytes held out of range", k->len);
-    if (k->nseq < 0 || k->nseq > KD_SEQS)
+    if (k->nseq < 0 || k->nseq > KEYDEC_SEQS)
         fail("sequences out of range", k->nseq);
     for (int i = 0; i < k->nseq; i++)
-        if (strnlen(k->seq[i], KD_SEQLEN) >= KD_SEQLEN)
+        if (strnlen(k->seq[i], KEYDEC_SEQLEN) >= KEYDEC_SEQLEN)
             fail("a learnt sequence without its end", i);
 }
 
@@ -43,23 +43,23 @@ void check_state(const keydec *k)
 void drain(keydec *k, int late)
 {
     for (int steps = 0;; steps++) {
-        if (steps > 4 * KD_BUF + 8)
+        if (steps > 4 * KEYDEC_BUF + 8)
             fail("the decoder never runs dry");
-        int c = kd_next(k, late);
+        int c = keydec_next(k, late);
         check_state(k);
-        if (c == KD_EMPTY)
+        if (c == KEYDEC_EMPTY)
             return;
-        if (c == KD_MORE) {
+        if (c == KEYDEC_MORE) {
             if (late)
                 fail("still waiting after the delay");
             return;
         }
-        if (c == KD_BREAK || c == KD_SUSPEND || c == KD_REFUSED)
+        if (c == KEYDEC_BREAK || c == KEYDEC_SUSPEND || c == KEYDEC_REFUSED)
             continue;
         if (c < 0 || c > 255)
             fail("not a key code", c);
         if (c == 0) {
-            int scan = kd_next(k, 0);
+            int scan = keydec_next(k, 0);
             if (scan < 0 || scan > 255)
                 fail("a lead 0 without its second code", scan);
         }
@@ -73,16 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     reader in{data, size};
     int set = in.byte();
     keydec *k = new keydec;
-    kd_init(k, set & 1);
+    keydec_init(k, set & 1);
     check_state(k);
 
     for (int i = 0, n = (set >> 1) % 8; i < n; i++) {
-        char seq[KD_SEQLEN + 8];
+        char seq[KEYDEC_SEQLEN + 8];
         int len = in.byte() % (int)sizeof seq;
         for (int j = 0; j < len; j++)
             seq[j] = (char)in.byte();
         seq[len] = 0;
-        kd_add(k, seq, in.byte());
+        keydec_add(k, seq, in.byte());
         check_state(k);
     }
 
@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             chunk[got++] = (unsigned char)in.byte();
         const unsigned char *p = chunk;
         while (got > 0) {
-            int room = kd_room(k);
-            int took = kd_feed(k, p, got);
+            int room = keydec_room(k);
+            int took = keydec_feed(k, p, got);
             if (took < 0 || took > got || took > room)
                 fail("took more than it was given or had room for", took);
             check_state(k);
@@ -109,13 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (took == 0) {
                 // Full: the delay must make room.
                 drain(k, 1);
-                if (kd_room(k) == 0)
+                if (keydec_room(k) == 0)
                     fail("full, and the delay makes no room");
             }
         }
     }
     drain(k, 1);
-    if (k->len != 0 || kd_next(k, 1) != KD_EMPTY)
+    if (k->len != 0 || keydec_next(k, 1) != KEYDEC_EMPTY)
         fail("bytes left once the delay has settled them", k->len);
     delete k;
     return 0;

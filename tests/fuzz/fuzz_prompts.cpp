@@ -23,6 +23,7 @@
 #include "platform/hooks/hooks.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
+#include "tovset/summary.h"
 #include "platform/memfs/memfs.h"
 #include "tests/support/blanks.h"
 #include "tests/support/texts.h"
@@ -98,7 +99,22 @@ void run_prompt(call &c)
 }
 
 std::string c_dir, d_dir, disk_dir;
-cell before[ROWS][COLS];
+cell before[SCREEN_ROWS][SCREEN_COLS];
+
+// Columns c1 to c2 of a screen row against a row as it was before: 0 when
+// they are the same, else the first column that differs. The row is
+// compared at once, and looked at a cell at a time only when it differs.
+int differs(int row, int from_row, int c1, int c2)
+{
+    const cell *a = scr_cells() + (row - 1) * SCREEN_COLS + c1 - 1;
+    const cell *b = &before[from_row - 1][c1 - 1];
+    if (!memcmp(a, b, (size_t)(c2 - c1 + 1) * sizeof *a))
+        return 0;
+    for (int c = c1; c <= c2; c++, a++, b++)
+        if (a->ch != b->ch || a->attr != b->attr)
+            return c;
+    return 0;
+}
 
 bool alnum(char c)
 {
@@ -191,10 +207,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace {
+
+void check_one(const uint8_t *data, size_t size)
 {
     if (size < 3)
-        return 0;
+        return;
     which = data[0] % PROMPTS;
     int r = 1 + data[1] % 21;
     int flags = data[2];
@@ -210,6 +228,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     snprintf(c.drv_letter, sizeof c.drv_letter, "%c", (flags & 12) == 12 ? 'D' : 'C');
 
     hl_reset();
+    // A directory the prompt makes goes into the run's summary, which
+    // lists them all again at each new one: without a fresh start the
+    // list grew over the inputs and took most of their time.
+    summary_start();
     start_screen();
     _settextwindow(3, 4, 23, 79);
     fill_window();
@@ -244,21 +266,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if ((unsigned char)c.answer[i] != 0x55)
                 fail("the answer buffer written on a cancel", (int)i);
         delete[] c.answer;
-        return 0;
+        return;
     } else if (status != 130) {
         fail("ended otherwise than by an answer, a cancel or the end of input", status);
     }
     delete[] c.answer;
 
-    const cell *now = scr_cells();
-    auto same = [&](int row, int col, int from_row) {
-        const cell &a = now[(row - 1) * COLS + col - 1], &b = before[from_row - 1][col - 1];
-        return a.ch == b.ch && a.attr == b.attr;
-    };
-    for (int row = 1; row <= ROWS; row++)
-        for (int col = 1; col <= COLS; col++)
-            if ((row < 3 || row > 23 || col < 4 || col > 79) && !same(row, col, row))
-                fail("a cell outside the window changed", row, col);
+    for (int row = 1; row <= SCREEN_ROWS; row++) {
+        int col = row < 3 || row > 23 ? differs(row, row, 1, SCREEN_COLS) : differs(row, row, 1, 3);
+        if (!col && row >= 3 && row <= 23)
+            col = differs(row, row, 80, 80);
+        if (col)
+            fail("a cell outside the window changed", row, col);
+    }
     long s = scr_scrolls() - scrolls0;
     for (int j = 1; j <= 21; j++) {
         long src = j + s;
@@ -268,10 +288,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         bool below = src <= 21 && src > r + kind.span && s == 0;
         if (!above && !below)
             continue;
-        for (int col = 4; col <= 79; col++)
-            if (!same(j + 2, col, (int)src + 2))
-                fail(src <= r ? "a row above the call row changed" : "a row below the prompt changed",
-                     j, col);
+        if (int col = differs(j + 2, (int)src + 2, 4, 79))
+            fail(src <= r ? "a row above the call row changed" : "a row below the prompt changed",
+                 j, col);
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    check_one(data, size);
+    // What the input made is given back with it: blocks left for the next
+    // input to free make the fuzzer run each input twice, looking for a
+    // leak, and then scan the heap for one.
+    mem_reset();
+    hl_reset();
     return 0;
 }

@@ -33,7 +33,7 @@ struct win {
     int r1, c1, r2, c2;
 };
 
-cell outside[ROWS][COLS];   // as the screen was when the window was set
+cell outside[SCREEN_ROWS][SCREEN_COLS];   // as the screen was when the window was set
 bool chars[256];            // characters written so far, and the blank
 bool attrs[256];            // attributes in force so far, and the start's
 
@@ -67,27 +67,35 @@ void keep_outside() { memcpy(outside, scr_cells(), sizeof outside); }
 
 void note_colours() { attrs[(unsigned char)(_gettextcolor() | _getbkcolor() << 4)] = true; }
 
+// Row by row, what lies left and right of the window (the whole row above
+// and below it) compared at once, and only a row that differs looked at a
+// cell at a time: under the sanitizers a walk over every cell at every
+// window set was most of this target's time.
 void check_outside(const win &w)
 {
     const cell *now = scr_cells();
-    for (int r = 1; r <= ROWS; r++)
-        for (int c = 1; c <= COLS; c++) {
-            if (inside(w, r, c))
-                continue;
-            const cell &a = now[(r - 1) * COLS + c - 1], &b = outside[r - 1][c - 1];
-            if (a.ch != b.ch || a.attr != b.attr)
+    for (int r = 1; r <= SCREEN_ROWS; r++) {
+        const cell *a = now + (r - 1) * SCREEN_COLS, *b = outside[r - 1];
+        bool rows = r >= w.r1 && r <= w.r2;
+        size_t left = rows ? (size_t)(w.c1 - 1) : SCREEN_COLS;
+        size_t right = rows ? (size_t)w.c2 : SCREEN_COLS;
+        if (!memcmp(a, b, left * sizeof *a) &&
+            !memcmp(a + right, b + right, (SCREEN_COLS - right) * sizeof *a))
+            continue;
+        for (int c = 1; c <= SCREEN_COLS; c++)
+            if (!inside(w, r, c) && (a[c - 1].ch != b[c - 1].ch || a[c - 1].attr != b[c - 1].attr))
                 fail("a cell outside the window changed", r, c);
-        }
+    }
 }
 
 void check_cells()
 {
     const cell *now = scr_cells();
-    for (int i = 0; i < ROWS * COLS; i++) {
+    for (int i = 0; i < SCREEN_ROWS * SCREEN_COLS; i++) {
         if (!chars[now[i].ch])
-            fail("a character that was never written", i / COLS + 1, i % COLS + 1);
+            fail("a character that was never written", i / SCREEN_COLS + 1, i % SCREEN_COLS + 1);
         if (!attrs[now[i].attr])
-            fail("colours that were never in force", i / COLS + 1, i % COLS + 1);
+            fail("colours that were never in force", i / SCREEN_COLS + 1, i % SCREEN_COLS + 1);
     }
 }
 
@@ -117,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             _settextwindow(a, b, c, d);
             cursor(&cr, &cc);
             w = probe_window();
-            if (w.r1 < 1 || w.c1 < 1 || w.r2 > ROWS || w.c2 > COLS || w.r1 > w.r2 || w.c1 > w.c2)
+            if (w.r1 < 1 || w.c1 < 1 || w.r2 > SCREEN_ROWS || w.c2 > SCREEN_COLS || w.r1 > w.r2 || w.c1 > w.c2)
                 fail("window off the screen", w.r1, w.c1);
             // A window taken puts the cursor on its first cell; one refused
             // leaves window and cursor as they were.
@@ -126,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 fail("setting the window leaves the cursor off its first cell", cr, cc);
             // A window that lies on the screen is taken as it is; what
             // becomes of others is the clamping's affair.
-            if (a >= 1 && c <= ROWS && a <= c && b >= 1 && d <= COLS && b <= d &&
+            if (a >= 1 && c <= SCREEN_ROWS && a <= c && b >= 1 && d <= SCREEN_COLS && b <= d &&
                 (w.r1 != a || w.c1 != b || w.r2 != c || w.c2 != d))
                 fail("a window on the screen not taken as it is", w.r1, w.c1);
             keep_outside();

@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 TEST(cp437, the_upper_half_goes_there_and_back)
 {

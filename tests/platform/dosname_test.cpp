@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/files/dosname.h"
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -104,4 +104,19 @@ TEST(dosname, capitals_as_dos_gave_them)
     EXPECT_EQ(dos_upper(0x85), 0x85);
     EXPECT_EQ(dos_upper(0x90), 0x90);
     EXPECT_EQ(dos_upper('z'), 'Z');
+}
+
+TEST(dosname, ascii_words_fold_ascii_letters_alone)
+{
+    EXPECT_TRUE(ascii_same("Mount", "mOUNT"));
+    EXPECT_FALSE(ascii_same("mount", "mounts"));
+    EXPECT_FALSE(ascii_same("\x82", "\x90"));           // e acute is no letter of a word
+    EXPECT_TRUE(ascii_same_n("con.txt", 3, "CON"));
+    EXPECT_FALSE(ascii_same_n("co", 2, "CON"));
+    EXPECT_FALSE(ascii_same_n("conx", 4, "CON"));
+    EXPECT_STREQ(ascii_begins("SET ruvcad=C:", "set "), "ruvcad=C:");
+    EXPECT_EQ(ascii_begins("SE", "set"), nullptr);
+    char s[] = "c:\\ruv\x82";
+    ascii_caps(s);
+    EXPECT_STREQ(s, "C:\\RUV\x82");
 }

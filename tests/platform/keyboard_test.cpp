@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/headless/headless.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"

@@ -20,8 +20,8 @@ struct decoded {
 void drain(keydec *k, int late, std::vector<int> *out)
 {
     for (;;) {
-        int c = kd_next(k, late);
-        if (c == KD_EMPTY || c == KD_MORE)
+        int c = keydec_next(k, late);
+        if (c == KEYDEC_EMPTY || c == KEYDEC_MORE)
             return;
         out->push_back(c);
     }
@@ -34,7 +34,7 @@ decoded run(const std::vector<std::string> &reads, int utf8 = 1, keydec *k = nul
     keydec own;
     if (!k) {
         k = &own;
-        kd_init(k, utf8);
+        keydec_init(k, utf8);
     }
     decoded d;
     for (const std::string &r : reads) {
@@ -45,13 +45,13 @@ decoded run(const std::vector<std::string> &reads, int utf8 = 1, keydec *k = nul
         const unsigned char *p = (const unsigned char *)r.data();
         int left = (int)r.size();
         while (left > 0) {
-            int n = kd_feed(k, p, left);
+            int n = keydec_feed(k, p, left);
             p += n;
             left -= n;
             drain(k, 0, &d.codes);
         }
     }
-    d.waits = kd_next(k, 0) == KD_MORE;
+    d.waits = keydec_next(k, 0) == KEYDEC_MORE;
     return d;
 }
 
@@ -71,7 +71,7 @@ const key_case cases[] = {
     {"DEL and BS are Backspace, Tab", {"\x7f\b\t"}, {8, 8, 9}, false},
     {"other controls as themselves", {"\x01\x1c"}, {1, 28}, false},
     {"Ctrl-@ as the PC gave it", {std::string("\0", 1)}, {0, 3}, false},
-    {"Ctrl-C and Ctrl-Z in their place", {"a\x03" "b\x1a"}, {'a', KD_BREAK, 'b', KD_SUSPEND}, false},
+    {"Ctrl-C and Ctrl-Z in their place", {"a\x03" "b\x1a"}, {'a', KEYDEC_BREAK, 'b', KEYDEC_SUSPEND}, false},
 
     // cursor and function keys
     {"CSI cursor keys", {"\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F"},
@@ -126,9 +126,9 @@ const key_case cases[] = {
     {"UTF-8 in code page 437", {"\xc3\xa9\xc2\xbd\xc3\x9f\xe2\x96\x91"}, {130, 171, 225, 176}, false},
     {"Greek beta for sharp s", {"\xce\xb2"}, {225}, false},
     {"UTF-8 outside the page refused", {"\xe2\x82\xac\xf0\x9f\x98\x80" "a"},
-     {KD_REFUSED, KD_REFUSED, 'a'}, false},
+     {KEYDEC_REFUSED, KEYDEC_REFUSED, 'a'}, false},
     {"control pictures are not controls", {"\xe2\x98\xba\xe2\x99\xa5" "a"},
-     {KD_REFUSED, KD_REFUSED, 'a'}, false},
+     {KEYDEC_REFUSED, KEYDEC_REFUSED, 'a'}, false},
     {"UTF-8 split across reads", {"\xe2\x96", "\x91"}, {176}, false},
     {"UTF-8 half waits", {"\xc3"}, {}, true},
     {"UTF-8 half dropped at the delay", {"\xc3", DELAY, "a"}, {'a'}, false},
@@ -154,7 +154,7 @@ TEST(keydec, bytes_become_pc_key_codes)
 TEST(keydec, eight_bit_input_is_the_locale_s_character)
 {
     decoded d = run({"\xe9\xbd\x80" "a"}, 0);
-    EXPECT_EQ(d.codes, (std::vector<int>{130, 171, KD_REFUSED, 'a'}));
+    EXPECT_EQ(d.codes, (std::vector<int>{130, 171, KEYDEC_REFUSED, 'a'}));
 
     // Another locale: 0x82 is e acute there, 0xC1 a Cyrillic letter the
     // page lacks, and 0xE9 no character at all.
@@ -162,13 +162,13 @@ TEST(keydec, eight_bit_input_is_the_locale_s_character)
     high[0x82 - 128] = 0xe9;
     high[0xc1 - 128] = 0x430;
     keydec k;
-    kd_init(&k, 0);
-    kd_high(&k, high);
-    kd_feed(&k, (const unsigned char *)"\x82\xc1\xe9z", 4);
+    keydec_init(&k, 0);
+    keydec_high(&k, high);
+    keydec_feed(&k, (const unsigned char *)"\x82\xc1\xe9z", 4);
     std::vector<int> got;
-    for (int c; (c = kd_next(&k, 1)) != KD_EMPTY;)
+    for (int c; (c = keydec_next(&k, 1)) != KEYDEC_EMPTY;)
         got.push_back(c);
-    EXPECT_EQ(got, (std::vector<int>{130, KD_REFUSED, KD_REFUSED, 'z'}));
+    EXPECT_EQ(got, (std::vector<int>{130, KEYDEC_REFUSED, KEYDEC_REFUSED, 'z'}));
 }
 
 TEST(keydec, a_paste_comes_out_whole_and_in_order)
@@ -189,11 +189,11 @@ TEST(keydec, a_paste_comes_out_whole_and_in_order)
 TEST(keydec, learnt_sequences_come_first_and_are_waited_for)
 {
     keydec k;
-    kd_init(&k, 1);
-    EXPECT_EQ(kd_add(&k, "\x1b[25~", SC_F12), 0);
-    EXPECT_EQ(kd_add(&k, "\x1bOw", SC_HOME), 0);
-    EXPECT_EQ(kd_add(&k, "x", SC_UP), -1);                 // not a sequence
-    EXPECT_EQ(kd_add(&k, "\x1b[123456789012345~", SC_UP), -1);   // too long to keep
+    keydec_init(&k, 1);
+    EXPECT_EQ(keydec_add(&k, "\x1b[25~", SC_F12), 0);
+    EXPECT_EQ(keydec_add(&k, "\x1bOw", SC_HOME), 0);
+    EXPECT_EQ(keydec_add(&k, "x", SC_UP), -1);                 // not a sequence
+    EXPECT_EQ(keydec_add(&k, "\x1b[123456789012345~", SC_UP), -1);   // too long to keep
 
     decoded d = run({"\x1b[2", "5~", "\x1bOw", "x"}, 1, &k);
     EXPECT_EQ(d.codes, (std::vector<int>{0, 134, 0, 71, 'x'}));

@@ -10,6 +10,7 @@
 #include "platform/headless/headless.h"
 #include "tovset/frame.h"
 #include "tovset/install.h"
+#include "tovset/sequence.h"
 #include "tests/questions/fixture.h"
 #include "tests/support/texts.h"
 

@@ -7,7 +7,7 @@
 #include "tovset/frame.h"
 #include "tovset/runlog.h"
 #include "tovset/summary.h"
-#include "tovset/unattended.h"
+#include "tovset/tovset_main.h"
 
 void fresh_test()
 {

@@ -6,9 +6,9 @@
 
 bool write_cells(const char *path)
 {
-    unsigned char bytes[scr::ROWS * scr::COLS * 2 + 2];
+    unsigned char bytes[scr::SCREEN_ROWS * scr::SCREEN_COLS * 2 + 2];
     const scr::cell *cells = scr::scr_cells();
-    for (int i = 0; i < scr::ROWS * scr::COLS; i++) {
+    for (int i = 0; i < scr::SCREEN_ROWS * scr::SCREEN_COLS; i++) {
         bytes[2 * i] = cells[i].ch;
         bytes[2 * i + 1] = cells[i].attr;
     }
@@ -27,7 +27,7 @@ bool write_cells(const char *path)
 bool screen_blank()
 {
     const scr::cell *cells = scr::scr_cells();
-    for (int i = 0; i < scr::ROWS * scr::COLS; i++)
+    for (int i = 0; i < scr::SCREEN_ROWS * scr::SCREEN_COLS; i++)
         if (cells[i].ch != ' ' && cells[i].ch != 0)
             return false;
     return true;

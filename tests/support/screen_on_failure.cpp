@@ -14,8 +14,8 @@
 #include <string>
 
 #include "platform/headless/headless.h"
-#include "platform/screen/cp437.h"
 #include "platform/screen/textscr.h"
+#include "platform/text/cp437.h"
 #include "tests/support/screen_cells.h"
 
 namespace {
@@ -42,7 +42,7 @@ struct screen_on_failure : ::testing::EmptyTestEventListener {
         // Plain ASCII stand-ins for the line and block characters, so the
         // rows line up in any log.
         std::string rows;
-        for (int row = 1; row <= scr::ROWS; row++) {
+        for (int row = 1; row <= scr::SCREEN_ROWS; row++) {
             for (unsigned char ch : hl_text(row))
                 rows += cp437_ascii[ch];
             rows += "|\n";

@@ -31,23 +31,23 @@ TEST(answers, good_lines)
         std::string value;   // in code page 437
         int line;
     } cases[] = {
-        {"drive = D", KEY_DRIVE, "D", 1},
-        {"drive=d:", KEY_DRIVE, "d:", 1},
-        {"  \t directory \t=  \\TOVIK\\A  ", KEY_DIRECTORY, "\\TOVIK\\A", 1},
-        {"# a comment\n\n   \nct_name = ctx", KEY_CT_NAME, "ctx", 4},
-        {"tk_name = TK\r\n", KEY_TK_NAME, "TK", 1},
-        {"autoexec = No", KEY_AUTOEXEC, "No", 1},
-        {"acadlsp = Y", KEY_ACADLSP, "Y", 1},
-        {"create = yes", KEY_CREATE, "yes", 1},
-        {"autoexec_dir = C:\\DOS # not a comment", KEY_AUTOEXEC_DIR, "C:\\DOS # not a comment", 1},
-        {"acadlsp_dir = a=b", KEY_ACADLSP_DIR, "a=b", 1},
+        {"drive = D", AK_DRIVE, "D", 1},
+        {"drive=d:", AK_DRIVE, "d:", 1},
+        {"  \t directory \t=  \\TOVIK\\A  ", AK_DIRECTORY, "\\TOVIK\\A", 1},
+        {"# a comment\n\n   \nct_name = ctx", AK_CT_NAME, "ctx", 4},
+        {"tk_name = TK\r\n", AK_TK_NAME, "TK", 1},
+        {"autoexec = No", AK_AUTOEXEC, "No", 1},
+        {"acadlsp = Y", AK_ACADLSP, "Y", 1},
+        {"create = yes", AK_CREATE, "yes", 1},
+        {"autoexec_dir = C:\\DOS # not a comment", AK_AUTOEXEC_DIR, "C:\\DOS # not a comment", 1},
+        {"acadlsp_dir = a=b", AK_ACADLSP_DIR, "a=b", 1},
         // Enter at the question: its default.
-        {"directory =", KEY_DIRECTORY, "", 1},
+        {"directory =", AK_DIRECTORY, "", 1},
         // UTF-8, as editors write it, and the mark some put before it.
-        {"directory = \\NEW" + e_acute, KEY_DIRECTORY, "\\NEW\x82", 1},
-        {"\xef\xbb\xbf" "drive = D", KEY_DRIVE, "D", 1},
+        {"directory = \\NEW" + e_acute, AK_DIRECTORY, "\\NEW\x82", 1},
+        {"\xef\xbb\xbf" "drive = D", AK_DRIVE, "D", 1},
         // A value's length counts characters, not bytes.
-        {"ct_name = " + std::string(199, 'a') + e_acute, KEY_CT_NAME,
+        {"ct_name = " + std::string(199, 'a') + e_acute, AK_CT_NAME,
          std::string(199, 'a') + "\x82", 1},
     };
     for (const auto &c : cases) {
@@ -125,7 +125,7 @@ TEST(answers, bad_lines_are_each_reported_with_their_line)
               "tovset: a.txt:1: not a \"key = value\" line\n"
               "tovset: a.txt:3: unknown key \"y\"\n");
     EXPECT_EQ(bad, 2);
-    EXPECT_STREQ(af.value[KEY_DRIVE], "C");
+    EXPECT_STREQ(af.value[AK_DRIVE], "C");
 }
 
 TEST(answers, yes_and_no_in_any_case)
@@ -159,16 +159,16 @@ TEST(answers, what_is_saved_reads_back_as_the_same_answers)
             EXPECT_NE(strstr(text, "directory = \\NEW\xc3\xa9\n"), nullptr) << text;
             EXPECT_NE(strstr(text, "autoexec_dir = C:\\\xc3\xa7" "A\n"), nullptr) << text;
         }
-        EXPECT_EQ(af.value[KEY_DRIVE][0], v->drive);
-        EXPECT_STREQ(af.value[KEY_DIRECTORY], v->directory);
-        EXPECT_STREQ(af.value[KEY_CT_NAME], v->ct_name);
-        EXPECT_STREQ(af.value[KEY_TK_NAME], v->tk_name);
-        EXPECT_EQ(yes_no(af.value[KEY_AUTOEXEC]), v->autoexec);
-        EXPECT_EQ(yes_no(af.value[KEY_ACADLSP]), v->acadlsp);
-        EXPECT_EQ(yes_no(af.value[KEY_CREATE]), v->create);
+        EXPECT_EQ(af.value[AK_DRIVE][0], v->drive);
+        EXPECT_STREQ(af.value[AK_DIRECTORY], v->directory);
+        EXPECT_STREQ(af.value[AK_CT_NAME], v->ct_name);
+        EXPECT_STREQ(af.value[AK_TK_NAME], v->tk_name);
+        EXPECT_EQ(yes_no(af.value[AK_AUTOEXEC]), v->autoexec);
+        EXPECT_EQ(yes_no(af.value[AK_ACADLSP]), v->acadlsp);
+        EXPECT_EQ(yes_no(af.value[AK_CREATE]), v->create);
         // A location only for an edit that was chosen.
-        EXPECT_STREQ(af.value[KEY_AUTOEXEC_DIR], v->autoexec == 'Y' ? v->autoexec_dir : "");
-        EXPECT_STREQ(af.value[KEY_ACADLSP_DIR], v->acadlsp == 'Y' ? v->acadlsp_dir : "");
+        EXPECT_STREQ(af.value[AK_AUTOEXEC_DIR], v->autoexec == 'Y' ? v->autoexec_dir : "");
+        EXPECT_STREQ(af.value[AK_ACADLSP_DIR], v->acadlsp == 'Y' ? v->acadlsp_dir : "");
 
         // Too small a buffer gets what fits, and the whole length.
         char small[20];

@@ -16,6 +16,7 @@
 #include "platform/files/hostfs.h"
 #include "platform/hooks/hooks.h"
 #include "platform/headless/headless.h"
+#include "platform/stops/lockwait.h"
 #include "tovset/drivemap.h"
 #include "tovset/frame.h"
 #include "tovset/options.h"

@@ -8,7 +8,7 @@
 #include "platform/files/hostfs.h"
 #include "platform/headless/headless.h"
 #include "platform/hooks/hooks.h"
-#include "platform/keys/lockwait.h"
+#include "platform/stops/lockwait.h"
 #include "tests/support/install_world.h"
 #include "tovset/frame.h"
 #include "tovset/summary.h"

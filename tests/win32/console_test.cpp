@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/screen/textscr.h"
 
 namespace {

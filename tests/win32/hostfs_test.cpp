@@ -161,6 +161,6 @@ TEST(hostfs, reasons_names_and_long_paths)
     ASSERT_GE(h, 0);
     EXPECT_EQ(host_write(h, "x", 1), 1);
     EXPECT_EQ(host_close(h), 0);
-    EXPECT_EQ(host_isfile(f.c_str()), 1);
+    EXPECT_EQ(host_kind(f.c_str()), HOST_FILE);
     EXPECT_EQ(host_remove(f.c_str()), 0);
 }

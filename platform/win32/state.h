@@ -1,10 +1,10 @@
 // The Windows console backend's own state and the calls between its
 // files: console.cpp takes the console and gives it back (and handles
-// Ctrl-C, Ctrl-Break and the closing of the window), con_screen.cpp
-// presents the cells, con_keys.cpp turns console input into PC key codes.
+// Ctrl-C, Ctrl-Break and the closing of the window), screen.cpp
+// presents the cells, keys.cpp turns console input into PC key codes.
 // Nothing outside these files sees this header.
-#ifndef PLATFORM_WIN32_CON_STATE_H
-#define PLATFORM_WIN32_CON_STATE_H
+#ifndef PLATFORM_WIN32_STATE_H
+#define PLATFORM_WIN32_STATE_H
 
 #include <windows.h>
 
@@ -30,12 +30,12 @@ struct con_state {
 
 extern con_state con;
 
-// con_screen.cpp, with con.lock held
+// screen.cpp, with con.lock held
 void screen_size();        // take the window's size, and repaint on a change
 void screen_draw();        // the cells and the cursor, or the request
 void screen_beep();        // a refused key
 
-// con_keys.cpp
+// keys.cpp
 void keys_open();
 int keys_pending_break();  // take what was typed meanwhile; 1 for a Ctrl-C among it
 

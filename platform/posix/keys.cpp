@@ -10,9 +10,9 @@
 #include <unistd.h>
 #include <wchar.h>
 
-#include "platform/screen/console.h"
+#include "platform/console.h"
 #include "platform/keys/keydec.h"
-#include "platform/posix/term_state.h"
+#include "platform/posix/state.h"
 
 namespace {
 
@@ -56,12 +56,12 @@ void suspend()
 // was among the bytes that did not go to the decoder.
 int take_in(const unsigned char *b, int n)
 {
-    int fed = trm.small ? 0 : kd_feed(&kd, b, n);
+    int fed = trm.small ? 0 : keydec_feed(&kd, b, n);
     int brk = 0, stop = 0;
     for (int i = fed; i < n; i++) {
-        if (b[i] == 3)
+        if (b[i] == PC_CTRL_C)
             brk = 1;
-        else if (b[i] == 26)
+        else if (b[i] == PC_CTRL_Z)
             stop = 1;
     }
     if (stop && !brk)
@@ -73,8 +73,8 @@ int take_in(const unsigned char *b, int n)
 // input ended, -1 when nothing could be had now.
 int read_in(int *brk)
 {
-    unsigned char b[KD_BUF];
-    int room = kd_room(&kd);
+    unsigned char b[KEYDEC_BUF];
+    int room = keydec_room(&kd);
     ssize_t got = read(0, b, !trm.small && room > 0 ? (size_t)room : sizeof b);
     if (got < 0 && (errno == EINTR || errno == EAGAIN))
         return -1;
@@ -131,20 +131,20 @@ void learn_high()
         size_t r = mbrtowc(&w, &b, 1, &st);
         high[i] = r == 1 && w > 127 && w <= 0xffff ? (unsigned short)w : 0;
     }
-    kd_high(&kd, high);
+    keydec_high(&kd, high);
 }
 
 }  // namespace
 
 void keys_open()
 {
-    kd_init(&kd, trm.utf8);
+    keydec_init(&kd, trm.utf8);
     if (!trm.utf8)
         learn_high();
     for (const auto &k : known) {
         const char *s = tigetstr(k.cap);
         if (s && s != (const char *)-1)
-            kd_add(&kd, s, k.scan);
+            keydec_add(&kd, s, k.scan);
     }
 }
 
@@ -158,20 +158,20 @@ int con_getkey()
             return CON_BREAK;
         int brk = 0;
         if (!trm.small) {
-            int c = kd_next(&kd, 0);
-            if (c == KD_MORE && wait_bytes(esc_delay_ms, &brk) == 0)
-                c = kd_next(&kd, 1);
-            if (c == KD_BREAK || brk)
+            int c = keydec_next(&kd, 0);
+            if (c == KEYDEC_MORE && wait_bytes(esc_delay_ms, &brk) == 0)
+                c = keydec_next(&kd, 1);
+            if (c == KEYDEC_BREAK || brk)
                 return CON_BREAK;
-            if (c == KD_REFUSED)
+            if (c == KEYDEC_REFUSED)
                 return CON_REFUSED;
-            if (c == KD_SUSPEND) {
+            if (c == KEYDEC_SUSPEND) {
                 suspend();
                 continue;
             }
             if (c >= 0)
                 return c;
-            if (c == KD_MORE)
+            if (c == KEYDEC_MORE)
                 continue;
         }
         // Nothing more will come: report the end, unless keys are still
@@ -194,17 +194,17 @@ int con_break()
     // decoder is full the rest waits in the terminal: type-ahead is never
     // thrown away here, and a Ctrl-C behind it counts at the next read.
     int brk = 0;
-    for (int i = 0; i < 16 && !in_ended && (trm.small || kd_room(&kd) > 0); i++) {
+    for (int i = 0; i < 16 && !in_ended && (trm.small || keydec_room(&kd) > 0); i++) {
         pollfd p = {0, POLLIN, 0};
         if (poll(&p, 1, 0) <= 0 || !p.revents || read_in(&brk) <= 0)
             break;
     }
     screen_sync();      // a resize or a resume meanwhile
-    if (brk || kd_holds(&kd, 3, 0))
+    if (brk || keydec_holds(&kd, PC_CTRL_C, 0))
         return 130;
     if (trm.ending)
         return 128 + trm.ending;
-    if (kd_holds(&kd, 26, 1))
+    if (keydec_holds(&kd, PC_CTRL_Z, 1))
         suspend();
     return 0;
 }

@@ -8,26 +8,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/files/dosname.h"
 #include "platform/files/heap.h"
 
 namespace {
 
 enum { WORDS = 16 };
-
-int same_word(const char *a, const char *b)
-{
-    for (;; a++, b++) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z')
-            x = (char)(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = (char)(y - 'A' + 'a');
-        if (x != y)
-            return 0;
-        if (!x)
-            return 1;
-    }
-}
 
 // Split line in place into words: runs of characters between blanks, a
 // quoted part ("a b") kept together without its quotes. The number of
@@ -63,7 +49,7 @@ int takes_value(const char *opt)
     static const char *const with_value[] = {"-t", "-label", "-size", "-freesize",
                                              "-usecd", "-z"};
     for (const char *w : with_value)
-        if (same_word(opt, w))
+        if (ascii_same(opt, w))
             return 1;
     return 0;
 }
@@ -112,7 +98,7 @@ int mount_line(char **w, int n, int line, const char *base, dosbox_mount *mounts
     int npos = 0;
     for (int i = 1; i < n; i++) {
         if (w[i][0] == '-') {
-            if (same_word(w[i], "-u"))
+            if (ascii_same(w[i], "-u"))
                 unmount = 1;
             else if (takes_value(w[i]))
                 i++;
@@ -140,19 +126,12 @@ int mount_line(char **w, int n, int line, const char *base, dosbox_mount *mounts
 
 enum { DOS_PATH = 260 };
 
-int lower(int c)
-{
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
 // s starts with the word w (lower case) in any case, followed by the end
 // or one of the characters in `then`.
 const char *word_at(const char *s, const char *w, const char *then)
 {
-    for (; *w; s++, w++)
-        if (lower((unsigned char)*s) != *w)
-            return nullptr;
-    return !*s || strchr(then, *s) ? s : nullptr;
+    s = ascii_begins(s, w);
+    return s && (!*s || strchr(then, *s)) ? s : nullptr;
 }
 
 const char *skip_blanks(const char *p)
@@ -225,7 +204,7 @@ int host_of(const dosbox_mount *mounts, int x, const char *dospath, char *out, s
 // the rest.
 const char *drive_part(const shell *sh, const char *arg, int *x)
 {
-    int c = lower((unsigned char)arg[0]);
+    int c = ascii_lower((unsigned char)arg[0]);
     if (c >= 'a' && c <= 'z' && arg[1] == ':') {
         *x = c - 'a';
         return arg + 2;
@@ -238,7 +217,7 @@ const char *drive_part(const shell *sh, const char *arg, int *x)
 // that is mounted, only into a directory that is there.
 int move_line(shell *sh, const dosbox_mount *mounts, const char *p)
 {
-    int c = lower((unsigned char)p[0]);
+    int c = ascii_lower((unsigned char)p[0]);
     if (c >= 'a' && c <= 'z' && p[1] == ':' && !*skip_blanks(p + 2)) {
         if (mounts[c - 'a'].dir[0])
             sh->cur = c - 'a';
@@ -259,7 +238,7 @@ int move_line(shell *sh, const dosbox_mount *mounts, const char *p)
     char dos[DOS_PATH], host[HOST_PATH];
     if (!*rest || dos_resolve(sh->cwd[x], rest, dos, sizeof dos) < 0)
         return 1;    // "cd" alone or "cd d:" only shows where it is
-    if (host_of(mounts, x, dos, host, sizeof host) == 0 && host_isdir(host))
+    if (host_of(mounts, x, dos, host, sizeof host) == 0 && host_kind(host) == HOST_DIR)
         memcpy(sh->cwd[x], dos, strlen(dos) + 1);
     return 1;
 }
@@ -344,7 +323,7 @@ int walk_text(walk *wk, char *text, size_t n, dosbox_mount *mounts)
             char *r = strchr(p, ']');
             if (r) {
                 *r = 0;
-                in_autoexec = same_word(p + 1, "autoexec");
+                in_autoexec = ascii_same(p + 1, "autoexec");
             }
             continue;
         }
@@ -362,10 +341,10 @@ int walk_text(walk *wk, char *text, size_t n, dosbox_mount *mounts)
         int nw = split(p, w, WORDS);
         if (nw == 0)
             continue;
-        if (same_word(w[0], "mount")) {
+        if (ascii_same(w[0], "mount")) {
             if (mount_line(w, nw, line, base, mounts) < 0)
                 return -1;
-        } else if (wk->warn && same_word(w[0], "imgmount")) {
+        } else if (wk->warn && ascii_same(w[0], "imgmount")) {
             sayf(stderr, "tovset: warning: %s:%d: imgmount passed over: "
                  "a disk image cannot be a drive here\n", wk->file, line);
         }
@@ -378,7 +357,8 @@ int walk_text(walk *wk, char *text, size_t n, dosbox_mount *mounts)
 // DOSBOX_MAX. 0, or below 0 as dosbox_read.
 int load(const char *file, char **text, size_t *n)
 {
-    if (host_exists(file) && !host_isfile(file))
+    int kind = host_kind(file);
+    if (kind == HOST_DIR || kind == HOST_OTHER)
         return DOSBOX_NOT_FILE;
     int h = host_open_plain(file, 0);
     if (h < 0)

@@ -6,15 +6,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/screen/cp437.h"
 #include "platform/screen/textscr.h"
 #include "platform/screen/wrap.h"
-#include "platform/win32/con_state.h"
+#include "platform/text/cp437.h"
+#include "platform/win32/state.h"
 
 namespace {
-
-const char small_msg[] =
-    "TOVSET needs a screen of 80 columns and 25 rows; please enlarge this window.";
 
 const WORD plain = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;   // grey on black
 
@@ -51,15 +48,15 @@ WORD shown_attr(unsigned char attr)
 
 void draw_cells()
 {
-    static CHAR_INFO out[scr::ROWS * scr::COLS];
+    static CHAR_INFO out[scr::SCREEN_ROWS * scr::SCREEN_COLS];
     const scr::cell *cells = scr::scr_cells();
-    for (int i = 0; i < scr::ROWS * scr::COLS; i++) {
+    for (int i = 0; i < scr::SCREEN_ROWS * scr::SCREEN_COLS; i++) {
         out[i].Char.UnicodeChar = (WCHAR)cp437_uni[cells[i].ch];
         out[i].Attributes = shown_attr(cells[i].attr);
     }
-    COORD size = {scr::COLS, scr::ROWS}, from = {0, 0};
-    SMALL_RECT to = {win.Left, win.Top, (SHORT)(win.Left + scr::COLS - 1),
-                     (SHORT)(win.Top + scr::ROWS - 1)};
+    COORD size = {scr::SCREEN_COLS, scr::SCREEN_ROWS}, from = {0, 0};
+    SMALL_RECT to = {win.Left, win.Top, (SHORT)(win.Left + scr::SCREEN_COLS - 1),
+                     (SHORT)(win.Top + scr::SCREEN_ROWS - 1)};
     WriteConsoleOutputW(con.own, out, size, from, &to);
 
     int row, col;
@@ -74,11 +71,11 @@ void draw_cells()
 void draw_small()
 {
     int width = win_cols() > 0 ? win_cols() : 1;
-    wrap wr = {small_msg, 0, 0};
+    wrap wr = {too_small_text, 0, 0};
     const char *word;
     int row, col, k;
     while ((k = wrap_next(&wr, width, &word, &row, &col)) >= 0 && row < win_rows()) {
-        WCHAR w[sizeof small_msg];
+        WCHAR w[sizeof too_small_text];
         for (int i = 0; i < k; i++)
             w[i] = (WCHAR)(unsigned char)word[i];
         COORD at = {(SHORT)(win.Left + col), (SHORT)(win.Top + row)};
@@ -100,7 +97,7 @@ void screen_size()
         win = bi.srWindow;
         con.stale = 1;
     }
-    con.small = win_rows() < scr::ROWS || win_cols() < scr::COLS;
+    con.small = win_rows() < scr::SCREEN_ROWS || win_cols() < scr::SCREEN_COLS;
 }
 
 void screen_draw()

@@ -2,9 +2,10 @@
 // for as long as that run takes, with a look for a break between the tries
 // so that Ctrl-C and the ending signals end a waiting run at once.
 //
-// Host-independent: the locks are the file layer's, the breaks brk's.
-#ifndef PLATFORM_KEYS_LOCKWAIT_H
-#define PLATFORM_KEYS_LOCKWAIT_H
+// Host-independent: the locks are the file layer's, the look for a break
+// is the stop points' (stops.h).
+#ifndef PLATFORM_STOPS_LOCKWAIT_H
+#define PLATFORM_STOPS_LOCKWAIT_H
 
 // Take the lock of the handle h (dlock_open), waiting while another run
 // holds it: tried about every 100 ms. While it waits the row being written

@@ -9,16 +9,13 @@
 #include <stdlib.h>
 #include <wchar.h>
 
-#include "platform/screen/console.h"
-#include "platform/screen/cp437.h"
-#include "platform/posix/term_state.h"
+#include "platform/console.h"
+#include "platform/posix/state.h"
 #include "platform/screen/textscr.h"
 #include "platform/screen/wrap.h"
+#include "platform/text/cp437.h"
 
 namespace {
-
-const char small_msg[] =
-    "TOVSET needs a screen of 80 columns and 25 rows; please enlarge this window.";
 
 // The PC's colour numbers (blue is 1, red 4) in the terminal's order (red
 // is 1, blue 4); the bright half is the same plus 8.
@@ -33,7 +30,7 @@ int ncolours;   // text colours we can give: 16, 8 (bright as bold) or none
 // A typed character is taken only when it is one of the first kind, so
 // what is echoed is what is stored.
 unsigned char as_glyph[256];
-scr::cell shown[scr::ROWS * scr::COLS];   // what stdscr holds of the cells
+scr::cell shown[scr::SCREEN_ROWS * scr::SCREEN_COLS];   // what stdscr holds of the cells
 int stale = 1;  // stdscr holds something else: draw every cell
 
 // One colour pair for each text colour on each background, numbered from
@@ -105,10 +102,10 @@ void put_cell(int row, int col, scr::cell c)
 void draw_cells()
 {
     const scr::cell *cells = scr::scr_cells();
-    for (int i = 0; i < scr::ROWS * scr::COLS; i++) {
+    for (int i = 0; i < scr::SCREEN_ROWS * scr::SCREEN_COLS; i++) {
         if (!stale && cells[i].ch == shown[i].ch && cells[i].attr == shown[i].attr)
             continue;
-        put_cell(i / scr::COLS, i % scr::COLS, cells[i]);
+        put_cell(i / scr::SCREEN_COLS, i % scr::SCREEN_COLS, cells[i]);
         shown[i] = cells[i];
     }
     stale = 0;
@@ -123,7 +120,7 @@ void draw_small()
 {
     erase();
     int width = COLS > 0 ? COLS : 1;
-    wrap w = {small_msg, 0, 0};
+    wrap w = {too_small_text, 0, 0};
     const char *word;
     int row, col, k;
     while ((k = wrap_next(&w, width, &word, &row, &col)) >= 0 && row < LINES)
@@ -139,7 +136,7 @@ void repaint()
         (ws.ws_row != LINES || ws.ws_col != COLS))
         resizeterm(ws.ws_row, ws.ws_col);
     term_leave_bytes();
-    trm.small = LINES < scr::ROWS || COLS < scr::COLS;
+    trm.small = LINES < scr::SCREEN_ROWS || COLS < scr::SCREEN_COLS;
     // What ncurses believes is on the terminal may be wrong now (a stop
     // gave the screen back behind its back): clear and draw it all.
     vidattr(A_NORMAL);

@@ -1,44 +1,45 @@
-#include "platform/keys/brk.h"
+#include "platform/stops/stops.h"
 
 #include <stdio.h>
 
+#include "platform/console.h"
+#include "platform/files/dosblock.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/dosops.h"
-#include "platform/screen/console.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
 
 namespace {
 
-int working;       // between brk_work(1) and brk_work(0)
-int held;          // brk_hold calls not yet released
+int working;       // between stop_work(1) and stop_work(0)
+int held;          // stop_hold calls not yet released
 int pending;       // the status a break that had to wait will end with
 char undo[261];    // the half-made file, or empty
 
 }  // namespace
 
-void brk_work(int on)
+void stop_work(int on)
 {
     // Either way nothing is held and nothing half made: a rewrite that
-    // failed after brk_hold, or a run that ended inside the work, leaves
+    // failed after stop_hold, or a run that ended inside the work, leaves
     // no hold or file name for the next work to find.
     held = 0;
     undo[0] = 0;
     if (!on)
-        brk_point();
+        stop_point();
     working = on;
     pending = 0;
     con_defer(on);
 }
 
-void brk_reset()
+void stop_reset()
 {
     working = held = pending = 0;
     undo[0] = 0;
     con_defer(0);
 }
 
-void brk_undo(const char *dospath)
+void stop_halfmade(const char *dospath)
 {
     // A name cut short could be another file's: one too long is not held.
     int n = snprintf(undo, sizeof undo, "%s", dospath ? dospath : "");
@@ -46,18 +47,18 @@ void brk_undo(const char *dospath)
         undo[0] = 0;
 }
 
-void brk_hold()
+void stop_hold()
 {
     held++;
 }
 
-void brk_release()
+void stop_release()
 {
     if (held > 0)
         held--;
 }
 
-void brk_point()
+void stop_point()
 {
     if (!working)
         return;
@@ -78,10 +79,10 @@ void brk_point()
     con_end(status);
 }
 
-void brk_wait_point()
+void stop_wait_point()
 {
     if (working) {
-        brk_point();
+        stop_point();
         return;
     }
     int status = con_break();
@@ -92,8 +93,15 @@ void brk_wait_point()
     }
 }
 
-void brk_tick(long long n)
+void stop_tick(long long n)
 {
     prog_add(n);
-    brk_point();
+    stop_point();
+}
+
+// The file layer's block reads stop here, through the declaration it
+// keeps in its own header.
+void dblock_done(long long n)
+{
+    stop_tick(n);
 }

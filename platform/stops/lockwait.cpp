@@ -1,12 +1,12 @@
-#include "platform/keys/lockwait.h"
+#include "platform/stops/lockwait.h"
 
 #include <stdio.h>
 
 #include "platform/files/doslock.h"
 #include "platform/files/hostfs.h"
-#include "platform/keys/brk.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/stops.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ int lock_wait(int h, const char *shown)
     prog_note(" waiting for another run");
     while (r == 1) {
         host_nap(TRY_MS);
-        brk_wait_point();
+        stop_wait_point();
         r = dlock_try(h);
     }
     prog_note(nullptr);

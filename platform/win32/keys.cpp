@@ -7,11 +7,11 @@
 //
 // Standard input redirected from a file or a pipe is read as bytes, as on
 // a terminal, through the same decoder the POSIX host uses.
-#include "platform/screen/console.h"
+#include "platform/console.h"
 
 #include "platform/keys/keydec.h"
-#include "platform/screen/cp437.h"
-#include "platform/win32/con_state.h"
+#include "platform/text/cp437.h"
+#include "platform/win32/state.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ int take_key(const KEY_EVENT_RECORD &k)
             push(char_code(ch));
         return 0;
     }
-    if (vk == VK_CANCEL || ch == 3 || (ctrl && !alt && vk == 'C'))
+    if (vk == VK_CANCEL || ch == PC_CTRL_C || (ctrl && !alt && vk == 'C'))
         return 1;
     if (is_modifier(vk))
         return 0;
@@ -139,13 +139,13 @@ int take_key(const KEY_EVENT_RECORD &k)
                 push(129);
             }
         } else if (vk == VK_ESCAPE) {
-            push(27);
+            push(PC_ESCAPE);
         } else if (vk == VK_RETURN) {
-            push(13);
+            push(PC_ENTER);
         } else if (vk == VK_BACK) {
-            push(8);
+            push(PC_BACKSPACE);
         } else if (vk == VK_TAB) {
-            push(9);
+            push(PC_TAB);
         } else if (ch >= 0xD800 && ch < 0xDC00) {
             high_half = ch;
         } else if (ch >= 0xDC00 && ch < 0xE000) {
@@ -188,28 +188,28 @@ int feed_bytes(int ms)
             Sleep(5);
         }
     }
-    unsigned char b[KD_BUF];
-    int room = kd_room(&kd);
+    unsigned char b[KEYDEC_BUF];
+    int room = keydec_room(&kd);
     DWORD got = 0;
     if (!ReadFile(con.in, b, room > 0 ? (DWORD)room : (DWORD)sizeof b, &got, nullptr) || got == 0) {
         bytes_ended = 1;
         return 0;
     }
-    kd_feed(&kd, b, (int)got);
+    keydec_feed(&kd, b, (int)got);
     return 1;
 }
 
 int byte_key()
 {
     for (;;) {
-        int c = kd_next(&kd, 0);
-        if (c == KD_MORE && !feed_bytes(40))
-            c = kd_next(&kd, 1);
-        if (c == KD_BREAK)
+        int c = keydec_next(&kd, 0);
+        if (c == KEYDEC_MORE && !feed_bytes(40))
+            c = keydec_next(&kd, 1);
+        if (c == KEYDEC_BREAK)
             return CON_BREAK;
         if (c >= 0)
             return c;
-        if (c == KD_MORE || c == KD_SUSPEND)
+        if (c == KEYDEC_MORE || c == KEYDEC_SUSPEND)
             continue;       // no stopping a job here
         if (bytes_ended)
             return CON_EOF;
@@ -221,7 +221,7 @@ int byte_key()
 
 void keys_open()
 {
-    kd_init(&kd, 1);
+    keydec_init(&kd, 1);
     qhead = qlen = 0;
     bytes_ended = 0;
 }
@@ -231,9 +231,9 @@ int keys_pending_break()
     if (!con.in_console) {
         // Bytes already there, without waiting for more; the decoder keeps
         // the other keys for the next reads.
-        if (kd_room(&kd) > 0)
+        if (keydec_room(&kd) > 0)
             feed_bytes(0);
-        return kd_holds(&kd, 3, 0);
+        return keydec_holds(&kd, 3, 0);
     }
     int brk = 0;
     DWORD n = 0;

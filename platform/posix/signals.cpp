@@ -5,7 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "platform/posix/term_state.h"
+#include "platform/posix/state.h"
 
 namespace {
 

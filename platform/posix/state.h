@@ -1,10 +1,10 @@
 // The terminal backend's own state and the calls between its files:
-// term.cpp takes the terminal and gives it back, term_screen.cpp presents
-// the cells through ncursesw, term_keys.cpp reads and decodes the keys,
-// term_signals.cpp handles the signals. Nothing outside these files sees
+// console.cpp takes the terminal and gives it back, screen.cpp presents
+// the cells through ncursesw, keys.cpp reads and decodes the keys,
+// signals.cpp handles the signals. Nothing outside these files sees
 // this header.
-#ifndef PLATFORM_POSIX_TERM_STATE_H
-#define PLATFORM_POSIX_TERM_STATE_H
+#ifndef PLATFORM_POSIX_STATE_H
+#define PLATFORM_POSIX_STATE_H
 
 #include <signal.h>
 #include <termios.h>
@@ -39,20 +39,20 @@ struct term_state {
 
 extern term_state trm;
 
-// term.cpp. Both are safe in a signal handler and when already done.
+// console.cpp. Both are safe in a signal handler and when already done.
 void term_give();   // the minimal restore: leave bytes and the start modes
 void term_take();   // our modes and the enter bytes again
 void term_leave_bytes();   // build trm.leave for the present size (signals blocked)
 
-// term_screen.cpp
+// screen.cpp
 void screen_open();    // colours and the first picture, after newterm
 void screen_sync();    // follow a resize or a resume, then draw what changed
 void screen_close();   // the full shutdown of ncurses
 
-// term_keys.cpp
+// keys.cpp
 void keys_open();      // the key sequences of this terminal, after newterm
 
-// term_signals.cpp
+// signals.cpp
 void sig_install();
 void sig_hold(sigset_t *old);          // hold the signals that act on the terminal
 void sig_release(const sigset_t *old);

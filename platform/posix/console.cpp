@@ -16,8 +16,8 @@
 #include <term.h>
 #include <unistd.h>
 
-#include "platform/screen/console.h"
-#include "platform/posix/term_state.h"
+#include "platform/console.h"
+#include "platform/posix/state.h"
 #include "platform/screen/textscr.h"
 
 term_state trm;
@@ -164,10 +164,10 @@ void ask_to_grow(const char *t)
     if (!t || strncmp(t, "xterm", 5) != 0 || ioctl(1, TIOCGWINSZ, &ws) != 0 ||
         ws.ws_row == 0 || ws.ws_col == 0)
         return;
-    if (ws.ws_row >= scr::ROWS && ws.ws_col >= scr::COLS)
+    if (ws.ws_row >= scr::SCREEN_ROWS && ws.ws_col >= scr::SCREEN_COLS)
         return;
-    int rows = ws.ws_row > scr::ROWS ? (int)ws.ws_row : (int)scr::ROWS;
-    int cols = ws.ws_col > scr::COLS ? (int)ws.ws_col : (int)scr::COLS;
+    int rows = ws.ws_row > scr::SCREEN_ROWS ? (int)ws.ws_row : (int)scr::SCREEN_ROWS;
+    int cols = ws.ws_col > scr::SCREEN_COLS ? (int)ws.ws_col : (int)scr::SCREEN_COLS;
     char req[32];
     int n = snprintf(req, sizeof req, "\033[8;%d;%dt", rows, cols);
     write_all(1, req, n);

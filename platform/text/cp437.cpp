@@ -1,5 +1,7 @@
 // The code page 437 tables: one row of the PC's character chart a line.
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
+
+#include "platform/text/utf8.h"
 
 const unsigned short cp437_uni[256] = {
     // 0x00: the control codes show as the pictures the PC drew for them
@@ -92,4 +94,11 @@ int cp437_from_uni(unsigned long u)
         if (a.uni == u)
             return a.code;
     return -1;
+}
+
+int cp437_utf8(unsigned char c, char *out)
+{
+    int k = utf8_put(c < 0x80 ? c : cp437_uni[c], out);
+    out[k] = 0;
+    return k;
 }

@@ -4,8 +4,8 @@
 //
 // Host-independent: the cells keep the 8-bit codes, and only presentation
 // and key decoding translate.
-#ifndef PLATFORM_SCREEN_CP437_H
-#define PLATFORM_SCREEN_CP437_H
+#ifndef PLATFORM_TEXT_CP437_H
+#define PLATFORM_TEXT_CP437_H
 
 // The glyph of each code as a Unicode code point. Code 0 shows as a space.
 extern const unsigned short cp437_uni[256];
@@ -24,5 +24,10 @@ int cp437_code(unsigned long u);
 // The control pictures of codes 1 to 31 and 127 are not returned: as typed
 // keys those codes mean control keys.
 int cp437_from_uni(unsigned long u);
+
+// The UTF-8 of code c into out (4 bytes: up to 3 and a terminator): below
+// 128 its ASCII character, as the pictures the PC showed for the control
+// codes are no part of a name or a line; from 128 its glyph. Its length.
+int cp437_utf8(unsigned char c, char *out);
 
 #endif

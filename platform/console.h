@@ -2,8 +2,8 @@
 // Two backends implement it, chosen at link time: the terminal (ncursesw,
 // linked into the installer) and the headless one (linked into the unit
 // tests). Nothing else in the program knows which one it runs on.
-#ifndef PLATFORM_SCREEN_CONSOLE_H
-#define PLATFORM_SCREEN_CONSOLE_H
+#ifndef PLATFORM_CONSOLE_H
+#define PLATFORM_CONSOLE_H
 
 enum {
     CON_EOF = -1,    // standard input has ended
