@@ -426,7 +426,6 @@ void rewrite_user(edit *e)
         errno = en;
         stop(e, CANNOT_OPEN_WRITE, fname);
     }
-    host_hold("EDIT");
 
     // Second pass, back over the user's file; it is kept whenever this
     // fails. A file system may put a file emptied and written again on the

@@ -7,7 +7,6 @@
 #include "platform/files/dosfile.h"
 #include "platform/files/dosops.h"
 #include "platform/files/heap.h"
-#include "platform/files/hostfs.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
 #include "platform/stops/stops.h"
@@ -38,7 +37,6 @@ int64_t copy_steps(dfile *to, dfile *from, int64_t n, const char *name)
         if (got < want)
             break;
         stop_tick(got);
-        host_hold("COPY");
     }
     prog_end();
     return done;

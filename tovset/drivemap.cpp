@@ -32,6 +32,13 @@ int map_checked(char letter, const char *dir, const char *from)
 
 }  // namespace
 
+void drivemap_reset()
+{
+    for (dosbox_mount &m : mounts)
+        m.dir[0] = 0;
+    conf = nullptr;
+}
+
 const char *dosbox_conf()
 {
     return conf;
@@ -55,8 +62,7 @@ int work_dir_arg(const char *arg)
 
 int map_drives(const drive_args *d)
 {
-    for (dosbox_mount &m : mounts)
-        m.dir[0] = 0;
+    drivemap_reset();
     conf = d->dosbox;
     int rd = d->dosbox ? dosbox_read(d->dosbox, mounts) : 0;
     if (rd < 0) {

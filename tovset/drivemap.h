@@ -17,6 +17,10 @@ int map_drives(const drive_args *d);
 // standard error when it is no existing directory.
 int work_dir_arg(const char *arg);
 
+// No DOSBox configuration, as at a process's start: map_drives takes up
+// the one it is given, until the next map_drives or this.
+void drivemap_reset();
+
 // The DOSBox configuration the drives came from (--dosbox), or nullptr.
 const char *dosbox_conf();
 // The host directory that configuration mounts as drive `letter`, or

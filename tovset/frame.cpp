@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/console.h"
+#include "platform/files/dosfile.h"
 #include "platform/files/dosname.h"
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
@@ -14,6 +15,7 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/stops.h"
 #include "tovset/runlog.h"
 #include "tovset/summary.h"
 
@@ -47,6 +49,15 @@ namespace {
 char late[200];
 
 }  // namespace
+
+void frame_start(int unattended)
+{
+    no_user = unattended;
+    late[0] = 0;
+    prog_reset();
+    stop_reset();
+    dcloseall();
+}
 
 void late_note(const char *msg)
 {

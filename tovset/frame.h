@@ -54,6 +54,12 @@ int work_dir_set(const char *dir);
 // bytes).
 void work_path(const char *name, char *out, size_t n);
 
+// A run's start: no_user as given (1 for a run without a terminal), no
+// message kept, and the platform's run state (progress, breaks, open
+// files) as at the start of the process, whatever an earlier run in it
+// left behind by ending inside its work.
+void frame_start(int unattended);
+
 // Keep a message for standard error until the terminal has been given
 // back; late_flush, at every end the frame makes, writes it then.
 void late_note(const char *msg);

@@ -102,6 +102,7 @@ void save_answers(const char *file, const answers *a)
 
 void tovset_main()
 {
+    frame_start(0);
     answers a;
     take_run_buffers(&a);
     int removing = opts && opts->uninstall;

@@ -453,7 +453,7 @@ void make_answered(answers *a, const char *dir)
 int run_unattended(const options *o)
 {
     con_plain();
-    no_user = 1;
+    frame_start(1);
     // Without a user to read it the summary keeps to its warnings, on
     // standard error; what was done is in the lines on standard output,
     // and on standard error too when the run ends badly.

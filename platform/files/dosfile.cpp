@@ -11,8 +11,8 @@
 
 #include "platform/files/dosblock.h"
 #include "platform/files/doslock.h"
+#include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
-#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 
@@ -24,7 +24,6 @@ struct dfile {
     int eof;          // the end, or a Ctrl-Z, was reached: nothing more is read
     int zmet;         // text ended at a Ctrl-Z, which is at buf[len], with
     int64_t zlen;     // zlen bytes from it on read (the rest on the disk)
-    int rfault, wfault;   // the test hooks apply to this stream
     char *buf;
     int64_t cap;
     int64_t pos, len;    // reading: buf[pos..len) not yet delivered (as on the
@@ -32,7 +31,6 @@ struct dfile {
                       // writing: buf[0..len) waits to be written
     int early;        // hand what is written to the disk as it goes
     int64_t out, sent;   // bytes written to the host; of them handed to the disk
-    char *name;       // the DOS path it was opened by
     dfile *prev, *next;
 };
 
@@ -76,66 +74,21 @@ void drop_buf(char *p, int64_t cap)
     free(p);
 }
 
-char *fault_rname = nullptr, *fault_wname = nullptr;
-int64_t fault_rleft = 0, fault_wleft = 0;
-
 const char CTRL_Z = 0x1a;
 
-// ---- the test hooks ----
-
-void mark_faults(dfile *f)
-{
-    f->rfault = fault_rname && dos_contains(f->name, fault_rname);
-    f->wfault = fault_wname && dos_contains(f->name, fault_wname);
-}
-
-void set_fault(char **name, int64_t *left, const char *to, int64_t after)
-{
-    free(*name);
-    *name = nullptr;
-    if (to) {
-        size_t k = strlen(to) + 1;
-        *name = (char *)malloc(k);
-        if (*name)
-            memcpy(*name, to, k);
-    }
-    *left = after < 0 ? 0 : after;
-    for (dfile *f = open_list; f; f = f->next)
-        mark_faults(f);
-}
-
-// ---- raw blocks, where the hooks act ----
+// ---- raw blocks ----
 
 int64_t raw_read(dfile *f, char *p, int64_t n)
 {
-    if (f->rfault) {
-        if (fault_rleft <= 0) {
-            errno = EIO;
-            return -1;
-        }
-        if (n > fault_rleft)
-            n = fault_rleft;
-    }
-    int64_t r = host_read(f->h, p, n);
-    if (r > 0 && f->rfault)
-        fault_rleft -= r;
-    return r;
+    return host_read(f->h, p, n);
 }
 
 // Bytes written; fewer than n marks the stream failed.
 int64_t raw_write(dfile *f, const char *p, int64_t n)
 {
-    int64_t allow = n;
-    if (f->wfault && allow > fault_wleft)
-        allow = fault_wleft;
-    int64_t w = host_write(f->h, p, allow);
-    if (f->wfault)
-        fault_wleft -= w;
-    if (w < allow || allow < n) {
-        if (w == allow)
-            errno = ENOSPC;     // as a full disk would answer
+    int64_t w = host_write(f->h, p, n);
+    if (w < n)
         f->err = errno ? errno : EIO;
-    }
     if (w > 0) {
         f->out += w;
         if (f->early && f->out - f->sent >= EARLY_STEP) {
@@ -288,17 +241,14 @@ dfile *dopen(const char *path, const char *mode)
         return nullptr;
 
     dfile *f = (dfile *)calloc(1, sizeof *f);
-    size_t k = strlen(path) + 1;
-    char *name = (char *)malloc(k);
     int64_t cap = BIG_BUF;
     char *buf = big_buf();
     if (!buf) {
         cap = SMALL_BUF;
         buf = (char *)malloc((size_t)cap);
     }
-    if (!f || !name || !buf) {
+    if (!f || !buf) {
         free(f);
-        free(name);
         drop_buf(buf, cap);
         errno = ENOMEM;
         return nullptr;
@@ -314,16 +264,12 @@ dfile *dopen(const char *path, const char *mode)
     if (f->h < 0) {
         int e = errno;
         free(f);
-        free(name);
         drop_buf(buf, cap);
         errno = e;
         return nullptr;
     }
-    memcpy(name, path, k);
-    f->name = name;
     f->buf = buf;
     f->cap = cap;
-    mark_faults(f);
     f->next = open_list;
     if (open_list)
         open_list->prev = f;
@@ -346,7 +292,6 @@ int dclose(dfile *f)
 
     unlink_stream(f);
     drop_buf(f->buf, f->cap);
-    free(f->name);
     free(f);
     return r;
 }
@@ -356,6 +301,11 @@ void dcloseall()
     while (open_list)
         dclose(open_list);
     dlock_closeall();
+    // The next run starts without an earlier one's buffers.
+    for (char *&b : spare_bufs) {
+        free(b);
+        b = nullptr;
+    }
 }
 
 int dgetc(dfile *f)
@@ -420,8 +370,7 @@ int dsync(dfile *f)
         return -1;
     int r = flush(f);
     int e = errno;
-    int s = sync_hooked(f->name) ? -1 : host_sync(f->h);
-    if (sync_taken(s) < 0)
+    if (sync_taken(host_sync(f->h)) < 0)
         r = -1;
     else if (f->err)
         errno = e;     // the write that failed says why
@@ -467,8 +416,7 @@ int64_t dcopy(dfile *to, dfile *from, int64_t n)
             return done;
     }
 
-    if (!from->eof && !from->err && !from->rfault && !to->wfault &&
-        host_plain(from->h) && host_plain(to->h)) {
+    if (!from->eof && !from->err && host_plain(from->h) && host_plain(to->h)) {
         const int64_t step = int64_t{1} << 30;
         int64_t moved = 0;
         while (n < 0 || done < n) {
@@ -631,14 +579,4 @@ int dcopy_tail(dfile *to, dfile *from)
         if (n == 0)
             return 0;
     }
-}
-
-void dfault_read(const char *name, int64_t after)
-{
-    set_fault(&fault_rname, &fault_rleft, name, after);
-}
-
-void dfault_write(const char *name, int64_t after)
-{
-    set_fault(&fault_wname, &fault_wleft, name, after);
 }

@@ -69,14 +69,8 @@ int dcopy_tail(dfile *to, dfile *from);
 // host cannot.
 int dwriteback(dfile *f);
 
-void dcloseall();   // close every open stream and lock handle (end of a run)
-
-// Test hooks: make reads or writes of streams whose DOS path, as given to
-// dopen, contains `name` (without regard to case) fail, as a bad sector or
-// a full disk would, once `after` more bytes of the file have gone through
-// (one count for all such streams; a write failure is ENOSPC). The bytes
-// before it are read or written. A hook stays until nullptr turns it off.
-void dfault_read(const char *name, int64_t after);
-void dfault_write(const char *name, int64_t after);
+// Close every open stream and lock handle and give back the buffers kept
+// for the next streams: the end of a run, or the start of one.
+void dcloseall();
 
 #endif

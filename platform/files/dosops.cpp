@@ -3,21 +3,20 @@
 // and a directory's entries to the disk.
 #include "platform/files/dosops.h"
 
+#include <errno.h>
 #include <string.h>
 
 #include "platform/files/dosfile.h"
 #include "platform/files/dospath.h"
-#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
 
 namespace {
 
-// Sync the host directory `host`, which DOS names `dospath`.
-int sync_dir(const char *dospath, const char *host)
+// Sync the host directory `host`.
+int sync_dir(const char *host)
 {
-    int r = sync_hooked(dospath) ? -1 : host_syncdir(host);
-    return sync_taken(r);
+    return sync_taken(host_syncdir(host));
 }
 
 // The DOS path of the directory that holds `path`: "C:\A" for "C:\A\F",
@@ -62,7 +61,7 @@ int dmkdir(const char *path)
     if (dos_host_new(path, host, sizeof host) < 0 || host_mkdir(host) < 0)
         return -1;
     // the new directory, and its name in the one above
-    int r = sync_dir(path, host);
+    int r = sync_dir(host);
     if (dsyncdir(path) < 0)
         r = -1;
     return r;
@@ -104,12 +103,19 @@ int dsame(const char *a, const char *b)
            host_same(ha, hb);
 }
 
+int sync_taken(int r)
+{
+    if (r < 0 && (errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP))
+        return 0;
+    return r;
+}
+
 int dsyncdir(const char *path)
 {
     char dir[HOST_PATH], host[HOST_PATH];
     if (!path || holder(path, dir, sizeof dir) < 0 || dos_host(dir, host, sizeof host) < 0)
         return -1;
-    return sync_dir(path, host);
+    return sync_dir(host);
 }
 
 int disdir(const char *path)

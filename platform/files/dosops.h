@@ -1,6 +1,7 @@
 // Whole-name operations on DOS paths: existence and kind, making and
 // removing a directory, deleting a file, whether two names are one file,
-// and putting a directory's entries on the disk.
+// and putting a directory's entries on the disk (and how the answer of a
+// sync is taken).
 #ifndef PLATFORM_FILES_DOSOPS_H
 #define PLATFORM_FILES_DOSOPS_H
 
@@ -23,6 +24,11 @@ int dsame(const char *a, const char *b);
 // or removed there stays so. 0, or -1 when the sync failed (one that the
 // file system cannot make at all counts as done, as for dsync).
 int dsyncdir(const char *path);
+// A sync's result as the layer takes it, for streams and directories
+// alike: r, or 0 when the host cannot sync there at all (errno EINVAL or
+// ENOTSUP: some FUSE and network mounts), for then there is nothing more
+// to be had from it.
+int sync_taken(int r);
 int disdir(const char *path);       // 1 for a directory
 int disfile(const char *path);      // 1 for a regular file
 // 1 when path does not exist and could be made now, as a file or a

@@ -13,6 +13,10 @@
 // fit is an error everywhere (ENAMETOOLONG), never cut.
 enum { HOST_PATH = 4096 };
 
+// C names, the same on every host, so that a test build can put a shim over
+// some of these calls with the linker's --wrap (platform/hooks/).
+extern "C" {
+
 // ---- paths ----
 //
 // What each host gives (in its own hostfs file): its separators, its
@@ -207,13 +211,6 @@ int host_letters();
 // stream refuses them.
 int host_say(int err, const char *text, size_t n);
 
-// ---- tests ----
-
-// Where a test may hold the run: when the environment names a FIFO in
-// TOVSET_HOLD_<where> (COPY: after each step of a copy; EDIT: once a
-// user's file is emptied for its rewrite), the run waits here until a byte
-// is written into it or its writer goes, the first time only. Nothing
-// happens without it.
-void host_hold(const char *where);
+}  // extern "C"
 
 #endif

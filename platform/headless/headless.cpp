@@ -7,7 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/files/dosfile.h"
-#include "platform/files/heap.h"
+#include "platform/hooks/hooks.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 

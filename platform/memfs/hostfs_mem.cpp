@@ -906,5 +906,3 @@ int host_say(int err, const char *text, size_t n)
     return fwrite(text, 1, n, f) == n ? 0 : -1;
 }
 
-// Runs on the files in memory are never held from outside.
-void host_hold(const char *) {}

@@ -632,21 +632,3 @@ int host_room(const char *p, int64_t *avail, uint64_t *fs)
     *fs = (uint64_t)st.st_dev;
     return 0;
 }
-
-void host_hold(const char *where)
-{
-    char name[40];
-    snprintf(name, sizeof name, "TOVSET_HOLD_%s", where);
-    const char *f = getenv(name);
-    if (!f || !*f)
-        return;
-    int h = open(f, O_RDONLY | O_CLOEXEC);
-    // Once: the places it names are passed many times.
-    unsetenv(name);
-    if (h < 0)
-        return;
-    char b;
-    while (read(h, &b, 1) < 0 && errno == EINTR) {
-    }
-    close(h);
-}

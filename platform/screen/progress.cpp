@@ -104,3 +104,10 @@ void prog_end()
             scr_put(row, col + i, under[i]);
     active = shown = 0;
 }
+
+void prog_reset()
+{
+    active = shown = 0;
+    pct_shown = -1;
+    note_len = 0;
+}

@@ -25,4 +25,8 @@ void prog_end();
 // by prog_note(nullptr), or by prog_begin and prog_end.
 void prog_note(const char *text);
 
+// A run's start: no step under way and no note, whatever an earlier run in
+// the process left; nothing on the screen is touched (it is a new one).
+void prog_reset();
+
 #endif

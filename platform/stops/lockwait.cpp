@@ -11,7 +11,6 @@
 namespace {
 
 const int TRY_MS = 100;
-void (*on_wait)(int) = nullptr;
 
 }  // namespace
 
@@ -24,9 +23,7 @@ int lock_wait(int h, const char *shown)
     snprintf(line, sizeof line, "Waiting for another TOVSET run to finish with %s.", shown);
     scr::scr_aside(line);
     prog_note(" waiting for another run");
-    for (int tries = 1; r == 1; tries++) {
-        if (on_wait)
-            on_wait(tries);
+    while (r == 1) {
         host_nap(TRY_MS);
         stop_wait_point();
         r = dlock_try(h);
@@ -50,9 +47,4 @@ int lock_file(const char *path)
 void lock_drop(int h)
 {
     dlock_close(h);
-}
-
-void lock_onwait(void (*fn)(int))
-{
-    on_wait = fn;
 }

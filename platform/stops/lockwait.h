@@ -22,8 +22,4 @@ int lock_wait(int h, const char *shown);
 int lock_file(const char *path);
 void lock_drop(int h);
 
-// Test hook: called before each wait between two tries, with the number
-// of tries so far; a test lets its own hold go from there. nullptr: none.
-void lock_onwait(void (*fn)(int tries));
-
 #endif

@@ -20,14 +20,23 @@ char undo[261];    // the half-made file, or empty
 
 void stop_work(int on)
 {
-    if (!on) {
-        held = 0;
-        undo[0] = 0;
+    // Either way nothing is held and nothing half made: a rewrite that
+    // failed after stop_hold, or a run that ended inside the work, leaves
+    // no hold or file name for the next work to find.
+    held = 0;
+    undo[0] = 0;
+    if (!on)
         stop_point();
-    }
     working = on;
     pending = 0;
     con_defer(on);
+}
+
+void stop_reset()
+{
+    working = held = pending = 0;
+    undo[0] = 0;
+    con_defer(0);
 }
 
 void stop_halfmade(const char *dospath)

@@ -12,6 +12,10 @@
 // The file work begins (on) or is over (off). In between, the ending
 // signals wait for the next look instead of ending the program at once.
 void stop_work(int on);
+// A run's start: no file work, no hold, no break waiting, nothing half
+// made, whatever an earlier run in the process left (as stop_work(0), with
+// no look for a break).
+void stop_reset();
 
 // A point where the program may stop: ends it when a break came (status
 // 130 for Ctrl-C, 128 + n for signal n), first taking away the file that

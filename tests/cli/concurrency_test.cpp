@@ -19,7 +19,8 @@
 namespace {
 
 // The installer in dir with these arguments, its standard input on
-// /dev/null, its output in files; the hold's FIFO named when given.
+// /dev/null, its output in files; when the hold's FIFO is named, its test
+// build, which holds there.
 pid_t start(const std::string &dir, const std::vector<std::string> &args,
             const std::string &out, const std::string &err, const std::string &hold)
 {
@@ -36,11 +37,12 @@ pid_t start(const std::string &dir, const std::vector<std::string> &args,
         if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
             chdir(dir.c_str()) != 0)
             _exit(126);
-        std::vector<char *> v{const_cast<char *>(TOVSET_BIN)};
+        const char *bin = hold.empty() ? TOVSET_BIN : TOVSET_HOOKS_BIN;
+        std::vector<char *> v{const_cast<char *>(bin)};
         for (const std::string &a : args)
             v.push_back(const_cast<char *>(a.c_str()));
         v.push_back(nullptr);
-        execv(TOVSET_BIN, v.data());
+        execv(bin, v.data());
         _exit(127);
     }
     return pid;

@@ -21,6 +21,7 @@
 #include "tovset/options.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
+#include "tests/support/fresh.h"
 #include "tests/support/install_world.h"
 
 namespace {
@@ -98,7 +99,7 @@ void set_up(const std::string *b, const std::string *l)
 // An interactive run with these keys (and options), from its entry.
 int interactive(const char *keys, const options *o = nullptr)
 {
-    hl_reset();
+    fresh_run();
     drv_start("/disk");
     hl_keys(keys);
     tovset_options(o);
@@ -115,7 +116,7 @@ std::string uerr;     // what the last one wrote on standard error
 int unattended(const std::string &answers, int uninstall)
 {
     EXPECT_EQ(mem_put("/disk/run.ans", answers), 0);
-    hl_reset();
+    fresh_run();
     drv_start("/disk");
     uopt = {};
     uopt.answers = "/disk/run.ans";
@@ -234,7 +235,7 @@ struct crash : ::testing::Test {
     {
         mem_onop(nullptr);
         drv_clear();
-        hl_reset();
+        fresh_run();
     }
 };
 
@@ -465,7 +466,7 @@ TEST_F(crash, a_removal_reported_done_stays_done)
     ASSERT_EQ(mem_put("/C/AUTOEXEC.BAT", bat_before), 0);
     ASSERT_EQ(mem_put("/C/ACADR13/COMMON/SUPPORT/ACAD.LSP", lsp_before), 0);
     mem_cwd("/disk");
-    hl_reset();
+    fresh_run();
     drv_clear();
     drv_map('C', "/C");
     drv_start("/disk");
@@ -479,7 +480,7 @@ TEST_F(crash, a_removal_reported_done_stays_done)
     options opt = {};
     opt.uninstall = 1;
     tovset_options(&opt);
-    hl_reset();
+    fresh_run();
     drv_start("/disk");
     hl_keys("\r\r\r\r\r\r\r\ry\r");
     done.clear();
@@ -539,5 +540,5 @@ TEST_F(crash, a_removal_reported_done_stays_done)
     }
     printf("crash (removal): %zu points, %ld states\n", log.size() + 1, states);
     drv_clear();
-    hl_reset();
+    fresh_run();
 }

@@ -1,7 +1,8 @@
 // Breaks while the files are written: a signal or a Ctrl-C during the
 // rewrite of AUTOEXEC.BAT waits until the file is whole again, and one
 // during a long copy takes the half-made copy away. The run is held at the
-// point by the test hook (a FIFO named in TOVSET_HOLD_EDIT or _COPY).
+// point by the installer's test build (a FIFO named in TOVSET_HOLD_EDIT or
+// _COPY).
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@ int start_held(e2e_session *s, e2e_run &r, const char *where)
     const std::string fifo = s->dir / "hold";
     if (mkfifo(fifo.c_str(), 0600) != 0)
         return -1;
+    r.prog = installer_hooks_bin;
     r.env.push_back({std::string("TOVSET_HOLD_") + where, fifo});
     pane p;
     if (!start_at_drive_question(s, r, &p))
@@ -205,6 +207,7 @@ TEST(e2e_file_work, a_break_in_the_rewrite_of_every_run_waits_until_the_file_is_
             const std::string bat = s.dir / "C/AUTOEXEC.BAT", lsp = s.dir / lsp_at;
             const std::string old_bat = get_file(bat), old_lsp = get_file(lsp);
             ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            r.prog = installer_hooks_bin;
             r.env.push_back({"TOVSET_HOLD_EDIT", fifo});
             std::string installed_bat;
             if (removal) {

@@ -7,11 +7,15 @@
 #ifndef TOVSET_BIN
 #error "TOVSET_BIN: the installer to test, set by the build"
 #endif
+#ifndef TOVSET_HOOKS_BIN
+#error "TOVSET_HOOKS_BIN: the installer's test build, set by the build"
+#endif
 #ifndef TOVSET_DEMO
 #error "TOVSET_DEMO: the demo disk and drive of the repository, set by the build"
 #endif
 
 const char installer_bin[] = TOVSET_BIN;
+const char installer_hooks_bin[] = TOVSET_HOOKS_BIN;
 const char demo_dir[] = TOVSET_DEMO;
 
 e2e_run installer_run(e2e_session *s, int cols, int rows)

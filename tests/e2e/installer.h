@@ -15,9 +15,11 @@
 // its answer field.
 enum { DRIVE_ROW = 4, DRIVE_FIELD_COL = 62 };
 
-// The installer under test and the repository's demo folder (its disk/
-// and C/), as the build names them.
+// The installer under test, its test build (the one a test can hold at a
+// point of the file work, tovset-hooks) and the repository's demo folder
+// (its disk/ and C/), as the build names them.
 extern const char installer_bin[];
+extern const char installer_hooks_bin[];
 extern const char demo_dir[];
 
 // A run of the installer: prog, the disk (s->dir/disk) as its working

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "filework/filework.h"
-#include "platform/files/dossync.h"
 #include "platform/files/heap.h"
+#include "platform/hooks/hooks.h"
 #include "tests/filework/world.h"
 #include "tovset/summary.h"
 #include "tests/support/texts.h"

@@ -10,8 +10,10 @@
 
 #include "filework/filework.h"
 #include "platform/files/heap.h"
+#include "platform/hooks/hooks.h"
 #include "tovset/frame.h"
 #include "tests/filework/world.h"
+#include "tests/support/fresh.h"
 #include "tests/support/texts.h"
 
 namespace {
@@ -137,7 +139,7 @@ TEST(makelisp, names_go_in_as_they_were_typed_and_a_second_run_replaces_the_firs
     world w;
     for (auto &k : runs) {
         SCOPED_TRACE(k.ct);
-        hl_reset();
+        fresh_run();
         answers("C:\\RUVCAD", k.ct, k.tk);
         EXPECT_EQ(build(), HL_RETURNED);
         expect_loader(get_file(w.inst + "/TOVIK.LSP"), k.ct, k.tk);

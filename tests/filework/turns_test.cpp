@@ -13,6 +13,7 @@
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
+#include "platform/hooks/hooks.h"
 #include "platform/stops/lockwait.h"
 #include "tests/filework/world.h"
 #include "tests/support/texts.h"
@@ -55,13 +56,13 @@ void hold(const std::string &p, int n, void (*done)())
     after = n;
     finish = done;
     row_seen.clear();
-    lock_onwait(on_wait);
+    hook_naps(on_wait);
 }
 
 struct turns : ::testing::Test {
     void TearDown() override
     {
-        lock_onwait(nullptr);
+        hook_naps(nullptr);
         if (other >= 0)
             host_close(other);
         other = -1;

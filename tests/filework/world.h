@@ -20,19 +20,20 @@
 #include <string>
 
 #include "platform/files/dosfile.h"
-#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
+#include "platform/hooks/hooks.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
+#include "tests/support/fresh.h"
 #include "tests/support/rows.h"
 #include "tests/support/readonly.h"
 #include "tests/support/tmpdir.h"
 
-// The console as the questions leave it for the file work.
+// A fresh run, its console as the questions leave it for the file work.
 inline void fresh_console()
 {
-    hl_reset();
+    fresh_run();
     scr::_settextwindow(3, 4, 23, 79);
     set_colors(PROMPT_FG, PROMPT_BG);
 }
@@ -49,17 +50,12 @@ struct world {
         drv_map('A', disk.c_str());
         drv_map('C', c.c_str());
         drv_start(disk.c_str());
-        dfault_read(nullptr, 0);
-        dfault_write(nullptr, 0);
-        dfault_sync(nullptr, 0);
+        fresh_test();
         fresh_console();
     }
     ~world()
     {
-        dfault_read(nullptr, 0);
-        dfault_write(nullptr, 0);
-        dfault_sync(nullptr, 0);
-        hl_reset();
+        fresh_test();
         drv_clear();
     }
 };

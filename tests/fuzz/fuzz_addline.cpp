@@ -19,6 +19,7 @@
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
+#include "platform/hooks/hooks.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "platform/memfs/memfs.h"

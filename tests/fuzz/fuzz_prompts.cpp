@@ -20,6 +20,7 @@
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
+#include "platform/hooks/hooks.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "tovset/summary.h"

@@ -9,6 +9,7 @@
 
 #include "platform/files/dosfile.h"
 #include "platform/files/drives.h"
+#include "platform/hooks/hooks.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/textmodel.h"
 #include "tests/platform/disk_fixture.h"

@@ -1,6 +1,6 @@
 // A temporary directory as drive C:, current and at its root; /dev as D:
 // where there is one.
-// The hooks and streams a test leaves are cleared with it.
+// It starts and ends a test fresh (no hooks, no open streams).
 #ifndef TESTS_PLATFORM_DISK_FIXTURE_H
 #define TESTS_PLATFORM_DISK_FIXTURE_H
 
@@ -9,8 +9,9 @@
 #include <string>
 
 #include "platform/files/dosfile.h"
-#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
+#include "platform/hooks/hooks.h"
+#include "tests/support/fresh.h"
 #include "tests/support/tmpdir.h"
 
 inline std::string disk_here;    // the host directory of the disk in use
@@ -19,6 +20,7 @@ struct disk {
     tmpdir t;
     disk()
     {
+        fresh_test();
         disk_here = t.dir;
         drv_clear();
         EXPECT_EQ(drv_map('C', t.dir.c_str()), 0);
@@ -29,10 +31,7 @@ struct disk {
     }
     ~disk()
     {
-        dcloseall();
-        dfault_read(nullptr, 0);
-        dfault_write(nullptr, 0);
-        dfault_sync(nullptr, 0);
+        fresh_test();
     }
     std::string operator/(const std::string &name) const { return t / name; }
 };

@@ -18,8 +18,8 @@
 
 #include "platform/files/dosfile.h"
 #include "platform/files/dosops.h"
-#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
+#include "platform/hooks/hooks.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/textmodel.h"
 #include "tests/platform/disk_fixture.h"
@@ -304,14 +304,16 @@ TEST(dosfile, a_sync_that_the_file_system_cannot_make_is_done)
     for (const auto &k : cases) {
         SCOPED_TRACE(k.err);
         disk d;
+        ASSERT_EQ(mkdir((d / "SYNCED").c_str(), 0755), 0);
         dfault_sync(k.err ? "SYNCED" : nullptr, k.err);
-        dfile *f = dopen("SYNCED.TXT", "w");
+        dfile *f = dopen("SYNCED\\F.TXT", "w");
         ASSERT_TRUE(f);
         dputs("x\n", f);
         EXPECT_EQ(dsync(f), k.want);
         EXPECT_EQ(dclose(f), 0);
-        EXPECT_EQ(dsyncdir("C:\\SYNCED.TXT"), k.want);
-        EXPECT_EQ(dmkfile("SYNCED.NEW"), k.want);
+        EXPECT_EQ(dsyncdir("C:\\SYNCED\\F.TXT"), k.want);
+        EXPECT_EQ(dmkfile("SYNCED\\NEW"), k.want);
+        EXPECT_EQ(dmkdir("SYNCED\\SUB"), k.want);
         EXPECT_EQ(dsyncdir("OTHER"), 0);               // not hooked
         dfault_sync(nullptr, 0);
     }

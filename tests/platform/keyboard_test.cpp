@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
+#include "tests/support/fresh.h"
 
 using namespace scr;
 
@@ -36,7 +37,7 @@ line_read read_line(size_t n = 81, int times = 1)
 
 TEST(keyboard, line_echoes_in_the_colours_on_the_screen)
 {
-    hl_reset();
+    fresh_run();
     _settextcolor(14);
     _setbkcolor(4);
     _outtext("    ");
@@ -52,7 +53,7 @@ TEST(keyboard, line_echoes_in_the_colours_on_the_screen)
 
 TEST(keyboard, line_refuses_keys_past_its_buffer_and_controls)
 {
-    hl_reset();
+    fresh_run();
     hl_keys("a\tb\x1b");
     hl_key(0);
     hl_key(72);          // cursor up: no character
@@ -67,7 +68,7 @@ TEST(keyboard, line_refuses_keys_past_its_buffer_and_controls)
 // and is neither echoed nor stored; at a key wait too.
 TEST(keyboard, a_character_without_a_code_is_refused_aloud)
 {
-    hl_reset();
+    fresh_run();
     hl_keys("a");
     hl_key(CON_REFUSED);
     hl_key(CON_REFUSED);
@@ -78,7 +79,7 @@ TEST(keyboard, a_character_without_a_code_is_refused_aloud)
     EXPECT_EQ(hl_text(1, 1, 3), "a\x82 ");
     EXPECT_EQ(hl_bells(), 2);
 
-    hl_reset();
+    fresh_run();
     hl_key(CON_REFUSED);
     hl_keys("y");
     int key = 0;
@@ -89,7 +90,7 @@ TEST(keyboard, a_character_without_a_code_is_refused_aloud)
 
 TEST(keyboard, backspace_stops_at_the_start)
 {
-    hl_reset();
+    fresh_run();
     _settextposition(1, 5);
     hl_keys("\b\bx\b\by\r");
     line_read r = read_line();
@@ -100,7 +101,7 @@ TEST(keyboard, backspace_stops_at_the_start)
 
 TEST(keyboard, end_of_input_gives_one_empty_line_then_ends)
 {
-    hl_reset();
+    fresh_run();
     hl_keys("abc");
     line_read r = read_line();
     EXPECT_EQ(r.status, HL_RETURNED);
@@ -110,17 +111,17 @@ TEST(keyboard, end_of_input_gives_one_empty_line_then_ends)
 
 TEST(keyboard, a_second_read_after_the_end_stops_the_program)
 {
-    hl_reset();
+    fresh_run();
     EXPECT_EQ(read_line(81, 2).status, 130);
     EXPECT_EQ(hl_restores(), 1);
 }
 
 TEST(keyboard, break_at_a_key_or_a_line_ends_with_130)
 {
-    hl_reset();
+    fresh_run();
     hl_key(CON_BREAK);
     EXPECT_EQ(hl_run([] { kbd_key(); }), 130);
-    hl_reset();
+    fresh_run();
     hl_keys("ab");
     hl_key(CON_BREAK);
     EXPECT_EQ(read_line().status, 130);
@@ -129,6 +130,6 @@ TEST(keyboard, break_at_a_key_or_a_line_ends_with_130)
 
 TEST(keyboard, a_key_wait_at_the_end_of_input_ends)
 {
-    hl_reset();
+    fresh_run();
     EXPECT_EQ(hl_run([] { kbd_key(); }), 130);
 }

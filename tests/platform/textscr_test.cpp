@@ -4,6 +4,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/screen/textscr.h"
+#include "tests/support/fresh.h"
 
 using namespace scr;
 
@@ -12,7 +13,7 @@ namespace {
 // The program's window: screen rows 3-23, columns 4-79.
 void program_window()
 {
-    hl_reset();
+    fresh_run();
     _setbkcolor(1);
     _clearscreen(_GCLEARSCREEN);
     _settextcolor(7);
@@ -58,7 +59,7 @@ TEST(textscr, writes_land_where_the_rules_say)
 
 TEST(textscr, scrolling_moves_the_window_alone)
 {
-    hl_reset();
+    fresh_run();
     _setbkcolor(4);
     _clearscreen(_GCLEARSCREEN);   // red everywhere, to see what moves
     _settextposition(1, 1);

@@ -12,6 +12,7 @@
 #include "questions/questions.h"
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
+#include "platform/hooks/hooks.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "tests/questions/fixture.h"

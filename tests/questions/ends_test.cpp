@@ -7,6 +7,7 @@
 #include "questions/questions.h"
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
+#include "platform/hooks/hooks.h"
 #include "tovset/frame.h"
 #include "tests/questions/fixture.h"
 #include "tests/support/texts.h"

@@ -10,6 +10,7 @@
 #include "platform/headless/headless.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
+#include "tests/support/fresh.h"
 
 using namespace scr;
 
@@ -47,7 +48,7 @@ void record(int)
 
 void stage(int row)
 {
-    hl_reset();
+    fresh_run();
     set_blanks();
     start_screen();
     _settextwindow(3, 4, 23, 79);

@@ -4,6 +4,7 @@
 
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
+#include "tests/support/fresh.h"
 
 const std::string old_autoexec = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
 const std::string old_acadlsp = "(setvar \"CMDECHO\" 0)\r\n(princ)";
@@ -38,7 +39,7 @@ install_world::install_world(bool text_files)
 
 void start_world(const install_world &w, const char *keys)
 {
-    hl_reset();
+    fresh_run();
     drv_clear();
     drv_map('C', w.c.c_str());
     drv_map('D', w.d.c_str());

@@ -14,8 +14,10 @@
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
+#include "platform/hooks/hooks.h"
 #include "tovset/frame.h"
 #include "tovset/tovset_main.h"
+#include "tests/support/fresh.h"
 #include "tests/support/install_world.h"
 #include "tests/support/texts.h"
 
@@ -133,7 +135,7 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
                 // Past the last allocation: the run went through.
                 EXPECT_EQ(status, 0);
                 EXPECT_GT(screen_find(txt_complete), 0);
-                hl_reset();
+                fresh_run();
                 break;
             }
 
@@ -170,7 +172,7 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
             }
 
             // What the run held when it ended is all on the heap's list.
-            hl_reset();
+            fresh_run();
             EXPECT_EQ(heap_live(), 0);
         }
         // Every allocation of the run that went through was tried.

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "platform/hooks/hooks.h"
 #include "tests/support/install_world.h"
+#include "tests/support/rows.h"
 #include "tovset/tovset_main.h"
 
 namespace {
@@ -138,4 +140,29 @@ TEST(breaks, progress_after_a_long_copy_only)
     // The screen scrolled since; the row now stands higher or has gone.
     for (int row = 3; row <= 23; row++)
         EXPECT_EQ(after_dots(row).find('%'), std::string::npos) << hl_text(row);
+}
+
+// A run that ends inside a rewrite, while breaks wait for the file to be
+// whole, leaves nothing held for the next run in the process: that one
+// takes its break at its first point, before any copy.
+TEST(breaks, a_run_after_one_ended_in_its_rewrite_takes_its_break_at_once)
+{
+    install_world w;
+    start_world(w, defaults);
+    dfault_write("AUTOEXEC.BAT", 10);
+    ASSERT_EQ(hl_run(tovset_main), 0);
+    ASSERT_GT(win_find("Error - cannot write C:\\AUTOEXEC.BAT, TOVSET cancelled."), 0);
+    dfault_write(nullptr, 0);
+    // what the user does then: the file back from the work file
+    put_file(w.bat(w.c), get_file(w.disk + "/TOVIK.TMP"));
+    unlink((w.disk + "/TOVIK.TMP").c_str());
+    unlink((w.disk + "/TOVIKTMP.REC").c_str());
+    unlink((w.c + "/RUVCAD/CATALOG.TXT").c_str());
+
+    // The next run, on a new console only: what it starts from is its own.
+    hl_reset();
+    hl_keys(defaults);
+    hl_break_at(1, 143);
+    EXPECT_EQ(hl_run(tovset_main), 143);
+    EXPECT_FALSE(path_exists(w.c + "/RUVCAD/CATALOG.TXT")) << "the copies went on after the break";
 }

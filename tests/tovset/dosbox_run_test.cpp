@@ -14,6 +14,7 @@
 
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
+#include "platform/hooks/hooks.h"
 #include "platform/headless/headless.h"
 #include "platform/stops/lockwait.h"
 #include "tovset/drivemap.h"
@@ -21,6 +22,7 @@
 #include "tovset/options.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
+#include "tests/support/fresh.h"
 #include "tests/support/install_world.h"
 #include "tests/support/readonly.h"
 
@@ -57,7 +59,7 @@ outcome unattended(install_world &w, const std::string &conf, const std::string 
 {
     const std::string file = w.t / "answers.txt";
     put_file(file, answers);
-    hl_reset();
+    fresh_run();
     work_dir[0] = 0;
     map_from(w, conf, c_dir);
     opt = {};
@@ -169,7 +171,7 @@ TEST(dosbox_run, a_removal_takes_the_line_back)
     EXPECT_EQ(get_file(conf), before + "SET RUVCAD=C:\\RUVCAD2\n");
 
     // Without --dosbox the removal cannot see it, and says so.
-    hl_reset();
+    fresh_run();
     drv_clear();
     drv_map('C', w.c.c_str());
     drv_map('D', w.d.c_str());
@@ -274,9 +276,9 @@ TEST(dosbox_run, a_run_waits_for_another_and_reads_the_file_afresh)
     ASSERT_EQ(host_trylock(held), 0);
     held_conf = conf;
     phase = 0;
-    lock_onwait(other_runs);
+    hook_naps(other_runs);
     outcome o = unattended(w, conf, "dosbox_autoexec = yes\n");
-    lock_onwait(nullptr);
+    hook_naps(nullptr);
     EXPECT_EQ(phase, 2) << "did not wait for the file the first other run left";
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(get_file(conf), "[autoexec]\nmount c \"" + w.c + "\"\nSET RUVCAD=C:\\RUVCAD\nc:\nSET OTHER1=1\nSET OTHER2=1\n");

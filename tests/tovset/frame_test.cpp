@@ -5,9 +5,11 @@
 
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
+#include "platform/hooks/hooks.h"
 #include "platform/screen/textscr.h"
 #include "tovset/frame.h"
 #include "tovset/tovset_main.h"
+#include "tests/support/fresh.h"
 #include "tests/support/texts.h"
 
 using namespace scr;
@@ -26,7 +28,7 @@ std::string pad(const char *s, size_t n = 80)
 
 void framed()
 {
-    hl_reset();
+    fresh_run();
     start_screen();
     _settextwindow(3, 4, 23, 79);
 }
@@ -35,7 +37,7 @@ void framed()
 
 TEST(frame, title_screen)
 {
-    hl_reset();
+    fresh_run();
     start_screen();
     EXPECT_EQ(hl_text(1), pad(title));
     EXPECT_EQ(hl_text(2), pad(""));
@@ -94,7 +96,7 @@ TEST(frame, fatal_message_in_a_full_window_scrolls_the_window_alone)
 
 TEST(frame, memory_failure_before_the_window_is_set)
 {
-    hl_reset();
+    fresh_run();
     heap_fail_at(1);
     hl_keys("x");
     EXPECT_EQ(hl_run(tovset_main), 0);
@@ -112,7 +114,7 @@ TEST(frame, memory_failure_at_every_start_allocation_ends_with_0)
     // The nine run buffers and the title line.
     for (int n = 1; n <= 10; n++) {
         SCOPED_TRACE(n);
-        hl_reset();
+        fresh_run();
         heap_fail_at(n);
         hl_keys("x");
         EXPECT_EQ(hl_run(tovset_main), 0);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/dossync.h"
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
+#include "platform/hooks/hooks.h"
 #include "tovset/frame.h"
 #include "tovset/tovset_main.h"
 #include "tests/support/install_world.h"

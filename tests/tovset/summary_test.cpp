@@ -7,6 +7,7 @@
 
 #include "platform/files/hostfs.h"
 #include "platform/headless/headless.h"
+#include "platform/hooks/hooks.h"
 #include "platform/stops/lockwait.h"
 #include "tests/support/install_world.h"
 #include "tovset/frame.h"
@@ -156,9 +157,9 @@ TEST(summary, the_later_set_line_is_looked_for_in_the_whole_file)
     other_run = host_open_lock(bat_of_other.c_str(), 1);
     ASSERT_GE(other_run, 0);
     ASSERT_EQ(host_trylock(other_run), 0);
-    lock_onwait(other_run_ends);
+    hook_naps(other_run_ends);
     summary_check_set("C:\\AUTOEXEC.BAT", "C:\\NEW");
-    lock_onwait(nullptr);
+    hook_naps(nullptr);
     if (other_run >= 0)
         host_close(other_run);
     EXPECT_NE(std::string(summary_text()).find("Warning: line 2 of C:\\AUTOEXEC.BAT"),

@@ -22,6 +22,7 @@
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
+#include "platform/hooks/hooks.h"
 #include "platform/headless/headless.h"
 #include "platform/stops/lockwait.h"
 #include "tovset/frame.h"
@@ -1155,9 +1156,9 @@ TEST(unattended, a_file_another_run_holds_is_waited_for_and_said_once)
     held_by_other = host_open_lock(w.bat(w.c).c_str(), 1);
     ASSERT_GE(held_by_other, 0);
     ASSERT_EQ(host_trylock(held_by_other), 0);
-    lock_onwait(other_run_done);
+    hook_naps(other_run_done);
     outcome o = unattended(w, "");
-    lock_onwait(nullptr);
+    hook_naps(nullptr);
     if (held_by_other >= 0)
         host_close(held_by_other);
     EXPECT_EQ(o.status, 0) << o.err;

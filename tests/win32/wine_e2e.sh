@@ -11,13 +11,16 @@
 # The interactive runs start from an installation disk and a drive C: in
 # folders whose names go beyond ASCII, as user names and localised
 # Downloads folders make them; so do the unattended runs that compare
-# with the POSIX build. TOVSET.EXE is the stripped file a disk carries.
+# with the POSIX build. TOVSET.EXE is the stripped file a disk carries;
+# HOOKS.EXE the installer's test build, which the run held in its rewrite
+# takes.
 # Usage: wine_e2e.sh road|escape|ctrl-c|summary|no-color|given-back|unattended|
 #                    beyond-ascii|ctrl-c-rewrite|long-paths|help TOVSET.EXE CONDUMP.EXE DEMO
+#                    HOOKS.EXE
 set -euo pipefail
 # The colour checks need the colours; no-color asks for none itself.
 unset NO_COLOR
-what=$1 exe=$2 dump=$3 demo=$4
+what=$1 exe=$2 dump=$3 demo=$4 hooks=$5
 # Wine turns the host's names, arguments and environment into Unicode by
 # the locale's character set.
 export LC_ALL=C.UTF-8
@@ -41,7 +44,11 @@ cp "$exe" "$disk/TOVSET.EXE"
 # console by the program's name, and the other tests run theirs at the
 # same time.
 run_as="T$$.EXE"
-cp "$exe" "$work/$run_as"
+if [ "$what" = ctrl-c-rewrite ]; then
+  cp "$hooks" "$work/$run_as"
+else
+  cp "$exe" "$work/$run_as"
+fi
 # Z: is the host's root under Wine.
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
 winc=$(winpath "$cdir")
