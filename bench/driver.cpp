@@ -44,11 +44,10 @@ char bl_buf[BL_LEN + 1], bl1_buf[BL1_LEN + 1];
 
 void usage()
 {
-    fprintf(stderr,
-            "usage: tovset_bench [-n RUNS] copy SRC DIR\n"
-            "       tovset_bench [-n RUNS] addline 0|1 FILE LINE\n"
-            "       tovset_bench [-n RUNS] makelisp DIR\n"
-            "       tovset_bench [-n RUNS] install DISK CDIR\n");
+    fprintf(stderr, "usage: tovset_bench [-n RUNS] copy SRC DIR\n"
+                    "       tovset_bench [-n RUNS] addline 0|1 FILE LINE\n"
+                    "       tovset_bench [-n RUNS] makelisp DIR\n"
+                    "       tovset_bench [-n RUNS] install DISK CDIR\n");
     exit(2);
 }
 
@@ -148,9 +147,9 @@ int main(int argc, char **argv)
 
     // What one run works on, from the command line.
     char cdir[HOST], start[HOST];
-    const char *fnme = nullptr;   // copy: the file's name on the disk
-    char dest[2 * HOST] = "";     // copy: its host path in the destination, removed before each run
-    char fname[HOST];             // addline: C:\ and the file's name
+    const char *fnme = nullptr;  // copy: the file's name on the disk
+    char dest[2 * HOST] = "";    // copy: its host path in the destination, removed before each run
+    char fname[HOST];            // addline: C:\ and the file's name
     const bool install = !strcmp(op, "install");
     std::function<void()> fn;
     if (!strcmp(op, "copy") && nargs == 2) {
@@ -193,7 +192,7 @@ int main(int argc, char **argv)
         closes[i] = sys_close_seconds();
 
         int ok = install ? st == 0 && screen_has("Installation complete")
-                                   : st == HL_RETURNED && screen_has("Completed.");
+                         : st == HL_RETURNED && screen_has("Completed.");
         if (!ok) {
             fprintf(stderr, "tovset_bench: %s did not complete:\n", op);
             show_screen();

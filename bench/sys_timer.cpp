@@ -21,8 +21,14 @@ void sys_timer_reset()
     fsync_total = close_total = 0;
 }
 
-double sys_fsync_seconds() { return fsync_total; }
-double sys_close_seconds() { return close_total; }
+double sys_fsync_seconds()
+{
+    return fsync_total;
+}
+double sys_close_seconds()
+{
+    return close_total;
+}
 
 // The C library's calls, under the names the linker's --wrap gives them.
 extern "C" int __real_fsync(int fd);

@@ -6,9 +6,9 @@
 #ifndef BENCH_SYS_TIMER_H
 #define BENCH_SYS_TIMER_H
 
-double now_seconds();          // a monotonic clock
+double now_seconds();  // a monotonic clock
 void sys_timer_reset();
-double sys_fsync_seconds();    // since the last reset
+double sys_fsync_seconds();  // since the last reset
 double sys_close_seconds();
 
 #endif

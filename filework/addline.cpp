@@ -34,7 +34,7 @@ namespace {
 // is given the name TOVIK.TMP, so a TOVIK.TMP is never partial. The record
 // says whose new content TOVIK.TMP is, and its lock is the one by which
 // runs from the same disk take turns with the work files.
-const int NAME_BUF = 128;    // a work file's full DOS name
+const int NAME_BUF = 128;  // a work file's full DOS name
 char work[NAME_BUF], temp[NAME_BUF], record[NAME_BUF];
 
 enum { PASS_OK, PASS_READ, PASS_WRITE };
@@ -45,7 +45,7 @@ struct edit {
     const char *fname;
     char wname[NAME_BUF], tname[NAME_BUF], rname[NAME_BUF];
     int user, slot;
-    int locks;       // the work files' lock was had (0: no locks here)
+    int locks;  // the work files' lock was had (0: no locks here)
     char *buf;
 };
 
@@ -170,8 +170,9 @@ int write_record(const char *fname)
     dfile *f = dopen(record, "wf");
     if (!f)
         return -1;
-    int r = dputs(fname, f) < 0 || dputc(' ', f) < 0 || dputs(host, f) < 0 ||
-            dputc('\n', f) < 0 ? PASS_WRITE : PASS_OK;
+    int r = dputs(fname, f) < 0 || dputc(' ', f) < 0 || dputs(host, f) < 0 || dputc('\n', f) < 0
+                ? PASS_WRITE
+                : PASS_OK;
     return close_synced(f, record, r) == PASS_OK ? 0 : -1;
 }
 
@@ -460,9 +461,10 @@ void drop_work(edit *e)
             dsyncdir(record);
     } else {
         char w[512];
-        snprintf(w, sizeof w,
-                 "%s could not be deleted after %s was changed; it holds the same text and may be deleted.",
-                 e->wname, fname);
+        snprintf(
+            w, sizeof w,
+            "%s could not be deleted after %s was changed; it holds the same text and may be deleted.",
+            e->wname, fname);
         note_warning(w);
     }
 }

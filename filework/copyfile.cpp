@@ -84,7 +84,7 @@ void copyfile(const char *fpath, const char *fnme)
     // Short with the destination sound: the source failed or ended early,
     // and no byte that was not read has been written.
     int rbad = derror(inf) || flgth < 0 || (cntr < flgth && !wbad);
-    int rerr = dreason(inf);    // 0 for a source that only ended early
+    int rerr = dreason(inf);  // 0 for a source that only ended early
     // On the disk, and its name in the install directory, before it is
     // reported done.
     if (!wbad && !rbad && dsync(lsp) != 0)

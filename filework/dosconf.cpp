@@ -24,8 +24,11 @@ namespace {
 long next_char(const unsigned char **s)
 {
     const unsigned char *p = *s;
-    int more = p[0] < 0x80 ? 0 : (p[0] & 0xe0) == 0xc0 ? 1 : (p[0] & 0xf0) == 0xe0 ? 2
-               : (p[0] & 0xf8) == 0xf0 ? 3 : -1;
+    int more = p[0] < 0x80             ? 0
+               : (p[0] & 0xe0) == 0xc0 ? 1
+               : (p[0] & 0xf0) == 0xe0 ? 2
+               : (p[0] & 0xf8) == 0xf0 ? 3
+                                       : -1;
     if (more < 0) {
         *s = p + 1;
         return -1;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const size_t WINDOW_COLS = 76;    // the text window's width
+const size_t WINDOW_COLS = 76;  // the text window's width
 
 }  // namespace
 
@@ -18,10 +18,12 @@ void file_fail(int what, const char *name, void *held, const char *kept)
     int e = errno;
     switch (what) {
     case CANNOT_OPEN_READ:
-        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for reading, TOVSET cancelled.", name);
+        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for reading, TOVSET cancelled.",
+                 name);
         break;
     case CANNOT_OPEN_WRITE:
-        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for writing, TOVSET cancelled.", name);
+        snprintf(er_msg, sizeof er_msg, "Error - cannot open %s for writing, TOVSET cancelled.",
+                 name);
         break;
     case CANNOT_READ:
         snprintf(er_msg, sizeof er_msg, "Error - cannot read %s, TOVSET cancelled.", name);
@@ -29,7 +31,8 @@ void file_fail(int what, const char *name, void *held, const char *kept)
     case ALREADY_THERE:
         snprintf(er_msg, sizeof er_msg,
                  "Error - %s already exists, TOVSET cancelled.\n"
-                 "It may hold the only copy of a file an earlier run was changing.", name);
+                 "It may hold the only copy of a file an earlier run was changing.",
+                 name);
         break;
     case CANNOT_REMOVE:
         snprintf(er_msg, sizeof er_msg, "Error - cannot remove %s, TOVSET cancelled.", name);
@@ -44,8 +47,8 @@ void file_fail(int what, const char *name, void *held, const char *kept)
         const char *gap = strlen(whose) + 66 > WINDOW_COLS ? "\n" : " ";
         snprintf(er_msg, sizeof er_msg,
                  "Error - %s already exists, TOVSET cancelled.\n"
-                 "It holds the whole new content of %s;%scopy it there, then delete it.", name,
-                 whose, gap);
+                 "It holds the whole new content of %s;%scopy it there, then delete it.",
+                 name, whose, gap);
         give(held);
         er_exit(er_msg);
     }

@@ -5,16 +5,16 @@
 #define FILEWORK_FAIL_H
 
 enum {
-    CANNOT_OPEN_READ,    // "Error - cannot open %s for reading, TOVSET cancelled."
-    CANNOT_OPEN_WRITE,   // "Error - cannot open %s for writing, TOVSET cancelled."
-    CANNOT_READ,         // "Error - cannot read %s, TOVSET cancelled."
-    CANNOT_WRITE,        // "Error - cannot write %s, TOVSET cancelled."
-    ALREADY_THERE,       // "Error - %s already exists, TOVSET cancelled.", and
-                         // why it is left alone on the next row
-    ALREADY_THERE_ONE,   // the same first row alone: nobody's only copy
-    CANNOT_REMOVE,       // "Error - cannot remove %s, TOVSET cancelled."
-    KEPT_FOR,            // the same first row, then "It holds the whole new
-                         // content of %s; copy it there, then delete it."
+    CANNOT_OPEN_READ,   // "Error - cannot open %s for reading, TOVSET cancelled."
+    CANNOT_OPEN_WRITE,  // "Error - cannot open %s for writing, TOVSET cancelled."
+    CANNOT_READ,        // "Error - cannot read %s, TOVSET cancelled."
+    CANNOT_WRITE,       // "Error - cannot write %s, TOVSET cancelled."
+    ALREADY_THERE,      // "Error - %s already exists, TOVSET cancelled.", and
+                        // why it is left alone on the next row
+    ALREADY_THERE_ONE,  // the same first row alone: nobody's only copy
+    CANNOT_REMOVE,      // "Error - cannot remove %s, TOVSET cancelled."
+    KEPT_FOR,           // the same first row, then "It holds the whole new
+                        // content of %s; copy it there, then delete it."
 };
 
 // Format the message with `name` into er_msg, on a second row "The new

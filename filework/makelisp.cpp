@@ -53,7 +53,8 @@ void put_command(lisp_out *o, const char *name, int ic)
     lput(R"lsp((progn(princ "\nLoading program...")(load fn))(progn)lsp", o);
     lput(R"lsp((princ "\n\nError - could not locate _TOVIK.LSP which is required to"))lsp", o);
     lput(R"lsp((princ "\nrun TOVIK )lsp" TOVSET_VERSION
-         R"lsp(. Please ensure file is located on you ACAD path,"))lsp", o);
+         R"lsp(. Please ensure file is located on you ACAD path,"))lsp",
+         o);
     lput(R"lsp((princ "\nRUVCAD path, or in the current directory. Read TOVIK.DOC for"))lsp", o);
     lput(R"lsp((princ "\ninstallation instructions.")))))(if _tovik (_tovik )lsp", o);
     lputc((char)('0' + ic), o);
@@ -65,8 +66,9 @@ void put_command(lisp_out *o, const char *name, int ic)
 // Each backslash is one character of a LISP string escape.
 void put_locator(lisp_out *o)
 {
-    lput(R"lsp((defun toviklocfile ( fnm / rslt tmp)(setq rslt nil)(if (setq tmp (getenv "RUVCAD")))lsp",
-         o);
+    lput(
+        R"lsp((defun toviklocfile ( fnm / rslt tmp)(setq rslt nil)(if (setq tmp (getenv "RUVCAD")))lsp",
+        o);
     lput(R"lsp((progn (if (/= ")lsp", o);
     lputc('\\', o);
     lputc('\\', o);

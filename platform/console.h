@@ -6,9 +6,9 @@
 #define PLATFORM_CONSOLE_H
 
 enum {
-    CON_EOF = -1,    // standard input has ended
-    CON_BREAK = -2,  // Ctrl-C, or an ending signal noted meanwhile
-    CON_REFUSED = -3, // a character the screen has no code for
+    CON_EOF = -1,      // standard input has ended
+    CON_BREAK = -2,    // Ctrl-C, or an ending signal noted meanwhile
+    CON_REFUSED = -3,  // a character the screen has no code for
 };
 
 // Take the console. The terminal backend checks for a terminal here and

@@ -69,8 +69,7 @@ int file_compose(char *tpath, const char *def, const char *fname)
     return dos_valid(tpath, 0) ? 0 : -1;
 }
 
-short get_fpath(char *retpath, const char *prompt, const char *def,
-                const char *fname)
+short get_fpath(char *retpath, const char *prompt, const char *def, const char *fname)
 {
     // buf holds the question line, and later the create question for a
     // path of up to 80 characters.

@@ -106,7 +106,7 @@ short get_path(const char *letter, char *out, const char *def)
         prm_warn((short)(r + 3), 4, retry);
     }
     prm_wipe(tpos.row, tpos.col);
-    prm_show(tpos.row, tpos.col, tpath + 2);   // without the drive
+    prm_show(tpos.row, tpos.col, tpath + 2);  // without the drive
     _settextposition((short)(r + 2), 1);
     memcpy(out, tpath, strlen(tpath) + 1);
     give(tpath);

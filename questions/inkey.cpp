@@ -10,7 +10,7 @@ short inkey(short mode, short def, short esc)
     for (;;) {
         short c = (short)kbd_key();
         if (c == PC_ENTER)
-            c = def;   // Enter is judged as the default answer
+            c = def;  // Enter is judged as the default answer
         int ok = 0;
         if (mode == INK_LETTER) {
             ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

@@ -33,8 +33,7 @@ short get_path(const char *letter, char *out, const char *def);
 // The full path of fname in the directory asked for, the file made empty
 // when the user wants it, into retpath (ANS_BUF bytes). Leaves the text
 // position at the start of the row below its question row.
-short get_fpath(char *retpath, const char *prompt, const char *def,
-                const char *fname);
+short get_fpath(char *retpath, const char *prompt, const char *def, const char *fname);
 
 // The rules the prompts judge answers by, for answers that come from
 // elsewhere (an answers file) and must be judged the same way.

@@ -18,9 +18,8 @@
 #include "tovset/summary.h"
 
 const char *const product_file[PRODUCTS] = {
-    "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC",
-    "TOVIK.HLP", "TOVIK.HLX", "TK.INI", "CT.INI",
-    "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
+    "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL",    "TOVIK.DOC",   "TOVIK.HLP",   "TOVIK.HLX",
+    "TK.INI",     "CT.INI",     "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
 };
 
 void set_line(const char *dir, char *out)
@@ -32,8 +31,8 @@ void set_line(const char *dir, char *out)
 
 void load_line(char *out)
 {
-    snprintf(out, ANS_BUF, "(load (strcat (getenv %cRUVCAD%c)%c/tovik.lsp%c)) ; loads TOVIK",
-             '"', '"', '"', '"');
+    snprintf(out, ANS_BUF, "(load (strcat (getenv %cRUVCAD%c)%c/tovik.lsp%c)) ; loads TOVIK", '"',
+             '"', '"', '"');
 }
 
 const char *in_dir(const char *dir, const char *name, char *out)

@@ -12,8 +12,8 @@
 #include "tovset/frame.h"
 
 const char *const answer_key[ANSWER_KEYS] = {
-    "drive", "directory", "ct_name", "tk_name", "autoexec",
-    "autoexec_dir", "acadlsp", "acadlsp_dir", "create", "dosbox_autoexec", "work_dir",
+    "drive",   "directory",   "ct_name", "tk_name",         "autoexec", "autoexec_dir",
+    "acadlsp", "acadlsp_dir", "create",  "dosbox_autoexec", "work_dir",
 };
 
 namespace {
@@ -41,15 +41,13 @@ const char *bad_value(int key, const char *v)
     case AK_AUTOEXEC:
     case AK_ACADLSP:
     case AK_CREATE:
-    case AK_DOSBOX:
-        return yes_no(v) ? nullptr : "is not yes or no";
+    case AK_DOSBOX: return yes_no(v) ? nullptr : "is not yes or no";
     case AK_DRIVE: {
         int c = ascii_lower((unsigned char)v[0]);
         int letter = c >= 'a' && c <= 'z';
         return letter && (!v[1] || (v[1] == ':' && !v[2])) ? nullptr : "is not a drive letter";
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -95,8 +93,7 @@ int parse_line(const char *where, int ln, const char *p, size_t n, answer_file *
         return 1;
     }
     if (af->line[key] == SET_LINE && ln == SET_LINE) {
-        sayf(stderr, "tovset: %s: %s is given a second time with --set\n", where,
-             answer_key[key]);
+        sayf(stderr, "tovset: %s: %s is given a second time with --set\n", where, answer_key[key]);
         return 1;
     }
     if (af->line[key] && ln != SET_LINE) {
@@ -111,11 +108,13 @@ int parse_line(const char *where, int ln, const char *p, size_t n, answer_file *
     text[vn] = 0;
     if (dos_of_utf8(text, value, sizeof value) < 0) {
         if (errno == ENAMETOOLONG)
-            sayf(stderr, "tovset: %s: the value of %s is longer than %d characters\n",
-                 where, answer_key[key], AF_VALUE_MAX);
+            sayf(stderr, "tovset: %s: the value of %s is longer than %d characters\n", where,
+                 answer_key[key], AF_VALUE_MAX);
         else
-            sayf(stderr, "tovset: %s: the value of %s is not UTF-8 or has a character "
-                 "code page 437 lacks\n", where, answer_key[key]);
+            sayf(stderr,
+                 "tovset: %s: the value of %s is not UTF-8 or has a character "
+                 "code page 437 lacks\n",
+                 where, answer_key[key]);
         return 1;
     }
     const char *why = bad_value(key, value);
@@ -136,7 +135,8 @@ long read_all(const char *file, char *text)
     long n = 0;
     if (strcmp(file, "-") == 0) {
         size_t r;
-        while (n <= AF_FILE_MAX && (r = fread(text + n, 1, (size_t)(AF_FILE_MAX + 1 - n), stdin)) > 0)
+        while (n <= AF_FILE_MAX &&
+               (r = fread(text + n, 1, (size_t)(AF_FILE_MAX + 1 - n), stdin)) > 0)
             n += (long)r;
         return ferror(stdin) ? -1 : n;
     }
@@ -227,7 +227,8 @@ int answers_set(const char *kv, answer_file *af)
     while (kn > 0 && blank(k[kn - 1]))
         kn--;
     char where[AF_LINE_MAX + 16];
-    snprintf(where, sizeof where, "--set %.*s", (int)(kn < (size_t)AF_LINE_MAX ? kn : (size_t)AF_LINE_MAX), k);
+    snprintf(where, sizeof where, "--set %.*s",
+             (int)(kn < (size_t)AF_LINE_MAX ? kn : (size_t)AF_LINE_MAX), k);
     return parse_line(where, SET_LINE, kv, strlen(kv), af);
 }
 

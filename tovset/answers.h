@@ -7,23 +7,32 @@
 #include <stddef.h>
 
 enum {
-    AK_DRIVE, AK_DIRECTORY, AK_CT_NAME, AK_TK_NAME, AK_AUTOEXEC,
-    AK_AUTOEXEC_DIR, AK_ACADLSP, AK_ACADLSP_DIR, AK_CREATE, AK_DOSBOX, AK_WORK_DIR,
+    AK_DRIVE,
+    AK_DIRECTORY,
+    AK_CT_NAME,
+    AK_TK_NAME,
+    AK_AUTOEXEC,
+    AK_AUTOEXEC_DIR,
+    AK_ACADLSP,
+    AK_ACADLSP_DIR,
+    AK_CREATE,
+    AK_DOSBOX,
+    AK_WORK_DIR,
     ANSWER_KEYS,
 };
 extern const char *const answer_key[ANSWER_KEYS];
 
 enum {
-    AF_VALUE_MAX = 200,       // characters of a value; any answer is shorter
-    AF_LINE_MAX = 1024,       // characters of a line
-    AF_FILE_MAX = 65536,      // bytes of a whole file
+    AF_VALUE_MAX = 200,   // characters of a value; any answer is shorter
+    AF_LINE_MAX = 1024,   // characters of a line
+    AF_FILE_MAX = 65536,  // bytes of a whole file
 };
 
 struct answer_file {
-    char value[ANSWER_KEYS][AF_VALUE_MAX + 1];   // as given, in code page 437, blanks around it gone
-    int line[ANSWER_KEYS];                    // where it was given; 0: not given
+    char value[ANSWER_KEYS][AF_VALUE_MAX + 1];  // as given, in code page 437, blanks around it gone
+    int line[ANSWER_KEYS];                      // where it was given; 0: not given
 };
-enum { SET_LINE = -1 };                       // the line of an answer given with --set
+enum { SET_LINE = -1 };  // the line of an answer given with --set
 
 // Read the answers of `text` (n bytes of UTF-8; `name` is the file's name
 // for the messages); each value is kept as DOS text. Each bad line (no
@@ -58,13 +67,13 @@ int yes_no(const char *v);
 struct answer_values {
     char drive;
     const char *directory, *ct_name, *tk_name;
-    int autoexec;               // 'Y' or 'N'
+    int autoexec;  // 'Y' or 'N'
     const char *autoexec_dir;
-    int acadlsp;                // 'Y' or 'N'
+    int acadlsp;  // 'Y' or 'N'
     const char *acadlsp_dir;
-    int create;                 // 'Y' or 'N'
-    int dosbox;                 // 'Y' or 'N', 0 when it was not asked
-    const char *work_dir;       // nullptr when none was given
+    int create;            // 'Y' or 'N'
+    int dosbox;            // 'Y' or 'N', 0 when it was not asked
+    const char *work_dir;  // nullptr when none was given
 };
 size_t answers_format(const answer_values *v, char *out, size_t n);
 

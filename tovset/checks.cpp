@@ -31,7 +31,7 @@ namespace {
 
 enum { REASON = 600, FILESYSTEMS = 8 };
 
-int how;            // CHECK_*
+int how;  // CHECK_*
 int removing;
 int failed;
 
@@ -119,11 +119,13 @@ void check_leftover(const char *dir)
     if (whose[0])
         snprintf(reason, sizeof reason,
                  "%s already exists: it holds the whole new content of %s; copy it there, "
-                 "then delete it", full, whose);
+                 "then delete it",
+                 full, whose);
     else
         snprintf(reason, sizeof reason,
                  "%s already exists: it may hold the only copy of a file an earlier run was "
-                 "changing", full);
+                 "changing",
+                 full);
     snprintf(fatal, sizeof fatal, "Error - %s already exists, TOVSET cancelled.", full);
     failure(reason, fatal, strerror(EEXIST));
 }
@@ -154,7 +156,7 @@ void check_work_dir()
         return;
     }
     if (errno == EEXIST)
-        return;      // another run's probe: the place takes new files
+        return;  // another run's probe: the place takes new files
     int e = errno;
     // On the screen the installation disk is asked to be made writable
     // when the edit comes to it.
@@ -170,7 +172,8 @@ void check_work_dir()
     else
         snprintf(reason, sizeof reason,
                  "the installation disk %s takes no new file %s; --work-dir DIR puts the work "
-                 "file elsewhere", where, full);
+                 "file elsewhere",
+                 where, full);
     snprintf(fatal, sizeof fatal, "Error - cannot open %s for writing, TOVSET cancelled.", full);
     failure(reason, fatal, strerror(e));
 }
@@ -259,8 +262,8 @@ void install_place(char *out, size_t n)
         snprintf(out, n, "%c:\\", path[0]);
 }
 
-void check_room(const answers *a, int edit_a, int edit_l, const char *line_a,
-                const char *line_l, int dbx)
+void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, const char *line_l,
+                int dbx)
 {
     nrooms = 0;
     char place[ANS_BUF];
@@ -318,8 +321,8 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a,
         snprintf(reason, sizeof reason,
                  "not enough room on the disk of %s: %lld bytes wanted, %lld free", r.at,
                  (long long)r.need, (long long)r.avail);
-        snprintf(fatal, sizeof fatal, "Error - not enough room on the disk of %s, TOVSET cancelled.",
-                 r.at);
+        snprintf(fatal, sizeof fatal,
+                 "Error - not enough room on the disk of %s, TOVSET cancelled.", r.at);
         snprintf(sys, sizeof sys, "%s", strerror(ENOSPC));
         failure(reason, fatal, sys);
     }
@@ -341,8 +344,8 @@ int run_checks(const answers *a, int removal, int mode)
                  (!removing || scan_lines(a->apath, line_a, NEAR_NONE, 0) > 0);
     int edit_l = a->autolsp == 'Y' && dexists(a->lpath) &&
                  (!removing || scan_lines(a->lpath, line_l, NEAR_NONE, 0) > 0);
-    int dbx = dosbox_conf() && a->modauto == 'Y' &&
-              (removing ? dosbox_has(line_a) : a->dosbox == 'Y');
+    int dbx =
+        dosbox_conf() && a->modauto == 'Y' && (removing ? dosbox_has(line_a) : a->dosbox == 'Y');
 
     if (edit_a)
         check_rewrite(a->apath);

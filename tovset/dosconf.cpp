@@ -69,7 +69,8 @@ void dosbox_warn(const answers *a)
         snprintf(text, sizeof text,
                  "this DOSBox configuration does not run %s, so RUVCAD is not set there; "
                  "add \"call %s\" or the SET line to [autoexec] in %s (dosbox_autoexec = yes "
-                 "does it).", u, u, file);
+                 "does it).",
+                 u, u, file);
     } else {
         const char *m = dosbox_mounted(full[0]);
         char as[HOST_PATH + 40];
@@ -79,7 +80,8 @@ void dosbox_warn(const answers *a)
             snprintf(as, sizeof as, "mounts no %c:", full[0]);
         snprintf(text, sizeof text,
                  "DOSBox's drive %c: is not the one installed to, so DOSBox does not see %s "
-                 "(%s %s).", full[0], u, file, as);
+                 "(%s %s).",
+                 full[0], u, file, as);
     }
     summary_dosbox(text);
 }

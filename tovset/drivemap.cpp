@@ -67,8 +67,9 @@ int map_drives(const drive_args *d)
     int rd = d->dosbox ? dosbox_read(d->dosbox, mounts) : 0;
     if (rd < 0) {
         const char *why = rd == DOSBOX_NOT_FILE ? "not a regular file"
-                          : rd == DOSBOX_TOO_BIG ? "larger than 4 MiB, the limit for a configuration"
-                                                : strerror(errno);
+                          : rd == DOSBOX_TOO_BIG
+                              ? "larger than 4 MiB, the limit for a configuration"
+                              : strerror(errno);
         sayf(stderr, "tovset: --dosbox %s: %s\n", d->dosbox, why);
         return 2;
     }

@@ -14,24 +14,30 @@
 enum { ANS_MAX = 80, ANS_BUF = ANS_MAX + 1, BL1_LEN = 80, BL_LEN = 240 };
 
 // Run answers and blank lines, taken by tovset_main for the whole run.
-extern char *drive;    // 3: the install drive, one upper-case letter
-extern char *path;     // ANS_BUF: install directory with drive and colon
-extern char *ctname;   // ANS_BUF: command name for Change Text
-extern char *tkname;   // ANS_BUF: command name for Change Property
-extern char *bl1;      // BL1_LEN spaces
-extern char *bl;       // BL_LEN spaces
+extern char *drive;   // 3: the install drive, one upper-case letter
+extern char *path;    // ANS_BUF: install directory with drive and colon
+extern char *ctname;  // ANS_BUF: command name for Change Text
+extern char *tkname;  // ANS_BUF: command name for Change Property
+extern char *bl1;     // BL1_LEN spaces
+extern char *bl;      // BL_LEN spaces
 // A fatal message: two names of up to 128 characters each, the work
 // file's among them, fit whole with the text around them.
 extern char er_msg[400];
 
 // Colour pairs: text colour, then background.
 enum {
-    PROMPT_FG = 7, PROMPT_BG = 1,
-    FIELD_FG = 14, FIELD_BG = 4,
-    WARN_FG = 14, WARN_BG = 1,
-    TITLE_FG = 7, TITLE_BG = 4,
-    STATUS_FG = 0, STATUS_BG = 1,
-    RESTORED_FG = 7, RESTORED_BG = 0,
+    PROMPT_FG = 7,
+    PROMPT_BG = 1,
+    FIELD_FG = 14,
+    FIELD_BG = 4,
+    WARN_FG = 14,
+    WARN_BG = 1,
+    TITLE_FG = 7,
+    TITLE_BG = 4,
+    STATUS_FG = 0,
+    STATUS_BG = 1,
+    RESTORED_FG = 7,
+    RESTORED_BG = 0,
 };
 void set_colors(short text, long back);
 

@@ -12,8 +12,19 @@
 
 namespace {
 
-enum { OPT_DRIVE = 1, OPT_DOSBOX, OPT_ANSWERS, OPT_DRY_RUN, OPT_UNINSTALL,
-       OPT_SAVE, OPT_WORK_DIR, OPT_HELP, OPT_VERSION, OPT_SET, OPT_LOG };
+enum {
+    OPT_DRIVE = 1,
+    OPT_DOSBOX,
+    OPT_ANSWERS,
+    OPT_DRY_RUN,
+    OPT_UNINSTALL,
+    OPT_SAVE,
+    OPT_WORK_DIR,
+    OPT_HELP,
+    OPT_VERSION,
+    OPT_SET,
+    OPT_LOG
+};
 
 const struct option longs[] = {
     {"drive", required_argument, nullptr, OPT_DRIVE},
@@ -57,19 +68,18 @@ const char usage_text[] =
 // What differs between a host with drive letters of its own (Windows) and
 // one without: where the drives come from, how a run is broken off, where
 // the rest is told.
-const char usage_tree[] =
-    " With no drive mapped tovset does not start.\n"
-    "\n"
-    "Exit status:\n"
-    "  0    installed, or an end the screen reported itself\n"
-    "  1    an unattended run failed, or no usable terminal\n"
-    "  2    a usage, drive or answers file error\n"
-    "  3    a removal kept some of the installation (listed)\n"
-    "  4    a removal found nothing of the installation\n"
-    "  130  broken off with Ctrl-C (143 on SIGTERM, 129 on SIGHUP,\n"
-    "       131 on SIGQUIT)\n"
-    "\n"
-    "More in the manual page: man tovset\n";
+const char usage_tree[] = " With no drive mapped tovset does not start.\n"
+                          "\n"
+                          "Exit status:\n"
+                          "  0    installed, or an end the screen reported itself\n"
+                          "  1    an unattended run failed, or no usable terminal\n"
+                          "  2    a usage, drive or answers file error\n"
+                          "  3    a removal kept some of the installation (listed)\n"
+                          "  4    a removal found nothing of the installation\n"
+                          "  130  broken off with Ctrl-C (143 on SIGTERM, 129 on SIGHUP,\n"
+                          "       131 on SIGQUIT)\n"
+                          "\n"
+                          "More in the manual page: man tovset\n";
 
 const char usage_letters[] =
     " Letters mapped none of these ways\n"
@@ -112,7 +122,7 @@ int bad_option(const char *arg, int missing)
     const struct option *hit = nullptr;
     for (const struct option *o = longs; o->name; o++)
         if (strncmp(o->name, name, k) == 0) {
-            if (strlen(o->name) == k) {    // an exact name is never ambiguous
+            if (strlen(o->name) == k) {  // an exact name is never ambiguous
                 hits = 1;
                 hit = o;
                 break;
@@ -197,17 +207,13 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
             break;
         case OPT_LOG: r = once(&o->log, optarg, "--log"); break;
         case 'h':
-        case OPT_HELP:
-            return help();
+        case OPT_HELP: return help();
         case 'V':
-        case OPT_VERSION:
-            say(stdout, "tovset " TOVSET_VERSION "\n");
-            return 0;
-        case ':':
-            return bad_option(argv[optind - 1], 1);
+        case OPT_VERSION: say(stdout, "tovset " TOVSET_VERSION "\n"); return 0;
+        case ':': return bad_option(argv[optind - 1], 1);
         default:
             if (optopt == '?' && host_letters())
-                return help();     // -?, as Windows programs take it
+                return help();  // -?, as Windows programs take it
             if (strncmp(argv[optind - 1], "--", 2) != 0) {
                 char shown[] = "-?";
                 shown[1] = (char)optopt;
@@ -226,8 +232,8 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
     if (o->dry_run && !o->answers && !o->sets && !o->uninstall)
         return usage_error("%s needs --answers FILE or --uninstall", "--dry-run");
     if (o->save_answers && (o->answers || o->sets))
-        return usage_error("%s is for runs that ask the questions, not with %s",
-                           "--save-answers", o->answers ? "--answers" : "--set");
+        return usage_error("%s is for runs that ask the questions, not with %s", "--save-answers",
+                           o->answers ? "--answers" : "--set");
     if (o->save_answers && o->uninstall)
         return usage_error("%s saves the answers of an installation, not of --uninstall",
                            "--save-answers");

@@ -6,21 +6,21 @@
 enum { SETS_MAX = 32 };
 
 struct options {
-    const char *answers;       // --answers FILE ("-": standard input), or nullptr
-    const char *save_answers;  // --save-answers FILE, or nullptr
-    const char *work_dir;      // --work-dir DIR (a DOS directory), or nullptr
-    const char *log;           // --log FILE, or nullptr
-    const char *set[SETS_MAX]; // --set KEY=VALUE, in their order
+    const char *answers;        // --answers FILE ("-": standard input), or nullptr
+    const char *save_answers;   // --save-answers FILE, or nullptr
+    const char *work_dir;       // --work-dir DIR (a DOS directory), or nullptr
+    const char *log;            // --log FILE, or nullptr
+    const char *set[SETS_MAX];  // --set KEY=VALUE, in their order
     int sets;
-    int dry_run;               // --dry-run
-    int uninstall;             // --uninstall
+    int dry_run;    // --dry-run
+    int uninstall;  // --uninstall
 };
 
 // Where the drives come from, in the order they win: --drive, then the
 // TOVSET_DRIVE_X variables, then the DOSBox configuration.
 struct drive_args {
-    const char *dir[26];       // --drive X=DIR: DIR as given, or nullptr
-    const char *dosbox;        // --dosbox FILE, or nullptr
+    const char *dir[26];  // --drive X=DIR: DIR as given, or nullptr
+    const char *dosbox;   // --dosbox FILE, or nullptr
 };
 
 // Reads argv into o and d. -1 when the run is to go on; otherwise the

@@ -26,7 +26,7 @@ enum { LINE = 8192 };
 
 int fd = -1;
 char name[HOST_PATH];
-int made;                   // the log's open made the file
+int made;  // the log's open made the file
 // Until the run knows which files it changes, and so that the log is
 // none of them, its lines are held here; a line that does not fit is
 // left out.

@@ -17,8 +17,18 @@
 namespace {
 
 // DOS names and the inserted lines are answers, at most ANS_MAX long.
-enum { NAME = ANS_BUF, LINE = ANS_BUF, MAX_DIRS = 40, MAX_EMPTY = 4, MAX_CHANGED = 4,
-       MAX_KEPT = 16, WHY = 300, MAX_WARN = 8, WARN = 512, TEXT = 16384 };
+enum {
+    NAME = ANS_BUF,
+    LINE = ANS_BUF,
+    MAX_DIRS = 40,
+    MAX_EMPTY = 4,
+    MAX_CHANGED = 4,
+    MAX_KEPT = 16,
+    WHY = 300,
+    MAX_WARN = 8,
+    WARN = 512,
+    TEXT = 16384
+};
 
 struct change {
     char name[NAME];
@@ -27,27 +37,27 @@ struct change {
 
 struct keep {
     char name[NAME];
-    char line[LINE];     // "" for a file
+    char line[LINE];  // "" for a file
     char why[WHY];
 };
 
-int quiet;                  // warnings only, on standard error
-int removal;                // the run removes an installation
-int plain_run;              // quiet, and no screen: a bad end says what was done
+int quiet;      // warnings only, on standard error
+int removal;    // the run removes an installation
+int plain_run;  // quiet, and no screen: a bad end says what was done
 int how = END_BREAK;
 char fatal_msg[sizeof er_msg];
 char dirs[MAX_DIRS][NAME];
 int ndirs;
 char empties[MAX_EMPTY][NAME];
 int nempty;
-char into[NAME];            // the directory the files were written into
+char into[NAME];  // the directory the files were written into
 int nwritten;
 change changed[MAX_CHANGED];
 int nchanged;
-int dropped;                // changed[] took lines out, not in
-char removed_from[NAME];    // the directory files were removed from
+int dropped;              // changed[] took lines out, not in
+char removed_from[NAME];  // the directory files were removed from
 int nremoved;
-char rmdir_name[NAME];      // the install directory, removed
+char rmdir_name[NAME];  // the install directory, removed
 keep kept[MAX_KEPT];
 int nkept;
 char warnings[MAX_WARN][WARN];
@@ -56,7 +66,7 @@ int nwarn;
 char dbx_warning[HOST_PATH * 2 + 400];
 char dbx_file[HOST_PATH];
 char dbx_line[LINE];
-char saved[HOST_PATH];      // the file the answers went to, or empty
+char saved[HOST_PATH];  // the file the answers went to, or empty
 // Before each line of what was done: nothing on the screen's summary;
 // on standard error, the program's name, as every line there has it.
 const char *line_lead = "";
@@ -133,7 +143,8 @@ void what_was_done()
     }
     for (int i = 0; i < nchanged; i++, any = 1) {
         add(l, "Changed ", changed[i].name);
-        add_host(changed[i].name, dropped ? "), taking out the line:\n" : "), putting in the line:\n");
+        add_host(changed[i].name,
+                 dropped ? "), taking out the line:\n" : "), putting in the line:\n");
         add(l, "    ", changed[i].line, "\n");
     }
     if (dbx_file[0]) {
@@ -167,8 +178,7 @@ void what_was_done()
 int done_any()
 {
     return saved[0] || ndirs || nempty || nwritten || nremoved || nchanged || rmdir_name[0] ||
-           dbx_file[0] ||
-           nkept;
+           dbx_file[0] || nkept;
 }
 
 // The message as one line: a fatal message may run over two rows.
@@ -199,9 +209,7 @@ void rebuild()
             add_message("TOVSET stopped on an error: ", fatal_msg);
             add("Done before it:\n");
             break;
-        case END_CANCEL:
-            add("TOVIK Installation cancelled.\n");
-            break;
+        case END_CANCEL: add("TOVIK Installation cancelled.\n"); break;
         default:
             add(removal ? "TOVSET was stopped before the removal was complete.\n"
                         : "TOVSET was stopped before the installation was complete.\n");
@@ -439,8 +447,8 @@ void summary_check_set(const char *apath, const char *value, int before)
     int other = 0;
     while (line_start(f, buf, sizeof buf)) {
         no++;
-        const char *v = no > 1 && (!before || strcmp(buf, set_of(value)) != 0) ? sets_ruvcad(buf)
-                                                                                 : nullptr;
+        const char *v =
+            no > 1 && (!before || strcmp(buf, set_of(value)) != 0) ? sets_ruvcad(buf) : nullptr;
         if (v) {
             last = no;
             other = !ascii_same(v, value);
@@ -451,9 +459,10 @@ void summary_check_set(const char *apath, const char *value, int before)
     if (last && other) {
         char num[24], w[WARN];
         snprintf(num, sizeof num, "%ld", last);
-        snprintf(w, sizeof w,
-                 "line %s of %s sets RUVCAD again, to another directory; DOS takes that later line, not the new first one.",
-                 num, apath);
+        snprintf(
+            w, sizeof w,
+            "line %s of %s sets RUVCAD again, to another directory; DOS takes that later line, not the new first one.",
+            num, apath);
         note_warning(w);
     }
 }

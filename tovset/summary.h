@@ -6,10 +6,10 @@
 #define TOVSET_SUMMARY_H
 
 enum {
-    END_BREAK,     // stopped by Ctrl-C or a signal (until told otherwise)
-    END_DONE,      // the installation (or the removal) completed
-    END_FATAL,     // a fatal error
-    END_CANCEL,    // cancelled at a question
+    END_BREAK,   // stopped by Ctrl-C or a signal (until told otherwise)
+    END_DONE,    // the installation (or the removal) completed
+    END_FATAL,   // a fatal error
+    END_CANCEL,  // cancelled at a question
 };
 
 // Only the warnings, on standard error, when on; the whole summary on

@@ -91,8 +91,16 @@ void save_answers(const char *file, const answers *a)
     char adir[ANS_BUF], ldir[ANS_BUF], msg[200];
     dir_of(a->apath, "AUTOEXEC.BAT", adir);
     dir_of(a->lpath, "ACAD.LSP", ldir);
-    answer_values v = {drive[0], path + 2, ctname, tkname, a->modauto, adir,
-                       a->autolsp, ldir, a->create, a->dosbox,
+    answer_values v = {drive[0],
+                       path + 2,
+                       ctname,
+                       tkname,
+                       a->modauto,
+                       adir,
+                       a->autolsp,
+                       ldir,
+                       a->create,
+                       a->dosbox,
                        work_dir[0] ? work_dir : nullptr};
     if (answers_write(file, &v, msg, sizeof msg) < 0)
         late_note(msg);

@@ -13,7 +13,7 @@ struct answers;
 // --save-answers, --uninstall (with --dry-run). Call before tovset_main;
 // without it the run is a plain installation.
 void tovset_options(const options *o);
-const options *run_options();          // nullptr until set
+const options *run_options();  // nullptr until set
 
 // Save the answers of an interactive run to the file --save-answers
 // names; a failure is kept for standard error until the terminal has

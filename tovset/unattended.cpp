@@ -42,7 +42,7 @@ enum { CMD_NAME_MAX = ANS_MAX };
 const char def_dir[] = "\\RUVCAD";
 
 struct checks {
-    const char *file;          // as the messages name it; nullptr: no file
+    const char *file;  // as the messages name it; nullptr: no file
     const answer_file *af;
 };
 
@@ -138,7 +138,7 @@ void list_file(const char *what, const char *dos, int64_t n, int same)
 
 enum { WALK_CHECK, WALK_LIST, WALK_MAKE };
 
-int mkdir_err;     // why a level of the install directory was not made
+int mkdir_err;  // why a level of the install directory was not made
 
 // What stands at an existing `p` that should be a directory.
 void not_dir(const char *p, char *why, size_t n)
@@ -193,8 +193,8 @@ int walk_levels(const char *answer, int mode, char *why, size_t n)
 
 // AUTOEXEC.BAT or ACAD.LSP where the answer puts it, as the location
 // question forms and judges it.
-int settle_file(const checks *c, int key, const char *def, const char *fname, char *out,
-                int create, int uninstall)
+int settle_file(const checks *c, int key, const char *def, const char *fname, char *out, int create,
+                int uninstall)
 {
     const char *v = c->af->value[key];
     const char *shown = v[0] ? v : def;
@@ -338,8 +338,8 @@ int edit_unchanged(const char *fname, const char *line, int locat)
     for (int c; n < size && (c = dgetc(f)) >= 0;)
         b[n++] = (char)c;
     dclose(f);
-    int ok = n == size && n >= 2 && b[n - 2] == '\r' && b[n - 1] == '\n' &&
-             !memchr(b, 0x1a, (size_t)n);
+    int ok =
+        n == size && n >= 2 && b[n - 2] == '\r' && b[n - 1] == '\n' && !memchr(b, 0x1a, (size_t)n);
     for (int64_t i = 0; ok && i < n; i++)
         if (b[i] == '\n' && (i == 0 || b[i - 1] != '\r'))
             ok = 0;

@@ -65,11 +65,11 @@ void line_row(const char *what, const char *fname, int ln, const char *text, int
 // thing kept by rule (the load line another installation needs, the
 // directory while it holds the user's files) is not counted as kept.
 struct tally {
-    int found;          // anything of the installation was there
-    int files_kept;     // of the twelve
-    int lines;          // the lines the installation put in
+    int found;       // anything of the installation was there
+    int files_kept;  // of the twelve
+    int lines;       // the lines the installation put in
     int lines_kept;
-    int no_disk;        // a copy kept for want of the disk's file
+    int no_disk;  // a copy kept for want of the disk's file
 };
 tally t;
 
@@ -196,7 +196,8 @@ int dosbox_names_other(const char *own, char *why, size_t n)
         size_t k = e - at;
         if (k > 0 && text[at + k - 1] == '\r')
             k--;
-        snprintf(line, sizeof line, "%.*s", (int)(k < sizeof line ? k : sizeof line - 1), text + at);
+        snprintf(line, sizeof line, "%.*s", (int)(k < sizeof line ? k : sizeof line - 1),
+                 text + at);
         at = e + 1;
         ln++;
         const char *p = line;
@@ -586,9 +587,11 @@ void removal_line(int status, int dry, char *out, size_t n)
     if (status == 4) {
         snprintf(out, n, "No installation of TOVIK was found here.");
     } else if (status == 3) {
-        snprintf(out, n, "TOVIK %s removed in part: %d of %d files and %d of the %d lines it put in %s kept.",
-                 dry ? "would be" : "was", t.files_kept, PRODUCTS + 1, t.lines_kept, t.lines,
-                 dry ? "would be" : "were");
+        snprintf(
+            out, n,
+            "TOVIK %s removed in part: %d of %d files and %d of the %d lines it put in %s kept.",
+            dry ? "would be" : "was", t.files_kept, PRODUCTS + 1, t.lines_kept, t.lines,
+            dry ? "would be" : "were");
     } else {
         snprintf(out, n, "%s", dry ? "" : "TOVIK was removed.");
     }

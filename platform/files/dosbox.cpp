@@ -46,8 +46,7 @@ int split(char *line, char **words, int max)
 // The options of mount that take a value after them.
 int takes_value(const char *opt)
 {
-    static const char *const with_value[] = {"-t", "-label", "-size", "-freesize",
-                                             "-usecd", "-z"};
+    static const char *const with_value[] = {"-t", "-label", "-size", "-freesize", "-usecd", "-z"};
     for (const char *w : with_value)
         if (ascii_same(opt, w))
             return 1;
@@ -108,7 +107,7 @@ int mount_line(char **w, int n, int line, const char *base, dosbox_mount *mounts
     }
     int x = pos[0] ? letter_of(pos[0]) : -1;
     if (x < 0)
-        return 0;        // a listing, or nothing DOSBox would mount either
+        return 0;  // a listing, or nothing DOSBox would mount either
     if (unmount) {
         mounts[x].dir[0] = 0;
         mounts[x].line = line;
@@ -237,7 +236,7 @@ int move_line(shell *sh, const dosbox_mount *mounts, const char *p)
     const char *rest = drive_part(sh, a, &x);
     char dos[DOS_PATH], host[HOST_PATH];
     if (!*rest || dos_resolve(sh->cwd[x], rest, dos, sizeof dos) < 0)
-        return 1;    // "cd" alone or "cd d:" only shows where it is
+        return 1;  // "cd" alone or "cd d:" only shows where it is
     if (host_of(mounts, x, dos, host, sizeof host) == 0 && host_kind(host) == HOST_DIR)
         memcpy(sh->cwd[x], dos, strlen(dos) + 1);
     return 1;
@@ -245,8 +244,7 @@ int move_line(shell *sh, const dosbox_mount *mounts, const char *p)
 
 // The host file a line runs when it runs an AUTOEXEC.BAT, into out. 1,
 // or 0 for every other line.
-int runs_autoexec(const shell *sh, const dosbox_mount *mounts, const char *p, char *out,
-                  size_t n)
+int runs_autoexec(const shell *sh, const dosbox_mount *mounts, const char *p, char *out, size_t n)
 {
     const char *after = word_at(p, "call", " \t");
     if (after && *after)
@@ -330,7 +328,7 @@ int walk_text(walk *wk, char *text, size_t n, dosbox_mount *mounts)
         if (!in_autoexec || *p == '#' || *p == '%')
             continue;
         if (*p == '@')
-            p = (char *)skip_blanks(p + 1);    // a batch line's "do not echo"
+            p = (char *)skip_blanks(p + 1);  // a batch line's "do not echo"
         if (wk->want && !move_line(&sh, mounts, p)) {
             static char host[HOST_PATH];
             if (runs_autoexec(&sh, mounts, p, host, sizeof host) &&
@@ -345,8 +343,10 @@ int walk_text(walk *wk, char *text, size_t n, dosbox_mount *mounts)
             if (mount_line(w, nw, line, base, mounts) < 0)
                 return -1;
         } else if (wk->warn && ascii_same(w[0], "imgmount")) {
-            sayf(stderr, "tovset: warning: %s:%d: imgmount passed over: "
-                 "a disk image cannot be a drive here\n", wk->file, line);
+            sayf(stderr,
+                 "tovset: warning: %s:%d: imgmount passed over: "
+                 "a disk image cannot be a drive here\n",
+                 wk->file, line);
         }
     }
     return 0;

@@ -16,8 +16,8 @@ enum { DOSBOX_MAX = 4 << 20 };
 enum { DOSBOX_NOT_FILE = -2, DOSBOX_TOO_BIG = -3 };
 
 struct dosbox_mount {
-    char dir[HOST_PATH];   // the host directory as mounted, "" for none
-    int line;              // the line that mounted it
+    char dir[HOST_PATH];  // the host directory as mounted, "" for none
+    int line;             // the line that mounted it
 };
 
 // Reads `file` into mounts[0..25] (A to Z). "mount X DIR" maps X (DIR
@@ -49,9 +49,9 @@ int dosbox_runs(const char *file, const char *host);
 // line went (0: none went in), and the lines dropped.
 enum { DOSBOX_DROPS = 8 };
 struct dosbox_edit {
-    long after;                 // a line number of the old text
-    long drop[DOSBOX_DROPS];    // the first ones dropped
-    int ndrop;                  // how many were dropped in all
+    long after;               // a line number of the old text
+    long drop[DOSBOX_DROPS];  // the first ones dropped
+    int ndrop;                // how many were dropped in all
 };
 
 // The text of a configuration (n bytes) with `line` in its [autoexec]

@@ -27,8 +27,8 @@ int is_word(const char *p, const char *end, const char *w)
 }
 
 struct line_at {
-    const char *start, *end;   // the line without its end
-    const char *next;          // the line after it
+    const char *start, *end;  // the line without its end
+    const char *next;         // the line after it
 };
 
 line_at line_of(const char *p, const char *stop)

@@ -17,20 +17,20 @@
 #include "platform/files/hostfs.h"
 
 struct dfile {
-    int h;            // host handle
-    int wr;           // open for writing (else for reading)
-    int text;         // CR LF and Ctrl-Z translated
-    int err;          // a read or write failed (its errno); the stream stays failed
-    int eof;          // the end, or a Ctrl-Z, was reached: nothing more is read
-    int zmet;         // text ended at a Ctrl-Z, which is at buf[len], with
-    int64_t zlen;     // zlen bytes from it on read (the rest on the disk)
+    int h;         // host handle
+    int wr;        // open for writing (else for reading)
+    int text;      // CR LF and Ctrl-Z translated
+    int err;       // a read or write failed (its errno); the stream stays failed
+    int eof;       // the end, or a Ctrl-Z, was reached: nothing more is read
+    int zmet;      // text ended at a Ctrl-Z, which is at buf[len], with
+    int64_t zlen;  // zlen bytes from it on read (the rest on the disk)
     char *buf;
     int64_t cap;
-    int64_t pos, len;    // reading: buf[pos..len) not yet delivered (as on the
-                      // disk; text is translated as it is delivered)
-                      // writing: buf[0..len) waits to be written
-    int early;        // hand what is written to the disk as it goes
-    int64_t out, sent;   // bytes written to the host; of them handed to the disk
+    int64_t pos, len;   // reading: buf[pos..len) not yet delivered (as on the
+                        // disk; text is translated as it is delivered)
+                        // writing: buf[0..len) waits to be written
+    int early;          // hand what is written to the disk as it goes
+    int64_t out, sent;  // bytes written to the host; of them handed to the disk
     dfile *prev, *next;
 };
 
@@ -40,7 +40,7 @@ namespace {
 // that a block just read is still in the processor's cache when it is
 // scanned (twice this measured half as fast on a rewrite).
 const int64_t BIG_BUF = 128 * 1024;
-const int64_t SMALL_BUF = 4096;      // when the big one cannot be had
+const int64_t SMALL_BUF = 4096;  // when the big one cannot be had
 // A stream written through is handed to the disk in steps of this size:
 // big enough that the disk gets long runs, small enough that most of the
 // file is on its way by the time it is closed or synced.
@@ -187,7 +187,7 @@ int refill(dfile *f)
         }
     }
     f->len = keep + r;
-    dblock_done(r);    // a point where a break may stop the work
+    dblock_done(r);  // a point where a break may stop the work
     return r > 0;
 }
 
@@ -221,8 +221,11 @@ dfile *dopen(const char *path, const char *mode)
         return nullptr;
     }
     for (const char *m = mode + 1; *m; m++) {
-        int *flag = *m == 'b' ? &bin : *m == 't' ? &text : *m == 'x' ? &excl
-                  : *m == 'f' ? &plain : nullptr;
+        int *flag = *m == 'b'   ? &bin
+                    : *m == 't' ? &text
+                    : *m == 'x' ? &excl
+                    : *m == 'f' ? &plain
+                                : nullptr;
         if (!flag || *flag) {
             errno = EINVAL;
             return nullptr;
@@ -235,8 +238,8 @@ dfile *dopen(const char *path, const char *mode)
     }
     char host[HOST_PATH];
     // A file opened for writing may be made here, so it may not be a device.
-    int r = mode[0] == 'w' ? dos_host_new(path, host, sizeof host)
-                           : dos_host(path, host, sizeof host);
+    int r =
+        mode[0] == 'w' ? dos_host_new(path, host, sizeof host) : dos_host(path, host, sizeof host);
     if (r < 0)
         return nullptr;
 
@@ -288,7 +291,7 @@ int dclose(dfile *f)
     if (host_close(f->h) < 0)
         r = -1;
     else if (e)
-        errno = e;     // the write that failed says why
+        errno = e;  // the write that failed says why
 
     unlink_stream(f);
     drop_buf(f->buf, f->cap);
@@ -373,7 +376,7 @@ int dsync(dfile *f)
     if (sync_taken(host_sync(f->h)) < 0)
         r = -1;
     else if (f->err)
-        errno = e;     // the write that failed says why
+        errno = e;  // the write that failed says why
     return r;
 }
 
@@ -480,18 +483,18 @@ int dcopy_lines(dfile *to, dfile *from, const char *drop, long n)
         return -1;
     }
     if (!drop)
-        n = -1;     // no line has that length
+        n = -1;  // no line has that length
 
     // The bytes are taken as they lie in the read buffer. A line that ends
     // in CR LF goes out as it came, so runs of such lines leave in one
     // block; only a dropped line, a line feed alone and a last line without
     // its end break a run. A line longer than the buffer is longer than
     // `drop` and leaves in pieces.
-    int mid = 0;    // the start of the current line has gone out
+    int mid = 0;  // the start of the current line has gone out
     for (;;) {
         char *b = from->buf;
         int64_t p = from->pos, e = from->len;
-        int64_t run = p;       // b[run..p) goes out as it is
+        int64_t run = p;  // b[run..p) goes out as it is
         for (;;) {
             const char *nl = (const char *)memchr(b + p, '\n', (size_t)(e - p));
             if (!nl)

@@ -27,11 +27,11 @@ struct dfile;
 dfile *dopen(const char *path, const char *mode);
 // Flushes and closes. 0, or -1 if any write, the flush or the close failed.
 int dclose(dfile *f);
-int dgetc(dfile *f);                // next character, or -1 at the end
-int dputc(int c, dfile *f);         // c as unsigned char, or -1 on failure
-int dputs(const char *s, dfile *f); // >= 0, or -1 on failure
-int64_t dlength(dfile *f);   // a regular file's size, or -1 (e.g. a device)
-int derror(dfile *f);     // 1 after a failed read or write
+int dgetc(dfile *f);                 // next character, or -1 at the end
+int dputc(int c, dfile *f);          // c as unsigned char, or -1 on failure
+int dputs(const char *s, dfile *f);  // >= 0, or -1 on failure
+int64_t dlength(dfile *f);           // a regular file's size, or -1 (e.g. a device)
+int derror(dfile *f);                // 1 after a failed read or write
 // The errno of the failed read or write, 0 when none failed. dclose and
 // dsync of a stream a write failed on leave it in errno too.
 int dreason(dfile *f);

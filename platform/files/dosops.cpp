@@ -33,11 +33,11 @@ int holder(const char *path, char *out, size_t n)
     const char *p = path;
     size_t k;
     if (cut > start)
-        k = cut;                       // up to the last separator
+        k = cut;  // up to the last separator
     else if (len > start && (path[start] == '\\' || path[start] == '/'))
-        k = start + 1;                 // the root
+        k = start + 1;  // the root
     else if (drive)
-        k = 2;                         // the drive's current directory
+        k = 2;  // the drive's current directory
     else
         p = ".", k = 1;
     if (k + 1 > n)
@@ -99,8 +99,7 @@ int drename_new(const char *from, const char *to)
 int dsame(const char *a, const char *b)
 {
     char ha[HOST_PATH], hb[HOST_PATH];
-    return dos_host(a, ha, sizeof ha) == 0 && dos_host(b, hb, sizeof hb) == 0 &&
-           host_same(ha, hb);
+    return dos_host(a, ha, sizeof ha) == 0 && dos_host(b, hb, sizeof hb) == 0 && host_same(ha, hb);
 }
 
 int sync_taken(int r)

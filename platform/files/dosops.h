@@ -5,7 +5,7 @@
 #ifndef PLATFORM_FILES_DOSOPS_H
 #define PLATFORM_FILES_DOSOPS_H
 
-int dexists(const char *path);      // 1 if anything is there (as stat sees)
+int dexists(const char *path);  // 1 if anything is there (as stat sees)
 // One directory, and then it and the directory that holds it to the disk,
 // so that it is still there after a power cut. 0, or -1 when it could not
 // be made or synced.
@@ -13,7 +13,7 @@ int dmkdir(const char *path);
 // An empty file (an existing one is emptied), then it and its name in its
 // directory to the disk. 0, or -1 when it could not be made or synced.
 int dmkfile(const char *path);
-int dremove(const char *path);      // a file; 0 or -1
+int dremove(const char *path);  // a file; 0 or -1
 // Give the file `from` the name `to`, in the same directory, only when
 // nothing stands under `to`: 0, or -1 with errno (EEXIST: something does,
 // and is left as it is; ENOTSUP: the file system cannot rename so).
@@ -29,13 +29,13 @@ int dsyncdir(const char *path);
 // ENOTSUP: some FUSE and network mounts), for then there is nothing more
 // to be had from it.
 int sync_taken(int r);
-int disdir(const char *path);       // 1 for a directory
-int disfile(const char *path);      // 1 for a regular file
+int disdir(const char *path);   // 1 for a directory
+int disfile(const char *path);  // 1 for a regular file
 // 1 when path does not exist and could be made now, as a file or a
 // directory: its name is one DOS lets a program make, and the directory
 // above it exists and takes new entries. Nothing is made.
 int dcanmake(const char *path);
-int drmdir(const char *path);       // an empty directory; 0 or -1
-int dentries(const char *path);     // entries of a directory, or -1
+int drmdir(const char *path);    // an empty directory; 0 or -1
+int dentries(const char *path);  // entries of a directory, or -1
 
 #endif

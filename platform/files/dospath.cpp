@@ -30,9 +30,8 @@ int refused(unsigned char c)
 // that CON.TXT is the console too.
 int is_device(const char *base, size_t n)
 {
-    static const char *const devices[] = {"CON", "PRN", "AUX", "NUL",
-                                          "COM1", "COM2", "COM3", "COM4",
-                                          "LPT1", "LPT2", "LPT3"};
+    static const char *const devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
     for (const char *d : devices)
         if (ascii_same_n(base, n, d))
             return 1;
@@ -95,12 +94,12 @@ int add_names(char *out, size_t n, size_t *len, const char *p, int rules, int ma
         char cut[NAME_MAX83 + 1];
         const char *name = p;
         if (k == 1 && p[0] == '.') {
-            k = 0;                 // stays where it is
+            k = 0;  // stays where it is
         } else if (k == 2 && p[0] == '.' && p[1] == '.') {
             while (*len > 0 && out[*len - 1] != '\\')
                 (*len)--;
             if (*len > 0)
-                (*len)--;          // the backslash before the dropped name
+                (*len)--;  // the backslash before the dropped name
             out[*len] = 0;
             k = 0;
         } else if (k > 0 && rules) {

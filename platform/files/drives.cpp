@@ -11,9 +11,9 @@ namespace {
 
 struct drive_entry {
     int mapped;
-    int native;              // the host's own drive of this letter, not a mapping
-    char root[HOST_PATH];    // host directory, in clean form
-    char dir[HOST_PATH];     // current directory as a DOS path below the root
+    int native;            // the host's own drive of this letter, not a mapping
+    char root[HOST_PATH];  // host directory, in clean form
+    char dir[HOST_PATH];   // current directory as a DOS path below the root
 };
 
 drive_entry table[26];

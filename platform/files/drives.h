@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-void drv_clear();                                // no drive mapped
+void drv_clear();  // no drive mapped
 // Map a letter (either case) to an absolute host directory, whose root is
 // then its current directory. 0, or -1 for a bad letter, a directory that
 // is not absolute or does not fit.
@@ -25,12 +25,12 @@ void drv_start_here();
 // becomes the root of A: (or of the first letter not mapped). 0, or -1
 // when hostcwd is not absolute or no letter is left.
 int drv_start(const char *hostcwd);
-char drv_current();                              // 'A'..'Z'
-int drv_mapped(char letter);                     // 1 or 0
+char drv_current();           // 'A'..'Z'
+int drv_mapped(char letter);  // 1 or 0
 // 1 for a letter that is the host's own drive (drv_native), whose names
 // follow the host's rules rather than DOS's.
 int drv_own(char letter);
-const char *drv_root(char letter);      // host directory, nullptr if unmapped
-const char *drv_dir(char letter);       // DOS current dir ("\" or "\A\B"), or nullptr
+const char *drv_root(char letter);  // host directory, nullptr if unmapped
+const char *drv_dir(char letter);   // DOS current dir ("\" or "\A\B"), or nullptr
 
 #endif

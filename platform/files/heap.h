@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-void *take(size_t n);    // nullptr when the allocation fails
-void give(void *p);      // nullptr is fine
+void *take(size_t n);  // nullptr when the allocation fails
+void give(void *p);    // nullptr is fine
 
 #endif

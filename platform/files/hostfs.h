@@ -24,8 +24,8 @@ extern "C" {
 // directory. The rest of this section is the same road on every host
 // (platform/files/hostwalk.cpp).
 
-char host_sep();                    // the separator the host writes
-int host_is_sep(char c);            // 1 for a character that separates names
+char host_sep();          // the separator the host writes
+int host_is_sep(char c);  // 1 for a character that separates names
 // The root at the start of p ("/", "C:\", "\\server\share\"), in its
 // clean form into out: the number of p's bytes it takes, 0 when p is not
 // absolute, -1 when it does not fit in n bytes.
@@ -39,7 +39,7 @@ int host_real(const char *p, char *out, size_t n);
 // capitals, without reading the directory.
 int host_find_entry(const char *dir, const char *name, char *out, size_t n);
 
-int host_absolute(const char *p);                   // 1 for an absolute path
+int host_absolute(const char *p);  // 1 for an absolute path
 // An absolute directory in a plain form: no doubled or trailing separators,
 // no "." names. 0, or -1 when it does not fit in n bytes.
 int host_clean(const char *dir, char *out, size_t n);
@@ -47,7 +47,7 @@ int host_clean(const char *dir, char *out, size_t n);
 // `name` without regard to case; 0 otherwise, and always for an entry
 // that no DOS name can spell (no UTF-8, or beyond the code page).
 int host_match(const char *entry, const char *name);
-int host_cwd(char *out, size_t n);                  // 0 or -1
+int host_cwd(char *out, size_t n);  // 0 or -1
 // The real form of the existing directory p (absolute, or relative to the
 // current directory), links resolved, into out. 0, or -1 with errno
 // (ENOENT, ENOTDIR, ...) when p is no directory or does not fit.
@@ -67,7 +67,6 @@ int host_below(const char *root, const char *dir, char *rel, size_t n);
 // bytes.
 int host_join(const char *root, const char *rel, char *out, size_t n);
 
-
 // The host's own drive of this letter, where the host has drive letters
 // (Windows): its root ("C:\\") in out, 0; -1 when it has no such drive, and
 // on every host without drive letters.
@@ -78,8 +77,8 @@ int host_drive(char letter, char *out, size_t n);
 // Every file the work opens is a regular one (links followed), and no
 // open ever waits: a FIFO, a device or a socket is refused (EINVAL), a
 // directory too (EISDIR), before anything is read, written or emptied.
-int host_open_read(const char *p);      // handle, or -1
-int host_open_write(const char *p);     // emptied or created; handle or -1
+int host_open_read(const char *p);   // handle, or -1
+int host_open_write(const char *p);  // emptied or created; handle or -1
 // A file made here and now: -1 with EEXIST when anything at all stands
 // under the name (a file, a link, even one to nothing, a directory), so
 // nothing is ever overwritten or followed.
@@ -95,18 +94,18 @@ FILE *host_fopen(const char *p);
 // that could block or take a terminal is opened (EINVAL); the handle is
 // never one of the standard streams'.
 int host_open_append(const char *p);
-int64_t host_read(int h, void *buf, int64_t n);    // bytes, 0 at the end, -1
+int64_t host_read(int h, void *buf, int64_t n);  // bytes, 0 at the end, -1
 // Writes all n bytes unless a write fails; returns the bytes written, so
 // less than n means a failure (errno says which).
 int64_t host_write(int h, const void *buf, int64_t n);
-int host_close(int h);                  // 0 or -1
-int host_sync(int h);                   // 0 or -1 (errno says why)
+int host_close(int h);  // 0 or -1
+int host_sync(int h);   // 0 or -1 (errno says why)
 // Start putting bytes from..from+n of the file (n 0: to its end) on the
 // disk without waiting for them. 0, or -1 where the host cannot (nothing
 // is lost: a sync does it all then).
 int host_writeback(int h, int64_t from, int64_t n);
-int64_t host_size(int h);               // a regular file's size, or -1
-int host_plain(int h);                  // 1 for a regular file
+int64_t host_size(int h);  // a regular file's size, or -1
+int host_plain(int h);     // 1 for a regular file
 // Let the kernel move up to n bytes between two plain files at their
 // current offsets. Bytes moved, 0 at the source's end, -1 when it cannot
 // (the caller falls back to reading and writing).
@@ -119,16 +118,16 @@ int64_t host_kcopy(int to, int from, int64_t n);
 // host cannot tell).
 enum { HOST_NONE = 0, HOST_FILE, HOST_DIR, HOST_OTHER };
 int host_kind(const char *p);
-int host_mkdir(const char *p);          // one directory; 0 or -1
+int host_mkdir(const char *p);  // one directory; 0 or -1
 // The entries of directory p to the disk: a name made or removed in it
 // stays so after a power cut. 0 or -1 (errno says why).
 int host_syncdir(const char *p);
-int host_remove(const char *p);         // a file; 0 or -1
+int host_remove(const char *p);               // a file; 0 or -1
 int host_same(const char *a, const char *b);  // 1 for one existing file
 // 1 when new entries could be made in the directory p now: it is a
 // directory, on a mount that takes writes, and the user may write there.
 int host_can_add(const char *p);
-int host_rmdir(const char *p);          // an empty directory; 0 or -1
+int host_rmdir(const char *p);  // an empty directory; 0 or -1
 // The number of entries of directory p, "." and ".." not counted; -1
 // when it cannot be read.
 int host_entries(const char *p);

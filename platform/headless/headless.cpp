@@ -74,7 +74,10 @@ int con_break()
     return break_at > 0 && looks >= break_at ? break_status : 0;
 }
 
-void con_defer(int on) { deferring = on; }
+void con_defer(int on)
+{
+    deferring = on;
+}
 
 long long con_ms()
 {
@@ -82,7 +85,10 @@ long long con_ms()
     return clock_ms;
 }
 
-void con_bell() { bells++; }
+void con_bell()
+{
+    bells++;
+}
 
 void con_epilogue(const char *text, int to_err)
 {
@@ -101,13 +107,34 @@ void hl_break_at(int n, int status)
     break_status = status;
 }
 
-int hl_looks() { return looks; }
-void hl_onlook(void (*fn)(int)) { onlook = fn; }
-int hl_deferring() { return deferring; }
-void hl_clock_step(long long step) { clock_step = step; }
-int hl_bells() { return bells; }
-std::string hl_epilogue() { return epilogue_out; }
-int hl_epilogue_err() { return epilogue_err; }
+int hl_looks()
+{
+    return looks;
+}
+void hl_onlook(void (*fn)(int))
+{
+    onlook = fn;
+}
+int hl_deferring()
+{
+    return deferring;
+}
+void hl_clock_step(long long step)
+{
+    clock_step = step;
+}
+int hl_bells()
+{
+    return bells;
+}
+std::string hl_epilogue()
+{
+    return epilogue_out;
+}
+int hl_epilogue_err()
+{
+    return epilogue_err;
+}
 
 void hl_reset()
 {
@@ -136,9 +163,18 @@ void hl_keys(const char *s)
         script.push_back((unsigned char)*s);
 }
 
-void hl_key(int code) { script.push_back(code); }
-int hl_keys_left() { return (int)script.size(); }
-void hl_onkey(std::function<void(int)> fn) { onkey = std::move(fn); }
+void hl_key(int code)
+{
+    script.push_back(code);
+}
+int hl_keys_left()
+{
+    return (int)script.size();
+}
+void hl_onkey(std::function<void(int)> fn)
+{
+    onkey = std::move(fn);
+}
 
 int hl_run(const std::function<void()> &fn)
 {
@@ -150,7 +186,10 @@ int hl_run(const std::function<void()> &fn)
     return HL_RETURNED;
 }
 
-int hl_restores() { return restores; }
+int hl_restores()
+{
+    return restores;
+}
 
 std::string hl_text(int row, int col, int n)
 {
@@ -160,8 +199,14 @@ std::string hl_text(int row, int col, int n)
     return s;
 }
 
-int hl_fg(int row, int col) { return scr::scr_at(row, col).attr & 15; }
-int hl_bg(int row, int col) { return (scr::scr_at(row, col).attr >> 4) & 7; }
+int hl_fg(int row, int col)
+{
+    return scr::scr_at(row, col).attr & 15;
+}
+int hl_bg(int row, int col)
+{
+    return (scr::scr_at(row, col).attr >> 4) & 7;
+}
 
 int hl_row()
 {

@@ -17,8 +17,8 @@ struct hl_end {
 // streams given back, input not yet ended.
 void hl_reset();
 
-void hl_keys(const char *s);   // append each byte as a key code ("\r" Enter)
-void hl_key(int code);         // append one code (0..255, CON_EOF, CON_BREAK)
+void hl_keys(const char *s);  // append each byte as a key code ("\r" Enter)
+void hl_key(int code);        // append one code (0..255, CON_EOF, CON_BREAK)
 int hl_keys_left();
 
 // Called with the number of the key (from 1) just before it is delivered,
@@ -38,23 +38,23 @@ int hl_run(const std::function<void()> &fn);
 void hl_break_at(int n, int status);
 int hl_looks();
 void hl_onlook(void (*fn)(int n));
-int hl_deferring();            // the ending signals would wait now
+int hl_deferring();  // the ending signals would wait now
 
 // The clock: each reading of it moves it on by `step` milliseconds (0 by
 // default, so it stands still).
 void hl_clock_step(long long step);
 
-int hl_bells();                // times the bell rang
-std::string hl_epilogue();     // what the end wrote after the console
-int hl_epilogue_err();         // ... on standard error
+int hl_bells();             // times the bell rang
+std::string hl_epilogue();  // what the end wrote after the console
+int hl_epilogue_err();      // ... on standard error
 
-int hl_restores();             // times the console was given back
+int hl_restores();  // times the console was given back
 
 // Reading the screen: rows and columns of the whole screen, from 1.
 std::string hl_text(int row, int col = 1, int n = scr::SCREEN_COLS);
 int hl_fg(int row, int col);
 int hl_bg(int row, int col);
-int hl_row();                  // cursor
+int hl_row();  // cursor
 int hl_col();
 
 #endif

@@ -52,9 +52,18 @@ void give(void *p)
     free(h);
 }
 
-void heap_fail_at(long n) { failat = n > 0 ? n : 0; }
-long heap_takes() { return ntakes; }
-long heap_live() { return nlive; }
+void heap_fail_at(long n)
+{
+    failat = n > 0 ? n : 0;
+}
+long heap_takes()
+{
+    return ntakes;
+}
+long heap_live()
+{
+    return nlive;
+}
 
 void heap_reset()
 {

@@ -37,10 +37,10 @@ void hook_naps(void (*fn)(int n));
 void hooks_reset();
 
 // The heap (heap_hooks.cpp, in the product's heap's place).
-void heap_fail_at(long n);   // make the n-th take from now fail (0: none)
-long heap_takes();           // takes since the last heap_reset
-long heap_live();            // blocks taken and not given back
-void heap_reset();           // give back every live block, zero the counts
+void heap_fail_at(long n);  // make the n-th take from now fail (0: none)
+long heap_takes();          // takes since the last heap_reset
+long heap_live();           // blocks taken and not given back
+void heap_reset();          // give back every live block, zero the counts
 
 // Where a test holds a run from outside, through the environment, the
 // first time the run gets there (the host's hold.cpp says how it waits):

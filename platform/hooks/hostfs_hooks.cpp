@@ -45,8 +45,8 @@ file files[FILES];
 struct fault {
     char name[HOST_PATH];
     int on;
-    int64_t left;         // bytes still let through
-    int err;              // a sync's answer
+    int64_t left;  // bytes still let through
+    int err;       // a sync's answer
 };
 fault rfault, wfault, sfault;
 

@@ -86,9 +86,9 @@ void kbd_line(char *buf, int size)
             continue;
         }
         if (c < 32 || c == 127)
-            continue;           // Tab, Escape and other controls are no text
+            continue;  // Tab, Escape and other controls are no text
         if (len >= size - 1)
-            continue;           // the buffer is full: refuse the key
+            continue;  // the buffer is full: refuse the key
         buf[len++] = (char)c;
         scr::scr_echo((unsigned char)c);
     }

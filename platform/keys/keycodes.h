@@ -16,10 +16,22 @@ enum {
 
 // Scan codes of the two-code keys.
 enum {
-    SC_F1 = 59, SC_F10 = 68, SC_F11 = 133, SC_F12 = 134,
-    SC_HOME = 71, SC_UP = 72, SC_PGUP = 73, SC_LEFT = 75, SC_RIGHT = 77,
-    SC_END = 79, SC_DOWN = 80, SC_PGDN = 81, SC_INS = 82, SC_DEL = 83,
-    SC_BACKTAB = 15, SC_CTRL_AT = 3,
+    SC_F1 = 59,
+    SC_F10 = 68,
+    SC_F11 = 133,
+    SC_F12 = 134,
+    SC_HOME = 71,
+    SC_UP = 72,
+    SC_PGUP = 73,
+    SC_LEFT = 75,
+    SC_RIGHT = 77,
+    SC_END = 79,
+    SC_DOWN = 80,
+    SC_PGDN = 81,
+    SC_INS = 82,
+    SC_DEL = 83,
+    SC_BACKTAB = 15,
+    SC_CTRL_AT = 3,
 };
 
 #endif

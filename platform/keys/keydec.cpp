@@ -12,20 +12,29 @@ namespace {
 
 enum {
     NONE = -1,
-    CSI_MAX = 32,   // a control sequence longer than this is noise
+    CSI_MAX = 32,  // a control sequence longer than this is noise
 };
 
 // What one look at the head of the buffer found.
 struct step {
-    int wait;   // the bytes so far may begin a longer sequence
-    int used;   // bytes taken from the head
-    int code;   // key code, KEYDEC_BREAK, KEYDEC_SUSPEND, or NONE for no key
-    int scan;   // second code of a two-code key, or NONE
+    int wait;  // the bytes so far may begin a longer sequence
+    int used;  // bytes taken from the head
+    int code;  // key code, KEYDEC_BREAK, KEYDEC_SUSPEND, or NONE for no key
+    int scan;  // second code of a two-code key, or NONE
 };
 
-step more() { return step{1, 0, NONE, NONE}; }
-step one(int used, int code) { return step{0, used, code, NONE}; }
-step two(int used, int scan) { return step{0, used, 0, scan}; }
+step more()
+{
+    return step{1, 0, NONE, NONE};
+}
+step one(int used, int code)
+{
+    return step{0, used, code, NONE};
+}
+step two(int used, int scan)
+{
+    return step{0, used, 0, scan};
+}
 
 // An Alt combination of a letter or a digit has a scan code of its own on
 // the PC; nothing else does that this program could use.
@@ -52,10 +61,12 @@ int alt_scan(int b)
 int tilde_scan(int n)
 {
     switch (n) {
-    case 1: case 7: return SC_HOME;
+    case 1:
+    case 7: return SC_HOME;
     case 2: return SC_INS;
     case 3: return SC_DEL;
-    case 4: case 8: return SC_END;
+    case 4:
+    case 8: return SC_END;
     case 5: return SC_PGUP;
     case 6: return SC_PGDN;
     case 23: return SC_F11;
@@ -76,7 +87,7 @@ int csi_scan(const unsigned char *p, int n, int fin)
     int num[2] = {0, 0};
     int at = 0;
     if (n > 0 && p[0] >= '<' && p[0] <= '?')
-        return NONE;    // private parameters: a report, not a key
+        return NONE;  // private parameters: a report, not a key
     for (int i = 0; i < n; i++) {
         if (p[i] >= '0' && p[i] <= '9') {
             if (at < 2 && num[at] < 1000)
@@ -84,7 +95,7 @@ int csi_scan(const unsigned char *p, int n, int fin)
         } else if (p[i] == ';') {
             at++;
         } else {
-            return NONE;    // intermediate bytes: not a key we know
+            return NONE;  // intermediate bytes: not a key we know
         }
     }
     int key = num[0] ? num[0] : 1;
@@ -98,9 +109,15 @@ int csi_scan(const unsigned char *p, int n, int fin)
     case 'D': return SC_LEFT;
     case 'H': return SC_HOME;
     case 'F': return SC_END;
-    case 'P': case 'Q': case 'R': case 'S': return SC_F1 + (fin - 'P');
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return SC_F1 + (fin - 'P');
     case 'Z': return SC_BACKTAB;
-    case '~': case '^': case '@': case '$': return tilde_scan(key);
+    case '~':
+    case '^':
+    case '@':
+    case '$': return tilde_scan(key);
     }
     return NONE;
 }
@@ -126,7 +143,7 @@ step csi(keydec *k, int o, int late)
                 return one(i + 1, NONE);
             return two(i + 1, sc);
         }
-        return one(i, NONE);    // broken off by another key: drop the start
+        return one(i, NONE);  // broken off by another key: drop the start
     }
     return late ? one(k->len, NONE) : more();
 }
@@ -223,7 +240,7 @@ step escape(keydec *k, int late)
             return more();
         return one(k->len < 1 + n ? k->len : 1 + n, NONE);
     }
-    return one(2, NONE);    // Alt with anything else
+    return one(2, NONE);  // Alt with anything else
 }
 
 step look(keydec *k, int late)
@@ -245,12 +262,10 @@ step look(keydec *k, int late)
     case PC_ESCAPE: return escape(k, late);
     case PC_CTRL_C: return one(1, KEYDEC_BREAK);
     case PC_CTRL_Z: return one(1, KEYDEC_SUSPEND);
-    case '\r':
-        k->after_cr = 1;
-        return one(1, PC_ENTER);
+    case '\r': k->after_cr = 1; return one(1, PC_ENTER);
     case '\n': return one(1, PC_ENTER);
     case 127: return one(1, PC_BACKSPACE);
-    case 0: return two(1, SC_CTRL_AT);      // Ctrl-@, as the PC gave it
+    case 0: return two(1, SC_CTRL_AT);  // Ctrl-@, as the PC gave it
     }
     if (b < 128)
         return one(1, b);
@@ -338,7 +353,6 @@ int keydec_next(keydec *k, int late)
     }
     return KEYDEC_EMPTY;
 }
-
 
 int keydec_holds(keydec *k, int byte, int take)
 {

@@ -18,27 +18,27 @@
 #include "platform/keys/keycodes.h"
 
 enum {
-    KEYDEC_EMPTY = -10,     // nothing waiting: read more bytes
-    KEYDEC_MORE = -11,      // a sequence may have begun: more bytes, or the delay
-    KEYDEC_BREAK = -12,     // Ctrl-C
-    KEYDEC_SUSPEND = -13,   // Ctrl-Z
-    KEYDEC_REFUSED = -14,   // a character code page 437 has no code for
+    KEYDEC_EMPTY = -10,    // nothing waiting: read more bytes
+    KEYDEC_MORE = -11,     // a sequence may have begun: more bytes, or the delay
+    KEYDEC_BREAK = -12,    // Ctrl-C
+    KEYDEC_SUSPEND = -13,  // Ctrl-Z
+    KEYDEC_REFUSED = -14,  // a character code page 437 has no code for
 };
 
 enum {
-    KEYDEC_BUF = 64,        // bytes held; far more than the longest sequence
-    KEYDEC_SEQS = 48,       // sequences learnt from the terminal description
-    KEYDEC_SEQLEN = 16,     // longest such sequence, with its terminating zero
+    KEYDEC_BUF = 64,     // bytes held; far more than the longest sequence
+    KEYDEC_SEQS = 48,    // sequences learnt from the terminal description
+    KEYDEC_SEQLEN = 16,  // longest such sequence, with its terminating zero
 };
 
 struct keydec {
     unsigned char buf[KEYDEC_BUF];
     int len;
-    int pend;           // the scan code still to deliver, or -1
-    int after_cr;       // a line feed right after a carriage return is the same Enter
-    int skipping;       // inside an overlong control sequence that is being dropped
-    int utf8;           // bytes above 127 are UTF-8; otherwise see `high`
-    unsigned short high[128];   // the character of each byte from 128, 0 for none
+    int pend;                  // the scan code still to deliver, or -1
+    int after_cr;              // a line feed right after a carriage return is the same Enter
+    int skipping;              // inside an overlong control sequence that is being dropped
+    int utf8;                  // bytes above 127 are UTF-8; otherwise see `high`
+    unsigned short high[128];  // the character of each byte from 128, 0 for none
     int nseq;
     char seq[KEYDEC_SEQS][KEYDEC_SEQLEN];
     unsigned char scan[KEYDEC_SEQS];

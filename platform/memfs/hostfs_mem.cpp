@@ -14,15 +14,15 @@ namespace {
 
 struct node {
     bool dir;
-    std::string data;                     // a file's bytes
-    std::map<std::string, int> names;     // a directory's entries
+    std::string data;                  // a file's bytes
+    std::map<std::string, int> names;  // a directory's entries
 };
 
 struct handle {
-    int node;          // -1: free
+    int node;  // -1: free
     int wr;
     int64_t off;
-    int locked;        // holds the node's lock
+    int locked;  // holds the node's lock
 };
 
 std::vector<node> nodes, base;
@@ -31,7 +31,7 @@ std::vector<mem_op> ops;
 std::string cwd = "/";
 void (*observer)(size_t) = nullptr;
 bool no_locks = false;
-std::string kept_name;      // a removal refused here, as an append-only directory would
+std::string kept_name;  // a removal refused here, as an append-only directory would
 
 const int FIRST_HANDLE = 3;
 
@@ -304,7 +304,7 @@ namespace {
 // Where each operation before k stands in the crash model: the last sync
 // of each file and of each directory.
 struct syncs {
-    std::map<int, size_t> file, dir;     // node: index of its last sync + 1
+    std::map<int, size_t> file, dir;  // node: index of its last sync + 1
 };
 
 syncs last_syncs(size_t k)
@@ -389,7 +389,7 @@ std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<i
     std::vector<int> ranges;
     std::vector<int> of = free_choices(k, &ranges);
     std::vector<node> tree = base;
-    std::map<int, int> taken;     // a file's free writes applied so far
+    std::map<int, int> taken;  // a file's free writes applied so far
     for (size_t i = 0; i < k; i++) {
         const mem_op &o = ops[i];
         if ((size_t)o.node >= tree.size())
@@ -404,9 +404,7 @@ std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<i
         switch (o.kind) {
         case MEM_CREATE:
         case MEM_MKDIR:
-        case MEM_RENAME:
-            d.names[o.name] = o.node;
-            break;
+        case MEM_RENAME: d.names[o.name] = o.node; break;
         case MEM_REMOVE: {
             auto it = d.names.find(o.name);
             if (it != d.names.end() && it->second == o.node)
@@ -418,11 +416,8 @@ std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<i
                 f.data.resize((size_t)o.off + o.bytes.size());
             f.data.replace((size_t)o.off, o.bytes.size(), o.bytes);
             break;
-        case MEM_TRUNCATE:
-            f.data.resize((size_t)o.off);
-            break;
-        default:
-            break;
+        case MEM_TRUNCATE: f.data.resize((size_t)o.off); break;
+        default: break;
         }
     }
     std::map<std::string, std::string> out;
@@ -577,7 +572,8 @@ int64_t host_write(int h, const void *buf, int64_t n)
     if (n <= 0)
         return 0;
     std::string &d = nodes[(size_t)k->node].data;
-    log_op(MEM_WRITE, k->node, -1, std::string(), k->off, std::string((const char *)buf, (size_t)n));
+    log_op(MEM_WRITE, k->node, -1, std::string(), k->off,
+           std::string((const char *)buf, (size_t)n));
     if ((int64_t)d.size() < k->off + n)
         d.resize((size_t)(k->off + n));
     d.replace((size_t)k->off, (size_t)n, (const char *)buf, (size_t)n);
@@ -621,12 +617,11 @@ int host_plain(int h)
 
 int64_t host_kcopy(int, int, int64_t)
 {
-    errno = EXDEV;     // the copy goes by blocks, each one logged
+    errno = EXDEV;  // the copy goes by blocks, each one logged
     return -1;
 }
 
 // ---- names ----
-
 
 int host_mkdir(const char *p)
 {
@@ -721,7 +716,7 @@ int host_room(const char *p, int64_t *avail, uint64_t *fs)
 
 int host_can_add(const char *p)
 {
-    return host_kind(p) == HOST_DIR;     // nothing in memory refuses writes
+    return host_kind(p) == HOST_DIR;  // nothing in memory refuses writes
 }
 
 int host_rmdir(const char *p)
@@ -770,7 +765,7 @@ int host_replace(const char *p, const char *bytes, long n)
     // in the log the step is a name op of its own, so a cut leaves either
     // the old file or the new one under p.
     if (host_kind(p) == HOST_DIR) {
-        errno = EISDIR;     // a directory is all that stands here besides files
+        errno = EISDIR;  // a directory is all that stands here besides files
         return -1;
     }
     std::string tmp = std::string(p) + ".new";
@@ -905,4 +900,3 @@ int host_say(int err, const char *text, size_t n)
     FILE *f = err ? stderr : stdout;
     return fwrite(text, 1, n, f) == n ? 0 : -1;
 }
-

@@ -23,23 +23,23 @@ int mem_put(const char *p, const std::string &bytes);
 // The bytes of a file as the program sees them now; false when there is
 // no file there.
 bool mem_get(const char *p, std::string *bytes);
-void mem_cwd(const char *p);          // what host_cwd answers
+void mem_cwd(const char *p);  // what host_cwd answers
 
 enum mem_kind {
-    MEM_CREATE,      // a new file's name in `dir`
-    MEM_MKDIR,       // a new directory's name in `dir`
-    MEM_REMOVE,      // a name taken from `dir`
-    MEM_RENAME,      // a name in `dir` given to another node in one step
-    MEM_WRITE,       // bytes into a file at `off`
-    MEM_TRUNCATE,    // a file cut to `off` bytes
-    MEM_SYNC,        // a file's data to the disk
-    MEM_SYNCDIR,     // a directory's names to the disk
+    MEM_CREATE,    // a new file's name in `dir`
+    MEM_MKDIR,     // a new directory's name in `dir`
+    MEM_REMOVE,    // a name taken from `dir`
+    MEM_RENAME,    // a name in `dir` given to another node in one step
+    MEM_WRITE,     // bytes into a file at `off`
+    MEM_TRUNCATE,  // a file cut to `off` bytes
+    MEM_SYNC,      // a file's data to the disk
+    MEM_SYNCDIR,   // a directory's names to the disk
 };
 
 struct mem_op {
     int kind;
-    int node;            // the file or directory the operation is about
-    int dir;             // for names: the directory holding the name
+    int node;  // the file or directory the operation is about
+    int dir;   // for names: the directory holding the name
     std::string name;
     int64_t off;
     std::string bytes;

@@ -146,7 +146,7 @@ void need_addressing(const char *t)
 {
     int err = 0;
     if (setupterm(nullptr, 1, &err) != OK)
-        return;     // an unknown type: newterm says so
+        return;  // an unknown type: newterm says so
     int ok = cap("cup") != nullptr;
     del_curterm(cur_term);
     cur_term = nullptr;
@@ -161,8 +161,8 @@ void need_addressing(const char *t)
 void ask_to_grow(const char *t)
 {
     struct winsize ws;
-    if (!t || strncmp(t, "xterm", 5) != 0 || ioctl(1, TIOCGWINSZ, &ws) != 0 ||
-        ws.ws_row == 0 || ws.ws_col == 0)
+    if (!t || strncmp(t, "xterm", 5) != 0 || ioctl(1, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 ||
+        ws.ws_col == 0)
         return;
     if (ws.ws_row >= scr::SCREEN_ROWS && ws.ws_col >= scr::SCREEN_COLS)
         return;
@@ -242,8 +242,7 @@ void con_open()
     struct stat in, out;
     int in_term = isatty(0);
     trm.keys_tty = in_term;
-    trm.in_tty = in_term && fstat(0, &in) == 0 && fstat(1, &out) == 0 &&
-                in.st_rdev != out.st_rdev;
+    trm.in_tty = in_term && fstat(0, &in) == 0 && fstat(1, &out) == 0 && in.st_rdev != out.st_rdev;
     tcgetattr(1, &trm.out_start);
     trm.out_raw = raw_modes(trm.out_start, in_term && !trm.in_tty);
     if (trm.in_tty) {

@@ -51,7 +51,7 @@ int host_root(const char *p, char *out, size_t n)
 
 int host_drive(char, char *, size_t)
 {
-    return -1;      // a POSIX host has one tree and no letters
+    return -1;  // a POSIX host has one tree and no letters
 }
 
 int host_cwd(char *out, size_t n)
@@ -529,8 +529,7 @@ void host_unlock(int h)
 int host_is(int h, const char *p)
 {
     struct stat a, b;
-    return fstat(h, &a) == 0 && lstat(p, &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
+    return fstat(h, &a) == 0 && lstat(p, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int host_rename_new(const char *from, const char *to)

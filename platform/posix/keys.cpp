@@ -21,18 +21,18 @@ namespace {
 const int esc_delay_ms = 40;
 
 keydec kd;
-int in_ended;   // read gave the end of input (or an error that stays)
+int in_ended;  // read gave the end of input (or an error that stays)
 
 const struct {
     const char *cap;
     int scan;
 } known[] = {
-    {"kcuu1", SC_UP}, {"kcud1", SC_DOWN}, {"kcub1", SC_LEFT}, {"kcuf1", SC_RIGHT},
-    {"khome", SC_HOME}, {"kend", SC_END}, {"kpp", SC_PGUP}, {"knp", SC_PGDN},
-    {"kich1", SC_INS}, {"kdch1", SC_DEL}, {"kcbt", SC_BACKTAB},
-    {"kf1", SC_F1}, {"kf2", SC_F1 + 1}, {"kf3", SC_F1 + 2}, {"kf4", SC_F1 + 3},
-    {"kf5", SC_F1 + 4}, {"kf6", SC_F1 + 5}, {"kf7", SC_F1 + 6}, {"kf8", SC_F1 + 7},
-    {"kf9", SC_F1 + 8}, {"kf10", SC_F10}, {"kf11", SC_F11}, {"kf12", SC_F12},
+    {"kcuu1", SC_UP},   {"kcud1", SC_DOWN}, {"kcub1", SC_LEFT},   {"kcuf1", SC_RIGHT},
+    {"khome", SC_HOME}, {"kend", SC_END},   {"kpp", SC_PGUP},     {"knp", SC_PGDN},
+    {"kich1", SC_INS},  {"kdch1", SC_DEL},  {"kcbt", SC_BACKTAB}, {"kf1", SC_F1},
+    {"kf2", SC_F1 + 1}, {"kf3", SC_F1 + 2}, {"kf4", SC_F1 + 3},   {"kf5", SC_F1 + 4},
+    {"kf6", SC_F1 + 5}, {"kf7", SC_F1 + 6}, {"kf8", SC_F1 + 7},   {"kf9", SC_F1 + 8},
+    {"kf10", SC_F10},   {"kf11", SC_F11},   {"kf12", SC_F12},
 };
 
 void drain_wake()
@@ -199,7 +199,7 @@ int con_break()
         if (poll(&p, 1, 0) <= 0 || !p.revents || read_in(&brk) <= 0)
             break;
     }
-    screen_sync();      // a resize or a resume meanwhile
+    screen_sync();  // a resize or a resume meanwhile
     if (brk || keydec_holds(&kd, PC_CTRL_C, 0))
         return 130;
     if (trm.ending)

@@ -20,17 +20,17 @@ namespace {
 // The PC's colour numbers (blue is 1, red 4) in the terminal's order (red
 // is 1, blue 4); the bright half is the same plus 8.
 const short pc_to_term[8] = {
-    COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-    COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE,
+    COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE,
 };
 
-int ncolours;   // text colours we can give: 16, 8 (bright as bold) or none
+int ncolours;  // text colours we can give: 16, 8 (bright as bold) or none
 // The codes whose glyph the locale's character set has, shown as that
 // glyph; the others as their ASCII stand-in. In UTF-8 every code has it.
 // A typed character is taken only when it is one of the first kind, so
 // what is echoed is what is stored.
 unsigned char as_glyph[256];
-scr::cell shown[scr::SCREEN_ROWS * scr::SCREEN_COLS];   // what stdscr holds of the cells
+scr::cell shown[scr::SCREEN_ROWS * scr::SCREEN_COLS];  // what stdscr holds of the cells
 int stale = 1;  // stdscr holds something else: draw every cell
 
 // One colour pair for each text colour on each background, numbered from
@@ -155,7 +155,8 @@ void learn_glyphs()
     for (int c = 0; c < 256; c++) {
         char b[MB_LEN_MAX];
         mbstate_t st = {};
-        as_glyph[c] = trm.utf8 || (c >= 128 && wcrtomb(b, (wchar_t)cp437_uni[c], &st) != (size_t)-1);
+        as_glyph[c] =
+            trm.utf8 || (c >= 128 && wcrtomb(b, (wchar_t)cp437_uni[c], &st) != (size_t)-1);
     }
 }
 

@@ -24,7 +24,7 @@ void wake()
     if (trm.wake[1] >= 0) {
         char b = 1;
         ssize_t r = write(trm.wake[1], &b, 1);
-        (void)r;    // a full pipe already wakes the wait
+        (void)r;  // a full pipe already wakes the wait
     }
 }
 
@@ -75,7 +75,7 @@ void on_tstp(int sig)
     sigemptyset(&s);
     sigaddset(&s, sig);
     sigprocmask(SIG_UNBLOCK, &s, nullptr);
-    raise(sig);     // stopped here until SIGCONT
+    raise(sig);  // stopped here until SIGCONT
     sigprocmask(SIG_BLOCK, &s, nullptr);
     catch_tstp();
 

@@ -10,16 +10,16 @@ using namespace scr;
 
 namespace {
 
-const long long SHOW_AFTER_MS = 1000;   // quicker steps show nothing
-const long long EVERY_MS = 250;         // a few times a second
-enum { WIDTH = 5 };                      // " 100%"
+const long long SHOW_AFTER_MS = 1000;  // quicker steps show nothing
+const long long EVERY_MS = 250;        // a few times a second
+enum { WIDTH = 5 };                    // " 100%"
 
-int active;                 // a step is under way
+int active;  // a step is under way
 long long total, done;
-long long start, last;      // when it began, when it was last shown
-int row, col, width;        // where the text goes, and how much fits
-cell under[WIDTH];          // what those cells held
-int shown;                  // the cells hold our text
+long long start, last;  // when it began, when it was last shown
+int row, col, width;    // where the text goes, and how much fits
+cell under[WIDTH];      // what those cells held
+int shown;              // the cells hold our text
 int pct_shown = -1;
 // A note after the row, which has cells of its own to put back.
 int note_row, note_col, note_len;

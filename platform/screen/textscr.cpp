@@ -14,14 +14,14 @@ namespace scr {
 namespace {
 
 cell cells[SCREEN_ROWS][SCREEN_COLS];
-int currow = 1, curcol = 1;            // screen coordinates, from 1
+int currow = 1, curcol = 1;  // screen coordinates, from 1
 int wtop = 1, wleft = 1, wbot = SCREEN_ROWS, wright = SCREEN_COLS;
 short fgcol = 7;
 long bgcol = 0;
 long nscroll = 0;
-int plain = 0;          // text goes to standard output as lines
-int plain_open = 0;     // a line has been begun there
-char plain_line[256];   // the text of that line so far, as far as it fits
+int plain = 0;         // text goes to standard output as lines
+int plain_open = 0;    // a line has been begun there
+char plain_line[256];  // the text of that line so far, as far as it fits
 size_t plain_len = 0;
 
 unsigned char curattr()
@@ -156,8 +156,14 @@ long _setbkcolor(long color)
     return old;
 }
 
-short _gettextcolor() { return fgcol; }
-long _getbkcolor() { return bgcol; }
+short _gettextcolor()
+{
+    return fgcol;
+}
+long _getbkcolor()
+{
+    return bgcol;
+}
 
 void _outtext(const char *text)
 {
@@ -212,7 +218,10 @@ short _setvideomode(short mode)
     return SCREEN_ROWS;
 }
 
-const cell *scr_cells() { return &cells[0][0]; }
+const cell *scr_cells()
+{
+    return &cells[0][0];
+}
 
 cell scr_at(int row, int col)
 {
@@ -233,7 +242,10 @@ void scr_window(int *r1, int *c1, int *r2, int *c2)
     *c2 = wright;
 }
 
-long scr_scrolls() { return nscroll; }
+long scr_scrolls()
+{
+    return nscroll;
+}
 
 void scr_blank_rows(short r1, short r2)
 {

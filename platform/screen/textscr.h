@@ -25,8 +25,8 @@ enum { _DEFAULTMODE = -1 };
 void _settextwindow(short r1, short c1, short r2, short c2);
 _rccoord _settextposition(short row, short col);  // returns the old position
 _rccoord _gettextposition();
-short _settextcolor(short color);                   // returns the old colour
-long _setbkcolor(long color);                       // returns the old colour
+short _settextcolor(short color);  // returns the old colour
+long _setbkcolor(long color);      // returns the old colour
 short _gettextcolor();
 long _getbkcolor();
 void _outtext(const char *text);
@@ -39,17 +39,17 @@ struct cell {
     unsigned char attr;  // text colour in bits 0-3, background in bits 4-6
 };
 
-const cell *scr_cells();                  // SCREEN_ROWS*SCREEN_COLS cells, row major
-cell scr_at(int row, int col);            // screen row and column from 1
-void scr_cursor(int *row, int *col);      // cursor in screen coordinates
-void scr_window(int *r1, int *c1, int *r2, int *c2);   // the text window, screen coordinates
-long scr_scrolls();                       // window scrolls since reset
+const cell *scr_cells();                              // SCREEN_ROWS*SCREEN_COLS cells, row major
+cell scr_at(int row, int col);                        // screen row and column from 1
+void scr_cursor(int *row, int *col);                  // cursor in screen coordinates
+void scr_window(int *r1, int *c1, int *r2, int *c2);  // the text window, screen coordinates
+long scr_scrolls();                                   // window scrolls since reset
 // Blank window rows r1 to r2 (clamped into the window) across its width
 // in the current colours, leaving the cursor where it is. Unlike a write
 // it never scrolls, so it can blank the window's last row: a prompt uses
 // it to take its own pieces off rows that scrolls have moved.
 void scr_blank_rows(short r1, short r2);
-void scr_reset();                         // blank black screen, whole window
+void scr_reset();  // blank black screen, whole window
 
 // Line echo: put one character at the cursor in the colours the cell
 // already has, and advance as a write does; take it back again.

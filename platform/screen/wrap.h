@@ -10,8 +10,8 @@ inline constexpr char too_small_text[] =
     "TOVSET needs a screen of 80 columns and 25 rows; please enlarge this window.";
 
 struct wrap {
-    const char *p;   // the rest of the text
-    int row, col;    // where the text so far ends
+    const char *p;  // the rest of the text
+    int row, col;   // where the text so far ends
 };
 
 // The next word of w->p in a window width columns wide: its start into

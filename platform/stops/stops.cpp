@@ -11,10 +11,10 @@
 
 namespace {
 
-int working;       // between stop_work(1) and stop_work(0)
-int held;          // stop_hold calls not yet released
-int pending;       // the status a break that had to wait will end with
-char undo[261];    // the half-made file, or empty
+int working;     // between stop_work(1) and stop_work(0)
+int held;        // stop_hold calls not yet released
+int pending;     // the status a break that had to wait will end with
+char undo[261];  // the half-made file, or empty
 
 }  // namespace
 

@@ -48,20 +48,19 @@ const unsigned short cp437_uni[256] = {
 
 // What a terminal without Unicode shows instead: letters without their
 // accents, boxes of + - | =, shades and blocks as #.
-const char cp437_ascii[257] =
-    " oo*****#o#mf***"
-    "><|!PS-|^v><L-^v"
-    " !\"#$%&'()*+,-./0123456789:;<=>?"
-    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
-    "`abcdefghijklmnopqrstuvwxyz{|}~^"
-    "CueaaaaceeeiiiAA"
-    "EaAooouuyOUcLYPf"
-    "aiounNao?--24!<>"
-    "###|++++++|+++++"
-    "++++-+++++++=+++"
-    "+++++++++++#####"
-    "aBGpSsutFTOd8oen"
-    "=+><||/~o..vn2# ";
+const char cp437_ascii[257] = " oo*****#o#mf***"
+                              "><|!PS-|^v><L-^v"
+                              " !\"#$%&'()*+,-./0123456789:;<=>?"
+                              "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
+                              "`abcdefghijklmnopqrstuvwxyz{|}~^"
+                              "CueaaaaceeeiiiAA"
+                              "EaAooouuyOUcLYPf"
+                              "aiounNao?--24!<>"
+                              "###|++++++|+++++"
+                              "++++-+++++++=+++"
+                              "+++++++++++#####"
+                              "aBGpSsutFTOd8oen"
+                              "=+><||/~o..vn2# ";
 
 namespace {
 

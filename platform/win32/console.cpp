@@ -49,7 +49,7 @@ BOOL WINAPI on_ctrl(DWORD what)
     int closing = what == CTRL_CLOSE_EVENT;
     for (int waited = 0; waited < (closing ? 4500 : 2000); waited += 10) {
         if (con.defer && !closing)
-            return TRUE;       // the file work's next safe point ends it
+            return TRUE;  // the file work's next safe point ends it
         Sleep(10);
     }
     EnterCriticalSection(&con.lock);
@@ -89,9 +89,9 @@ void con_open()
         say(stderr, "tovset: this program needs a terminal\n");
         exit(1);
     }
-    con.own = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        CONSOLE_TEXTMODE_BUFFER, nullptr);
+    con.own =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
     if (con.own == INVALID_HANDLE_VALUE) {
         say(stderr, "tovset: cannot make a screen buffer on this console\n");
         exit(1);
@@ -145,7 +145,7 @@ void con_plain()
         HANDLE h = GetStdHandle(which[i]);
         if (h == nullptr || h == INVALID_HANDLE_VALUE) {
             FILE *f = freopen("NUL", i ? "w" : "r", stream[i]);
-            (void)f;        // without it the stream stays closed, as before
+            (void)f;  // without it the stream stays closed, as before
         }
     }
     // A break (Ctrl-C, Ctrl-Break, the window closed) waits for the next

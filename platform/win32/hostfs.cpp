@@ -31,50 +31,65 @@ HANDLE slot[SLOTS];
 void set_errno(DWORD e)
 {
     switch (e) {
-    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME: case ERROR_BAD_PATHNAME:
-    case ERROR_NO_MORE_FILES: case ERROR_DEV_NOT_EXIST: case ERROR_NETNAME_DELETED:
-        errno = ENOENT; break;
-    case ERROR_ACCESS_DENIED: case ERROR_CANT_ACCESS_FILE: case ERROR_NETWORK_ACCESS_DENIED:
-    case ERROR_PRIVILEGE_NOT_HELD: case ERROR_CURRENT_DIRECTORY: case ERROR_DELETE_PENDING:
-        errno = EACCES; break;
-    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: case ERROR_BUSY:
-    case ERROR_USER_MAPPED_FILE: case ERROR_DRIVE_LOCKED:
-        errno = EBUSY; break;
-    case ERROR_WRITE_PROTECT:
-        errno = EROFS; break;
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL:
-        errno = ENOSPC; break;
-    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS:
-        errno = EEXIST; break;
-    case ERROR_DIR_NOT_EMPTY:
-        errno = ENOTEMPTY; break;
-    case ERROR_FILENAME_EXCED_RANGE: case ERROR_BUFFER_OVERFLOW: case ERROR_INSUFFICIENT_BUFFER:
-        errno = ENAMETOOLONG; break;
-    case ERROR_NO_UNICODE_TRANSLATION:
-        errno = EILSEQ; break;
-    case ERROR_INVALID_NAME: case ERROR_INVALID_PARAMETER: case ERROR_INVALID_FUNCTION:
-    case ERROR_NEGATIVE_SEEK: case ERROR_INVALID_HANDLE:
-        errno = EINVAL; break;
-    case ERROR_NOT_SUPPORTED: case ERROR_CALL_NOT_IMPLEMENTED: case ERROR_INVALID_REPARSE_DATA:
-        errno = ENOTSUP; break;
-    case ERROR_DIRECTORY:
-        errno = ENOTDIR; break;
-    case ERROR_NOT_SAME_DEVICE:
-        errno = EXDEV; break;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        errno = EMFILE; break;
-    case ERROR_CANT_RESOLVE_FILENAME:
-        errno = ELOOP; break;
-    case ERROR_BROKEN_PIPE: case ERROR_NO_DATA: case ERROR_PIPE_NOT_CONNECTED:
-        errno = EPIPE; break;
-    case ERROR_NOT_READY: case ERROR_DEVICE_NOT_CONNECTED: case ERROR_UNRECOGNIZED_MEDIA:
-        errno = ENXIO; break;
-    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY: case ERROR_NO_SYSTEM_RESOURCES:
-        errno = ENOMEM; break;
-    case ERROR_CRC: case ERROR_SECTOR_NOT_FOUND: case ERROR_READ_FAULT: case ERROR_WRITE_FAULT:
-    case ERROR_GEN_FAILURE: case ERROR_IO_DEVICE: case ERROR_SEEK: case ERROR_BAD_UNIT:
-        errno = EIO; break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_NO_MORE_FILES:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_NETNAME_DELETED: errno = ENOENT; break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_CANT_ACCESS_FILE:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD:
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_DELETE_PENDING: errno = EACCES; break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_BUSY:
+    case ERROR_USER_MAPPED_FILE:
+    case ERROR_DRIVE_LOCKED: errno = EBUSY; break;
+    case ERROR_WRITE_PROTECT: errno = EROFS; break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: errno = EEXIST; break;
+    case ERROR_DIR_NOT_EMPTY: errno = ENOTEMPTY; break;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW:
+    case ERROR_INSUFFICIENT_BUFFER: errno = ENAMETOOLONG; break;
+    case ERROR_NO_UNICODE_TRANSLATION: errno = EILSEQ; break;
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NEGATIVE_SEEK:
+    case ERROR_INVALID_HANDLE: errno = EINVAL; break;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_CALL_NOT_IMPLEMENTED:
+    case ERROR_INVALID_REPARSE_DATA: errno = ENOTSUP; break;
+    case ERROR_DIRECTORY: errno = ENOTDIR; break;
+    case ERROR_NOT_SAME_DEVICE: errno = EXDEV; break;
+    case ERROR_TOO_MANY_OPEN_FILES: errno = EMFILE; break;
+    case ERROR_CANT_RESOLVE_FILENAME: errno = ELOOP; break;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED: errno = EPIPE; break;
+    case ERROR_NOT_READY:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_UNRECOGNIZED_MEDIA: errno = ENXIO; break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES: errno = ENOMEM; break;
+    case ERROR_CRC:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE:
+    case ERROR_SEEK:
+    case ERROR_BAD_UNIT: errno = EIO; break;
     default:
         // What this map does not know may be a fault of the medium as
         // well as anything else; never a reason to retry or to take it
@@ -89,7 +104,10 @@ int fail()
     return -1;
 }
 
-int is_sep(char c) { return c == '\\' || c == '/'; }
+int is_sep(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 size_t volume_len(const char *p);
 
@@ -138,12 +156,12 @@ size_t volume_len(const char *p)
     if (is_sep(p[0]) && is_sep(p[1]) && p[2] && !is_sep(p[2])) {
         size_t i = 2;
         while (p[i] && !is_sep(p[i]))
-            i++;                       // the server
+            i++;  // the server
         if (!p[i] || !p[i + 1] || is_sep(p[i + 1]))
             return 0;
         i++;
         while (p[i] && !is_sep(p[i]))
-            i++;                       // the share
+            i++;  // the share
         return i;
     }
     return 0;
@@ -257,8 +275,8 @@ int info(const char *p, BY_HANDLE_FILE_INFORMATION *fi, DWORD *type)
     wpath w;
     if (to_wide(p, w) < 0)
         return -1;
-    HANDLE f = CreateFileW(w, 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                           nullptr);
+    HANDLE f =
+        CreateFileW(w, 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return fail();
     BOOL ok = GetFileInformationByHandle(f, fi);
@@ -444,8 +462,8 @@ int host_open_append(const char *p)
     // With the right to append alone, every write goes to the end the
     // file has at that moment.
     DWORD access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-    HANDLE f = CreateFileW(w, access, share_all, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE f =
+        CreateFileW(w, access, share_all, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return fail();
     int h = keep(f);
@@ -473,7 +491,7 @@ int64_t host_read(int h, void *buf, int64_t n)
     DWORD got = 0;
     if (!ReadFile(get(h), buf, (DWORD)(n < CALL_MAX ? n : CALL_MAX), &got, nullptr)) {
         if (GetLastError() == ERROR_BROKEN_PIPE)
-            return 0;                  // a pipe's writer has gone: its end
+            return 0;  // a pipe's writer has gone: its end
         return fail();
     }
     return (int64_t)got;
@@ -547,7 +565,6 @@ int64_t host_kcopy(int, int, int64_t)
 }
 
 // ---- names ----
-
 
 int host_mkdir(const char *p)
 {
@@ -807,8 +824,8 @@ int host_open_lock(const char *p, int follow)
         return -1;
     }
     DWORD how = FILE_ATTRIBUTE_NORMAL | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-    HANDLE f = CreateFileW(w, GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
-                           how, nullptr);
+    HANDLE f = CreateFileW(w, GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING, how,
+                           nullptr);
     if (f == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
         f = CreateFileW(w, GENERIC_READ, share_all, nullptr, OPEN_EXISTING, how, nullptr);
     if (f == INVALID_HANDLE_VALUE)
@@ -922,7 +939,7 @@ int host_env(const char *name, char *out, size_t n)
     if (k == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
         return 0;
     if (k == 0)
-        wv[0] = 0;          // set, and empty
+        wv[0] = 0;  // set, and empty
     if (k >= HOST_PATH) {
         errno = ENAMETOOLONG;
         return -1;

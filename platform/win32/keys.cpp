@@ -66,8 +66,8 @@ int by_scan(WORD sc)
 {
     if (sc == 0x57 || sc == 0x58)
         return sc == 0x57 ? SC_F11 : SC_F12;
-    if ((sc >= SC_F1 && sc <= SC_F10) || (sc >= SC_HOME && sc <= SC_DEL && sc != 74 && sc != 76 &&
-                                          sc != 78))
+    if ((sc >= SC_F1 && sc <= SC_F10) ||
+        (sc >= SC_HOME && sc <= SC_DEL && sc != 74 && sc != 76 && sc != 78))
         return sc;
     return NONE;
 }
@@ -75,20 +75,26 @@ int by_scan(WORD sc)
 int is_modifier(WORD vk)
 {
     switch (vk) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL:
-    case VK_NUMLOCK: case VK_SCROLL: case VK_LWIN: case VK_RWIN: case VK_APPS:
-        return 1;
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_APPS: return 1;
     }
     return 0;
 }
 
-WCHAR high_half;   // the first half of a character beyond the BMP
+WCHAR high_half;  // the first half of a character beyond the BMP
 
 // A character the key made: its code, or NONE with a beep when code page
 // 437 has none.
 int char_code(unsigned long u)
 {
-    int c = cp437_from_uni(u);   // Ctrl-A is 1, as on the PC
+    int c = cp437_from_uni(u);  // Ctrl-A is 1, as on the PC
     if (c < 0)
         screen_beep();
     return c < 0 ? NONE : c;
@@ -149,9 +155,9 @@ int take_key(const KEY_EVENT_RECORD &k)
         } else if (ch >= 0xD800 && ch < 0xDC00) {
             high_half = ch;
         } else if (ch >= 0xDC00 && ch < 0xE000) {
-            unsigned long u = high_half ? 0x10000 + ((unsigned long)(high_half - 0xD800) << 10) +
-                                              (ch - 0xDC00)
-                                        : ch;
+            unsigned long u =
+                high_half ? 0x10000 + ((unsigned long)(high_half - 0xD800) << 10) + (ch - 0xDC00)
+                          : ch;
             high_half = 0;
             int c = char_code(u);
             if (c != NONE)
@@ -180,8 +186,8 @@ int feed_bytes(int ms)
         return 0;
     if (ms >= 0 && GetFileType(con.in) == FILE_TYPE_PIPE) {
         DWORD avail = 0;
-        for (int waited = 0; PeekNamedPipe(con.in, nullptr, 0, nullptr, &avail, nullptr) &&
-                             avail == 0;
+        for (int waited = 0;
+             PeekNamedPipe(con.in, nullptr, 0, nullptr, &avail, nullptr) && avail == 0;
              waited += 5) {
             if (waited >= ms)
                 return 0;
@@ -210,7 +216,7 @@ int byte_key()
         if (c >= 0)
             return c;
         if (c == KEYDEC_MORE || c == KEYDEC_SUSPEND)
-            continue;       // no stopping a job here
+            continue;  // no stopping a job here
         if (bytes_ended)
             return CON_EOF;
         feed_bytes(-1);
@@ -246,7 +252,7 @@ int keys_pending_break()
             brk = 1;
     }
     EnterCriticalSection(&con.lock);
-    screen_size();      // a resize meanwhile
+    screen_size();  // a resize meanwhile
     LeaveCriticalSection(&con.lock);
     return brk;
 }

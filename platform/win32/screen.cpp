@@ -13,12 +13,18 @@
 
 namespace {
 
-const WORD plain = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;   // grey on black
+const WORD plain = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;  // grey on black
 
-SMALL_RECT win;   // the window onto our buffer, as last seen
+SMALL_RECT win;  // the window onto our buffer, as last seen
 
-int win_rows() { return win.Bottom - win.Top + 1; }
-int win_cols() { return win.Right - win.Left + 1; }
+int win_rows()
+{
+    return win.Bottom - win.Top + 1;
+}
+int win_cols()
+{
+    return win.Right - win.Left + 1;
+}
 
 void clear_all()
 {

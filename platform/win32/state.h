@@ -9,31 +9,31 @@
 #include <windows.h>
 
 struct con_state {
-    int opened;            // con_open has run
-    int taken;             // our screen buffer is the active one
-    HANDLE in;             // the console's input, or a file or pipe of bytes
-    int in_console;        // in is a console input buffer
-    DWORD in_mode;         // its mode at start
-    HANDLE user;           // the screen buffer the user had
-    HANDLE own;            // the one we draw in
-    int small;             // the window is under 80x25
-    int stale;             // the buffer holds something else: draw it all
-    CRITICAL_SECTION lock; // drawing and giving back never cut into each other
-    volatile LONG defer;   // a break from the console is noted, not acted on
-    volatile LONG ending;  // one was noted meanwhile
-    const char *epilogue;  // written after the console is given back
-    int epilogue_err;      // on standard error
-    volatile LONG said;    // it was
-    HANDLE wake;           // set by a break from the console's handler
+    int opened;                // con_open has run
+    int taken;                 // our screen buffer is the active one
+    HANDLE in;                 // the console's input, or a file or pipe of bytes
+    int in_console;            // in is a console input buffer
+    DWORD in_mode;             // its mode at start
+    HANDLE user;               // the screen buffer the user had
+    HANDLE own;                // the one we draw in
+    int small;                 // the window is under 80x25
+    int stale;                 // the buffer holds something else: draw it all
+    CRITICAL_SECTION lock;     // drawing and giving back never cut into each other
+    volatile LONG defer;       // a break from the console is noted, not acted on
+    volatile LONG ending;      // one was noted meanwhile
+    const char *epilogue;      // written after the console is given back
+    int epilogue_err;          // on standard error
+    volatile LONG said;        // it was
+    HANDLE wake;               // set by a break from the console's handler
     void (*last)(int status);  // called last at every end
 };
 
 extern con_state con;
 
 // screen.cpp, with con.lock held
-void screen_size();        // take the window's size, and repaint on a change
-void screen_draw();        // the cells and the cursor, or the request
-void screen_beep();        // a refused key
+void screen_size();  // take the window's size, and repaint on a change
+void screen_draw();  // the cells and the cursor, or the request
+void screen_beep();  // a refused key
 
 // keys.cpp
 void keys_open();

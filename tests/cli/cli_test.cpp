@@ -76,11 +76,11 @@ TEST(cli, help_and_version_go_to_standard_output)
     EXPECT_EQ(h.err, "");
     EXPECT_EQ(h.out.compare(0, 14, "Usage: tovset "), 0) << h.out;
     // One line for each option, the exit statuses and the manual page.
-    for (const char *s : {"\n  --drive X=DIR ", "\n  --dosbox FILE ", "\n  --answers FILE ",
-                          "\n  --dry-run ", "\n  --uninstall ", "\n  --save-answers FILE ",
-                          "\n  --set KEY=VALUE ", "\n  --log FILE ", "\n  -h, --help ",
-                          "\n  -V, --version ", "\n  0 ", "\n  1 ", "\n  2 ", "\n  130 ",
-                          "131 on SIGQUIT", "man tovset"})
+    for (const char *s :
+         {"\n  --drive X=DIR ", "\n  --dosbox FILE ", "\n  --answers FILE ", "\n  --dry-run ",
+          "\n  --uninstall ", "\n  --save-answers FILE ", "\n  --set KEY=VALUE ", "\n  --log FILE ",
+          "\n  -h, --help ", "\n  -V, --version ", "\n  0 ", "\n  1 ", "\n  2 ", "\n  130 ",
+          "131 on SIGQUIT", "man tovset"})
         EXPECT_NE(h.out.find(s), std::string::npos) << s;
     // Help needs no drive (none is mapped here), and its lines fit in 80
     // columns.
@@ -95,7 +95,7 @@ TEST(cli, usage_mistakes_end_with_status_2_before_anything_else)
     tmpdir t;
     const struct {
         std::vector<std::string> args;
-        std::string err;   // after "tovset: ", before the pointer to --help
+        std::string err;  // after "tovset: ", before the pointer to --help
     } cases[] = {
         {{"--bogus"}, "unrecognized option '--bogus'"},
         {{"-x"}, "unrecognized option '-x'"},
@@ -151,34 +151,72 @@ TEST(cli, drives_are_mapped_and_checked_before_the_terminal)
         int status;
         std::string err;
     } cases[] = {
-        {"nothing mapped", {}, {}, 2,
+        {"nothing mapped",
+         {},
+         {},
+         2,
          "tovset: no DOS drive is mapped: map drive C: with --drive C=DIR, "
          "TOVSET_DRIVE_C=DIR or --dosbox FILE\n"},
-        {"an empty variable maps nothing", {}, {{"TOVSET_DRIVE_C", ""}}, 2,
+        {"an empty variable maps nothing",
+         {},
+         {{"TOVSET_DRIVE_C", ""}},
+         2,
          "tovset: no DOS drive is mapped: map drive C: with --drive C=DIR, "
          "TOVSET_DRIVE_C=DIR or --dosbox FILE\n"},
         {"--drive relative to the start", {"--drive", "c=../c"}, {}, 1, no_terminal},
-        {"--drive missing", {"--drive", "C=../nowhere"}, {}, 2,
+        {"--drive missing",
+         {"--drive", "C=../nowhere"},
+         {},
+         2,
          "tovset: --drive C=../nowhere: No such file or directory\n"},
-        {"--drive not a directory", {"--drive", "C=../file"}, {}, 2,
+        {"--drive not a directory",
+         {"--drive", "C=../file"},
+         {},
+         2,
          "tovset: --drive C=../file: Not a directory\n"},
         {"variable", {}, {{"TOVSET_DRIVE_C", c}}, 1, no_terminal},
-        {"variable not absolute", {}, {{"TOVSET_DRIVE_C", "../c"}}, 2,
+        {"variable not absolute",
+         {},
+         {{"TOVSET_DRIVE_C", "../c"}},
+         2,
          "tovset: TOVSET_DRIVE_C=../c: not an absolute directory\n"},
-        {"variable missing", {}, {{"TOVSET_DRIVE_E", t / "nowhere"}}, 2,
+        {"variable missing",
+         {},
+         {{"TOVSET_DRIVE_E", t / "nowhere"}},
+         2,
          "tovset: TOVSET_DRIVE_E=" + t.dir + "/nowhere: No such file or directory\n"},
-        {"--drive wins over the variable", {"--drive", "C=" + c},
-         {{"TOVSET_DRIVE_C", "relative"}}, 1, no_terminal},
-        {"the configuration, its imgmount warned of", {"--dosbox", good}, {}, 1,
-         "tovset: warning: " + good + ":3: imgmount passed over: a disk image cannot be a "
-         "drive here\n" + no_terminal},
-        {"a mount that cannot be used", {"--dosbox", conf}, {}, 2,
-         "tovset: " + conf + ":3: mount D " + t.dir + "/missing: No such file or directory\n"},
-        {"the variable wins over the configuration", {"--dosbox", conf},
-         {{"TOVSET_DRIVE_D", c}}, 1, no_terminal},
-        {"--drive wins over the configuration", {"--dosbox", conf, "--drive", "d=" + c}, {}, 1,
+        {"--drive wins over the variable",
+         {"--drive", "C=" + c},
+         {{"TOVSET_DRIVE_C", "relative"}},
+         1,
          no_terminal},
-        {"no configuration", {"--dosbox", "nowhere.conf"}, {}, 2,
+        {"the configuration, its imgmount warned of",
+         {"--dosbox", good},
+         {},
+         1,
+         "tovset: warning: " + good +
+             ":3: imgmount passed over: a disk image cannot be a "
+             "drive here\n" +
+             no_terminal},
+        {"a mount that cannot be used",
+         {"--dosbox", conf},
+         {},
+         2,
+         "tovset: " + conf + ":3: mount D " + t.dir + "/missing: No such file or directory\n"},
+        {"the variable wins over the configuration",
+         {"--dosbox", conf},
+         {{"TOVSET_DRIVE_D", c}},
+         1,
+         no_terminal},
+        {"--drive wins over the configuration",
+         {"--dosbox", conf, "--drive", "d=" + c},
+         {},
+         1,
+         no_terminal},
+        {"no configuration",
+         {"--dosbox", "nowhere.conf"},
+         {},
+         2,
          "tovset: --dosbox nowhere.conf: No such file or directory\n"},
     };
     for (auto &k : cases) {
@@ -211,26 +249,38 @@ TEST(cli, the_unattended_options_reach_their_runs)
         int status;
         std::string out, err;
     } cases[] = {
-        {{"--answers", "../empty.txt"}, 1, "",
+        {{"--answers", "../empty.txt"},
+         1,
+         "",
          "tovset: Error - cannot open TOVSET.EXE for reading, TOVSET cancelled. (No such file or "
          "directory)\n"
          "tovset: Nothing was changed.\n"},
-        {{"--answers", "../empty.txt", "--dry-run"}, 1, "",
+        {{"--answers", "../empty.txt", "--dry-run"},
+         1,
+         "",
          "tovset: Error - cannot open TOVSET.EXE for reading, TOVSET cancelled. (No such file or "
          "directory)\n"
          "tovset: Nothing was changed.\n"},
         {{"--uninstall"}, 1, "", no_terminal},
         {{"--save-answers", "../saved.txt"}, 1, "", no_terminal},
         // A removal needs no installation disk.
-        {{"--uninstall", "--answers", "../missing.txt"}, 2, "",
+        {{"--uninstall", "--answers", "../missing.txt"},
+         2,
+         "",
          "tovset: ../missing.txt: No such file or directory\n"},
-        {{"--uninstall", "--answers", "../bad.txt"}, 2, "",
+        {{"--uninstall", "--answers", "../bad.txt"},
+         2,
+         "",
          "tovset: ../bad.txt:2: unknown key \"colour\"\n"},
         // Nothing of an installation there: a status of its own.
-        {{"--uninstall", "--answers", "../empty.txt", "--dry-run"}, 4,
-         "No installation of TOVIK was found here.\n", ""},
-        {{"--uninstall", "--answers", "../empty.txt"}, 4,
-         "Removing TOVIK...\nNo installation of TOVIK was found here.\n", ""},
+        {{"--uninstall", "--answers", "../empty.txt", "--dry-run"},
+         4,
+         "No installation of TOVIK was found here.\n",
+         ""},
+        {{"--uninstall", "--answers", "../empty.txt"},
+         4,
+         "Removing TOVIK...\nNo installation of TOVIK was found here.\n",
+         ""},
     };
     for (auto &k : cases) {
         std::vector<std::string> args = {"--drive", drive};
@@ -242,7 +292,8 @@ TEST(cli, the_unattended_options_reach_their_runs)
         EXPECT_EQ(r.err, k.err);
     }
     EXPECT_FALSE(path_exists(t / "saved.txt"));
-    EXPECT_EQ(system(("test -z \"$(find " + (t / "c") + " " + disk + " -mindepth 1)\"").c_str()), 0);
+    EXPECT_EQ(system(("test -z \"$(find " + (t / "c") + " " + disk + " -mindepth 1)\"").c_str()),
+              0);
 }
 
 // A log that cannot be kept ends the run at its start, before the drives
@@ -322,17 +373,22 @@ TEST(cli, the_log_starts_with_the_options_and_ends_with_the_status)
     std::string text = get_file(log), want, offsets;
     for (size_t i = 0, e; (e = text.find('\n', i)) != std::string::npos; i = e + 1) {
         offsets += text.substr(i + 19, 7);
-        want += text.substr(i + 26, e - i - 26) + "\n";   // the time stamp taken off
+        want += text.substr(i + 26, e - i - 26) + "\n";  // the time stamp taken off
     }
     EXPECT_EQ(offsets, "+05:30 +05:30 +05:30 +05:30 +05:30 -03:00 -03:00 ");
-    EXPECT_EQ(want,
-              "start tovset 2.0, options: --drive c=" + (t / "c") + " --answers empty.txt --log " +
-                  log + "\n"
-              "drive A: " + t.dir + " (current, at \\)\n"
-              "drive C: " + (t / "c") + "\n"
-              "error Error - cannot open TOVSET.EXE for reading, TOVSET cancelled.\n"
-              "end status 1\n"
-              "start tovset 2.0, options: --drive c=" + (t / "none") + " --log " + log +
-                  " --set 'ct_name=A B'\n"
-              "end status 2\n");
+    EXPECT_EQ(want, "start tovset 2.0, options: --drive c=" + (t / "c") +
+                        " --answers empty.txt --log " + log +
+                        "\n"
+                        "drive A: " +
+                        t.dir +
+                        " (current, at \\)\n"
+                        "drive C: " +
+                        (t / "c") +
+                        "\n"
+                        "error Error - cannot open TOVSET.EXE for reading, TOVSET cancelled.\n"
+                        "end status 1\n"
+                        "start tovset 2.0, options: --drive c=" +
+                        (t / "none") + " --log " + log +
+                        " --set 'ct_name=A B'\n"
+                        "end status 2\n");
 }

@@ -21,8 +21,8 @@ namespace {
 // The installer in dir with these arguments, its standard input on
 // /dev/null, its output in files; when the hold's FIFO is named, its test
 // build, which holds there.
-pid_t start(const std::string &dir, const std::vector<std::string> &args,
-            const std::string &out, const std::string &err, const std::string &hold)
+pid_t start(const std::string &dir, const std::vector<std::string> &args, const std::string &out,
+            const std::string &err, const std::string &hold)
 {
     pid_t pid = fork();
     if (pid == 0) {
@@ -224,8 +224,8 @@ TEST(concurrency, a_removal_beside_the_reinstall_of_the_other_installation)
 
     const std::string fifo = t / "hold";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    pid_t removal = start(disk, {"--drive", "C=" + c, "--answers", second, "--uninstall"}, out0,
-                          err0, fifo);
+    pid_t removal =
+        start(disk, {"--drive", "C=" + c, "--answers", second, "--uninstall"}, out0, err0, fifo);
     ASSERT_GT(removal, 0);
     int hold = open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(hold, 0);
@@ -242,9 +242,11 @@ TEST(concurrency, a_removal_beside_the_reinstall_of_the_other_installation)
         int st = 0;
         ASSERT_EQ(waitpid(p, &st, 0), p);
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0)
-            << st << ": " << get_file(p == removal ? err0 : err1) << get_file(p == removal ? out0 : out1);
+            << st << ": " << get_file(p == removal ? err0 : err1)
+            << get_file(p == removal ? out0 : out1);
     }
-    EXPECT_NE(get_file(out0).find("Kept in C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP"), std::string::npos)
+    EXPECT_NE(get_file(out0).find("Kept in C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP"),
+              std::string::npos)
         << get_file(out0);
 
     // The first whole, the second gone.

@@ -110,7 +110,7 @@ int interactive(const char *keys, const options *o = nullptr)
 
 options uopt;
 int ustatus;
-std::string uerr;     // what the last one wrote on standard error
+std::string uerr;  // what the last one wrote on standard error
 
 // A run from the answers file /disk/run.ans holding `answers`.
 int unattended(const std::string &answers, int uninstall)
@@ -154,8 +154,8 @@ std::string work_whole(const image &img, const std::vector<whose> &files)
         for (const std::string &n : f.news)
             if (w->second == n)
                 return "";
-        return "TOVIK.TMP (" + std::to_string(w->second.size()) + " bytes) is not the new content of " +
-               f.dos;
+        return "TOVIK.TMP (" + std::to_string(w->second.size()) +
+               " bytes) is not the new content of " + f.dos;
     }
     return "the record names no file changed: " + r->second;
 }
@@ -174,7 +174,8 @@ std::string text_whole(const image &img, const char *p, const std::vector<std::s
         if (w != img.end() && w->second == n)
             return "";
     return std::string(p) + " lost (" +
-           (it == img.end() ? std::string("absent") : std::to_string(it->second.size()) + " bytes") +
+           (it == img.end() ? std::string("absent")
+                            : std::to_string(it->second.size()) + " bytes") +
            ")";
 }
 
@@ -202,7 +203,8 @@ long every_state(const std::function<std::string(size_t k, const image &)> &chec
             std::string bad = check(k, img);
             if (!bad.empty()) {
                 ADD_FAILURE() << bad << "; cut before operation " << k << " of " << log.size()
-                              << ", files:\n" << print_state(img);
+                              << ", files:\n"
+                              << print_state(img);
                 return states;
             }
             // the next choice, as an odometer
@@ -225,8 +227,8 @@ long every_state(const std::function<std::string(size_t k, const image &)> &chec
 }
 
 struct expected {
-    std::string row;     // the progress row, as it stands when done
-    std::string path;    // the file in a crash image
+    std::string row;   // the progress row, as it stands when done
+    std::string path;  // the file in a crash image
     std::string bytes;
 };
 
@@ -411,11 +413,12 @@ TEST_F(crash, a_work_file_that_cannot_be_deleted_is_a_warning)
     ASSERT_EQ(unattended("acadlsp = no\n", 0), 0);
     mem_keep("/disk/TOVIK.TMP");
     EXPECT_EQ(unattended("directory = OTHER\nacadlsp = no\n", 0), 0);
-    EXPECT_EQ(uerr,
-              "tovset: warning: A:\\TOVIK.TMP could not be deleted after C:\\AUTOEXEC.BAT was "
-              "changed; it holds the same text and may be deleted.\n"
-              "tovset: warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again, to another directory; DOS "
-              "takes that later line, not the new first one.\n");
+    EXPECT_EQ(
+        uerr,
+        "tovset: warning: A:\\TOVIK.TMP could not be deleted after C:\\AUTOEXEC.BAT was "
+        "changed; it holds the same text and may be deleted.\n"
+        "tovset: warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again, to another directory; DOS "
+        "takes that later line, not the new first one.\n");
     std::string got, kept;
     ASSERT_TRUE(mem_get(bat_host, &got));
     ASSERT_TRUE(mem_get("/disk/TOVIK.TMP", &kept));
@@ -494,8 +497,9 @@ TEST_F(crash, a_removal_reported_done_stays_done)
     std::string gone;
     ASSERT_FALSE(mem_get("/C/RUVCAD/CT.INI", &gone));
 
-    std::vector<std::pair<std::string, std::string>> removed;   // row, path
-    for (const std::string &f : std::vector<std::string>(product_files.begin(), product_files.end()))
+    std::vector<std::pair<std::string, std::string>> removed;  // row, path
+    for (const std::string &f :
+         std::vector<std::string>(product_files.begin(), product_files.end()))
         removed.push_back({"Removing C:\\RUVCAD\\" + f + "...Completed.", "/c/ruvcad/" + f});
     removed.push_back({"Removing C:\\RUVCAD\\TOVIK.LSP...Completed.", "/c/ruvcad/tovik.lsp"});
     for (auto &r : removed)
@@ -518,10 +522,12 @@ TEST_F(crash, a_removal_reported_done_stays_done)
             const std::string where = "cut before operation " + std::to_string(k) + " of " +
                                       std::to_string(log.size()) + ", files:\n" + print_state(img);
             auto b = img.find(bat), l = img.find(lsp), w = img.find(work);
-            ASSERT_TRUE((b != img.end() && (b->second == bat_before || b->second == bat_installed)) ||
-                        (w != img.end() && w->second == bat_before))
+            ASSERT_TRUE(
+                (b != img.end() && (b->second == bat_before || b->second == bat_installed)) ||
+                (w != img.end() && w->second == bat_before))
                 << "AUTOEXEC.BAT lost; " << where;
-            ASSERT_TRUE((l != img.end() && (l->second == lsp_before + "\r\n" || l->second == lsp_installed)) ||
+            ASSERT_TRUE((l != img.end() &&
+                         (l->second == lsp_before + "\r\n" || l->second == lsp_installed)) ||
                         (w != img.end() && w->second == lsp_before + "\r\n"))
                 << "ACAD.LSP lost; " << where;
             for (const auto &r : removed)

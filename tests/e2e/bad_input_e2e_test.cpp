@@ -13,8 +13,16 @@
 namespace {
 
 // The window row of each question with every default before it.
-enum { Q_DRIVE = 2, Q_DIR = 3, Q_CT = 4, Q_TK = 5, Q_AUTO = 14, Q_AUTO_AT = 15, Q_LSP = 17, Q_LSP_AT = 18 };
-
+enum {
+    Q_DRIVE = 2,
+    Q_DIR = 3,
+    Q_CT = 4,
+    Q_TK = 5,
+    Q_AUTO = 14,
+    Q_AUTO_AT = 15,
+    Q_LSP = 17,
+    Q_LSP_AT = 18
+};
 
 // unit repeated up to n bytes.
 std::string repeat_to(const std::string &unit, size_t n)
@@ -29,7 +37,6 @@ std::string repeat_to(const std::string &unit, size_t n)
 // Printable ASCII that no single-key question takes: no drive letter that
 // is mapped here (A, the disk; C and D), no Y and no N.
 const std::string no_answer = "xq7 ,.;:!?-_()[]{}#=+*/'\"&%$@~^`|<>0123456789befghijklmoprstuvwz";
-
 
 struct run {
     e2e_session s;
@@ -97,7 +104,8 @@ TEST(e2e_bad_input, a_paste_of_10000_characters_at_every_question)
 
     ASSERT_TRUE(at(&w, Q_CT, txt_q_ct));
     e2e_paste(&w.s, name + "\n");
-    ASSERT_TRUE(at_after(&w, Q_TK, txt_q_tk, Q_CT, std::string(txt_q_ct) + name.substr(0, 76 - sizeof txt_q_ct + 1)));
+    ASSERT_TRUE(at_after(&w, Q_TK, txt_q_tk, Q_CT,
+                         std::string(txt_q_ct) + name.substr(0, 76 - sizeof txt_q_ct + 1)));
 
     e2e_paste(&w.s, repeat_to("tk ", 10000) + "\n");
     ASSERT_TRUE(wait_win_at(&w.s, Q_TK + 1, 4, txt_bad_name, &p));
@@ -120,8 +128,10 @@ TEST(e2e_bad_input, a_paste_of_10000_characters_at_every_question)
     const std::string lsp = finish(&w, "RUVCAD");
     EXPECT_NE(lsp.find("(defun C:" + name.substr(0, 80) + "( / fn)"), std::string::npos) << lsp;
     EXPECT_NE(lsp.find("(defun C:TK( / fn)"), std::string::npos) << lsp;
-    EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 22, std::string(txt_set_line) + "\r\n"), 0);
-    EXPECT_NE(get_file(w.c + "/ACADR13/COMMON/SUPPORT/ACAD.LSP").find(txt_load_line), std::string::npos);
+    EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT").compare(0, 22, std::string(txt_set_line) + "\r\n"),
+              0);
+    EXPECT_NE(get_file(w.c + "/ACADR13/COMMON/SUPPORT/ACAD.LSP").find(txt_load_line),
+              std::string::npos);
     expect_given_back(&w.s);
     std::set<std::string> c_after = names_in(w.c);
     c_after.erase("RUVCAD");
@@ -133,12 +143,14 @@ TEST(e2e_bad_input, a_paste_of_10000_characters_at_every_question)
 // refused.
 TEST(e2e_bad_input, text_outside_the_code_page_and_broken_utf8)
 {
-    const std::string lacking = "\xe2\x82\xac\xe4\xb8\xad\xf0\x9f\x98\x80\xc5\xb8";   // € 中 😀 Ÿ
+    const std::string lacking = "\xe2\x82\xac\xe4\xb8\xad\xf0\x9f\x98\x80\xc5\xb8";  // € 中 😀 Ÿ
     const std::string broken = "\xff\x80\xc0\xaf\xed\xa0\x80\xf8\x88\x80\x80\x80\xe2\x82";
     run w;
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
-    e2e_paste(&w.s, lacking + broken + "\xc3\xa9" "c");   // é is in the page, but no letter
+    e2e_paste(&w.s, lacking + broken +
+                        "\xc3\xa9"
+                        "c");  // é is in the page, but no letter
     ASSERT_TRUE(at(&w, Q_DIR, txt_q_dir));
     e2e_paste(&w.s, "ru" + lacking + "vd" + broken + "emo\n");
     ASSERT_TRUE(at_after(&w, Q_CT, txt_q_ct, Q_DIR, std::string(txt_q_dir) + "\\ruvdemo"));
@@ -148,10 +160,11 @@ TEST(e2e_bad_input, text_outside_the_code_page_and_broken_utf8)
     ASSERT_TRUE(wait_win_row(&w.s, Q_TK + 1, "   Invalid command name.", &p));
     e2e_paste(&w.s, lacking + "tk" + broken + "\n");
     ASSERT_TRUE(at(&w, Q_AUTO, txt_q_autoexec));
-    e2e_paste(&w.s, lacking + "\xc3\xb1" + broken + "y");    // ñ is in the page
+    e2e_paste(&w.s, lacking + "\xc3\xb1" + broken + "y");  // ñ is in the page
     ASSERT_TRUE(at(&w, Q_AUTO_AT, txt_q_autoexec_at));
     e2e_paste(&w.s, "C:" + lacking + "\\" + broken + "\n");
-    ASSERT_TRUE(at_after(&w, Q_LSP, txt_q_acadlsp, Q_AUTO_AT, std::string(txt_q_autoexec_at) + "C:\\AUTOEXEC.BAT"));
+    ASSERT_TRUE(at_after(&w, Q_LSP, txt_q_acadlsp, Q_AUTO_AT,
+                         std::string(txt_q_autoexec_at) + "C:\\AUTOEXEC.BAT"));
     e2e_paste(&w.s, lacking + broken + "n");
 
     const std::string lsp = finish(&w, "RUVDEMO");
@@ -168,17 +181,18 @@ TEST(e2e_bad_input, text_outside_the_code_page_and_broken_utf8)
 TEST(e2e_bad_input, escape_sequences_across_reads_and_alt_combinations)
 {
     const std::vector<std::string> seqs = {
-        "\x1b[D",       // Left
-        "\x1b" "d",     // Alt-D
-        "\x1b[3~",      // Del
-        "\x1bOP",       // F1
-        "\x1b\x1b[A",   // Alt-Up
-        "\x1b[1;5C",    // Ctrl-Right
-        "\x1b[15;3~",   // Alt-F5
-        "\x1b[I",       // focus report
-        "\x1bOQ",       // F2
-        "\x1b[1;3B",    // Alt-Down
-        "\x1b[200~",    // bracketed-paste mark
+        "\x1b[D",  // Left
+        "\x1b"
+        "d",           // Alt-D
+        "\x1b[3~",     // Del
+        "\x1bOP",      // F1
+        "\x1b\x1b[A",  // Alt-Up
+        "\x1b[1;5C",   // Ctrl-Right
+        "\x1b[15;3~",  // Alt-F5
+        "\x1b[I",      // focus report
+        "\x1bOQ",      // F2
+        "\x1b[1;3B",   // Alt-Down
+        "\x1b[200~",   // bracketed-paste mark
     };
     // Letters with a key sequence after each, some hundreds of bytes.
     auto mixed = [&](const std::string &letters) {
@@ -196,7 +210,8 @@ TEST(e2e_bad_input, escape_sequences_across_reads_and_alt_combinations)
     run w;
     pane p;
     ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
-    e2e_paste(&w.s, keys_only + "\x1b[A" "c");   // Up is 0 and 72, H: no drive
+    e2e_paste(&w.s, keys_only + "\x1b[A"
+                                "c");  // Up is 0 and 72, H: no drive
     ASSERT_TRUE(at_after(&w, Q_DIR, txt_q_dir, Q_DRIVE, std::string(txt_q_drive) + "C"));
     e2e_paste(&w.s, keys_only + mixed("ruvdemo") + "\n");
     ASSERT_TRUE(at(&w, Q_CT, txt_q_ct));

@@ -35,12 +35,12 @@ void install(e2e_session *s, e2e_run r, const std::vector<std::string> &drives,
     if (!dir.empty())
         e2e_type(s, dir);
     e2e_keys(s, {"Enter"});
-    for (const char *q : {"Name entered to access Change Text <CT> ? ",
-                          "Name entered to access Change Property <TK> ? ",
-                          "and add it to your AUTOEXEC.BAT file <Y> ? ",
-                          "Where is AUTOEXEC.BAT located <C:\\> ? ",
-                          "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? ",
-                          " <C:\\ACADR13\\COMMON\\SUPPORT> ? "}) {
+    for (const char *q :
+         {"Name entered to access Change Text <CT> ? ",
+          "Name entered to access Change Property <TK> ? ",
+          "and add it to your AUTOEXEC.BAT file <Y> ? ", "Where is AUTOEXEC.BAT located <C:\\> ? ",
+          "Should I modify your ACAD.LSP file to load TOVIK automatically <Y> ? ",
+          " <C:\\ACADR13\\COMMON\\SUPPORT> ? "}) {
         ASSERT_TRUE(e2e_wait_text(s, q, &p)) << q << "\n" << pane_dump(p);
         e2e_keys(s, {"Enter"});
     }
@@ -50,8 +50,8 @@ void install(e2e_session *s, e2e_run r, const std::vector<std::string> &drives,
 }
 
 struct dos_view {
-    std::string ruvcad;                 // the variable after AUTOEXEC.BAT
-    std::vector<std::string> names;     // what DIR /B lists under it, sorted
+    std::string ruvcad;              // the variable after AUTOEXEC.BAT
+    std::vector<std::string> names;  // what DIR /B lists under it, sorted
 };
 
 // A configuration of DOSBox's own (no sound, no window) in t, with drive
@@ -63,24 +63,24 @@ void put_config(const tmpdir &t)
 {
     const std::string d = t / "D";
     mkdir(d.c_str(), 0755);
-    put_file(d + "/LOOK.BAT",
-             "@echo off\r\n"
-             "echo %RUVCAD%>D:\\RUVCAD.OUT\r\n"
-             "dir /b %RUVCAD%>D:\\LIST.OUT\r\n"
-             "exit\r\n");
-    put_file(t / "dosbox.conf",
-             "[sdl]\noutput=surface\n"
-             "[mixer]\nnosound=true\n"
-             "[sblaster]\nsbtype=none\n"
-             "[gus]\ngus=false\n"
-             "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
-             "[midi]\nmpu401=none\nmididevice=none\n"
-             "[autoexec]\n"
-             "mount c C\n"
-             "mount d \"" + d + "\"\n"
-             "call C:\\AUTOEXEC.BAT\n"
-             "d:\n"
-             "LOOK.BAT\n");
+    put_file(d + "/LOOK.BAT", "@echo off\r\n"
+                              "echo %RUVCAD%>D:\\RUVCAD.OUT\r\n"
+                              "dir /b %RUVCAD%>D:\\LIST.OUT\r\n"
+                              "exit\r\n");
+    put_file(t / "dosbox.conf", "[sdl]\noutput=surface\n"
+                                "[mixer]\nnosound=true\n"
+                                "[sblaster]\nsbtype=none\n"
+                                "[gus]\ngus=false\n"
+                                "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
+                                "[midi]\nmpu401=none\nmididevice=none\n"
+                                "[autoexec]\n"
+                                "mount c C\n"
+                                "mount d \"" +
+                                    d +
+                                    "\"\n"
+                                    "call C:\\AUTOEXEC.BAT\n"
+                                    "d:\n"
+                                    "LOOK.BAT\n");
 }
 
 // DOSBox run on that configuration from its directory; the batch file's
@@ -96,7 +96,8 @@ void look_from_dos(const tmpdir &t, dos_view *v)
                             DOSBOX_BIN + "' -conf dosbox.conf >dosbox.out 2>dosbox.err";
     std::string out, err;
     int st = run_plain({"sh", "-c", cmd}, &out, &err);
-    ASSERT_EQ(st, 0) << "DOSBox said:\n" << get_file(t / "dosbox.out") << get_file(t / "dosbox.err");
+    ASSERT_EQ(st, 0) << "DOSBox said:\n"
+                     << get_file(t / "dosbox.out") << get_file(t / "dosbox.err");
 
     v->ruvcad = get_file(d + "/RUVCAD.OUT");
     while (!v->ruvcad.empty() && strchr("\r\n ", v->ruvcad.back()))
@@ -122,7 +123,7 @@ TEST(e2e_dosbox, dos_finds_the_installed_files_where_the_set_line_says)
     std::sort(twelve.begin(), twelve.end());
 
     const struct {
-        bool dosbox;        // the drives from DOSBox's configuration, else --drive
+        bool dosbox;  // the drives from DOSBox's configuration, else --drive
         const char *typed;
         const char *ruvcad;
     } cases[] = {
@@ -178,7 +179,8 @@ std::string ruvcad_in_dosbox(const tmpdir &t)
     mkdir(d.c_str(), 0755);
     mkdir(home.c_str(), 0755);
     put_file(d + "/CHECK.BAT", "@echo off\r\necho [%RUVCAD%]>D:\\RUVCAD.OUT\r\nexit\r\n");
-    put_file(t / "check.conf", get_file(t / "dosbox.conf") + "mount d \"" + d + "\"\r\nD:\\CHECK.BAT\r\n");
+    put_file(t / "check.conf",
+             get_file(t / "dosbox.conf") + "mount d \"" + d + "\"\r\nD:\\CHECK.BAT\r\n");
     const std::string cmd = "cd '" + t.dir + "' && HOME='" + home +
                             "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 '" +
                             DOSBOX_BIN + "' -conf check.conf >dosbox.out 2>dosbox.err";
@@ -202,7 +204,8 @@ TEST(e2e_dosbox, the_set_line_goes_into_autoexec_where_dosbox_runs_it)
     if (!*DOSBOX_BIN)
         GTEST_SKIP() << "no dosbox here (scripts/deps test installs it)";
     // 78 characters: the window's 76 and the rest on the next row.
-    const char ask[] = "DOSBox does not run this AUTOEXEC.BAT; set RUVCAD in its [autoexec] too <Y>";
+    const char ask[] =
+        "DOSBox does not run this AUTOEXEC.BAT; set RUVCAD in its [autoexec] too <Y>";
     for (bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "yes" : "no");
         e2e_session s;
@@ -215,7 +218,8 @@ TEST(e2e_dosbox, the_set_line_goes_into_autoexec_where_dosbox_runs_it)
         pane p;
         ASSERT_TRUE(start_at_drive_question(&s, r, &p));
         e2e_keys(&s, {"Enter"});
-        ASSERT_TRUE(e2e_wait_text(&s, "Enter the path for TOVIK <\\RUVCAD> ? ", &p)) << pane_dump(p);
+        ASSERT_TRUE(e2e_wait_text(&s, "Enter the path for TOVIK <\\RUVCAD> ? ", &p))
+            << pane_dump(p);
         e2e_type(&s, "\\RUV\xc3\xa9");
         e2e_keys(&s, {"Enter"});
         for (const char *q : {"Name entered to access Change Text <CT> ? ",
@@ -230,8 +234,10 @@ TEST(e2e_dosbox, the_set_line_goes_into_autoexec_where_dosbox_runs_it)
         ASSERT_TRUE(wait_win_row(&s, 16, ask, &p));
         ASSERT_TRUE(wait_win_row(&s, 17, "? ", &p));
         e2e_keys(&s, {yes ? "Enter" : "n"});
-        ASSERT_TRUE(wait_win_row(&s, 18, "Should I modify your ACAD.LSP file to load TOVIK "
-                                         "automatically <Y> ? ", &p));
+        ASSERT_TRUE(wait_win_row(&s, 18,
+                                 "Should I modify your ACAD.LSP file to load TOVIK "
+                                 "automatically <Y> ? ",
+                                 &p));
         EXPECT_EQ(win_text(p, 15), "Where is AUTOEXEC.BAT located <C:\\> ? C:\\AUTOEXEC.BAT");
         EXPECT_EQ(win_text(p, 17), yes ? "? Y" : "? N");
         e2e_keys(&s, {"Enter"});
@@ -248,12 +254,13 @@ TEST(e2e_dosbox, the_set_line_goes_into_autoexec_where_dosbox_runs_it)
         if (yes)
             want.insert(want.rfind("c:\r\n"), "SET RUVCAD=C:\\RUV\x82\r\n");
         EXPECT_EQ(get_file(conf), want);
-        EXPECT_NE(get_file(s.dir / "saved.ans").find(yes ? "dosbox_autoexec = yes\n"
-                                                         : "dosbox_autoexec = no\n"),
+        EXPECT_NE(get_file(s.dir / "saved.ans")
+                      .find(yes ? "dosbox_autoexec = yes\n" : "dosbox_autoexec = no\n"),
                   std::string::npos);
-        EXPECT_TRUE(e2e_wait_text(&s, yes ? "It takes effect the next time DOSBox starts."
-                                          : "Warning: this DOSBox configuration does not run "
-                                            "C:\\AUTOEXEC.BAT",
+        EXPECT_TRUE(e2e_wait_text(&s,
+                                  yes ? "It takes effect the next time DOSBox starts."
+                                      : "Warning: this DOSBox configuration does not run "
+                                        "C:\\AUTOEXEC.BAT",
                                   &p))
             << pane_dump(p);
         // DOSBox hands the line to its shell as bytes: code page 437.

@@ -11,13 +11,12 @@
 
 namespace {
 
-
 struct point {
     const char *name;
-    const char *missing;    // a product file taken off the disk, or ""
-    int enters;             // Enter pressed this many times from the start
-    const char *typed;      // then this typed
-    const char *shown;      // and this waited for
+    const char *missing;  // a product file taken off the disk, or ""
+    int enters;           // Enter pressed this many times from the start
+    const char *typed;    // then this typed
+    const char *shown;    // and this waited for
 };
 
 const point points[] = {
@@ -63,7 +62,7 @@ TEST(e2e_every_end, break_and_signals_at_each_point_give_the_terminal_back)
 {
     const struct {
         const char *name;
-        int sig;        // 0: Ctrl-C typed
+        int sig;  // 0: Ctrl-C typed
         int status;
     } ends[] = {
         {"Ctrl-C", 0, 130},
@@ -107,19 +106,25 @@ TEST(e2e_every_end, ctrl_z_and_fg_draw_the_screen_again_as_it_was)
             ASSERT_TRUE(e2e_wait_text(&s, txt_bad_name, &before)) << pane_dump(before);
             e2e_type(&s, "xy");
             cursor = std::to_string(3 + strlen(txt_q_ct) + 2) + ",5";
-            ASSERT_TRUE(e2e_expect_screen(&s, [&](const pane &c) {
-                EXPECT_EQ(win_text(c, 4), std::string(txt_q_ct) + "xy");
-                EXPECT_EQ(win_text(c, 5), "   Invalid command name.");
-                EXPECT_EQ(e2e_format(&s, "#{cursor_x},#{cursor_y}"), cursor);
-            }, &before));
+            ASSERT_TRUE(e2e_expect_screen(
+                &s,
+                [&](const pane &c) {
+                    EXPECT_EQ(win_text(c, 4), std::string(txt_q_ct) + "xy");
+                    EXPECT_EQ(win_text(c, 5), "   Invalid command name.");
+                    EXPECT_EQ(e2e_format(&s, "#{cursor_x},#{cursor_y}"), cursor);
+                },
+                &before));
         } else {
-            ASSERT_TRUE(e2e_expect_screen(&s, [&](const pane &c) {
-                int r = win_find(c, txt_complete);
-                ASSERT_GT(r, 0);
-                EXPECT_EQ(win_text(c, r), txt_complete);
-                cursor = std::to_string(3 + strlen(txt_complete)) + "," + std::to_string(r + 1);
-                EXPECT_EQ(e2e_format(&s, "#{cursor_x},#{cursor_y}"), cursor);
-            }, &before));
+            ASSERT_TRUE(e2e_expect_screen(
+                &s,
+                [&](const pane &c) {
+                    int r = win_find(c, txt_complete);
+                    ASSERT_GT(r, 0);
+                    EXPECT_EQ(win_text(c, r), txt_complete);
+                    cursor = std::to_string(3 + strlen(txt_complete)) + "," + std::to_string(r + 1);
+                    EXPECT_EQ(e2e_format(&s, "#{cursor_x},#{cursor_y}"), cursor);
+                },
+                &before));
         }
 
         e2e_keys(&s, {"C-z"});
@@ -134,11 +139,16 @@ TEST(e2e_every_end, ctrl_z_and_fg_draw_the_screen_again_as_it_was)
         e2e_resume(&s);
         pane after;
         std::string at;
-        EXPECT_TRUE(e2e_wait(&s, [&](const pane &p) {
-            at = e2e_format(&s, "#{cursor_x},#{cursor_y}");
-            return same_cells(p, before) && at == cursor;
-        }, &after)) << "before the stop, the cursor at " << cursor << ":\n" << pane_dump(before)
-                    << "after fg, the cursor at " << at << ":\n" << pane_dump(after);
+        EXPECT_TRUE(e2e_wait(
+            &s,
+            [&](const pane &p) {
+                at = e2e_format(&s, "#{cursor_x},#{cursor_y}");
+                return same_cells(p, before) && at == cursor;
+            },
+            &after))
+            << "before the stop, the cursor at " << cursor << ":\n"
+            << pane_dump(before) << "after fg, the cursor at " << at << ":\n"
+            << pane_dump(after);
 
         if (at_end) {
             e2e_keys(&s, {"Enter"});
@@ -167,7 +177,7 @@ TEST(e2e_every_end, standard_input_closed_or_ending_part_way)
 {
     const struct {
         const char *name;
-        const char *answers;    // nullptr: standard input closed
+        const char *answers;  // nullptr: standard input closed
         bool dir_made, installed;
         int status;
     } cases[] = {

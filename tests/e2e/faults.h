@@ -14,10 +14,10 @@
 #include "tests/e2e/installer.h"
 
 // Where the run's files lie, relative to the sandbox's root.
-extern const char fault_install_dir[];   // C/RUVCAD
-extern const char fault_autoexec[];      // C/AUTOEXEC.BAT
-extern const char fault_acadlsp[];       // C/ACADR13/COMMON/SUPPORT/ACAD.LSP
-extern const char fault_work[];          // disk/tovik.tmp
+extern const char fault_install_dir[];  // C/RUVCAD
+extern const char fault_autoexec[];     // C/AUTOEXEC.BAT
+extern const char fault_acadlsp[];      // C/ACADR13/COMMON/SUPPORT/ACAD.LSP
+extern const char fault_work[];         // disk/tovik.tmp
 
 // The files a run starts with, each as a path relative to the disk or to
 // drive C: and its bytes: the demo's, the installer under test as
@@ -25,7 +25,7 @@ extern const char fault_work[];          // disk/tovik.tmp
 // and their rewrite take several of the layer's 128 KiB blocks.
 struct fault_files {
     std::vector<std::pair<std::string, std::string>> disk, c;
-    std::string source(const std::string &product) const;   // a disk file's bytes
+    std::string source(const std::string &product) const;  // a disk file's bytes
 };
 const fault_files &fault_demo();
 
@@ -42,8 +42,11 @@ std::string new_acadlsp(const std::string &old);
 struct fault_sandbox {
     e2e_session s;
     e2e_run r;
-    std::string root;                       // real form of s.dir
-    std::string at(const std::string &rel) const { return root + "/" + rel; }
+    std::string root;  // real form of s.dir
+    std::string at(const std::string &rel) const
+    {
+        return root + "/" + rel;
+    }
 };
 void fault_sandbox_init(fault_sandbox *b, const fault_files &f);
 

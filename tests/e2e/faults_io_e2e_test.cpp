@@ -22,15 +22,15 @@ namespace {
 const char traced[] =
     "trace=write,pwrite64,writev,?pwritev,?pwritev2,?copy_file_range,?sendfile,?splice,"
     "fsync,fdatasync,close";
-const char *const movers[] = {"write",    "pwrite64",        "writev", "pwritev",   "pwritev2",
-                              "sendfile", "copy_file_range", "splice", "fsync",     "fdatasync",
+const char *const movers[] = {"write",    "pwrite64",        "writev", "pwritev", "pwritev2",
+                              "sendfile", "copy_file_range", "splice", "fsync",   "fdatasync",
                               "close"};
 
 struct written {
-    std::string name;   // of the test
-    std::string rel;    // relative to the sandbox's root
-    std::string dos;    // as a message names it
-    bool blocks;        // the kernel's copy refused
+    std::string name;  // of the test
+    std::string rel;   // relative to the sandbox's root
+    std::string dos;   // as a message names it
+    bool blocks;       // the kernel's copy refused
 };
 
 std::vector<written> every_file()
@@ -42,8 +42,8 @@ std::vector<written> every_file()
             std::replace(n.begin(), n.end(), '.', '_');
             if (n[0] == '_')
                 n = "u" + n;
-            v.push_back({"copy_" + n + (blocks ? "_by_blocks" : "_by_kernel"),
-                         "C/RUVCAD/" + f, "C:\\RUVCAD\\" + f, blocks});
+            v.push_back({"copy_" + n + (blocks ? "_by_blocks" : "_by_kernel"), "C/RUVCAD/" + f,
+                         "C:\\RUVCAD\\" + f, blocks});
         }
     // The first pass's own file, which becomes TOVIK.TMP by its rename,
     // and the record of whose new content TOVIK.TMP is.
@@ -59,7 +59,7 @@ std::vector<written> every_file()
 
 struct point {
     std::string call;
-    int n;      // its n-th call on the file
+    int n;  // its n-th call on the file
 };
 
 struct fault {
@@ -151,8 +151,8 @@ bool strace_works(std::string *why)
     *why = "fault injection by strace needs Linux";
     return false;
 #else
-    return fault_can({"strace", "-f", "-o", "/dev/null", "-e", "inject=getpid:error=EPERM",
-                      "true"}, why);
+    return fault_can({"strace", "-f", "-o", "/dev/null", "-e", "inject=getpid:error=EPERM", "true"},
+                     why);
 #endif
 }
 
@@ -191,8 +191,8 @@ TEST_P(e2e_faults_io, every_write_fails_and_is_killed_in_turn)
     }
     ASSERT_FALSE(pts.empty()) << "the clean run never wrote " << w.rel;
     // The middle of a copy and of a rewrite are among the points.
-    long writes = std::count_if(pts.begin(), pts.end(),
-                                [](const point &pt) { return pt.call == "write"; });
+    long writes =
+        std::count_if(pts.begin(), pts.end(), [](const point &pt) { return pt.call == "write"; });
     if (w.blocks && w.rel == "C/RUVCAD/RUV_LOGO.SLD") {
         EXPECT_GE(writes, 4);
     }

@@ -39,15 +39,16 @@ bool namespaces_work(const std::string &dir, std::string *why)
         return false;
     }
     return fault_can({"unshare", "-m", "--propagation", "private", "mount", "-t", "tmpfs", "-o",
-                      "size=64k", "none", dir}, why) &&
+                      "size=64k", "none", dir},
+                     why) &&
            fault_can({"nsenter", "--version"}, why);
 }
 
-#define NEED_NAMESPACES(b)                                                  \
-    do {                                                                    \
-        std::string why_;                                                   \
-        if (!namespaces_work((b).s.dir.dir, &why_))                         \
-            GTEST_SKIP() << "no private mount namespace here: " << why_;    \
+#define NEED_NAMESPACES(b)                                                                         \
+    do {                                                                                           \
+        std::string why_;                                                                          \
+        if (!namespaces_work((b).s.dir.dir, &why_))                                                \
+            GTEST_SKIP() << "no private mount namespace here: " << why_;                           \
     } while (0)
 
 // The run in a mount namespace of its own, once the shell commands of
@@ -55,8 +56,11 @@ bool namespaces_work(const std::string &dir, std::string *why)
 // in the disk, entered after the mounts so that it is on them.
 void in_namespace(fault_sandbox *b, const std::string &setup)
 {
-    b->r.args = {"-m", "--propagation", "private", "sh", "-c",
-                 "set -e; " + setup + "; cd \"$1/disk\"; exec \"$2\"", "sh", b->root, b->r.prog};
+    b->r.args = {"-m",      "--propagation",
+                 "private", "sh",
+                 "-c",      "set -e; " + setup + "; cd \"$1/disk\"; exec \"$2\"",
+                 "sh",      b->root,
+                 b->r.prog};
     b->r.prog = "unshare";
 }
 
@@ -162,10 +166,10 @@ enum medium { READ_ONLY_DIR, READ_ONLY_AUTOEXEC, FULL_IN_A_COPY, FULL_IN_THE_REW
 struct mount_case {
     const char *name;
     medium m;
-    const char *row;   // the progress row the fault ends; nullptr: the checks
-                       // before the first write found it
-    const char *msg;   // the message under it
-    const char *why;   // with the checks: the system's reason on the next row
+    const char *row;  // the progress row the fault ends; nullptr: the checks
+                      // before the first write found it
+    const char *msg;  // the message under it
+    const char *why;  // with the checks: the system's reason on the next row
 };
 
 const mount_case mount_cases[] = {
@@ -192,12 +196,18 @@ const mount_case mount_cases[] = {
      "(No space left on device)"},
 };
 
-void PrintTo(const mount_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const mount_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const char earlier_loader[] = ";;an earlier TOVIK.LSP\r\n(princ)";
 
 // Drive C: on a tmpfs of the run's namespace alone.
-bool own_drive(medium m) { return m == FULL_IN_A_COPY || m == FULL_IN_THE_REWRITE; }
+bool own_drive(medium m)
+{
+    return m == FULL_IN_A_COPY || m == FULL_IN_THE_REWRITE;
+}
 
 const std::string &bytes_in(const std::vector<std::pair<std::string, std::string>> &v,
                             const std::string &rel)
@@ -220,9 +230,7 @@ std::string set_up(medium m, fault_sandbox *b, fault_files *f, const std::string
         fs::create_directory(b->at(fault_install_dir));
         put_file(b->at(fault_install_dir) + "/TOVIK.LSP", earlier_loader);
         return read_only(fault_install_dir);
-    case READ_ONLY_AUTOEXEC:
-        fault_sandbox_init(b, *f);
-        return read_only(fault_autoexec);
+    case READ_ONLY_AUTOEXEC: fault_sandbox_init(b, *f); return read_only(fault_autoexec);
     case FULL_IN_A_COPY:
         fault_sandbox_init(b, *f);
         room = pages(loader.size()) + pages(f->source("RUV_LOGO.SLD").size()) / 2;
@@ -262,9 +270,7 @@ void expect_left(medium m, const fault_sandbox &b, const fault_files &f, const p
 {
     const std::string inst = b.at(fault_install_dir);
     switch (m) {
-    case READ_ONLY_DIR:
-        EXPECT_EQ(get_file(inst + "/TOVIK.LSP"), earlier_loader);
-        break;
+    case READ_ONLY_DIR: EXPECT_EQ(get_file(inst + "/TOVIK.LSP"), earlier_loader); break;
     case READ_ONLY_AUTOEXEC:
     case FULL_IN_A_COPY:
     case FULL_IN_THE_REWRITE:
@@ -315,7 +321,9 @@ TEST_P(e2e_faults_mounts_fatal, its_message_under_its_row_and_nothing_lost)
 }
 
 INSTANTIATE_TEST_SUITE_P(media, e2e_faults_mounts_fatal, testing::ValuesIn(mount_cases),
-                         [](const testing::TestParamInfo<mount_case> &i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<mount_case> &i) {
+                             return std::string(i.param.name);
+                         });
 
 // A product file of mode 000, with the capabilities that let root read
 // anything dropped: its message under its copy row, and no copy made.
@@ -333,8 +341,12 @@ TEST(e2e_faults_mounts, unreadable_product_file)
     if (geteuid() == 0) {
         if (!fault_can({"capsh", "--print"}, &why))
             GTEST_SKIP() << "no way to drop root's right to read anything: " << why;
-        run = {"capsh", "--drop=cap_dac_override,cap_dac_read_search", "--", "-c",
-               "exec \"$0\" \"$@\"", b.r.prog};
+        run = {"capsh",
+               "--drop=cap_dac_override,cap_dac_read_search",
+               "--",
+               "-c",
+               "exec \"$0\" \"$@\"",
+               b.r.prog};
     }
     std::vector<std::string> probe(run.begin(), run.end() - 1);
     probe.insert(probe.end(), {"head", "-c", "1", tk});
@@ -366,7 +378,8 @@ TEST(e2e_faults_mounts, file_size_limit)
     ASSERT_GT(half, loader.size() + 4096);
     // bash counts the limit in KiB
     const std::string kib = std::to_string(half / 1024);
-    b.r.args.insert(b.r.args.begin(), {"-c", "ulimit -f " + kib + " && exec \"$0\" \"$@\"", b.r.prog});
+    b.r.args.insert(b.r.args.begin(),
+                    {"-c", "ulimit -f " + kib + " && exec \"$0\" \"$@\"", b.r.prog});
     b.r.prog = "bash";
     ASSERT_TRUE(fault_start(&b));
     pane p;
@@ -417,14 +430,26 @@ TEST(e2e_faults_mounts, two_runs_at_once)
     fault_sandbox_init(&a, f);
     // Stopped on the way out of its second write into AUTOEXEC.BAT.
     const std::string trace = a.s.dir / "trace";
-    a.r.args = {"-f", "-o", trace, "-P", a.at(fault_autoexec), "-e", "trace=write",
-                "-e", "inject=write:signal=SIGSTOP:when=2", a.r.prog};
+    a.r.args = {"-f",
+                "-o",
+                trace,
+                "-P",
+                a.at(fault_autoexec),
+                "-e",
+                "trace=write",
+                "-e",
+                "inject=write:signal=SIGSTOP:when=2",
+                a.r.prog};
     a.r.prog = "strace";
     ASSERT_TRUE(fault_start(&a));
     pane pa;
-    ASSERT_TRUE(e2e_wait(&a.s, [&](const pane &) {
-        return get_file(trace).find("--- stopped by SIGSTOP ---") != std::string::npos;
-    }, &pa)) << pane_dump(pa) << get_file(trace);
+    ASSERT_TRUE(e2e_wait(
+        &a.s,
+        [&](const pane &) {
+            return get_file(trace).find("--- stopped by SIGSTOP ---") != std::string::npos;
+        },
+        &pa))
+        << pane_dump(pa) << get_file(trace);
     const int held = child_of(e2e_pid(&a.s));
     ASSERT_GT(held, 0);
     const std::string cut = get_file(a.at(fault_autoexec));

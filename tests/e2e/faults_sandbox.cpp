@@ -111,8 +111,7 @@ std::vector<bool> reported(const pane &p, int *at)
     while (i < got.size() && i < want.size() && got[i] == want[i])
         i++;
     return ::testing::AssertionFailure() << what << ": " << got.size() << " bytes where "
-                                         << want.size() << " were due, first difference at "
-                                         << i;
+                                         << want.size() << " were due, first difference at " << i;
 }
 
 }  // namespace
@@ -187,11 +186,14 @@ bool fault_start(fault_sandbox *b)
 fault_end fault_wait_end(fault_sandbox *b, pane *p)
 {
     bool gone = false;
-    bool seen = e2e_wait(&b->s, [&](const pane &q) {
-        gone = e2e_ended(&b->s);
-        return gone || pane_has(q, txt_press_key) || pane_has(q, txt_complete) ||
-               pane_has(q, txt_when_ready);
-    }, p);
+    bool seen = e2e_wait(
+        &b->s,
+        [&](const pane &q) {
+            gone = e2e_ended(&b->s);
+            return gone || pane_has(q, txt_press_key) || pane_has(q, txt_complete) ||
+                   pane_has(q, txt_when_ready);
+        },
+        p);
     if (!seen)
         return END_NONE;
     if (gone) {
@@ -232,8 +234,8 @@ void expect_nothing_lost(const fault_sandbox &b, const fault_files &f, const std
     for (size_t i = 0; i < product_files.size(); i++) {
         const std::string &name = product_files[i];
         if (done[1 + i]) {
-            EXPECT_TRUE(same_bytes(name + ", reported copied", get_file(dir + "/" + name),
-                                   f.source(name)));
+            EXPECT_TRUE(
+                same_bytes(name + ", reported copied", get_file(dir + "/" + name), f.source(name)));
         }
     }
 

@@ -32,10 +32,13 @@ void answer_defaults(e2e_session *s)
 int held_at(e2e_session *s, const std::string &fifo)
 {
     int fd = -1;
-    e2e_wait(s, [&](const pane &) {
-        fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        return fd >= 0;
-    }, nullptr);
+    e2e_wait(
+        s,
+        [&](const pane &) {
+            fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return fd >= 0;
+        },
+        nullptr);
     return fd;
 }
 
@@ -85,14 +88,11 @@ TEST(e2e_file_work, a_break_in_the_rewrite_waits_until_the_file_is_whole)
 {
     const struct {
         const char *name;
-        int sig;        // 0: Ctrl-C typed
+        int sig;  // 0: Ctrl-C typed
         int status;
     } ends[] = {
-        {"SIGHUP", SIGHUP, 129},
-        {"SIGTERM", SIGTERM, 143},
-        {"SIGINT", SIGINT, 130},
-        {"SIGQUIT", SIGQUIT, 131},
-        {"Ctrl-C", 0, 130},
+        {"SIGHUP", SIGHUP, 129},   {"SIGTERM", SIGTERM, 143}, {"SIGINT", SIGINT, 130},
+        {"SIGQUIT", SIGQUIT, 131}, {"Ctrl-C", 0, 130},
     };
     for (const auto &e : ends) {
         SCOPED_TRACE(e.name);
@@ -109,8 +109,8 @@ TEST(e2e_file_work, a_break_in_the_rewrite_waits_until_the_file_is_whole)
         if (e.sig) {
             ASSERT_EQ(kill(pid, e.sig), 0);
             // Taken by the handler, and the run still there.
-            ASSERT_TRUE(e2e_wait(&s, [&](const pane &) { return !has_pending(pid, e.sig); },
-                                 nullptr));
+            ASSERT_TRUE(e2e_wait(
+                &s, [&](const pane &) { return !has_pending(pid, e.sig); }, nullptr));
             EXPECT_TRUE(alive(pid)) << "ended with the file emptied";
         } else {
             e2e_keys(&s, {"C-c"});
@@ -125,8 +125,8 @@ TEST(e2e_file_work, a_break_in_the_rewrite_waits_until_the_file_is_whole)
         EXPECT_EQ(access((r.cwd + "/TOVIK.TMP").c_str(), F_OK), -1) << "work file left";
         expect_given_back(&s);
         pane p;
-        EXPECT_TRUE(e2e_wait_text(&s, "TOVSET was stopped before the installation was complete.",
-                                  &p))
+        EXPECT_TRUE(
+            e2e_wait_text(&s, "TOVSET was stopped before the installation was complete.", &p))
             << pane_dump(p);
     }
 }
@@ -186,14 +186,11 @@ TEST(e2e_file_work, a_break_in_the_rewrite_of_every_run_waits_until_the_file_is_
 {
     const struct {
         const char *name;
-        int sig;        // 0: Ctrl-C typed
+        int sig;  // 0: Ctrl-C typed
         int status;
     } ends[] = {
-        {"SIGHUP", SIGHUP, 129},
-        {"SIGTERM", SIGTERM, 143},
-        {"SIGINT", SIGINT, 130},
-        {"SIGQUIT", SIGQUIT, 131},
-        {"Ctrl-C", 0, 130},
+        {"SIGHUP", SIGHUP, 129},   {"SIGTERM", SIGTERM, 143}, {"SIGINT", SIGINT, 130},
+        {"SIGQUIT", SIGQUIT, 131}, {"Ctrl-C", 0, 130},
     };
     const std::string lsp_at = "C/ACADR13/COMMON/SUPPORT/ACAD.LSP";
     for (bool removal : {false, true}) {
@@ -213,7 +210,10 @@ TEST(e2e_file_work, a_break_in_the_rewrite_of_every_run_waits_until_the_file_is_
             if (removal) {
                 std::string out, err;
                 ASSERT_EQ(run_plain({"env", "-C", r.cwd, "TOVSET_DRIVE_C=" + (s.dir / "C"),
-                                     TOVSET_BIN, "--answers", ans}, &out, &err), 0) << err;
+                                     TOVSET_BIN, "--answers", ans},
+                                    &out, &err),
+                          0)
+                    << err;
                 installed_bat = get_file(bat);
                 r.args = {"--uninstall"};
                 pane p;
@@ -234,15 +234,14 @@ TEST(e2e_file_work, a_break_in_the_rewrite_of_every_run_waits_until_the_file_is_
             ASSERT_GT(pid, 0);
             if (e.sig) {
                 ASSERT_EQ(kill(pid, e.sig), 0);
-                ASSERT_TRUE(e2e_wait(&s, [&](const pane &) { return !has_pending(pid, e.sig); },
-                                     nullptr));
+                ASSERT_TRUE(e2e_wait(
+                    &s, [&](const pane &) { return !has_pending(pid, e.sig); }, nullptr));
                 EXPECT_TRUE(alive(pid)) << "ended with the file emptied";
             } else {
                 e2e_keys(&s, {"C-c"});
                 // Taken in, as a byte or as the terminal's SIGINT.
-                ASSERT_TRUE(e2e_wait(&s, [&](const pane &) {
-                    return !has_pending(pid, SIGINT);
-                }, nullptr));
+                ASSERT_TRUE(e2e_wait(
+                    &s, [&](const pane &) { return !has_pending(pid, SIGINT); }, nullptr));
             }
             ASSERT_EQ(write(fd, "x", 1), 1);
             close(fd);

@@ -109,10 +109,12 @@ bool win_has_at(const pane &p, int row, int col, const std::string &text)
 bool wait_win_at(e2e_session *s, int row, int col, const std::string &text, pane *last)
 {
     pane p;
-    bool ok = e2e_wait(s, [&](const pane &q) { return win_has_at(q, row, col, text); }, &p);
+    bool ok = e2e_wait(
+        s, [&](const pane &q) { return win_has_at(q, row, col, text); }, &p);
     if (!ok)
-        ADD_FAILURE() << "window row " << row << " never showed \"" << text << "\" from column " << col
-                      << "; the screen:\n" << pane_dump(p);
+        ADD_FAILURE() << "window row " << row << " never showed \"" << text << "\" from column "
+                      << col << "; the screen:\n"
+                      << pane_dump(p);
     if (last)
         *last = p;
     return ok;

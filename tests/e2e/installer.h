@@ -51,7 +51,8 @@ bool win_has_at(const pane &p, int row, int col, const std::string &text);
 // Wait until window row n begins with text (or holds it from column col);
 // false, with the screen in the test's log, when it does not.
 bool wait_win_row(e2e_session *s, int row, const std::string &text, pane *last);
-bool wait_win_at(e2e_session *s, int row, int col, const std::string &text, pane *last);   // from column col
+bool wait_win_at(e2e_session *s, int row, int col, const std::string &text,
+                 pane *last);  // from column col
 
 // The installer's exit status once it has ended (128 + n for signal n),
 // or -1 when it does not end within the bound of every wait.

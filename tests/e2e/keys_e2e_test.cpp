@@ -33,16 +33,20 @@ TEST(e2e_keys, text_beyond_ascii_is_echoed_in_its_glyphs)
     const std::string q = txt_q_ct;
     ASSERT_TRUE(e2e_wait_text(&s, q, &p)) << pane_dump(p);
 
-    e2e_type(&s, "\xc3\xa9\xe2\x82\xac\xc2\xbd\xe2\x95\x94");   // é € ½ ╔
+    e2e_type(&s, "\xc3\xa9\xe2\x82\xac\xc2\xbd\xe2\x95\x94");  // é € ½ ╔
     std::string row;
-    ASSERT_TRUE(e2e_wait(&s, [&](const pane &c) {
-        for (int r = 1; r <= c.rows; r++) {
-            row = pane_text(c, r);
-            if (row.find(q) != std::string::npos)
-                return row.find(q + "\xc3\xa9\xc2\xbd\xe2\x95\x94") != std::string::npos;
-        }
-        return false;
-    }, &p)) << pane_dump(p);
+    ASSERT_TRUE(e2e_wait(
+        &s,
+        [&](const pane &c) {
+            for (int r = 1; r <= c.rows; r++) {
+                row = pane_text(c, r);
+                if (row.find(q) != std::string::npos)
+                    return row.find(q + "\xc3\xa9\xc2\xbd\xe2\x95\x94") != std::string::npos;
+            }
+            return false;
+        },
+        &p))
+        << pane_dump(p);
     e2e_keys(&s, {"C-c"});
     int status = -1;
     ASSERT_TRUE(e2e_wait_exit(&s, &status));

@@ -24,12 +24,9 @@ bool make_odd(const std::string &path, kind k)
 {
     unlink(path.c_str());
     switch (k) {
-    case FIFO_:
-        return mkfifo(path.c_str(), 0644) == 0;
-    case ZERO:
-        return symlink("/dev/zero", path.c_str()) == 0;
-    case DIR_:
-        return mkdir(path.c_str(), 0755) == 0;
+    case FIFO_: return mkfifo(path.c_str(), 0644) == 0;
+    case ZERO: return symlink("/dev/zero", path.c_str()) == 0;
+    case DIR_: return mkdir(path.c_str(), 0755) == 0;
     case SOCK: {
         sockaddr_un sa = {};
         sa.sun_family = AF_UNIX;
@@ -65,8 +62,9 @@ bool still(const std::string &path, kind k)
 int bounded_run(e2e_session *s, const std::vector<std::string> &args, std::string *out,
                 std::string *err)
 {
-    std::vector<std::string> argv = {"timeout", "60", "env", "-C", s->dir / "disk",
-                                     "TOVSET_DRIVE_C=" + (s->dir / "C"), TOVSET_BIN};
+    std::vector<std::string> argv = {
+        "timeout", "60", "env", "-C", s->dir / "disk", "TOVSET_DRIVE_C=" + (s->dir / "C"),
+        TOVSET_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_plain(argv, out, err);
 }
@@ -77,32 +75,70 @@ TEST(e2e_odd_entries, each_place_refuses_what_is_not_a_regular_file_at_once)
 {
     struct place {
         const char *name;
-        bool installed;          // an installation made first, to be removed
-        const char *at;          // the entry, relative to the session
-        std::vector<std::string> args;   // "@" is the entry's full path
-        int status;              // 3: a removal in part, what is odd kept
-        bool on_err;             // the message on standard error, else output
-        std::string msg;         // "@" as in args; "" for the open's own
+        bool installed;                 // an installation made first, to be removed
+        const char *at;                 // the entry, relative to the session
+        std::vector<std::string> args;  // "@" is the entry's full path
+        int status;                     // 3: a removal in part, what is odd kept
+        bool on_err;                    // the message on standard error, else output
+        std::string msg;                // "@" as in args; "" for the open's own
     };
     const place places[] = {
-        {"a product file", false, "disk/TOVIK.DOC", {"--answers", "../ans"}, 1, true,
+        {"a product file",
+         false,
+         "disk/TOVIK.DOC",
+         {"--answers", "../ans"},
+         1,
+         true,
          "Error - cannot open TOVIK.DOC for reading, TOVSET cancelled.\n"},
-        {"a copy's destination", false, "C/RUVCAD/TOVIK.DOC", {"--answers", "../ans"}, 1, true,
+        {"a copy's destination",
+         false,
+         "C/RUVCAD/TOVIK.DOC",
+         {"--answers", "../ans"},
+         1,
+         true,
          "Error - cannot open C:\\RUVCAD\\TOVIK.DOC for writing, TOVSET cancelled.\n"},
-        {"the loader file", false, "C/RUVCAD/TOVIK.LSP", {"--answers", "../ans"}, 1, true,
+        {"the loader file",
+         false,
+         "C/RUVCAD/TOVIK.LSP",
+         {"--answers", "../ans"},
+         1,
+         true,
          "Error - cannot open C:\\RUVCAD\\TOVIK.LSP for writing, TOVSET cancelled.\n"},
-        {"AUTOEXEC.BAT", false, "C/AUTOEXEC.BAT", {"--answers", "../ans"}, 2, true,
+        {"AUTOEXEC.BAT",
+         false,
+         "C/AUTOEXEC.BAT",
+         {"--answers", "../ans"},
+         2,
+         true,
          "C:\\AUTOEXEC.BAT is not a file\n"},
-        {"ACAD.LSP", false, "C/ACADR13/COMMON/SUPPORT/ACAD.LSP", {"--answers", "../ans"}, 2, true,
+        {"ACAD.LSP",
+         false,
+         "C/ACADR13/COMMON/SUPPORT/ACAD.LSP",
+         {"--answers", "../ans"},
+         2,
+         true,
          "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP is not a file\n"},
-        {"the disk's file a removal compares with", true, "disk/TOVIK.DOC",
-         {"--answers", "../ans", "--uninstall"}, 3, false,
+        {"the disk's file a removal compares with",
+         true,
+         "disk/TOVIK.DOC",
+         {"--answers", "../ans", "--uninstall"},
+         3,
+         false,
          "Kept C:\\RUVCAD\\TOVIK.DOC: it differs from the installation disk's file\n"},
-        {"an installed file a removal compares", true, "C/RUVCAD/TOVIK.DOC",
-         {"--answers", "../ans", "--uninstall"}, 3, false,
+        {"an installed file a removal compares",
+         true,
+         "C/RUVCAD/TOVIK.DOC",
+         {"--answers", "../ans", "--uninstall"},
+         3,
+         false,
          "Kept C:\\RUVCAD\\TOVIK.DOC: it is not a file\n"},
         {"the answers file", false, "odd.ans", {"--answers", "@"}, 2, true, "tovset: @: "},
-        {"the file the answers are saved to", false, "odd.ans", {"--save-answers", "@"}, 2, true,
+        {"the file the answers are saved to",
+         false,
+         "odd.ans",
+         {"--save-answers", "@"},
+         2,
+         true,
          "tovset: @: "},
     };
     for (const place &p : places) {
@@ -120,7 +156,7 @@ TEST(e2e_odd_entries, each_place_refuses_what_is_not_a_regular_file_at_once)
             const std::string at = s.dir / p.at;
             if (!make_odd(at, k)) {
                 ASSERT_EQ(k, SOCK) << "cannot make it";
-                continue;       // no socket under so long a path
+                continue;  // no socket under so long a path
             }
             std::vector<std::string> args = p.args;
             for (std::string &a : args)
@@ -138,7 +174,8 @@ TEST(e2e_odd_entries, each_place_refuses_what_is_not_a_regular_file_at_once)
 
             EXPECT_EQ(bounded_run(&s, args, &out, &err), p.status) << err;
             const std::string &said = p.on_err ? err : out;
-            EXPECT_NE(said.find(msg), std::string::npos) << "wanted: " << msg << "\nsaid:\n" << said;
+            EXPECT_NE(said.find(msg), std::string::npos) << "wanted: " << msg << "\nsaid:\n"
+                                                         << said;
             EXPECT_TRUE(still(at, k)) << "it was replaced or removed";
             if (p.args[0] == "--save-answers") {
                 EXPECT_EQ(out, "");

@@ -18,8 +18,14 @@ const char *const complete = txt_complete;
 const char lsp_rel[] = "/ACADR13/COMMON/SUPPORT/ACAD.LSP";
 
 // Screen coordinates of window row and column.
-int srow(int row) { return row + 2; }
-int scol(int col) { return col + 3; }
+int srow(int row)
+{
+    return row + 2;
+}
+int scol(int col)
+{
+    return col + 3;
+}
 
 void expect_colours(const pane &p, int row, int col, int n, int fg, int bg, const char *what)
 {
@@ -44,20 +50,26 @@ void expect_question(e2e_session *s, const dialogue_question &q, pane *p,
         frow = q.row + 1;
         fcol = (int)rest.size() + 1;
     }
-    const std::string cursor = std::to_string(scol(fcol) - 1) + "," + std::to_string(srow(frow) - 1);
-    ASSERT_TRUE(e2e_expect_screen(s, [&](const pane &c) {
-        ASSERT_EQ(pane_text(c, srow(q.row), scol(1), (int)text.size()), text);
-        EXPECT_EQ(e2e_format(s, "#{cursor_x},#{cursor_y}"), cursor) << "the cursor on the field";
-        if (!rest.empty()) {
-            EXPECT_EQ(win_text(c, q.row + 1), rest.substr(0, rest.size() - 1));
-        }
-        expect_colours(c, q.row, 1, (int)text.size(), 7, PC_BLUE, "question");
-        EXPECT_EQ(pane_text(c, srow(frow), scol(fcol), q.width), std::string((size_t)q.width, ' '));
-        expect_colours(c, frow, fcol, q.width, PC_YELLOW, PC_RED, "answer field");
-        expect_colours(c, frow, fcol + q.width, 1, 7, PC_BLUE, "after the field");
-        if (more)
-            more(c);
-    }, p));
+    const std::string cursor =
+        std::to_string(scol(fcol) - 1) + "," + std::to_string(srow(frow) - 1);
+    ASSERT_TRUE(e2e_expect_screen(
+        s,
+        [&](const pane &c) {
+            ASSERT_EQ(pane_text(c, srow(q.row), scol(1), (int)text.size()), text);
+            EXPECT_EQ(e2e_format(s, "#{cursor_x},#{cursor_y}"), cursor)
+                << "the cursor on the field";
+            if (!rest.empty()) {
+                EXPECT_EQ(win_text(c, q.row + 1), rest.substr(0, rest.size() - 1));
+            }
+            expect_colours(c, q.row, 1, (int)text.size(), 7, PC_BLUE, "question");
+            EXPECT_EQ(pane_text(c, srow(frow), scol(fcol), q.width),
+                      std::string((size_t)q.width, ' '));
+            expect_colours(c, frow, fcol, q.width, PC_YELLOW, PC_RED, "answer field");
+            expect_colours(c, frow, fcol + q.width, 1, 7, PC_BLUE, "after the field");
+            if (more)
+                more(c);
+        },
+        p));
 }
 
 // The window rows that end the run, from the bottom up: the completion
@@ -84,7 +96,7 @@ struct demo {
     e2e_session s;
     e2e_run r;
     std::string c, disk, d;
-    std::string autoexec, acadlsp;   // as the demo drive has them
+    std::string autoexec, acadlsp;  // as the demo drive has them
     explicit demo(bool with_d = false)
     {
         r = installer_run(&s);
@@ -211,7 +223,8 @@ TEST(e2e_road, drive_d_and_a_directory_in_lower_case)
     e2e_keys(&w.s, {"n"});
 
     e2e_expect_screen(&w.s, [&](const pane &c) {
-        expect_last_rows(c, {txt_copied("D:\\ruvdemo", "LISTING.TXT"), txt_copied("D:\\ruvdemo", "CATALOG.TXT"),
+        expect_last_rows(c, {txt_copied("D:\\ruvdemo", "LISTING.TXT"),
+                             txt_copied("D:\\ruvdemo", "CATALOG.TXT"),
                              "Modifying D:\\AUTOEXEC.BAT...Completed."});
         EXPECT_GT(win_find(c, "Building D:\\ruvdemo\\TOVIK.LSP...Completed."), 0);
     });
@@ -240,14 +253,16 @@ TEST(e2e_road, no_to_the_autoexec_edit_or_to_both)
         pane p;
         ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
         for (int i = 0; i < 4; i++) {
-            ASSERT_TRUE(wait_win_row(&w.s, default_questions[i].row, default_questions[i].text, &p));
+            ASSERT_TRUE(
+                wait_win_row(&w.s, default_questions[i].row, default_questions[i].text, &p));
             e2e_keys(&w.s, {"Enter"});
         }
         ASSERT_TRUE(wait_win_row(&w.s, 14, default_questions[4].text, &p));
         e2e_keys(&w.s, {"n"});
-        ASSERT_NO_FATAL_FAILURE(expect_question(&w.s, {15, default_questions[6].text, 1, ""}, &p, [](const pane &q) {
-            EXPECT_EQ(win_text(q, 14), std::string(txt_q_autoexec) + "N");
-        }));
+        ASSERT_NO_FATAL_FAILURE(
+            expect_question(&w.s, {15, default_questions[6].text, 1, ""}, &p, [](const pane &q) {
+                EXPECT_EQ(win_text(q, 14), std::string(txt_q_autoexec) + "N");
+            }));
         e2e_keys(&w.s, {c.lsp ? "y" : "n"});
         if (c.lsp) {
             ASSERT_TRUE(wait_win_row(&w.s, 16, txt_q_acadlsp_at, &p));
@@ -263,7 +278,8 @@ TEST(e2e_road, no_to_the_autoexec_edit_or_to_both)
         press_key_and_expect_0(&w.s);
 
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), w.autoexec);
-        EXPECT_EQ(get_file(w.c + lsp_rel), c.lsp ? w.acadlsp + "\r\n" + loadline + "\r\n" : w.acadlsp);
+        EXPECT_EQ(get_file(w.c + lsp_rel),
+                  c.lsp ? w.acadlsp + "\r\n" + loadline + "\r\n" : w.acadlsp);
         EXPECT_EQ(get_file(w.c + "/RUVCAD/CATALOG.TXT"), get_file(w.disk + "/CATALOG.TXT"));
     }
 }
@@ -278,7 +294,8 @@ TEST(e2e_road, escape_at_a_yes_no_question_cancels)
         pane p;
         ASSERT_TRUE(start_at_drive_question(&w.s, w.r, &p));
         for (int i = 0; i < at; i++) {
-            ASSERT_TRUE(wait_win_row(&w.s, default_questions[i].row, default_questions[i].text, &p));
+            ASSERT_TRUE(
+                wait_win_row(&w.s, default_questions[i].row, default_questions[i].text, &p));
             e2e_keys(&w.s, {"Enter"});
         }
         ASSERT_TRUE(wait_win_row(&w.s, default_questions[at].row, default_questions[at].text, &p));

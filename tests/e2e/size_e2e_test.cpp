@@ -26,8 +26,7 @@ bool shows_request(const pane &p)
 bool shows_screen(const pane &p)
 {
     return pane_text(p, 1, 1, 18) == txt_title && pane_at(p, 1, 80).bg == PC_RED &&
-           at_drive_question(p) &&
-           pane_at(p, 25, 80).bg == PC_BLUE;
+           at_drive_question(p) && pane_at(p, 25, 80).bg == PC_BLUE;
 }
 
 }  // namespace

@@ -16,14 +16,12 @@ TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
 {
     const struct {
         const char *term;
-        bool shown;       // the screen, else refused
-        bool colour;      // the title bar red
-        bool alternate;   // the shell's screen comes back
+        bool shown;      // the screen, else refused
+        bool colour;     // the title bar red
+        bool alternate;  // the shell's screen comes back
     } types[] = {
-        {"xterm-256color", true, true, true},
-        {"screen", true, true, true},
-        {"linux", true, true, false},
-        {"vt100", true, false, false},
+        {"xterm-256color", true, true, true}, {"screen", true, true, true},
+        {"linux", true, true, false},         {"vt100", true, false, false},
         {"dumb", false, false, false},
     };
     for (const auto &t : types) {
@@ -37,8 +35,8 @@ TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
             ASSERT_TRUE(e2e_wait_exit(&s, &status));
             EXPECT_EQ(status, 1);
             pane p;
-            EXPECT_TRUE(e2e_wait_text(&s, std::string("cannot use the terminal type \"") +
-                                              t.term + "\"", &p))
+            EXPECT_TRUE(e2e_wait_text(
+                &s, std::string("cannot use the terminal type \"") + t.term + "\"", &p))
                 << pane_dump(p);
             EXPECT_TRUE(names_in(s.dir / "C").empty()) << "the drive touched";
             EXPECT_EQ(e2e_stty(&s, "after"), e2e_stty(&s, "before"));
@@ -58,7 +56,7 @@ TEST(e2e_terminals, each_type_shows_the_screen_or_is_refused)
         e2e_keys(&s, {"Escape"});
         pane p;
         ASSERT_TRUE(e2e_wait_text(&s, txt_press_key, &p)) << pane_dump(p);
-        int key_at_end = 0;     // the message's row on the last screen
+        int key_at_end = 0;  // the message's row on the last screen
         for (int row = 1; row <= p.rows; row++)
             if (pane_text(p, row, 4, (int)strlen(txt_press_key)) == txt_press_key)
                 key_at_end = row;
@@ -99,7 +97,7 @@ TEST(e2e_terminals, a_small_xterm_window_is_asked_to_grow)
     const struct {
         const char *term;
         int cols, rows;
-        const char *request;    // "" none
+        const char *request;  // "" none
     } cases[] = {
         {"xterm-256color", 80, 24, "\033[8;25;80t"},
         {"xterm", 100, 24, "\033[8;25;100t"},
@@ -119,9 +117,13 @@ TEST(e2e_terminals, a_small_xterm_window_is_asked_to_grow)
         ASSERT_TRUE(e2e_start(&s, r));
         pane p;
         const bool small = c.cols < 80 || c.rows < 25;
-        ASSERT_TRUE(e2e_wait(&s, [&](const pane &q) {
-            return small ? pane_has(q, "TOVSET needs a screen") : at_drive_question(q);
-        }, &p)) << pane_dump(p);
+        ASSERT_TRUE(e2e_wait(
+            &s,
+            [&](const pane &q) {
+                return small ? pane_has(q, "TOVSET needs a screen") : at_drive_question(q);
+            },
+            &p))
+            << pane_dump(p);
         e2e_keys(&s, {"C-c"});
         int status = -1;
         ASSERT_TRUE(e2e_wait_exit(&s, &status));
@@ -129,8 +131,7 @@ TEST(e2e_terminals, a_small_xterm_window_is_asked_to_grow)
         const std::string out = get_file(sent);
         size_t at = out.find("\033[8;");
         if (*c.request) {
-            EXPECT_EQ(out.substr(at == std::string::npos ? 0 : at, strlen(c.request)),
-                      c.request);
+            EXPECT_EQ(out.substr(at == std::string::npos ? 0 : at, strlen(c.request)), c.request);
             EXPECT_EQ(out.find("\033[8;", at + 1), std::string::npos) << "asked twice";
         } else {
             EXPECT_EQ(at, std::string::npos);
@@ -146,8 +147,8 @@ TEST(e2e_terminals, a_typed_character_is_echoed_as_it_is_stored)
 {
     const struct {
         const char *locale;
-        const char *echo;       // after the question
-        const char *made;       // the directory's host name
+        const char *echo;  // after the question
+        const char *made;  // the directory's host name
     } cases[] = {
         {"C.UTF-8", "\\RUV\xc3\xa9X", "RUV\xc3\x89X"},
         {"C", "\\RUVX", "RUVX"},
@@ -231,7 +232,7 @@ sgr_cell sgr_at(const std::string &raw, int row, int col, std::vector<std::strin
         } else if (raw[i] == '\n') {
             r++;
             c = 1;
-        } else if (((unsigned char)raw[i] & 0xc0) != 0x80) {   // a character begins
+        } else if (((unsigned char)raw[i] & 0xc0) != 0x80) {  // a character begins
             if (r == row && c == col)
                 at = now;
             c++;
@@ -256,12 +257,16 @@ TEST(e2e_terminals, no_color_draws_without_colour_and_marks_the_field)
     std::string raw;
     std::vector<std::string> colours;
     // The field is drawn last: wait until it stands.
-    ASSERT_TRUE(e2e_wait(&s, [&](const pane &) {
-        raw = e2e_capture_raw(&s);
-        colours.clear();
-        sgr_cell field = sgr_at(raw, DRIVE_ROW, DRIVE_FIELD_COL, &colours);
-        return field.underline && field.reverse;
-    }, &p)) << raw;
+    ASSERT_TRUE(e2e_wait(
+        &s,
+        [&](const pane &) {
+            raw = e2e_capture_raw(&s);
+            colours.clear();
+            sgr_cell field = sgr_at(raw, DRIVE_ROW, DRIVE_FIELD_COL, &colours);
+            return field.underline && field.reverse;
+        },
+        &p))
+        << raw;
     EXPECT_TRUE(colours.empty()) << colours[0];
     sgr_cell question = sgr_at(raw, DRIVE_ROW, 4, &colours);
     EXPECT_TRUE(question.reverse);

@@ -313,7 +313,7 @@ pane_cell cell_of(const sgr_state &g, const std::string &ch)
 {
     int fg = g.fg, bg = g.bg;
     if (g.bold && fg >= 0 && fg < 8)
-        fg += 8;    // bright text on a terminal of eight colours
+        fg += 8;  // bright text on a terminal of eight colours
     if (g.reverse)
         std::swap(fg, bg);
     return pane_cell{ch, fg, bg};
@@ -329,7 +329,7 @@ pane parse_capture(const std::string &out, int rows, int cols)
     p.rows = rows;
     p.cols = cols;
     p.cells.assign((size_t)(rows * cols), pane_cell{" ", PC_DEFAULT, PC_DEFAULT});
-    sgr_state g;    // tmux carries the colours from one line into the next
+    sgr_state g;  // tmux carries the colours from one line into the next
     int row = 0, col = 0;
     for (size_t i = 0; i < out.size() && row < rows;) {
         unsigned char b = (unsigned char)out[i];
@@ -345,7 +345,7 @@ pane parse_capture(const std::string &out, int rows, int cols)
                 apply_sgr(&g, out.substr(i + 2, j - (i + 2)));
             i = j + 1;
         } else if (b == 0x1b) {
-            i += 2;     // a character set choice or the like: no cell
+            i += 2;  // a character set choice or the like: no cell
         } else if (b < 0x20) {
             i++;
         } else {
@@ -429,16 +429,16 @@ bool e2e_start(e2e_session *s, const e2e_run &r)
     std::string conf;
     conf += std::string("set -g default-terminal ") +
             (terminfo_has("tmux-256color") ? "tmux-256color" : "screen") + "\n";
-    conf += "set -g status off\n";          // every row is the pane's
+    conf += "set -g status off\n";  // every row is the pane's
     conf += "set -g history-limit 0\n";
     put_file(s->dir / "tmux.conf", conf);
     put_file(s->dir / "run.sh", shell_script(s, r));
     chmod((s->dir / "run.sh").c_str(), 0755);
 
     s->up = true;
-    int st = tmux(s, {"-f", s->dir / "tmux.conf", "new-session", "-d", "-s", session_name,
-                      "-x", std::to_string(r.cols), "-y", std::to_string(r.rows),
-                      "-c", s->work, s->dir / "run.sh"});
+    int st = tmux(s, {"-f", s->dir / "tmux.conf", "new-session", "-d", "-s", session_name, "-x",
+                      std::to_string(r.cols), "-y", std::to_string(r.rows), "-c", s->work,
+                      s->dir / "run.sh"});
     if (st != 0) {
         s->up = false;
         return false;
@@ -538,7 +538,8 @@ bool e2e_wait(e2e_session *s, const std::function<bool(const pane &)> &ok, pane 
 
 bool e2e_wait_text(e2e_session *s, const std::string &text, pane *last)
 {
-    return e2e_wait(s, [&](const pane &p) { return pane_has(p, text); }, last);
+    return e2e_wait(
+        s, [&](const pane &p) { return pane_has(p, text); }, last);
 }
 
 bool e2e_wait_screen(e2e_session *s, const std::function<bool(const pane &)> &ok,

@@ -49,8 +49,7 @@ TEST(addline, rewrites_the_file_with_the_line_once_and_crlf_throughout)
          s + "\r\n@ECHO OFF\r\nPATH C:\\DOS\r\n"},
         {"last line without end, last", 0, l, "(setvar \"CMDECHO\" 0)\r\n(princ)",
          "(setvar \"CMDECHO\" 0)\r\n(princ)\r\n" + l + "\r\n"},
-        {"duplicate in the middle, first", 1, s, "A\r\n" + s + "\r\nB\r\n",
-         s + "\r\nA\r\nB\r\n"},
+        {"duplicate in the middle, first", 1, s, "A\r\n" + s + "\r\nB\r\n", s + "\r\nA\r\nB\r\n"},
         {"duplicate in the middle, last", 0, l, "A\r\n" + l + "\r\nB\r\n" + l + "\r\n",
          "A\r\nB\r\n" + l + "\r\n"},
         {"differs in case or spaces", 1, s, "set ruvcad=C:\\RUVCAD\r\n" + s + " \r\n",
@@ -61,8 +60,17 @@ TEST(addline, rewrites_the_file_with_the_line_once_and_crlf_throughout)
         {"line feeds alone", 1, s, "A\nB\n\nC", s + "\r\nA\r\nB\r\n\r\nC\r\n"},
         {"Ctrl-Z at the end", 0, l, "A\r\nB\r\n\x1a", "A\r\nB\r\n" + l + "\r\n"},
         // What follows a Ctrl-Z goes along as bytes, never read as text.
-        {"text after a Ctrl-Z", 1, s, "A\r\n\x1a" "B\r\n", s + "\r\nA\r\n\x1a" "B\r\n"},
-        {"after a Ctrl-Z, last", 0, l, "A\r\n\x1a" "B\nC\r", "A\r\n" + l + "\r\n\x1a" "B\nC\r"},
+        {"text after a Ctrl-Z", 1, s,
+         "A\r\n\x1a"
+         "B\r\n",
+         s + "\r\nA\r\n\x1a"
+             "B\r\n"},
+        {"after a Ctrl-Z, last", 0, l,
+         "A\r\n\x1a"
+         "B\nC\r",
+         "A\r\n" + l +
+             "\r\n\x1a"
+             "B\nC\r"},
         {"two Ctrl-Z at the end", 0, l, "A\r\n\x1a\x1a", "A\r\n" + l + "\r\n\x1a\x1a"},
         {"the line after a Ctrl-Z stays", 1, s, "\x1a" + s + "\r\n", s + "\r\n\x1a" + s + "\r\n"},
         {"a long tail", 1, s, "A\x1a" + tail_bytes, s + "\r\nA\r\n\x1a" + tail_bytes},
@@ -143,7 +151,7 @@ TEST(addline, anything_under_the_work_file_name_is_left_and_stops_the_edit)
         world w;
         // The leftover has the name the run gave it; the others stand in other
         // letters.
-        std::string work = w.disk + (kind == FILE_     ? "/Tovik.Tmp"
+        std::string work = w.disk + (kind == FILE_      ? "/Tovik.Tmp"
                                      : kind == LEFTOVER ? "/TOVIK.TMP"
                                                         : "/tovik.tmp");
         std::string outside = w.t / "outside.txt";
@@ -184,7 +192,8 @@ TEST(addline, anything_under_the_work_file_name_is_left_and_stops_the_edit)
             EXPECT_EQ(win_line(6), "copy it there, then delete it.");
             EXPECT_EQ(win_line(7), txt_press_key);
         } else {
-            EXPECT_EQ(win_line(5), "It may hold the only copy of a file an earlier run was changing.");
+            EXPECT_EQ(win_line(5),
+                      "It may hold the only copy of a file an earlier run was changing.");
             EXPECT_EQ(win_line(6), txt_press_key);
         }
         EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), before);
@@ -216,7 +225,7 @@ TEST(addline, file_that_cannot_be_read_is_named_and_nothing_is_made)
     // A link to nothing; a directory; a FIFO, which must not hold the open.
     enum { GONE, DIR_, FIFO_ };
 #ifdef _WIN32
-    const int kinds[] = {DIR_};   // no FIFOs there, and no links made under Wine
+    const int kinds[] = {DIR_};  // no FIFOs there, and no links made under Wine
 #else
     const int kinds[] = {GONE, DIR_, FIFO_};
 #endif
@@ -261,8 +270,8 @@ TEST(addline, failure_in_the_first_pass_leaves_the_file_and_no_work_file)
         EXPECT_EQ(add(0, "C:\\ACAD.LSP", load_line), 0);
         EXPECT_EQ(win_line(2), "Modifying C:\\ACAD.LSP...");
         EXPECT_EQ(win_line(4), kind == SHORT_READ
-                               ? "Error - cannot read C:\\ACAD.LSP, TOVSET cancelled."
-                               : "Error - cannot write A:\\TOVIKNEW.TMP, TOVSET cancelled.");
+                                   ? "Error - cannot read C:\\ACAD.LSP, TOVSET cancelled."
+                                   : "Error - cannot write A:\\TOVIKNEW.TMP, TOVSET cancelled.");
         EXPECT_EQ(win_line(5), txt_press_key);
         EXPECT_TRUE(get_file(w.c + "/ACAD.LSP") == old);
         for (const char *f : {"/TOVIK.TMP", "/TOVIKNEW.TMP", "/TOVIKTMP.REC"})
@@ -273,8 +282,8 @@ TEST(addline, failure_in_the_first_pass_leaves_the_file_and_no_work_file)
 TEST(addline, failure_in_the_second_pass_keeps_the_new_content_in_the_work_file)
 {
     const std::string old = "@ECHO OFF\n" + std::string(3000, 'z') + "\nPATH C:\\DOS\n";
-    const std::string now = set_line + "\r\n@ECHO OFF\r\n" + std::string(3000, 'z') +
-                            "\r\nPATH C:\\DOS\r\n";
+    const std::string now =
+        set_line + "\r\n@ECHO OFF\r\n" + std::string(3000, 'z') + "\r\nPATH C:\\DOS\r\n";
     enum { WRITE, READ, SYNC };
     for (int kind : {WRITE, READ, SYNC}) {
         SCOPED_TRACE(kind);
@@ -289,8 +298,9 @@ TEST(addline, failure_in_the_second_pass_keeps_the_new_content_in_the_work_file)
         hl_keys("x");
 
         EXPECT_EQ(add(1, "C:\\AUTOEXEC.BAT", set_line), 0);
-        EXPECT_EQ(win_line(4), kind == READ ? "Error - cannot read A:\\TOVIK.TMP, TOVSET cancelled."
-                                        : "Error - cannot write C:\\AUTOEXEC.BAT, TOVSET cancelled.");
+        EXPECT_EQ(win_line(4), kind == READ
+                                   ? "Error - cannot read A:\\TOVIK.TMP, TOVSET cancelled."
+                                   : "Error - cannot write C:\\AUTOEXEC.BAT, TOVSET cancelled.");
         EXPECT_EQ(win_line(5), "The new content is in A:\\TOVIK.TMP.");
         EXPECT_EQ(win_line(6), txt_press_key);
         EXPECT_TRUE(get_file(w.disk + "/TOVIK.TMP") == now);
@@ -357,8 +367,8 @@ TEST(addline, file_another_program_holds_open_is_left_and_the_work_file_deleted)
     const std::string old = "(princ)\r\n";
     std::string f = w.c + "/ACAD.LSP";
     put_file(f, old);
-    HANDLE other = CreateFileA(f.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
+    HANDLE other =
+        CreateFileA(f.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     hl_keys("x");
     EXPECT_EQ(add(0, "C:\\ACAD.LSP", load_line), 0);

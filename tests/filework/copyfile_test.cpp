@@ -38,7 +38,7 @@ TEST(copyfile, copies_every_byte_and_completes_the_row)
     struct {
         const char *name;
         std::string bytes;
-        std::string before;    // an existing destination, "" for none
+        std::string before;  // an existing destination, "" for none
     } cases[] = {
         {"TOVSET.EXE", "line\r\nline\r\n\r\r\n\n\x1a tail\x1a", ""},
         {"TK.INI", "", ""},
@@ -80,7 +80,8 @@ TEST(copyfile, names_up_to_and_beyond_eighty_characters_are_whole)
         std::string dir = "C:\\" + sub;
 
         EXPECT_EQ(copy(dir.c_str(), "RUV_LOGO.SLD"), HL_RETURNED);
-        EXPECT_EQ(win_lines(2, 4), "Copying RUV_LOGO.SLD to " + dir + "\\RUV_LOGO.SLD...Completed.");
+        EXPECT_EQ(win_lines(2, 4),
+                  "Copying RUV_LOGO.SLD to " + dir + "\\RUV_LOGO.SLD...Completed.");
         EXPECT_EQ(get_file(w.c + "/DDDDDDDD/RUV_LOGO.SLD"), "slide");
     }
 }
@@ -238,7 +239,7 @@ TEST(copyfile, what_is_not_a_regular_file_is_refused_at_once)
                 if (sk < 0 || at.size() >= sizeof sa.sun_path) {
                     if (sk >= 0)
                         close(sk);
-                    continue;   // no socket can be made under this path
+                    continue;  // no socket can be made under this path
                 }
                 memcpy(sa.sun_path, at.c_str(), at.size() + 1);
                 ASSERT_EQ(bind(sk, (sockaddr *)&sa, sizeof sa), 0);

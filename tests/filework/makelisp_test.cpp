@@ -43,8 +43,7 @@ std::string command(const std::string &name, char digit)
     return piece("(defun C:", 9) + name +
            piece("( / fn)(if (not _tovik)(progn (if(setq fn (toviklocfile \"_TOVIK.LSP\"))", 70) +
            piece("(progn(princ \"\\nLoading program...\")(load fn))(progn", 52) +
-           piece("(princ \"\\n\\nError - could not locate _TOVIK.LSP which is required to\")",
-                 70) +
+           piece("(princ \"\\n\\nError - could not locate _TOVIK.LSP which is required to\")", 70) +
            piece("(princ \"\\nrun TOVIK 2.0. Please ensure file is located on you ACAD path,\")",
                  74) +
            piece("(princ \"\\nRUVCAD path, or in the current directory. Read TOVIK.DOC for\")",
@@ -96,7 +95,10 @@ void expect_loader(const std::string &file, const std::string &ct, const std::st
     EXPECT_EQ(v[2], line3(ct, tk));
 }
 
-int build() { return hl_run(makelisp); }
+int build()
+{
+    return hl_run(makelisp);
+}
 
 }  // namespace
 
@@ -119,7 +121,8 @@ TEST(makelisp, default_names_give_the_loader_file_and_its_rows)
     EXPECT_NE(l3.find("(/= \"\\\\\" (substr tmp (strlen tmp) 1))"), std::string::npos);
     EXPECT_NE(l3.find("(strcat tmp \"\\\\\")))"), std::string::npos);
     // The second definition follows the first's digit and piece 10 at once.
-    EXPECT_EQ(l3.find("(_tovik 0))(princ))(defun C:TK( / fn)"), 9 + 2 + 70 + 52 + 70 + 74 + 72 + 53u);
+    EXPECT_EQ(l3.find("(_tovik 0))(princ))(defun C:TK( / fn)"),
+              9 + 2 + 70 + 52 + 70 + 74 + 72 + 53u);
     EXPECT_EQ(l3.find("(_tovik 1))(princ))(defun toviklocfile"), 2 * 421 - 10 - 9u);
     EXPECT_EQ(file.substr(file.size() - 24), "(setq rlst rslt))(princ)");
 }
@@ -149,7 +152,7 @@ TEST(makelisp, names_go_in_as_they_were_typed_and_a_second_run_replaces_the_firs
 TEST(makelisp, install_directory_of_any_length_and_the_root)
 {
     struct {
-        std::string sub;    // below C:'s root, "" for the root itself
+        std::string sub;  // below C:'s root, "" for the root itself
         std::string shown;
     } cases[] = {
         {"", "C:\\TOVIK.LSP"},
@@ -161,7 +164,7 @@ TEST(makelisp, install_directory_of_any_length_and_the_root)
         world w;
         std::string host = w.c;
         if (!k.sub.empty()) {
-            host += "/LLLLLLLL";     // the long name as DOS cuts it
+            host += "/LLLLLLLL";  // the long name as DOS cuts it
             mkdir(host.c_str(), 0755);
         }
         answers("C:\\" + k.sub, "CT", "TK");
@@ -197,10 +200,10 @@ TEST(makelisp, failures_end_the_run_without_completed)
 
         EXPECT_EQ(build(), 0);
         EXPECT_EQ(win_line(3), "Building C:\\RUVCAD\\TOVIK.LSP...");
-        EXPECT_EQ(win_line(5), kind != SHORT
-                               ? "Error - cannot open C:\\RUVCAD\\TOVIK.LSP for writing, "
-                                 "TOVSET cancelled."
-                               : "Error - cannot write C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled.");
+        EXPECT_EQ(win_line(5),
+                  kind != SHORT ? "Error - cannot open C:\\RUVCAD\\TOVIK.LSP for writing, "
+                                  "TOVSET cancelled."
+                                : "Error - cannot write C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled.");
     }
 }
 

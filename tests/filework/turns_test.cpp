@@ -179,11 +179,11 @@ TEST_F(turns, what_a_dead_run_left_is_taken_away_or_named)
     enum { GONE, KEPT, STOPS };
     struct {
         const char *what;
-        const char *rec;       // the record's text ("" none)
-        const char *work;      // TOVIK.TMP's (nullptr none)
+        const char *rec;   // the record's text ("" none)
+        const char *work;  // TOVIK.TMP's (nullptr none)
         bool temp_dir, temp_file;
         int outcome;
-        const char *row5;      // the refusal's second row
+        const char *row5;  // the refusal's second row
     } cases[] = {
         {"a record alone", "C:\\AUTOEXEC.BAT /x/AUTOEXEC.BAT\r\n", nullptr, false, false, GONE, ""},
         {"an empty record alone", "", nullptr, false, false, GONE, ""},

@@ -79,8 +79,7 @@ std::string dos_form(const std::string &n)
 // list grew on the way (as "\a\b" with its terminator). With `rules`
 // (the names the caller gave, not those of the current directory) each
 // is held to DOS's; false when one is refused.
-bool add_names(std::vector<std::string> *names, size_t *most, const std::string &p,
-               bool rules)
+bool add_names(std::vector<std::string> *names, size_t *most, const std::string &p, bool rules)
 {
     size_t i = 0;
     while (i < p.size()) {
@@ -148,8 +147,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     mem_mkdirs(c_root.c_str());
     // Names that differ only in case, to be told apart by the matching;
     // accented ones, and one DOS cannot spell (a raw code page byte).
-    for (const char *d : {"/Dir", "/dir", "/Dir/Sub", "/Dir/Sub/DEEP", "/Caf\xc3\xa9",
-                          "/CAF\xc3\x89", "/RUV\x82"})
+    for (const char *d :
+         {"/Dir", "/dir", "/Dir/Sub", "/Dir/Sub/DEEP", "/Caf\xc3\xa9", "/CAF\xc3\x89", "/RUV\x82"})
         make(c_root + d, true);
     make(c_root + "/FILE.TXT", false);
     make(c_root + "/file.txt", false);
@@ -169,8 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (how & 1)
         drv_map('D', d_root.c_str());
     // Started in C:'s root, deep in it, or in D:.
-    std::string start = (how & 6) == 0 ? c_root : (how & 6) == 2 ? c_root + "/Dir/Sub"
-                        : (how & 1) ? d_root + "/A" : c_root + "/dir";
+    std::string start = (how & 6) == 0   ? c_root
+                        : (how & 6) == 2 ? c_root + "/Dir/Sub"
+                        : (how & 1)      ? d_root + "/A"
+                                         : c_root + "/dir";
     drv_start(start.c_str());
     // Mostly the usual buffer; sometimes one far too small.
     size_t n = (how & 0x80) ? 1 + data[1] % 96 : HOST_PATH;
@@ -194,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool valid = add_names(&names, &most, p, true);
     size_t want_len = root ? strlen(root) : 0;
     for (const std::string &k : names)
-        want_len += 1 + spelt(k).size();   // a capital is as long as its small letter
+        want_len += 1 + spelt(k).size();  // a capital is as long as its small letter
 
     if (r != 0) {
         bool may_fail = dos.empty() || !root || !valid || most > HOST_PATH || want_len + 1 > n;

@@ -19,7 +19,10 @@ namespace {
 struct reader {
     const uint8_t *p;
     size_t n;
-    int byte() { return n ? (n--, *p++) : 0; }
+    int byte()
+    {
+        return n ? (n--, *p++) : 0;
+    }
 };
 
 [[noreturn]] void fail(const char *what, int a = 0)

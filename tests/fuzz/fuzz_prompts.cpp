@@ -32,21 +32,19 @@ using namespace scr;
 
 namespace {
 
-enum {
-    P_DRIVE, P_CT, P_TK, P_AUTOEXEC_YN, P_ACAD_YN, P_PATH, P_AUTOEXEC_AT, P_ACAD_AT, PROMPTS
-};
+enum { P_DRIVE, P_CT, P_TK, P_AUTOEXEC_YN, P_ACAD_YN, P_PATH, P_AUTOEXEC_AT, P_ACAD_AT, PROMPTS };
 
 struct prompt_kind {
-    int single_key;   // reads single keys, so Escape may cancel it
-    int span;         // the lowest row it writes, below the call row
-    int back;         // the row it returns to, below the call row
+    int single_key;  // reads single keys, so Escape may cancel it
+    int span;        // the lowest row it writes, below the call row
+    int back;        // the row it returns to, below the call row
 };
 
 const prompt_kind kinds[PROMPTS] = {
     {1, 5, 0}, {0, 5, 1}, {0, 5, 1}, {1, 6, 1}, {1, 5, 1}, {0, 6, 2}, {1, 7, 2}, {1, 7, 2},
 };
 
-int which;           // the prompt this input runs, for the failure message
+int which;  // the prompt this input runs, for the failure message
 
 // One prompt's call: its answer buffer, exactly the size the prompt is
 // given, the install drive it is asked for, and a yes/no prompt's answer.
@@ -63,24 +61,12 @@ void run_prompt(call &c)
     const char *drv_letter = c.drv_letter;
     char dflt[ANS_BUF];
     switch (which) {
-    case P_DRIVE:
-        get_drive(answer, txt_ask_drive, "C");
-        break;
-    case P_CT:
-        get_string(answer, txt_ask_ct, "CT");
-        break;
-    case P_TK:
-        get_string(answer, txt_ask_tk, "TK");
-        break;
-    case P_AUTOEXEC_YN:
-        c.yn = get_yesno(txt_ask_autoexec, 'Y');
-        break;
-    case P_ACAD_YN:
-        c.yn = get_yesno(txt_ask_acadlsp, 'Y');
-        break;
-    case P_PATH:
-        get_path(drv_letter, answer, "\\RUVCAD");
-        break;
+    case P_DRIVE: get_drive(answer, txt_ask_drive, "C"); break;
+    case P_CT: get_string(answer, txt_ask_ct, "CT"); break;
+    case P_TK: get_string(answer, txt_ask_tk, "TK"); break;
+    case P_AUTOEXEC_YN: c.yn = get_yesno(txt_ask_autoexec, 'Y'); break;
+    case P_ACAD_YN: c.yn = get_yesno(txt_ask_acadlsp, 'Y'); break;
+    case P_PATH: get_path(drv_letter, answer, "\\RUVCAD"); break;
     case P_AUTOEXEC_AT:
         snprintf(dflt, sizeof dflt, "%s:\\", drv_letter);
         get_fpath(answer, txt_ask_autoexec_at, dflt, "AUTOEXEC.BAT");

@@ -25,17 +25,23 @@ namespace {
 struct reader {
     const uint8_t *p;
     size_t n;
-    int byte() { return n ? (n--, *p++) : 0; }
-    short word() { return (short)(byte() | byte() << 8); }
+    int byte()
+    {
+        return n ? (n--, *p++) : 0;
+    }
+    short word()
+    {
+        return (short)(byte() | byte() << 8);
+    }
 };
 
 struct win {
     int r1, c1, r2, c2;
 };
 
-cell outside[SCREEN_ROWS][SCREEN_COLS];   // as the screen was when the window was set
-bool chars[256];            // characters written so far, and the blank
-bool attrs[256];            // attributes in force so far, and the start's
+cell outside[SCREEN_ROWS][SCREEN_COLS];  // as the screen was when the window was set
+bool chars[256];                         // characters written so far, and the blank
+bool attrs[256];                         // attributes in force so far, and the start's
 
 [[noreturn]] void fail(const char *what, int r, int c)
 {
@@ -43,7 +49,10 @@ bool attrs[256];            // attributes in force so far, and the start's
     abort();
 }
 
-void cursor(int *r, int *c) { *r = hl_row(), *c = hl_col(); }
+void cursor(int *r, int *c)
+{
+    *r = hl_row(), *c = hl_col();
+}
 
 // The window as the text positions show it; the cursor is put back.
 win probe_window()
@@ -63,9 +72,15 @@ bool inside(const win &w, int r, int c)
     return r >= w.r1 && r <= w.r2 && c >= w.c1 && c <= w.c2;
 }
 
-void keep_outside() { memcpy(outside, scr_cells(), sizeof outside); }
+void keep_outside()
+{
+    memcpy(outside, scr_cells(), sizeof outside);
+}
 
-void note_colours() { attrs[(unsigned char)(_gettextcolor() | _getbkcolor() << 4)] = true; }
+void note_colours()
+{
+    attrs[(unsigned char)(_gettextcolor() | _getbkcolor() << 4)] = true;
+}
 
 // Row by row, what lies left and right of the window (the whole row above
 // and below it) compared at once, and only a row that differs looked at a
@@ -113,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     reader in{data, size};
     char text[65];
     while (in.n) {
-        note_colours();   // what a write, a clear or a scroll may use
+        note_colours();  // what a write, a clear or a scroll may use
         switch (in.byte() % 8) {
         case 0: {
             short a = (short)(int8_t)in.byte(), b = (short)(int8_t)in.byte();
@@ -125,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             _settextwindow(a, b, c, d);
             cursor(&cr, &cc);
             w = probe_window();
-            if (w.r1 < 1 || w.c1 < 1 || w.r2 > SCREEN_ROWS || w.c2 > SCREEN_COLS || w.r1 > w.r2 || w.c1 > w.c2)
+            if (w.r1 < 1 || w.c1 < 1 || w.r2 > SCREEN_ROWS || w.c2 > SCREEN_COLS || w.r1 > w.r2 ||
+                w.c1 > w.c2)
                 fail("window off the screen", w.r1, w.c1);
             // A window taken puts the cursor on its first cell; one refused
             // leaves window and cursor as they were.
@@ -145,12 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             _settextposition(r, c);
             break;
         }
-        case 2:
-            _settextcolor((short)(int8_t)in.byte());
-            break;
-        case 3:
-            _setbkcolor((long)(int8_t)in.byte());
-            break;
+        case 2: _settextcolor((short)(int8_t)in.byte()); break;
+        case 3: _setbkcolor((long)(int8_t)in.byte()); break;
         case 4: {
             int n = in.byte() % 65, k = 0;
             for (; k < n && in.n; k++)
@@ -181,9 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             scr_echo(ch);
             break;
         }
-        case 7:
-            scr_unecho();
-            break;
+        case 7: scr_unecho(); break;
         }
 
         int r, c;

@@ -14,15 +14,16 @@ TEST(cp437, the_upper_half_goes_there_and_back)
     std::set<unsigned> seen;
     for (int c = 0; c < 256; c++) {
         SCOPED_TRACE(c);
-        EXPECT_TRUE(seen.insert(cp437_uni[c]).second || c == 0x20) << "glyph used twice";   // code 0 is a blank too
+        EXPECT_TRUE(seen.insert(cp437_uni[c]).second || c == 0x20)
+            << "glyph used twice";  // code 0 is a blank too
         if (c >= 128) {
             EXPECT_EQ(cp437_from_uni(cp437_uni[c]), c);
         }
     }
     EXPECT_EQ(cp437_from_uni('A'), 'A');
-    EXPECT_EQ(cp437_from_uni(0x03B2), 0xE1);     // beta typed for sharp s
-    EXPECT_EQ(cp437_from_uni(0x20AC), -1);       // the euro is not on the page
-    EXPECT_EQ(cp437_from_uni(0x263A), -1);       // a control picture is no key
+    EXPECT_EQ(cp437_from_uni(0x03B2), 0xE1);  // beta typed for sharp s
+    EXPECT_EQ(cp437_from_uni(0x20AC), -1);    // the euro is not on the page
+    EXPECT_EQ(cp437_from_uni(0x263A), -1);    // a control picture is no key
 }
 
 TEST(cp437, ascii_stand_ins_are_printable)

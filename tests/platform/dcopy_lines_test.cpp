@@ -17,7 +17,10 @@
 
 namespace {
 
-std::string tmp_path(const std::string &name) { return disk_here + "/" + name; }
+std::string tmp_path(const std::string &name)
+{
+    return disk_here + "/" + name;
+}
 
 // Its lines as read, those equal to drop left out, each stored with CR LF.
 std::string model(const std::string &raw, const char *drop, size_t dn)
@@ -92,8 +95,8 @@ TEST(dcopy_lines, long_lines_and_block_edges)
             SCOPED_TRACE(big + k);
             std::string x((size_t)((long)big + k), 'x');
             for (const std::string &raw :
-                 {x + s + "\r\n" + x + "\r\n" + s + "\r\n" + s + "\r" + x + "\n" + x + "\r" + s,
-                  x, x + "\r", x + "\r\n", x + s}) {
+                 {x + s + "\r\n" + x + "\r\n" + s + "\r\n" + s + "\r" + x + "\n" + x + "\r" + s, x,
+                  x + "\r", x + "\r\n", x + s}) {
                 std::string out;
                 EXPECT_EQ(run(raw, s.c_str(), s.size(), &out), 0);
                 EXPECT_TRUE(same(out, model(raw, s.c_str(), s.size())));
@@ -172,6 +175,6 @@ TEST(dwriteback, a_stream_synced_early_writes_the_same_bytes)
 
     f = dopen("EARLY.TXT", "r");
     ASSERT_TRUE(f);
-    EXPECT_EQ(dwriteback(f), -1);    // nothing is written to a file read
+    EXPECT_EQ(dwriteback(f), -1);  // nothing is written to a file read
     dclose(f);
 }

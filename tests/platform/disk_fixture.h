@@ -14,7 +14,7 @@
 #include "tests/support/fresh.h"
 #include "tests/support/tmpdir.h"
 
-inline std::string disk_here;    // the host directory of the disk in use
+inline std::string disk_here;  // the host directory of the disk in use
 
 struct disk {
     tmpdir t;
@@ -25,7 +25,7 @@ struct disk {
         drv_clear();
         EXPECT_EQ(drv_map('C', t.dir.c_str()), 0);
 #ifndef _WIN32
-        EXPECT_EQ(drv_map('D', "/dev"), 0);   // Windows has no directory of devices
+        EXPECT_EQ(drv_map('D', "/dev"), 0);  // Windows has no directory of devices
 #endif
         EXPECT_EQ(drv_start(t.dir.c_str()), 0);
     }
@@ -33,7 +33,10 @@ struct disk {
     {
         fresh_test();
     }
-    std::string operator/(const std::string &name) const { return t / name; }
+    std::string operator/(const std::string &name) const
+    {
+        return t / name;
+    }
 };
 
 #endif

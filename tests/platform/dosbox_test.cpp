@@ -36,27 +36,27 @@ TEST(dosbox, mount_lines_of_the_autoexec_section)
     setenv("HOME", home, 1);
     put_file(t / "dosbox.conf",
              std::string("[sdl]\n"
-             "mount q /not/in/autoexec\n"
-             "[autoexec]\r\n"
-             "# mount a letter\r\n") +
-             ON_HOST("mount c \"/srv/dos games/c\"\r\n",     // quoted, with a space
-                     "mount c \"D:\\dos games\\c\"\r\n") +
-             ON_HOST("  MOUNT D ~/dos/d\n",                  // the home directory, any case
-                     "  MOUNT D ~\\dos\\d\n") +
-             "mount e cd -t cdrom -label GAMES\n"    // relative, options after
-             "@mount -t cdrom f: ~\n"                // options first, a colon
-             "mount c /second/c\n"                   // already mounted: stays
-             "mount g /gone\n"
-             "mount -u g\n" +                        // taken back
-             ON_HOST("mount g /back\n",              // and mounted again
-                     "mount g Z:\\back\n") +           // (a drive's path is absolute)
-             "mount -u h\n"
-             "imgmount i /images/disk.img -t hdd\n"
-             "mount\n"
-             "mount j\n"
-             "c:\n"
-             "[serial]\n"
-             "mount k /after/autoexec\n");
+                         "mount q /not/in/autoexec\n"
+                         "[autoexec]\r\n"
+                         "# mount a letter\r\n") +
+                 ON_HOST("mount c \"/srv/dos games/c\"\r\n",  // quoted, with a space
+                         "mount c \"D:\\dos games\\c\"\r\n") +
+                 ON_HOST("  MOUNT D ~/dos/d\n",  // the home directory, any case
+                         "  MOUNT D ~\\dos\\d\n") +
+                 "mount e cd -t cdrom -label GAMES\n"  // relative, options after
+                 "@mount -t cdrom f: ~\n"              // options first, a colon
+                 "mount c /second/c\n"                 // already mounted: stays
+                 "mount g /gone\n"
+                 "mount -u g\n" +                 // taken back
+                 ON_HOST("mount g /back\n",       // and mounted again
+                         "mount g Z:\\back\n") +  // (a drive's path is absolute)
+                 "mount -u h\n"
+                 "imgmount i /images/disk.img -t hdd\n"
+                 "mount\n"
+                 "mount j\n"
+                 "c:\n"
+                 "[serial]\n"
+                 "mount k /after/autoexec\n");
     testing::internal::CaptureStderr();
     int r = dosbox_read((t / "dosbox.conf").c_str(), mounts);
     std::string err = testing::internal::GetCapturedStderr();
@@ -66,7 +66,7 @@ TEST(dosbox, mount_lines_of_the_autoexec_section)
     EXPECT_STREQ(dir_of('C'), ON_HOST("/srv/dos games/c", "D:\\dos games\\c"));
     EXPECT_EQ(mounts[2].line, 5);
     EXPECT_STREQ(dir_of('D'), ON_HOST("/home/ann/dos/d", "C:\\Users\\ann\\dos\\d"));
-    EXPECT_EQ(std::string(dir_of('E')), t / "cd");   // beside the configuration
+    EXPECT_EQ(std::string(dir_of('E')), t / "cd");  // beside the configuration
     EXPECT_STREQ(dir_of('F'), home);
     EXPECT_STREQ(dir_of('G'), ON_HOST("/back", "Z:\\back"));
     for (char x : std::string("ABHIJKQ"))
@@ -103,20 +103,20 @@ TEST(dosbox, lines_that_run_an_autoexec_bat)
     put_file(d + "/AUTOEXEC.BAT", "");
     const std::string mount_cd = "mount c \"" + c + "\"\nmount d \"" + d + "\"\n";
     const struct {
-        const char *lines;      // after the mounts
-        const char *runs;       // the file that must be found run, "" for C:\AUTOEXEC.BAT
+        const char *lines;  // after the mounts
+        const char *runs;   // the file that must be found run, "" for C:\AUTOEXEC.BAT
         int want;
     } cases[] = {
         {"call c:\\autoexec.bat\n", "", 1},
-        {"@autoexec\n", "", 0},                       // on Z:, where DOSBox starts
+        {"@autoexec\n", "", 0},  // on Z:, where DOSBox starts
         {"c:\n@autoexec\n", "", 1},
         {"c:\nAUTOEXEC\n", "", 1},
         {"c:\nCALL C:/Autoexec.Bat\n", "", 1},
         {"c:\ncd \\dos\nautoexec\n", "DOS/AUTOEXEC.BAT", 1},
         {"c:\ncd \\dos\nautoexec\n", "", 0},
         {"c:\ncd\\dos\ncd ..\nautoexec.bat\n", "", 1},
-        {"c:\ncd \\nothere\nautoexec\n", "", 1},       // a cd that fails stays
-        {"d:\nautoexec\n", "", 0},                    // D:'s own
+        {"c:\ncd \\nothere\nautoexec\n", "", 1},  // a cd that fails stays
+        {"d:\nautoexec\n", "", 0},                // D:'s own
         {"c:\nd:autoexec\n", "", 0},
         {"c:\n# autoexec\nrem autoexec\necho autoexec\n", "", 0},
         {"c:\nautoexec2\nmyautoexec.bat\nautoexec.cmd\n", "", 0},
@@ -180,14 +180,16 @@ TEST(dosbox, the_set_line_put_in_and_taken_out)
         int drops;
     } cases[] = {
         {"[sdl]\nx=1\n[autoexec]\nmount c /c\nimgmount d a.iso\nc:\nacad\n", 1,
-         "[sdl]\nx=1\n[autoexec]\nmount c /c\nimgmount d a.iso\nSET RUVCAD=C:\\RUV\x82\nc:\nacad\n", 5, 0},
+         "[sdl]\nx=1\n[autoexec]\nmount c /c\nimgmount d a.iso\nSET RUVCAD=C:\\RUV\x82\nc:\nacad\n",
+         5, 0},
         // CR LF kept, a last line without an end given one
-        {"[autoexec]\r\n@MOUNT c /c", 1, "[autoexec]\r\n@MOUNT c /c\r\nSET RUVCAD=C:\\RUV\x82\r\n", 2, 0},
+        {"[autoexec]\r\n@MOUNT c /c", 1, "[autoexec]\r\n@MOUNT c /c\r\nSET RUVCAD=C:\\RUV\x82\r\n",
+         2, 0},
         // no mount: first in the section
         {"[autoexec]  \nc:\n", 1, "[autoexec]  \nSET RUVCAD=C:\\RUV\x82\nc:\n", 1, 0},
         // copies dropped, the one after the mounts put back: the same bytes
-        {"[autoexec]\nSET RUVCAD=C:\\RUV\x82\nmount c /c\nSET RUVCAD=C:\\RUV\x82\nSET RUVCAD=C:\\OTHER\n", 1,
-         "[autoexec]\nmount c /c\nSET RUVCAD=C:\\RUV\x82\nSET RUVCAD=C:\\OTHER\n", 3, 2},
+        {"[autoexec]\nSET RUVCAD=C:\\RUV\x82\nmount c /c\nSET RUVCAD=C:\\RUV\x82\nSET RUVCAD=C:\\OTHER\n",
+         1, "[autoexec]\nmount c /c\nSET RUVCAD=C:\\RUV\x82\nSET RUVCAD=C:\\OTHER\n", 3, 2},
         {"[autoexec]\nmount c /c\nSET RUVCAD=C:\\RUV\x82\n", 1,
          "[autoexec]\nmount c /c\nSET RUVCAD=C:\\RUV\x82\n", 2, 1},
         // outside the section it is not DOSBox's to run, and stays

@@ -56,7 +56,11 @@ TEST(dosfile, text_read_translates_cr_lf_and_stops_at_ctrl_z)
         {"lf cr", "\n\r", "\n\r"},
         {"ctrl-z ends the text", std::string("ab\x1a\r\ncd", 7), "ab"},
         {"cr before ctrl-z is lone", std::string("x\r\x1a\n", 4), "x\r"},
-        {"ctrl-z first", std::string("\x1a" "abc", 4), ""},
+        {"ctrl-z first",
+         std::string("\x1a"
+                     "abc",
+                     4),
+         ""},
         {"nothing after a ctrl-z is read", "ab\x1a" + std::string(1 << 20, 'x'), "ab"},
         {"empty", "", ""},
         {"nul bytes pass", std::string("a\0b\r\n", 5), std::string("a\0b\n", 4)},
@@ -80,12 +84,12 @@ TEST(dosfile, text_read_across_block_boundaries)
         size_t at = ((size_t)1 << k) - 1;
         raw[at] = '\r';
         raw[at + 1] = k % 2 ? '\n' : 'z';
-        raw[at - 1] = '\r';           // a CR before a CR
+        raw[at - 1] = '\r';  // a CR before a CR
     }
     for (char &c : raw)
         if (c == 0x1a || c == 0)
-            c = 'Z';                   // no early end here
-    raw[raw.size() - 1] = '\r';        // and a lone CR last
+            c = 'Z';             // no early end here
+    raw[raw.size() - 1] = '\r';  // and a lone CR last
     put_file(d / "BIG.TXT", raw);
 
     std::string want = text_read(raw);
@@ -108,7 +112,7 @@ TEST(dosfile, text_write_stores_cr_lf)
     std::string lines;
     for (int i = 0; i < 200000; i++)
         lines += "line " + std::to_string(i) + "\n";
-    f = dopen("OUT.TXT", "w");        // empties it
+    f = dopen("OUT.TXT", "w");  // empties it
     ASSERT_TRUE(f);
     EXPECT_GE(dputs(lines.c_str(), f), 0);
     EXPECT_EQ(dclose(f), 0);
@@ -129,7 +133,7 @@ TEST(dosfile, binary_is_exact_both_ways)
     ASSERT_TRUE(f);
     for (unsigned char c : all)
         ASSERT_EQ(dputc(c, f), c);
-    EXPECT_EQ(dlength(f), (int64_t)all.size());    // what waits in the buffer counts
+    EXPECT_EQ(dlength(f), (int64_t)all.size());  // what waits in the buffer counts
     EXPECT_EQ(dclose(f), 0);
     EXPECT_EQ(get_file(d / "BIN.DAT"), all);
     EXPECT_EQ(read_getc("bin.dat", "rb"), all);
@@ -162,7 +166,7 @@ TEST(dosfile, opening)
     put_file(d / "OLD.TXT", "old content");
     ASSERT_EQ(mkdir((d / "Dir").c_str(), 0777), 0);
 
-    dfile *f = dopen("old.txt", "wb");          // emptied, keeps its name
+    dfile *f = dopen("old.txt", "wb");  // emptied, keeps its name
     ASSERT_TRUE(f);
     EXPECT_EQ(dclose(f), 0);
     EXPECT_TRUE(path_exists(d / "OLD.TXT"));
@@ -171,9 +175,9 @@ TEST(dosfile, opening)
 
     EXPECT_EQ(dopen("MISSING.TXT", "r"), nullptr);
     EXPECT_EQ(dopen("C:\\NODIR\\NEW.TXT", "w"), nullptr);
-    EXPECT_EQ(dopen("C:\\DIR", "r"), nullptr);       // a directory is no file
+    EXPECT_EQ(dopen("C:\\DIR", "r"), nullptr);  // a directory is no file
     EXPECT_EQ(dopen("C:\\DIR", "w"), nullptr);
-    EXPECT_EQ(dopen("Q:\\X.TXT", "w"), nullptr);     // no such drive
+    EXPECT_EQ(dopen("Q:\\X.TXT", "w"), nullptr);  // no such drive
     for (const char *bad : {"a", "rw", "rx", "wxf", "wbb", "wbt", "rz"}) {
         SCOPED_TRACE(bad);
         errno = 0;
@@ -189,12 +193,14 @@ TEST(dosfile, a_new_file_is_made_only_where_nothing_stands)
     disk d;
     struct {
         const char *what;
-        const char *name;     // as the host holds it
+        const char *name;  // as the host holds it
     } cases[] = {
-        {"a file", "NEW.TMP"}, {"a file in other letters", "New.Tmp"},
+        {"a file", "NEW.TMP"},
+        {"a file in other letters", "New.Tmp"},
 #ifndef _WIN32
         // no FIFOs in a Windows directory, and no links made under Wine
-        {"a link to a file outside", "NEW.TMP"}, {"a link to nothing", "NEW.TMP"},
+        {"a link to a file outside", "NEW.TMP"},
+        {"a link to nothing", "NEW.TMP"},
         {"a FIFO", "NEW.TMP"},
 #endif
         {"a directory", "new.tmp"},
@@ -224,7 +230,7 @@ TEST(dosfile, a_new_file_is_made_only_where_nothing_stands)
             EXPECT_EQ(get_file(at), "old bytes");
         }
         std::error_code ec;
-        std::filesystem::remove(at, ec);     // a file, a link or an empty directory
+        std::filesystem::remove(at, ec);  // a file, a link or an empty directory
     }
     dfile *f = dopen("new.tmp", "wx");
     ASSERT_TRUE(f);
@@ -314,7 +320,7 @@ TEST(dosfile, a_sync_that_the_file_system_cannot_make_is_done)
         EXPECT_EQ(dsyncdir("C:\\SYNCED\\F.TXT"), k.want);
         EXPECT_EQ(dmkfile("SYNCED\\NEW"), k.want);
         EXPECT_EQ(dmkdir("SYNCED\\SUB"), k.want);
-        EXPECT_EQ(dsyncdir("OTHER"), 0);               // not hooked
+        EXPECT_EQ(dsyncdir("OTHER"), 0);  // not hooked
         dfault_sync(nullptr, 0);
     }
 }
@@ -327,20 +333,20 @@ TEST(dosfile, names_exist_are_made_and_removed)
     EXPECT_TRUE(dexists("C:\\"));
     EXPECT_TRUE(dexists("C:"));
     EXPECT_FALSE(dexists("C:\\NONE"));
-    EXPECT_FALSE(dexists("Q:\\"));                   // unmapped: no root
-    EXPECT_TRUE(dexists("D:\\NULL"));                // anything stat sees
+    EXPECT_FALSE(dexists("Q:\\"));     // unmapped: no root
+    EXPECT_TRUE(dexists("D:\\NULL"));  // anything stat sees
 
-    EXPECT_EQ(dmkdir("C:\\A\\B"), -1);               // one level only
+    EXPECT_EQ(dmkdir("C:\\A\\B"), -1);  // one level only
     EXPECT_EQ(dmkdir("C:\\A"), 0);
     EXPECT_EQ(dmkdir("c:\\a\\B"), 0);
     EXPECT_TRUE(path_exists(d / "A/B"));
-    EXPECT_EQ(dmkdir("C:\\a"), -1);                  // there already
+    EXPECT_EQ(dmkdir("C:\\a"), -1);  // there already
     EXPECT_EQ(dmkdir("Q:\\A"), -1);
 
     EXPECT_EQ(dremove("file.txt"), 0);
     EXPECT_FALSE(path_exists(d / "File.Txt"));
     EXPECT_EQ(dremove("file.txt"), -1);
-    EXPECT_EQ(dremove("C:\\A"), -1);                 // files only
+    EXPECT_EQ(dremove("C:\\A"), -1);  // files only
 }
 
 TEST(dosfile, dsame_sees_through_links_and_case)
@@ -362,8 +368,8 @@ TEST(dosfile, dsame_sees_through_links_and_case)
 TEST(dosfile, dcopy_moves_exact_bytes)
 {
     disk d;
-    const int64_t sizes[] = {0, 1, 4095, 65537, (256 << 10) - 1, 256 << 10, (256 << 10) + 1,
-                             (3 << 20) + 7};
+    const int64_t sizes[] = {
+        0, 1, 4095, 65537, (256 << 10) - 1, 256 << 10, (256 << 10) + 1, (3 << 20) + 7};
     for (int64_t size : sizes) {
         SCOPED_TRACE(size);
         std::string src = noise((size_t)size, (unsigned)size);
@@ -390,7 +396,7 @@ TEST(dosfile, dcopy_moves_exact_bytes)
         EXPECT_EQ(dputc(dgetc(in), out), (unsigned char)src[0]);
         EXPECT_EQ(dputc(dgetc(in), out), (unsigned char)src[1]);
         EXPECT_EQ(dcopy(out, in, -1), size - 2);
-        EXPECT_EQ(dcopy(out, in, 5), 0);               // nothing left
+        EXPECT_EQ(dcopy(out, in, 5), 0);  // nothing left
         EXPECT_EQ(dputs("tail", out), 0);
         EXPECT_EQ(dclose(out), 0);
         dclose(in);
@@ -407,7 +413,7 @@ TEST(dosfile, dcopy_stops_at_n_or_at_the_end)
     dfile *out = dopen("DST", "wb");
     ASSERT_TRUE(in && out);
     EXPECT_EQ(dcopy(out, in, 1000), 1000);
-    EXPECT_EQ(dgetc(in), (unsigned char)src[1000]);     // the next byte is next
+    EXPECT_EQ(dgetc(in), (unsigned char)src[1000]);  // the next byte is next
     EXPECT_EQ(dcopy(out, in, 2L << 20), (1 << 20) - 1001);
     EXPECT_FALSE(derror(in));
     EXPECT_FALSE(derror(out));
@@ -447,7 +453,7 @@ TEST(dosfile, dclose_reports_a_failed_write)
     ASSERT_TRUE(f);
     dputc('x', f);
     EXPECT_EQ(dsync(f), -1);
-    EXPECT_EQ(dputc('y', f), -1);        // a failed stream stays failed
+    EXPECT_EQ(dputc('y', f), -1);  // a failed stream stays failed
     EXPECT_EQ(dclose(f), -1);
 
     f = dopen("GOOD", "w");
@@ -520,7 +526,7 @@ TEST(dosfile, dcloseall_flushes_and_closes_everything)
     dcloseall();
     EXPECT_EQ(get_file(d / "A.TXT"), "one\r\n");
     EXPECT_EQ(get_file(d / "B.BIN"), "two\n");
-    dcloseall();                                  // nothing left to close
+    dcloseall();  // nothing left to close
 }
 
 // A size that does not fit 32 bits must survive every count on the way:

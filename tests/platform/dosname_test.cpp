@@ -43,7 +43,7 @@ TEST(dosname, every_name_character_goes_there_and_back)
         EXPECT_EQ(dos_of(u.c_str()), name);
     }
     setlocale(LC_CTYPE, "C");
-    EXPECT_EQ(utf8_of("RUV\x82"), "RUV\xc3\xa9");          // e acute
+    EXPECT_EQ(utf8_of("RUV\x82"), "RUV\xc3\xa9");  // e acute
 }
 
 // A host name that DOS cannot spell is no DOS name at all.
@@ -71,7 +71,7 @@ TEST(dosname, what_is_no_code_page_name_is_refused)
 TEST(dosname, a_name_that_does_not_fit_is_never_cut)
 {
     char out[4];
-    EXPECT_EQ(dos_utf8("AB\x82", out, sizeof out), -1);   // 4 bytes and the end
+    EXPECT_EQ(dos_utf8("AB\x82", out, sizeof out), -1);  // 4 bytes and the end
     EXPECT_EQ(errno, ENAMETOOLONG);
     EXPECT_EQ(dos_utf8("A\x82", out, sizeof out), 0);
     EXPECT_EQ(dos_of_utf8("ABCD", out, sizeof out), -1);
@@ -89,11 +89,11 @@ TEST(dosname, capitals_as_dos_gave_them)
         const char *a, *b;
         int same;
     } cases[] = {
-        {"ruv\x82", "RUV\x90", 1},            // e acute, E acute
+        {"ruv\x82", "RUV\x90", 1},  // e acute, E acute
         {"\x81\x84\x86\x87\x91\x94\xa4", "\x9a\x8e\x8f\x80\x92\x99\xa5", 1},
-        {"RUV\x85", "RUVA", 0},               // a grave is no A
+        {"RUV\x85", "RUVA", 0},  // a grave is no A
         {"RUV\x82", "RUVE", 0},
-        {"\xe5", "\xe4", 0},                  // Greek stays as it is
+        {"\xe5", "\xe4", 0},  // Greek stays as it is
         {"abc", "ABCD", 0},
     };
     for (const auto &k : cases) {
@@ -110,7 +110,7 @@ TEST(dosname, ascii_words_fold_ascii_letters_alone)
 {
     EXPECT_TRUE(ascii_same("Mount", "mOUNT"));
     EXPECT_FALSE(ascii_same("mount", "mounts"));
-    EXPECT_FALSE(ascii_same("\x82", "\x90"));           // e acute is no letter of a word
+    EXPECT_FALSE(ascii_same("\x82", "\x90"));  // e acute is no letter of a word
     EXPECT_TRUE(ascii_same_n("con.txt", 3, "CON"));
     EXPECT_FALSE(ascii_same_n("co", 2, "CON"));
     EXPECT_FALSE(ascii_same_n("conx", 4, "CON"));

@@ -68,9 +68,9 @@ TEST(drives, the_deepest_root_holding_the_start_is_current)
     ASSERT_EQ(drv_start(real(t / "c/disk/job").c_str()), 0);
 
     EXPECT_EQ(drv_current(), 'A');
-    EXPECT_STREQ(drv_dir('A'), "\\job");   // the host's names, as they are
+    EXPECT_STREQ(drv_dir('A'), "\\job");  // the host's names, as they are
     EXPECT_STREQ(drv_dir('C'), "\\");
-    EXPECT_STREQ(drv_root('A'), (t / "c/disk").c_str());   // trailing / gone
+    EXPECT_STREQ(drv_root('A'), (t / "c/disk").c_str());  // trailing / gone
     EXPECT_EQ(host_of("C:x"), t / "c/X");
     EXPECT_EQ(host_of("x"), t / ON_HOST("c/disk/job/X", "c/disk/JOB/X"));
 }
@@ -128,20 +128,20 @@ TEST(dospath, names_resolve_under_the_drive_root)
     ASSERT_EQ(drv_start((t / "Sub").c_str()), 0);
 
     struct {
-        const char *dos, *posix, *windows;   // windows nullptr: as on POSIX
+        const char *dos, *posix, *windows;  // windows nullptr: as on POSIX
     } cases[] = {
-        {"C:\\SUB\\DIR\\New.Txt", "/Sub/Dir/NEW.TXT", "/SUB/DIR/NEW.TXT"},   // new names in capitals
+        {"C:\\SUB\\DIR\\New.Txt", "/Sub/Dir/NEW.TXT", "/SUB/DIR/NEW.TXT"},  // new names in capitals
         {"c:/sub/dir", "/Sub/Dir", "/SUB/DIR"},
         {"C:\\Sub\\\\Dir\\", "/Sub/Dir", "/SUB/DIR"},
-        {"x", "/Sub/X", "/SUB/X"},              // below the current directory
-        {"C:", "/Sub", "/SUB"},                 // the drive alone: its current dir
+        {"x", "/Sub/X", "/SUB/X"},  // below the current directory
+        {"C:", "/Sub", "/SUB"},     // the drive alone: its current dir
         {"C:dir", "/Sub/Dir", "/SUB/DIR"},
         {"\\", "", nullptr},
         {"C:\\", "", nullptr},
-        {"..\\..\\..\\etc\\passwd", "/ETC/PASSWD", nullptr},   // .. held at the root
+        {"..\\..\\..\\etc\\passwd", "/ETC/PASSWD", nullptr},  // .. held at the root
         {"C:\\..\\..", "", nullptr},
         {"/./a/./b/../c", "/A/C", nullptr},
-        {"\\new\\SUB", "/NEW/SUB", nullptr},    // nothing below a missing name
+        {"\\new\\SUB", "/NEW/SUB", nullptr},  // nothing below a missing name
         // an exact match wins; otherwise the first in byte order (on
         // Windows the two are one file)
         {"C:\\note.TXT", "/note.TXT", "/NOTE.TXT"},
@@ -164,7 +164,7 @@ TEST(dospath, refuses_what_has_no_host_path)
     ASSERT_EQ(drv_start(t.dir.c_str()), 0);
     char small[8];
 
-    EXPECT_EQ(host_of("D:\\x"), "<none>");      // not mapped
+    EXPECT_EQ(host_of("D:\\x"), "<none>");  // not mapped
     EXPECT_EQ(host_of("D:"), "<none>");
     EXPECT_EQ(host_of(""), "<none>");
     EXPECT_EQ(dos_host("C:\\abcdefgh", small, sizeof small), -1);
@@ -185,7 +185,7 @@ TEST(dospath, the_host_root_as_a_drive)
 {
     tmpdir t;
     char root[HOST_PATH];
-    ASSERT_GT(host_root(t.dir.c_str(), root, sizeof root), 0);   // "/" or "C:\\"
+    ASSERT_GT(host_root(t.dir.c_str(), root, sizeof root), 0);  // "/" or "C:\\"
     drv_clear();
     ASSERT_EQ(drv_map('C', root), 0);
     ASSERT_EQ(drv_start(root), 0);
@@ -208,14 +208,14 @@ TEST(dospath, names_are_held_to_the_dos_rules)
     ASSERT_EQ(drv_start((t / "Long Host Name").c_str()), 0);
 
     struct {
-        const char *dos, *host;   // host "" for an invalid path
-        int valid_new;            // also valid as a name to make
+        const char *dos, *host;  // host "" for an invalid path
+        int valid_new;           // also valid as a name to make
     } cases[] = {
         {"C:\\TOVIKPROGRAM", "/TOVIKPRO", 1},
         {"C:\\tovikprogram\\README.TEXT", "/TOVIKPRO/readme.tex", 1},
         {"C:\\longername.extension", "/LONGERNA.EXT", 1},
         {"C:\\name.", "/NAME", 1},
-        {"x.y", "/Long Host Name/X.Y", 1},   // the current directory as the host has it
+        {"x.y", "/Long Host Name/X.Y", 1},  // the current directory as the host has it
         {"C:\\CON", "/CON", 0},
         {"C:\\sub\\con.txt", "/SUB/CON.TXT", 0},
         {"C:\\LPT3\\X", "/LPT3/X", 0},
@@ -234,7 +234,7 @@ TEST(dospath, names_are_held_to_the_dos_rules)
         std::string want = k.host;
 #ifdef _WIN32
         for (char &c : want)
-            c = (char)toupper((unsigned char)c);   // the file system's own case
+            c = (char)toupper((unsigned char)c);  // the file system's own case
 #endif
         EXPECT_EQ(host_of(k.dos), valid ? below(t.dir, want) : "<none>");
         EXPECT_EQ(dos_valid(k.dos, 0), valid ? 1 : 0);
@@ -256,8 +256,8 @@ TEST(dospath, host_names_are_the_unicode_of_the_dos_names)
 {
     tmpdir t;
     // (a name that is no UTF-8 cannot be made on Windows)
-    const char *dirs[] = {"Caf\xc3\xa9", "NA\xc3\xafVE", "Z\xe2\x82\xac", ON_HOST("RUV\x82", nullptr),
-                          nullptr};
+    const char *dirs[] = {"Caf\xc3\xa9", "NA\xc3\xafVE", "Z\xe2\x82\xac",
+                          ON_HOST("RUV\x82", nullptr), nullptr};
     make_dirs(t, dirs);
     drv_clear();
     ASSERT_EQ(drv_map('C', t.dir.c_str()), 0);
@@ -266,15 +266,15 @@ TEST(dospath, host_names_are_the_unicode_of_the_dos_names)
     struct {
         const char *dos, *host, *windows;
     } cases[] = {
-        {"\\RUV\x82", "/RUV\xc3\x89", "/RUV\xc3\x89"},   // new: E acute, not the raw byte
+        {"\\RUV\x82", "/RUV\xc3\x89", "/RUV\xc3\x89"},  // new: E acute, not the raw byte
         {"\\ruv\x90\\sub\x82.t\x82", "/RUV\xc3\x89/SUB\xc3\x89.T\xc3\x89",
          "/RUV\xc3\x89/SUB\xc3\x89.T\xc3\x89"},
         {"\\caf\x82", "/Caf\xc3\xa9", "/CAF\xc3\x89"},
         {"\\CAF\x90", "/Caf\xc3\xa9", "/CAF\xc3\x89"},
-        {"\\CAFE", "/CAFE", "/CAFE"},             // e is not e acute
-        {"\\na\x8bve", "/NA\xc3\xafVE", "/NA\xc3\xafVE"},   // i umlaut, which has no capital
+        {"\\CAFE", "/CAFE", "/CAFE"},                      // e is not e acute
+        {"\\na\x8bve", "/NA\xc3\xafVE", "/NA\xc3\xafVE"},  // i umlaut, which has no capital
         {"\\NA\x8bVE\\x", "/NA\xc3\xafVE/X", "/NA\xc3\xafVE/X"},
-        {"\\r\x85", "/R\xc3\xa0", "/R\xc3\xa0"},      // a grave kept, as DOS had no capital
+        {"\\r\x85", "/R\xc3\xa0", "/R\xc3\xa0"},  // a grave kept, as DOS had no capital
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.dos);
@@ -303,7 +303,7 @@ TEST(dospath, host_names_are_the_unicode_of_the_dos_names)
 TEST(hostwalk, clean_forms_of_the_hosts_paths)
 {
     struct {
-        const char *in, *out;   // out nullptr: refused
+        const char *in, *out;  // out nullptr: refused
     } cases[] = {
 #ifdef _WIN32
         {"c:/a//b\\.\\c\\", "C:\\a\\b\\c"},
@@ -313,10 +313,7 @@ TEST(hostwalk, clean_forms_of_the_hosts_paths)
         {"C:", nullptr},
         {"\\a", nullptr},
 #else
-        {"/a//b/./c/", "/a/b/c"},
-        {"//", "/"},
-        {"/.", "/"},
-        {"C:\\a", nullptr},
+        {"/a//b/./c/", "/a/b/c"}, {"//", "/"},   {"/.", "/"}, {"C:\\a", nullptr},
 #endif
         {"rel/a", nullptr},
         {"", nullptr},
@@ -338,10 +335,12 @@ TEST(hostwalk, start_folders_beyond_ascii)
 {
     struct {
         const char *folder;
-        const char *dos;   // the current directory on C:; nullptr: a drive of its own
+        const char *dos;  // the current directory on C:; nullptr: a drive of its own
     } cases[] = {
         {"Diskette\xc3\xa9", "\\Diskette\x82\\disk"},
-        {"\xc5\x81\xc3\xb3" "d\xc5\xba", nullptr},                         // Lodz
+        {"\xc5\x81\xc3\xb3"
+         "d\xc5\xba",
+         nullptr},  // Lodz
         {"\xd0\x97\xd0\xb0\xd0\xb3\xd1\x80\xd1\x83\xd0\xb7\xd0\xba\xd0\xb8", nullptr},
         {"\xe4\xb8\x8b\xe8\xbd\xbd", nullptr},
     };
@@ -385,7 +384,7 @@ TEST(dospath, the_hosts_own_drives_keep_its_rules)
     std::string dos = t.dir + "\\Long Folder Name.text";
     std::string got = host_of(dos.c_str()), want = dos;
     for (char &c : want)
-        c = (char)toupper((unsigned char)c);   // the names go in DOS capitals
+        c = (char)toupper((unsigned char)c);  // the names go in DOS capitals
     EXPECT_EQ(got, want);
     char host[HOST_PATH];
     EXPECT_EQ(dos_host_new((t.dir + "\\con.txt").c_str(), host, sizeof host), -1);

@@ -58,7 +58,7 @@ TEST(hostlock, a_name_taken_by_another_file_is_seen)
     h = host_open_lock(p.c_str(), 0);
     ASSERT_GE(h, 0);
 #ifdef _WIN32
-    ASSERT_EQ(host_close(h), 0);     // an open file keeps its name here
+    ASSERT_EQ(host_close(h), 0);  // an open file keeps its name here
     ASSERT_EQ(host_remove(p.c_str()), 0);
     put_file(p, "");
     int g = host_open_lock(p.c_str(), 0);

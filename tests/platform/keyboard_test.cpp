@@ -56,7 +56,7 @@ TEST(keyboard, line_refuses_keys_past_its_buffer_and_controls)
     fresh_run();
     hl_keys("a\tb\x1b");
     hl_key(0);
-    hl_key(72);          // cursor up: no character
+    hl_key(72);  // cursor up: no character
     hl_keys("cdef\r");
     line_read r = read_line(4);
     EXPECT_EQ(r.status, HL_RETURNED);

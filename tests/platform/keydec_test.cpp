@@ -14,7 +14,7 @@ const char *const DELAY = "<delay>";
 
 struct decoded {
     std::vector<int> codes;
-    bool waits;     // bytes are held for more at the end
+    bool waits;  // bytes are held for more at the end
 };
 
 void drain(keydec *k, int late, std::vector<int> *out)
@@ -71,22 +71,36 @@ const key_case cases[] = {
     {"DEL and BS are Backspace, Tab", {"\x7f\b\t"}, {8, 8, 9}, false},
     {"other controls as themselves", {"\x01\x1c"}, {1, 28}, false},
     {"Ctrl-@ as the PC gave it", {std::string("\0", 1)}, {0, 3}, false},
-    {"Ctrl-C and Ctrl-Z in their place", {"a\x03" "b\x1a"}, {'a', KEYDEC_BREAK, 'b', KEYDEC_SUSPEND}, false},
+    {"Ctrl-C and Ctrl-Z in their place",
+     {"a\x03"
+      "b\x1a"},
+     {'a', KEYDEC_BREAK, 'b', KEYDEC_SUSPEND},
+     false},
 
     // cursor and function keys
-    {"CSI cursor keys", {"\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F"},
-     {0, 72, 0, 80, 0, 77, 0, 75, 0, 71, 0, 79}, false},
-    {"SS3 cursor keys", {"\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF"},
-     {0, 72, 0, 80, 0, 77, 0, 75, 0, 71, 0, 79}, false},
-    {"editing keys", {"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~"},
-     {0, 71, 0, 82, 0, 83, 0, 79, 0, 73, 0, 81, 0, 71, 0, 79}, false},
+    {"CSI cursor keys",
+     {"\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F"},
+     {0, 72, 0, 80, 0, 77, 0, 75, 0, 71, 0, 79},
+     false},
+    {"SS3 cursor keys",
+     {"\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF"},
+     {0, 72, 0, 80, 0, 77, 0, 75, 0, 71, 0, 79},
+     false},
+    {"editing keys",
+     {"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~"},
+     {0, 71, 0, 82, 0, 83, 0, 79, 0, 73, 0, 81, 0, 71, 0, 79},
+     false},
     {"F1-F4 as SS3", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {0, 59, 0, 60, 0, 61, 0, 62}, false},
     {"F1-F12 as CSI n ~",
      {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"
       "\x1b[23~\x1b[24~"},
-     {0, 59, 0, 60, 0, 61, 0, 62, 0, 63, 0, 64, 0, 65, 0, 66, 0, 67, 0, 68, 0, 133, 0, 134}, false},
+     {0, 59, 0, 60, 0, 61, 0, 62, 0, 63, 0, 64, 0, 65, 0, 66, 0, 67, 0, 68, 0, 133, 0, 134},
+     false},
     {"Linux console F1-F5", {"\x1b[[A\x1b[[E"}, {0, 59, 0, 63}, false},
-    {"Shift and Ctrl give the plain key", {"\x1b[1;5A\x1b[1;2P\x1b[3;5~"}, {0, 72, 0, 59, 0, 83}, false},
+    {"Shift and Ctrl give the plain key",
+     {"\x1b[1;5A\x1b[1;2P\x1b[3;5~"},
+     {0, 72, 0, 59, 0, 83},
+     false},
     {"back tab", {"\x1b[Z"}, {0, 15}, false},
     {"keypad in application mode", {"\x1bOp\x1bOy\x1bOM\x1bOk"}, {'0', '9', 13, '+'}, false},
 
@@ -105,8 +119,18 @@ const key_case cases[] = {
     {"a key before Escape comes at once", {"x\x1b"}, {'x'}, true},
 
     // Alt combinations: never Escape
-    {"Alt letters", {"\x1b" "a\x1bQ\x1bm\x1bZ"}, {0, 30, 0, 16, 0, 50, 0, 44}, false},
-    {"Alt digits", {"\x1b" "1\x1b" "9\x1b" "0"}, {0, 120, 0, 128, 0, 129}, false},
+    {"Alt letters",
+     {"\x1b"
+      "a\x1bQ\x1bm\x1bZ"},
+     {0, 30, 0, 16, 0, 50, 0, 44},
+     false},
+    {"Alt digits",
+     {"\x1b"
+      "1\x1b"
+      "9\x1b"
+      "0"},
+     {0, 120, 0, 128, 0, 129},
+     false},
     {"Alt letter split across reads", {"\x1b", "x"}, {0, 45}, false},
     {"Alt-O once the delay passes", {"\x1bO", DELAY}, {0, 24}, false},
     {"Alt with Enter, punctuation, Backspace dropped", {"\x1b\r\x1b-\x1b\x7fz"}, {'z'}, false},
@@ -123,17 +147,36 @@ const key_case cases[] = {
     {"half a CSI dropped at the delay", {"\x1b[1;", DELAY}, {}, false},
 
     // UTF-8
-    {"UTF-8 in code page 437", {"\xc3\xa9\xc2\xbd\xc3\x9f\xe2\x96\x91"}, {130, 171, 225, 176}, false},
+    {"UTF-8 in code page 437",
+     {"\xc3\xa9\xc2\xbd\xc3\x9f\xe2\x96\x91"},
+     {130, 171, 225, 176},
+     false},
     {"Greek beta for sharp s", {"\xce\xb2"}, {225}, false},
-    {"UTF-8 outside the page refused", {"\xe2\x82\xac\xf0\x9f\x98\x80" "a"},
-     {KEYDEC_REFUSED, KEYDEC_REFUSED, 'a'}, false},
-    {"control pictures are not controls", {"\xe2\x98\xba\xe2\x99\xa5" "a"},
-     {KEYDEC_REFUSED, KEYDEC_REFUSED, 'a'}, false},
+    {"UTF-8 outside the page refused",
+     {"\xe2\x82\xac\xf0\x9f\x98\x80"
+      "a"},
+     {KEYDEC_REFUSED, KEYDEC_REFUSED, 'a'},
+     false},
+    {"control pictures are not controls",
+     {"\xe2\x98\xba\xe2\x99\xa5"
+      "a"},
+     {KEYDEC_REFUSED, KEYDEC_REFUSED, 'a'},
+     false},
     {"UTF-8 split across reads", {"\xe2\x96", "\x91"}, {176}, false},
     {"UTF-8 half waits", {"\xc3"}, {}, true},
     {"UTF-8 half dropped at the delay", {"\xc3", DELAY, "a"}, {'a'}, false},
-    {"broken UTF-8 dropped, the rest kept", {"\xa9" "a\xc3" "b\xc0\xaf" "c"}, {'a', 'b', 'c'}, false},
-    {"surrogate dropped", {"\xed\xa0\x80" "a"}, {'a'}, false},
+    {"broken UTF-8 dropped, the rest kept",
+     {"\xa9"
+      "a\xc3"
+      "b\xc0\xaf"
+      "c"},
+     {'a', 'b', 'c'},
+     false},
+    {"surrogate dropped",
+     {"\xed\xa0\x80"
+      "a"},
+     {'a'},
+     false},
 };
 
 }  // namespace
@@ -153,7 +196,9 @@ TEST(keydec, bytes_become_pc_key_codes)
 // taken as some other character.
 TEST(keydec, eight_bit_input_is_the_locale_s_character)
 {
-    decoded d = run({"\xe9\xbd\x80" "a"}, 0);
+    decoded d = run({"\xe9\xbd\x80"
+                     "a"},
+                    0);
     EXPECT_EQ(d.codes, (std::vector<int>{130, 171, KEYDEC_REFUSED, 'a'}));
 
     // Another locale: 0x82 is e acute there, 0xC1 a Cyrillic letter the
@@ -192,8 +237,8 @@ TEST(keydec, learnt_sequences_come_first_and_are_waited_for)
     keydec_init(&k, 1);
     EXPECT_EQ(keydec_add(&k, "\x1b[25~", SC_F12), 0);
     EXPECT_EQ(keydec_add(&k, "\x1bOw", SC_HOME), 0);
-    EXPECT_EQ(keydec_add(&k, "x", SC_UP), -1);                 // not a sequence
-    EXPECT_EQ(keydec_add(&k, "\x1b[123456789012345~", SC_UP), -1);   // too long to keep
+    EXPECT_EQ(keydec_add(&k, "x", SC_UP), -1);                      // not a sequence
+    EXPECT_EQ(keydec_add(&k, "\x1b[123456789012345~", SC_UP), -1);  // too long to keep
 
     decoded d = run({"\x1b[2", "5~", "\x1bOw", "x"}, 1, &k);
     EXPECT_EQ(d.codes, (std::vector<int>{0, 134, 0, 71, 'x'}));

@@ -22,10 +22,10 @@ void program_window()
 
 struct place_case {
     const char *name;
-    short row, col;      // window position before the write
+    short row, col;  // window position before the write
     const char *text;
-    int last_row, last_col;      // screen cell of the text's last character
-    short end_row, end_col;      // window position after the write
+    int last_row, last_col;  // screen cell of the text's last character
+    short end_row, end_col;  // window position after the write
     long scrolls;
 };
 
@@ -61,7 +61,7 @@ TEST(textscr, scrolling_moves_the_window_alone)
 {
     fresh_run();
     _setbkcolor(4);
-    _clearscreen(_GCLEARSCREEN);   // red everywhere, to see what moves
+    _clearscreen(_GCLEARSCREEN);  // red everywhere, to see what moves
     _settextposition(1, 1);
     _outtext("title");
     _settextposition(24, 1);
@@ -69,7 +69,7 @@ TEST(textscr, scrolling_moves_the_window_alone)
     _settextposition(25, 1);
     _outtext("status");
     _settextposition(3, 80);
-    _outtext("!");                 // column 80, outside the window to come
+    _outtext("!");  // column 80, outside the window to come
 
     _settextwindow(3, 4, 23, 79);
     _settextcolor(7);
@@ -82,7 +82,7 @@ TEST(textscr, scrolling_moves_the_window_alone)
     EXPECT_EQ(hl_text(24, 1, 6), "row 24");
     EXPECT_EQ(hl_text(25, 1, 6), "status");
     EXPECT_EQ(hl_text(3, 80, 1), "!");
-    EXPECT_EQ(hl_bg(3, 3), 4);                      // column 3 untouched
+    EXPECT_EQ(hl_bg(3, 3), 4);                         // column 3 untouched
     EXPECT_EQ(hl_text(3, 4, 9), std::string(9, ' '));  // first row scrolled off
     EXPECT_EQ(hl_text(22, 4, 4), "last");
     EXPECT_EQ(hl_text(23, 4, 3), "new");
@@ -94,7 +94,9 @@ TEST(textscr, scrolling_moves_the_window_alone)
 TEST(textscr, positions_are_clamped_into_the_window)
 {
     program_window();
-    const struct { short row, col, want_row, want_col; } cases[] = {
+    const struct {
+        short row, col, want_row, want_col;
+    } cases[] = {
         {0, 0, 1, 1}, {-5, 3, 1, 3}, {99, 99, 21, 76}, {21, 77, 21, 76}, {5, 0, 5, 1},
     };
     for (auto &c : cases) {

@@ -10,20 +10,24 @@ TEST(utf8, get_takes_shortest_forms_and_says_what_to_drop)
 {
     struct {
         const char *bytes;
-        int want;             // length, 0 for more needed, -k for k bytes dropped
+        int want;  // length, 0 for more needed, -k for k bytes dropped
         unsigned long u;
     } cases[] = {
         {"A", 1, 'A'},
         {"\xc3\xa9", 2, 0xe9},
         {"\xe2\x82\xac", 3, 0x20ac},
         {"\xf4\x8f\xbf\xbf", 4, 0x10ffff},
-        {"\xc3", 0, 0},               // cut short: wait for the rest
+        {"\xc3", 0, 0},  // cut short: wait for the rest
         {"\xe2\x82", 0, 0},
         {"\x80", -1, 0},              // a continuation alone
         {"\xc0\xaf", -1, 0},          // a lead that only begins overlong forms
         {"\xf5\x80\x80\x80", -1, 0},  // past U+10FFFF from its lead
-        {"\xe2" "A", -1, 0},          // the lead alone goes, the A stays
-        {"\xe2\x82" "A", -2, 0},
+        {"\xe2"
+         "A",
+         -1, 0},  // the lead alone goes, the A stays
+        {"\xe2\x82"
+         "A",
+         -2, 0},
         {"\xe0\x80\xaf", -3, 0},      // overlong
         {"\xed\xa0\x80", -3, 0},      // a surrogate
         {"\xf4\x90\x80\x80", -4, 0},  // past U+10FFFF

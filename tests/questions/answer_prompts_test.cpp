@@ -22,7 +22,10 @@ using namespace scr;
 
 namespace {
 
-std::string rep(char c, size_t n) { return std::string(n, c); }
+std::string rep(char c, size_t n)
+{
+    return std::string(n, c);
+}
 
 // Rows 1 to 20 of the window filled with dots, to show what a prompt wipes.
 void fill_window()
@@ -43,11 +46,20 @@ struct answer_buf {
         s = (char *)calloc(n, 1);
         snprintf(s, n, "%s", init);
     }
-    ~answer_buf() { free(s); }
+    ~answer_buf()
+    {
+        free(s);
+    }
 };
 
-int ask_drive(answer_buf &b) { return hl_run([&] { b.result = get_drive(b.s, txt_ask_drive, "C"); }); }
-int ask_ct(answer_buf &b) { return hl_run([&] { b.result = get_string(b.s, txt_ask_ct, "CT"); }); }
+int ask_drive(answer_buf &b)
+{
+    return hl_run([&] { b.result = get_drive(b.s, txt_ask_drive, "C"); });
+}
+int ask_ct(answer_buf &b)
+{
+    return hl_run([&] { b.result = get_string(b.s, txt_ask_ct, "CT"); });
+}
 int ask_yesno(const char *prompt, char def, short *result)
 {
     return hl_run([&] { *result = get_yesno(prompt, def); });
@@ -59,11 +71,11 @@ int ask_yesno(const char *prompt, char def, short *result)
 
 TEST(get_drive, enter_takes_the_default_and_a_typed_letter_is_upper_cased)
 {
-    const struct { const char *keys; const char *want; } cases[] = {
-        {"\r", "C"},
-        {"d", "D"},
-        {"D", "D"},
-        {"5!- c", "C"},   // no letters: ignored, no message
+    const struct {
+        const char *keys;
+        const char *want;
+    } cases[] = {
+        {"\r", "C"}, {"d", "D"}, {"D", "D"}, {"5!- c", "C"},  // no letters: ignored, no message
     };
     drives w(true);
     for (auto &c : cases) {
@@ -113,7 +125,7 @@ TEST(get_drive, a_letter_without_a_drive_gets_the_retry_message)
         EXPECT_EQ(s.colours[2][q.size() + 1], 'f');
         EXPECT_EQ(s.row, 2);
     }
-    EXPECT_EQ(win_line(3), "");       // wiped by the accepted answer
+    EXPECT_EQ(win_line(3), "");  // wiped by the accepted answer
     EXPECT_EQ(win_line(2), q + " C");
     EXPECT_STREQ(b.s, "C");
 }
@@ -123,7 +135,8 @@ TEST(get_drive, escape_cancels_and_leaves_the_buffer)
     drives w;
     answer_buf b(3, "Z");
     stage(1);
-    hl_keys("q\x1b" "k");
+    hl_keys("q\x1b"
+            "k");
     EXPECT_EQ(ask_drive(b), 0);
     EXPECT_STREQ(b.s, "Z");
     EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
@@ -135,7 +148,10 @@ TEST(get_drive, escape_cancels_and_leaves_the_buffer)
 
 TEST(get_string, accepted_names_are_kept_as_typed)
 {
-    const struct { const char *name; std::string typed, want; } cases[] = {
+    const struct {
+        const char *name;
+        std::string typed, want;
+    } cases[] = {
         {"empty line takes the default", "", "CT"},
         {"lower case kept", "ct", "ct"},
         {"digits only", "123", "123"},
@@ -143,7 +159,7 @@ TEST(get_string, accepted_names_are_kept_as_typed)
         {"keys past 80 refused", rep('x', 85), rep('x', 80)},
     };
     const std::string q = std::string(txt_ask_ct) + " <CT> ? ";
-    const int p = (int)q.size() + 1;   // the field's first column
+    const int p = (int)q.size() + 1;  // the field's first column
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         answer_buf b(81, "");
@@ -158,7 +174,7 @@ TEST(get_string, accepted_names_are_kept_as_typed)
         const shot &s = before_key(1);
         EXPECT_EQ(s.lines[4], q.substr(0, q.size() - 1));
         EXPECT_EQ(s.colours[4], rep('p', q.size()) + rep('f', 8) + rep('p', 76 - q.size() - 8));
-        EXPECT_EQ(s.lines[5], rep('.', 75));   // the message row is not touched
+        EXPECT_EQ(s.lines[5], rep('.', 75));  // the message row is not touched
         EXPECT_EQ(s.row, 4);
         EXPECT_EQ(s.col, p);
 
@@ -213,12 +229,12 @@ TEST(get_string, a_name_with_another_character_gets_the_retry_message)
 
 TEST(get_yesno, shows_the_answer_letter_and_returns_its_code)
 {
-    const struct { const char *keys; char def; short want; } cases[] = {
-        {"y", 'Y', 89},
-        {"Y", 'N', 89},
-        {"\r", 'N', 78},
-        {"\r", 'Y', 89},
-        {"x1n", 'Y', 78},
+    const struct {
+        const char *keys;
+        char def;
+        short want;
+    } cases[] = {
+        {"y", 'Y', 89}, {"Y", 'N', 89}, {"\r", 'N', 78}, {"\r", 'Y', 89}, {"x1n", 'Y', 78},
     };
     const std::string q = std::string(txt_ask_acadlsp) + " <?> ? ";
     for (auto &c : cases) {
@@ -261,7 +277,7 @@ TEST(get_yesno, a_prompt_beginning_with_a_newline_leaves_the_question_row_blank)
 // rows it noted, so the letter lands three rows below its question.
 TEST(get_yesno, a_wipe_past_the_last_row_scrolls_under_the_noted_field)
 {
-    const std::string text = rep('q', 58);   // 65 characters when framed
+    const std::string text = rep('q', 58);  // 65 characters when framed
     stage(19);
     hl_keys("y");
     short result = -1;
@@ -300,9 +316,10 @@ TEST(get_yesno, a_question_longer_than_a_row_is_shown_whole)
 TEST(get_yesno, escape_cancels)
 {
     stage(5);
-    hl_keys("x\x1b" "k");
+    hl_keys("x\x1b"
+            "k");
     short result = -1;
     EXPECT_EQ(ask_yesno(txt_ask_acadlsp, 'Y', &result), 0);
     EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
-    EXPECT_EQ(hl_bg(10, 40), 0);   // the whole screen black
+    EXPECT_EQ(hl_bg(10, 40), 0);  // the whole screen black
 }

@@ -17,11 +17,26 @@
 namespace {
 
 // Each question as the installer asks it, into an answer buffer.
-void ask_drive(char *answer) { get_drive(answer, txt_ask_drive, "C"); }
-void ask_string(char *answer) { get_string(answer, txt_ask_ct, "CT"); }
-void ask_yesno(char *) { get_yesno(txt_ask_acadlsp, 'Y'); }
-void ask_path(char *answer) { get_path("C", answer, "\\RUVCAD"); }
-void ask_fpath(char *answer) { get_fpath(answer, txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT"); }
+void ask_drive(char *answer)
+{
+    get_drive(answer, txt_ask_drive, "C");
+}
+void ask_string(char *answer)
+{
+    get_string(answer, txt_ask_ct, "CT");
+}
+void ask_yesno(char *)
+{
+    get_yesno(txt_ask_acadlsp, 'Y');
+}
+void ask_path(char *answer)
+{
+    get_path("C", answer, "\\RUVCAD");
+}
+void ask_fpath(char *answer)
+{
+    get_fpath(answer, txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT");
+}
 
 // The question's run into a fresh buffer; the status it ended with.
 int run(void (*ask)(char *), char *answer)
@@ -34,16 +49,20 @@ int run(void (*ask)(char *), char *answer)
 
 TEST(prompts, a_failed_take_ends_with_the_memory_message)
 {
-    const struct { const char *name; void (*ask)(char *); } prompts[] = {
+    const struct {
+        const char *name;
+        void (*ask)(char *);
+    } prompts[] = {
         {"get_drive", ask_drive}, {"get_string", ask_string}, {"get_yesno", ask_yesno},
-        {"get_path", ask_path}, {"get_fpath", ask_fpath},
+        {"get_path", ask_path},   {"get_fpath", ask_fpath},
     };
     for (auto &p : prompts) {
         SCOPED_TRACE(p.name);
         drives w;
         put_file(w.c + "/AUTOEXEC.BAT", "");
         // The defaults, then one key for the fatal message.
-        const char *keys = "\r" "k";
+        const char *keys = "\r"
+                           "k";
         stage(1);
         long before = heap_takes();
         hl_keys(keys);
@@ -58,7 +77,7 @@ TEST(prompts, a_failed_take_ends_with_the_memory_message)
             heap_fail_at(n);
             EXPECT_EQ(run(p.ask, answer), 0);
             EXPECT_EQ(hl_text(5, 4, 24), txt_no_memory);
-            EXPECT_EQ(hl_keys_left(), 1);   // no answer was read
+            EXPECT_EQ(hl_keys_left(), 1);  // no answer was read
         }
     }
 }
@@ -68,7 +87,12 @@ TEST(prompts, a_failed_take_ends_with_the_memory_message)
 // prompt asks again for ever on a closed input.
 TEST(prompts, the_end_of_input_takes_the_default_once)
 {
-    const struct { const char *name; void (*ask)(char *); int status; const char *want; } cases[] = {
+    const struct {
+        const char *name;
+        void (*ask)(char *);
+        int status;
+        const char *want;
+    } cases[] = {
         {"get_string", ask_string, HL_RETURNED, "CT"},
         {"get_path", ask_path, HL_RETURNED, "C:\\RUVCAD"},
         {"get_fpath, found", ask_fpath, HL_RETURNED, "C:\\AUTOEXEC.BAT"},

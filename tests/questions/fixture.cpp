@@ -86,9 +86,18 @@ std::string wcolours(int row, int col, int n)
     return s;
 }
 
-int cur_row() { return hl_row() - 2; }
-int cur_col() { return hl_col() - 3; }
-long scrolls() { return scr_scrolls() - scrolls0; }
+int cur_row()
+{
+    return hl_row() - 2;
+}
+int cur_col()
+{
+    return hl_col() - 3;
+}
+long scrolls()
+{
+    return scr_scrolls() - scrolls0;
+}
 
 const shot &before_key(int n)
 {
@@ -101,7 +110,10 @@ const shot &before_key(int n)
     return shots[n - 1];
 }
 
-int shots_taken() { return (int)shots.size(); }
+int shots_taken()
+{
+    return (int)shots.size();
+}
 
 void type_line(const std::string &s)
 {

@@ -26,13 +26,13 @@ struct drives {
 std::string wtext(int row, int col = 1, int n = 76);
 // One letter a cell: p prompt colours, f field colours, w warning colours.
 std::string wcolours(int row, int col, int n);
-int cur_row();                             // the cursor, in window rows and columns
+int cur_row();  // the cursor, in window rows and columns
 int cur_col();
-long scrolls();                            // window scrolls since stage()
+long scrolls();  // window scrolls since stage()
 
 // The window as it stood when key n (from 1) was read.
 struct shot {
-    std::vector<std::string> lines, colours;   // index 1..21
+    std::vector<std::string> lines, colours;  // index 1..21
     int row, col;
 };
 const shot &before_key(int n);

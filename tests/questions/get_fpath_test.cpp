@@ -33,17 +33,25 @@ struct args {
     const char *prompt, *fname;
     short result = -1;
     args(const char *p, const char *d, const char *f)
-        : ret((char *)calloc(ANS_BUF, 1)), def(strdup(d)), prompt(p), fname(f) {}
+        : ret((char *)calloc(ANS_BUF, 1)), def(strdup(d)), prompt(p), fname(f)
+    {
+    }
     args(const args &) = delete;
     ~args()
     {
         free(ret);
         free(def);
     }
-    int ask() { return hl_run([this] { result = get_fpath(ret, prompt, def, fname); }); }
+    int ask()
+    {
+        return hl_run([this] { result = get_fpath(ret, prompt, def, fname); });
+    }
 };
 
-std::string rep(char c, size_t n) { return std::string(n, c); }
+std::string rep(char c, size_t n)
+{
+    return std::string(n, c);
+}
 
 // AUTOEXEC.BAT in the root of C: and in C:\DOS, ACAD.LSP where the
 // program looks for it first.
@@ -62,7 +70,9 @@ void put_text_files(const drives &w)
 
 TEST(get_fpath, a_file_found_at_once_follows_the_question)
 {
-    const struct { std::string typed, want; } cases[] = {
+    const struct {
+        std::string typed, want;
+    } cases[] = {
         {"", "C:\\AUTOEXEC.BAT"},
         {"C:", "C:AUTOEXEC.BAT"},
         {"C:\\DOS", "C:\\DOS\\AUTOEXEC.BAT"},
@@ -199,7 +209,7 @@ TEST(get_fpath, a_file_that_cannot_be_made_or_used_gets_the_retry_message)
 {
     const struct {
         const char *name;
-        std::string typed, keys;    // the line, then single keys
+        std::string typed, keys;  // the line, then single keys
     } cases[] = {
         {"yes in a missing directory", "C:\\NODIR", "y"},
         {"81 characters", "C:\\" + rep('x', 65), ""},
@@ -221,7 +231,7 @@ TEST(get_fpath, a_file_that_cannot_be_made_or_used_gets_the_retry_message)
         EXPECT_EQ(s.colours[3].substr(0, retry.size() + 1), rep('w', retry.size()) + "p");
         EXPECT_EQ(s.lines[2], q);
         EXPECT_EQ(s.colours[2].substr(q.size() + 1, 25), rep('f', 25));
-        EXPECT_EQ(s.lines[4], "");   // the over-long ones got no create question
+        EXPECT_EQ(s.lines[4], "");  // the over-long ones got no create question
         EXPECT_FALSE(path_exists(w.c + "/NODIR"));
         EXPECT_STREQ(a.ret, "C:\\AUTOEXEC.BAT");
         EXPECT_EQ(win_line(3), "");
@@ -261,7 +271,8 @@ TEST(get_fpath, escape_at_the_create_question_cancels)
     args a(txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT");
     stage(1);
     type_line("");
-    hl_keys("\x1b" "k");
+    hl_keys("\x1b"
+            "k");
     EXPECT_EQ(a.ask(), 0);
     EXPECT_EQ(hl_text(5, 4, 53), txt_cancelled);
     EXPECT_FALSE(path_exists(w.c + "/AUTOEXEC.BAT"));
@@ -282,7 +293,8 @@ bool own_row(const std::string &row, const std::vector<std::string> &texts)
         for (size_t at = 0; at < t.size(); at += WIN_WIDTH) {
             const std::string piece = rtrim(t.substr(at, WIN_WIDTH));
             size_t lead = row.find_first_not_of(' ');
-            if (row.size() == piece.size() && row.compare(lead, std::string::npos, piece, lead) == 0)
+            if (row.size() == piece.size() &&
+                row.compare(lead, std::string::npos, piece, lead) == 0)
                 return true;
         }
     return false;
@@ -293,8 +305,8 @@ void expect_no_create_question(const std::vector<std::string> &lines,
 {
     for (int r = 1; r <= 21; r++)
         EXPECT_TRUE(own_row(lines[(size_t)r], texts))
-            << when << ", window row " << r << " holds a piece of the create question: \"" << lines[(size_t)r]
-            << "\"";
+            << when << ", window row " << r << " holds a piece of the create question: \""
+            << lines[(size_t)r] << "\"";
 }
 
 }  // namespace
@@ -311,8 +323,14 @@ TEST(get_fpath, an_answered_create_question_leaves_no_piece_of_itself)
         const char *prompt, *def, *fname;
         std::vector<std::string> lead;  // the question's rows before the typed text
     } kinds[] = {
-        {txt_ask_autoexec_at, "C:\\", "AUTOEXEC.BAT", {std::string(txt_ask_autoexec_at) + " <C:\\> ? "}},
-        {txt_ask_acadlsp_at, lsp_def, "ACAD.LSP", {txt_q_acadlsp_at, std::string(" <") + lsp_def + "> ? "}},
+        {txt_ask_autoexec_at,
+         "C:\\",
+         "AUTOEXEC.BAT",
+         {std::string(txt_ask_autoexec_at) + " <C:\\> ? "}},
+        {txt_ask_acadlsp_at,
+         lsp_def,
+         "ACAD.LSP",
+         {txt_q_acadlsp_at, std::string(" <") + lsp_def + "> ? "}},
     };
     for (const auto &k : kinds)
         for (int row : {1, 10, 14, 17, 19, 21})
@@ -335,8 +353,8 @@ TEST(get_fpath, an_answered_create_question_leaves_no_piece_of_itself)
                     }
                 }
                 const std::string typed = "C:\\" + dir, full = typed + file;
-                SCOPED_TRACE(std::string(k.fname) + ", call row " + std::to_string(row) + ", a path of " +
-                             std::to_string(len));
+                SCOPED_TRACE(std::string(k.fname) + ", call row " + std::to_string(row) +
+                             ", a path of " + std::to_string(len));
                 args a(k.prompt, k.def, k.fname);
                 stage(row);
                 type_line(typed);
@@ -353,7 +371,8 @@ TEST(get_fpath, an_answered_create_question_leaves_no_piece_of_itself)
                 texts.back() += typed;
                 texts.push_back(k.lead.back());
                 texts.push_back(std::string(k.lead.back().size(), ' ') + full);
-                expect_no_create_question(before_key((int)typed.size() + 3).lines, texts, "after No");
+                expect_no_create_question(before_key((int)typed.size() + 3).lines, texts,
+                                          "after No");
                 std::vector<std::string> now(22);
                 for (int r = 1; r <= 21; r++)
                     now[(size_t)r] = win_line(r);

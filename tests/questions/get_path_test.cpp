@@ -26,7 +26,10 @@ namespace {
 const std::string question = txt_q_dir;
 const std::string retry = txt_bad_dir;
 
-std::string rep(char c, size_t n) { return std::string(n, c); }
+std::string rep(char c, size_t n)
+{
+    return std::string(n, c);
+}
 
 bool is_dir(const std::string &p)
 {
@@ -41,8 +44,14 @@ struct path_buf {
     short result = -1;
     path_buf() = default;
     path_buf(const path_buf &) = delete;
-    ~path_buf() { free(s); }
-    int ask() { return hl_run([this] { result = get_path("C", s, "\\RUVCAD"); }); }
+    ~path_buf()
+    {
+        free(s);
+    }
+    int ask()
+    {
+        return hl_run([this] { result = get_path("C", s, "\\RUVCAD"); });
+    }
 };
 
 }  // namespace
@@ -64,10 +73,10 @@ TEST(get_path, empty_answer_makes_the_default_directory)
     EXPECT_TRUE(is_dir(w.c + "/RUVCAD"));
 
     const shot &s = before_key(1);
-    EXPECT_EQ(s.lines[2], rep('.', 75));   // the row under the call row is not touched
+    EXPECT_EQ(s.lines[2], rep('.', 75));  // the row under the call row is not touched
     EXPECT_EQ(s.lines[3], question.substr(0, 36));
     EXPECT_EQ(s.colours[3], rep('p', 37) + rep('f', 26) + rep('p', 13));
-    EXPECT_EQ(s.lines[4], rep('.', 75));   // nor the message row, yet
+    EXPECT_EQ(s.lines[4], rep('.', 75));  // nor the message row, yet
     EXPECT_EQ(s.row, 3);
     EXPECT_EQ(s.col, 38);
 
@@ -91,7 +100,7 @@ TEST(get_path, answers_are_composed_on_the_install_drive)
     const struct {
         const char *name;
         std::string typed, want;
-        std::vector<std::string> dirs;   // made below C:'s root
+        std::vector<std::string> dirs;  // made below C:'s root
     } cases[] = {
         {"no leading backslash", "RUVCAD", "C:\\RUVCAD", {"RUVCAD"}},
         {"level by level", "\\A\\B\\C", "C:\\A\\B\\C", {"A", "A/B", "A/B/C"}},
@@ -100,7 +109,9 @@ TEST(get_path, answers_are_composed_on_the_install_drive)
         // The answer stays as typed; the disk has it as DOS stores it:
         // in capitals, each name cut to 8.3.
         {"kept as typed", "ruvcad", "C:\\ruvcad", {"RUVCAD"}},
-        {"long names cut", "\\TovikProgram\\readme.text", "C:\\TovikProgram\\readme.text",
+        {"long names cut",
+         "\\TovikProgram\\readme.text",
+         "C:\\TovikProgram\\readme.text",
          {"TOVIKPRO", "TOVIKPRO/README.TEX"}},
         {"63 characters", rep('d', 60), "C:\\" + rep('d', 60), {"DDDDDDDD"}},
         {"63 with a backslash", "\\" + rep('e', 60), "C:\\" + rep('e', 60), {"EEEEEEEE"}},
@@ -115,7 +126,7 @@ TEST(get_path, answers_are_composed_on_the_install_drive)
         EXPECT_EQ(b.s, c.want);
         for (auto &d : c.dirs)
             EXPECT_TRUE(is_dir(w.c + "/" + d)) << d;
-        std::string rows = wtext(3) + win_line(4);   // a long path goes on in row 4
+        std::string rows = wtext(3) + win_line(4);  // a long path goes on in row 4
         EXPECT_EQ(rows.substr(0, rows.find_last_not_of(' ') + 1), question + c.want.substr(2));
         EXPECT_FALSE(path_exists(w.d + "/X"));
         EXPECT_EQ(heap_live(), 0);

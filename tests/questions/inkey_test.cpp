@@ -21,7 +21,10 @@ TEST(inkey, accepts_by_mode_and_drops_the_rest_silently)
         {"Enter is the letter default", INK_LETTER, 'C', {13}, 'C'},
         {"a letter keeps its case", INK_LETTER, 'C', {'d'}, 'd'},
         {"digit, space, minus, Backspace, Tab, high codes refused",
-         INK_LETTER, 'C', {'5', ' ', '-', 8, 9, 128, 200, 255, 'x'}, 'x'},
+         INK_LETTER,
+         'C',
+         {'5', ' ', '-', 8, 9, 128, 200, 255, 'x'},
+         'x'},
         {"cursor up's second code is H", INK_LETTER, 'C', {0, 72}, 'H'},
         {"F1's second code is no letter", INK_LETTER, 'C', {0, 59, 'k'}, 'k'},
         {"Enter is No", INK_YESNO, 'N', {13}, 'N'},
@@ -40,7 +43,7 @@ TEST(inkey, accepts_by_mode_and_drops_the_rest_silently)
         short got = -1;
         ASSERT_EQ(hl_run([&] { got = inkey(c.mode, c.def, 27); }), HL_RETURNED);
         EXPECT_EQ(got, c.want);
-        EXPECT_EQ(hl_keys_left(), 0);   // every refused key was read and dropped
+        EXPECT_EQ(hl_keys_left(), 0);  // every refused key was read and dropped
         EXPECT_EQ(screen_rows(), before);
         EXPECT_EQ(cur_row(), 1);
         EXPECT_EQ(cur_col(), 1);
@@ -52,7 +55,8 @@ TEST(inkey, escape_cancels_in_either_mode)
     for (short mode : {INK_LETTER, INK_YESNO}) {
         SCOPED_TRACE(mode);
         stage(1);
-        hl_keys("5-\x1b" "k");   // the k is the cancel screen's key
+        hl_keys("5-\x1b"
+                "k");  // the k is the cancel screen's key
         short def = mode == INK_LETTER ? 'C' : 'Y', got = -1;
         EXPECT_EQ(hl_run([&] { got = inkey(mode, def, 27); }), 0);
         EXPECT_EQ(got, -1);

@@ -17,7 +17,8 @@
 TEST(road, every_default_takes_the_rows_of_the_dialogue)
 {
     drives w;
-    char drv[3], dir[ANS_BUF], ct[ANS_BUF], tk[ANS_BUF], apath[ANS_BUF], lpath[ANS_BUF], buf[ANS_BUF];
+    char drv[3], dir[ANS_BUF], ct[ANS_BUF], tk[ANS_BUF], apath[ANS_BUF], lpath[ANS_BUF],
+        buf[ANS_BUF];
     put_file(w.c + "/AUTOEXEC.BAT", "");
     for (const char *d : {"/ACADR13", "/ACADR13/COMMON", "/ACADR13/COMMON/SUPPORT"})
         mkdir((w.c + d).c_str(), 0755);

@@ -13,14 +13,17 @@
 // would change (CR, LF, Ctrl-Z).
 std::string product_bytes(const std::string &name);
 
-extern const std::string old_autoexec;   // two CR LF lines
-extern const std::string old_acadlsp;    // its last line without a line end
+extern const std::string old_autoexec;  // two CR LF lines
+extern const std::string old_acadlsp;   // its last line without a line end
 
 struct install_world {
     tmpdir t;
-    std::string c, d, disk;    // host directories of C:, D: and the disk
+    std::string c, d, disk;  // host directories of C:, D: and the disk
     explicit install_world(bool text_files = true);
-    std::string bat(const std::string &root) const { return root + "/AUTOEXEC.BAT"; }
+    std::string bat(const std::string &root) const
+    {
+        return root + "/AUTOEXEC.BAT";
+    }
     std::string lsp(const std::string &root) const
     {
         return root + "/ACADR13/COMMON/SUPPORT/ACAD.LSP";

@@ -2,7 +2,10 @@
 
 #include "platform/headless/headless.h"
 
-std::string win_line(int n) { return win_lines(n, n); }
+std::string win_line(int n)
+{
+    return win_lines(n, n);
+}
 
 std::string win_lines(int from, int to)
 {

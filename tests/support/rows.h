@@ -24,8 +24,8 @@ inline std::string shot_line(const std::vector<std::string> &screen, int n)
 }
 
 std::string win_line(int n);
-std::string win_lines(int from, int to);     // run together, as a text that wrapped
-int win_find(const std::string &text);       // the first row that holds text, or 0
-std::vector<std::string> screen_rows();      // the whole screen, 25 rows of 80
+std::string win_lines(int from, int to);  // run together, as a text that wrapped
+int win_find(const std::string &text);    // the first row that holds text, or 0
+std::vector<std::string> screen_rows();   // the whole screen, 25 rows of 80
 
 #endif

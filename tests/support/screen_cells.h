@@ -5,7 +5,7 @@
 #ifndef TESTS_SCREEN_CELLS_H
 #define TESTS_SCREEN_CELLS_H
 
-bool write_cells(const char *path);   // false when the file cannot be written
-bool screen_blank();                  // nothing but spaces on the screen
+bool write_cells(const char *path);  // false when the file cannot be written
+bool screen_blank();                 // nothing but spaces on the screen
 
 #endif

@@ -22,8 +22,8 @@ namespace {
 
 struct screen_on_failure : ::testing::EmptyTestEventListener {
     bool written = false;
-    std::string name;   // suite.test, taken at the start: gtest holds its lock
-                        // while it reports a result, so it cannot be asked then
+    std::string name;  // suite.test, taken at the start: gtest holds its lock
+                       // while it reports a result, so it cannot be asked then
 
     void OnTestStart(const ::testing::TestInfo &t) override
     {

@@ -16,8 +16,8 @@ std::vector<std::string> default_steps()
 }
 
 const std::vector<std::string> product_files = {
-    "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "TOVIK.DOC", "TOVIK.HLP", "TOVIK.HLX",
-    "TK.INI", "CT.INI", "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
+    "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL",    "TOVIK.DOC",   "TOVIK.HLP",   "TOVIK.HLX",
+    "TK.INI",     "CT.INI",     "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT",
 };
 
 const dialogue_row default_dialogue[19] = {
@@ -43,12 +43,8 @@ const dialogue_row default_dialogue[19] = {
 };
 
 const dialogue_question default_questions[8] = {
-    {2, txt_q_drive, 1, ""},
-    {3, txt_q_dir, 26, ""},
-    {4, txt_q_ct, 8, ""},
-    {5, txt_q_tk, 8, ""},
-    {14, txt_q_autoexec, 1, ""},
-    {15, txt_q_autoexec_at, 25, ""},
-    {17, txt_q_acadlsp, 1, ""},
-    {18, txt_q_acadlsp_at, 25, " <C:\\ACADR13\\COMMON\\SUPPORT> ? "},
+    {2, txt_q_drive, 1, ""},     {3, txt_q_dir, 26, ""},
+    {4, txt_q_ct, 8, ""},        {5, txt_q_tk, 8, ""},
+    {14, txt_q_autoexec, 1, ""}, {15, txt_q_autoexec_at, 25, ""},
+    {17, txt_q_acadlsp, 1, ""},  {18, txt_q_acadlsp_at, 25, " <C:\\ACADR13\\COMMON\\SUPPORT> ? "},
 };

@@ -41,7 +41,7 @@ inline const char txt_q_tk[] = TXT_TK " <TK> ? ";
 inline const char txt_q_autoexec[] = TXT_AUTOEXEC " <Y> ? ";
 inline const char txt_q_autoexec_at[] = TXT_AUTOEXEC_AT " <C:\\> ? ";
 inline const char txt_q_acadlsp[] = TXT_ACADLSP " <Y> ? ";
-inline const char txt_q_acadlsp_at[] = TXT_ACADLSP_AT;   // its default on the next row
+inline const char txt_q_acadlsp_at[] = TXT_ACADLSP_AT;  // its default on the next row
 
 inline const char txt_ask_drive[] = TXT_DRIVE;
 inline const char txt_ask_ct[] = TXT_CT;

@@ -22,12 +22,15 @@ struct tmpdir {
         return dir + "\\" + name;
     }
 #else
-    std::string operator/(const std::string &name) const { return dir + "/" + name; }
+    std::string operator/(const std::string &name) const
+    {
+        return dir + "/" + name;
+    }
 #endif
 };
 
 void put_file(const std::string &hostpath, const std::string &bytes);
-std::string get_file(const std::string &hostpath);   // "" when missing
-bool path_exists(const std::string &hostpath);   // anything there, a dangling link too (UTF-8)
+std::string get_file(const std::string &hostpath);  // "" when missing
+bool path_exists(const std::string &hostpath);      // anything there, a dangling link too (UTF-8)
 
 #endif

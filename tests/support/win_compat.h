@@ -41,7 +41,7 @@ inline int mkfifo(const char *, int)
     return -1;
 }
 
-int symlink(const char *to, const char *at);   // win_compat.cpp
+int symlink(const char *to, const char *at);  // win_compat.cpp
 int link(const char *to, const char *at);
 
 #endif

@@ -23,7 +23,7 @@
 
 namespace {
 
-const char missing[] = "\x01(missing)";   // a content no file has
+const char missing[] = "\x01(missing)";  // a content no file has
 
 // The run buffers that tovset_main holds until the program ends.
 const long RUN_BUFFERS = 9;
@@ -93,7 +93,7 @@ TEST(alloc, every_allocation_of_a_whole_run_fails_in_turn)
 {
     const struct {
         const char *name, *keys;
-        bool text_files;   // present, or made empty on request
+        bool text_files;  // present, or made empty on request
     } cases[] = {
         {"every default", "\r\r\r\r\r\r\r\r\r", true},
         {"both text files made on request", "\r\r\r\r\r\ry\r\ry\r", false},

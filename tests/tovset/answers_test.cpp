@@ -28,7 +28,7 @@ TEST(answers, good_lines)
     const struct {
         std::string text;
         int key;
-        std::string value;   // in code page 437
+        std::string value;  // in code page 437
         int line;
     } cases[] = {
         {"drive = D", AK_DRIVE, "D", 1},
@@ -45,10 +45,12 @@ TEST(answers, good_lines)
         {"directory =", AK_DIRECTORY, "", 1},
         // UTF-8, as editors write it, and the mark some put before it.
         {"directory = \\NEW" + e_acute, AK_DIRECTORY, "\\NEW\x82", 1},
-        {"\xef\xbb\xbf" "drive = D", AK_DRIVE, "D", 1},
+        {"\xef\xbb\xbf"
+         "drive = D",
+         AK_DRIVE, "D", 1},
         // A value's length counts characters, not bytes.
-        {"ct_name = " + std::string(199, 'a') + e_acute, AK_CT_NAME,
-         std::string(199, 'a') + "\x82", 1},
+        {"ct_name = " + std::string(199, 'a') + e_acute, AK_CT_NAME, std::string(199, 'a') + "\x82",
+         1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -84,7 +86,8 @@ TEST(answers, bad_lines_are_each_reported_with_their_line)
         {"\n\nfolder = \\X", "tovset: a.txt:3: unknown key \"folder\"\n"},
         {"Drive = C", "tovset: a.txt:1: unknown key \"Drive\"\n"},
         {"= C", "tovset: a.txt:1: unknown key \"\"\n"},
-        {"drive = C\r\ndrive = D", "tovset: a.txt:2: drive is given a second time (first on line 1)\n"},
+        {"drive = C\r\ndrive = D",
+         "tovset: a.txt:2: drive is given a second time (first on line 1)\n"},
         {"autoexec = maybe", "tovset: a.txt:1: autoexec: \"maybe\" is not yes or no\n"},
         {"create = 1", "tovset: a.txt:1: create: \"1\" is not yes or no\n"},
         {"drive = CD", "tovset: a.txt:1: drive: \"CD\" is not a drive letter\n"},
@@ -140,11 +143,19 @@ TEST(answers, yes_and_no_in_any_case)
 
 TEST(answers, what_is_saved_reads_back_as_the_same_answers)
 {
-    const answer_values both = {'D', "\\tovik\\x", "ct1", "TK", 'Y', "D:\\", 'Y',
-                                "D:\\ACADR13\\COMMON\\SUPPORT", 'Y'};
+    const answer_values both = {
+        'D', "\\tovik\\x", "ct1", "TK", 'Y', "D:\\", 'Y', "D:\\ACADR13\\COMMON\\SUPPORT", 'Y'};
     const answer_values none = {'C', "\\RUVCAD", "CT", "TK", 'N', "C:\\", 'N', "C:\\", 'N'};
-    const answer_values accented = {'C', "\\NEW\x82", "CT", "TK", 'Y', "C:\\\x87" "A",
-                                    'N', "C:\\", 'N'};
+    const answer_values accented = {'C',
+                                    "\\NEW\x82",
+                                    "CT",
+                                    "TK",
+                                    'Y',
+                                    "C:\\\x87"
+                                    "A",
+                                    'N',
+                                    "C:\\",
+                                    'N'};
     for (const answer_values *v : {&both, &none, &accented}) {
         char text[2048];
         size_t n = answers_format(v, text, sizeof text);
@@ -157,7 +168,10 @@ TEST(answers, what_is_saved_reads_back_as_the_same_answers)
         // In UTF-8, as the file is read.
         if (v == &accented) {
             EXPECT_NE(strstr(text, "directory = \\NEW\xc3\xa9\n"), nullptr) << text;
-            EXPECT_NE(strstr(text, "autoexec_dir = C:\\\xc3\xa7" "A\n"), nullptr) << text;
+            EXPECT_NE(strstr(text, "autoexec_dir = C:\\\xc3\xa7"
+                                   "A\n"),
+                      nullptr)
+                << text;
         }
         EXPECT_EQ(af.value[AK_DRIVE][0], v->drive);
         EXPECT_STREQ(af.value[AK_DIRECTORY], v->directory);

@@ -16,7 +16,7 @@
 namespace {
 
 const char defaults[] = "\r\r\r\r\r\r\r\r\r";
-const long long BIG = 17LL << 20;   // a copy of three steps
+const long long BIG = 17LL << 20;  // a copy of three steps
 
 long long size_of(const std::string &p)
 {
@@ -92,7 +92,7 @@ TEST(breaks, a_signal_at_any_point_leaves_no_file_half_made)
 
 namespace {
 
-int copy_row;               // the big copy's screen row, once seen
+int copy_row;  // the big copy's screen row, once seen
 int with_pct, others_with_pct;
 
 // The text after a row's dots, or "" when it has none.

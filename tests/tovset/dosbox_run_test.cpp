@@ -95,9 +95,9 @@ TEST(dosbox_run, the_set_line_goes_where_dosbox_will_see_it)
     enum { QUIET, NOT_RUN, OTHER_C, OTHER_D };
     const struct {
         const char *what;
-        const char *autoexec;     // after the mount of C:
+        const char *autoexec;  // after the mount of C:
         const char *answers;
-        bool override_c;          // --drive C= another directory
+        bool override_c;  // --drive C= another directory
         bool added;
         int warn;
     } cases[] = {
@@ -106,7 +106,8 @@ TEST(dosbox_run, the_set_line_goes_where_dosbox_will_see_it)
         {"yes", "c:\r\nacad\r\n", "dosbox_autoexec = yes\n", false, true, QUIET},
         {"the key left out", "c:\r\nacad\r\n", "", false, false, NOT_RUN},
         {"no", "c:\r\nacad\r\n", "dosbox_autoexec = no\n", false, false, NOT_RUN},
-        {"drive C: overridden", "c:\r\nacad\r\n", "create = yes\nacadlsp = no\ndosbox_autoexec = yes\n", true, false, OTHER_C},
+        {"drive C: overridden", "c:\r\nacad\r\n",
+         "create = yes\nacadlsp = no\ndosbox_autoexec = yes\n", true, false, OTHER_C},
         {"AUTOEXEC.BAT on a drive it does not mount", "c:\r\nacad\r\n",
          "autoexec_dir = D:\\\ndosbox_autoexec = yes\n", false, false, OTHER_D},
     };
@@ -122,9 +123,11 @@ TEST(dosbox_run, the_set_line_goes_where_dosbox_will_see_it)
         const std::string err[] = {
             "", warn_not_run(conf),
             "tovset: warning: DOSBox's drive C: is not the one installed to, so DOSBox does not see "
-            "C:\\AUTOEXEC.BAT (" + conf + " mounts " + w.c + " as C:).\n",
+            "C:\\AUTOEXEC.BAT (" +
+                conf + " mounts " + w.c + " as C:).\n",
             "tovset: warning: DOSBox's drive D: is not the one installed to, so DOSBox does not see "
-            "D:\\AUTOEXEC.BAT (" + conf + " mounts no D:).\n"};
+            "D:\\AUTOEXEC.BAT (" +
+                conf + " mounts no D:).\n"};
         const std::string c_dir = k.override_c ? other : "";
         put_file(conf, before);
 
@@ -141,7 +144,8 @@ TEST(dosbox_run, the_set_line_goes_where_dosbox_will_see_it)
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.err, err[k.warn]);
         EXPECT_EQ(get_file(conf), after);
-        EXPECT_EQ(o.out.find("Modifying " + conf + "...Completed.\nModifying ") != std::string::npos,
+        EXPECT_EQ(o.out.find("Modifying " + conf + "...Completed.\nModifying ") !=
+                      std::string::npos,
                   k.added)
             << o.out;
     }
@@ -281,7 +285,8 @@ TEST(dosbox_run, a_run_waits_for_another_and_reads_the_file_afresh)
     hook_naps(nullptr);
     EXPECT_EQ(phase, 2) << "did not wait for the file the first other run left";
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(get_file(conf), "[autoexec]\nmount c \"" + w.c + "\"\nSET RUVCAD=C:\\RUVCAD\nc:\nSET OTHER1=1\nSET OTHER2=1\n");
+    EXPECT_EQ(get_file(conf), "[autoexec]\nmount c \"" + w.c +
+                                  "\"\nSET RUVCAD=C:\\RUVCAD\nc:\nSET OTHER1=1\nSET OTHER2=1\n");
     EXPECT_NE(o.out.find("Waiting for another TOVSET run to finish with " + conf + "."),
               std::string::npos)
         << o.out;

@@ -71,7 +71,7 @@ TEST(frame, fatal_message_two_rows_below_in_field_colours)
     EXPECT_EQ(hl_text(6, 4, 34), txt_press_key);
     EXPECT_EQ(hl_fg(5, 4), 14);
     EXPECT_EQ(hl_bg(5, 4), 4);
-    EXPECT_EQ(hl_keys_left(), 0);      // the key was waited for
+    EXPECT_EQ(hl_keys_left(), 0);  // the key was waited for
     EXPECT_EQ(hl_restores(), 1);
     EXPECT_EQ(_gettextcolor(), 7);
     EXPECT_EQ(_getbkcolor(), 0);

@@ -105,7 +105,11 @@ TEST(run, drive_d_moves_the_defaults)
 
 TEST(run, no_to_either_or_both_edits)
 {
-    const struct { const char *name, *keys; bool autoexec_changed, lsp_changed; int lsp_question_row; } cases[] = {
+    const struct {
+        const char *name, *keys;
+        bool autoexec_changed, lsp_changed;
+        int lsp_question_row;
+    } cases[] = {
         {"N to AUTOEXEC.BAT", "\r\r\r\rn\r\r\r", false, true, 15},
         {"N to ACAD.LSP", "\r\r\r\r\r\rn\r", true, false, 17},
         {"N to both", "\r\r\r\rnn\r", false, false, 15},
@@ -148,10 +152,15 @@ TEST(run, install_directory_in_lower_case_and_long)
 
 TEST(run, escape_at_each_single_key_question_cancels)
 {
-    const struct { const char *name, *keys; } cases[] = {
-        {"drive", "\x1b" "x"},
-        {"AUTOEXEC.BAT", "\r\r\r\r\x1b" "x"},
-        {"ACAD.LSP", "\r\r\r\r\r\r\x1b" "x"},
+    const struct {
+        const char *name, *keys;
+    } cases[] = {
+        {"drive", "\x1b"
+                  "x"},
+        {"AUTOEXEC.BAT", "\r\r\r\r\x1b"
+                         "x"},
+        {"ACAD.LSP", "\r\r\r\r\r\r\x1b"
+                     "x"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);

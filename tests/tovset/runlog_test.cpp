@@ -131,24 +131,49 @@ TEST(set, answers_over_beside_and_without_the_file)
 {
     const struct {
         const char *what;
-        const char *answers;               // nullptr: no --answers
+        const char *answers;  // nullptr: no --answers
         std::vector<const char *> sets;
         int status;
-        std::string made, err;             // made: a file the run leaves, under the world
+        std::string made, err;  // made: a file the run leaves, under the world
     } cases[] = {
         {"over the file", "directory = \\A\n", {"directory=\\B"}, 0, "C/B/TOVIK.LSP", ""},
         {"beside the file", "directory = \\A\n", {" drive = d "}, 0, "D/A/TOVIK.LSP", ""},
         {"alone", nullptr, {"drive=D", "autoexec=no"}, 0, "D/RUVCAD/TOVIK.LSP", ""},
-        {"a refused answer", nullptr, {"drive=E"}, 2, "",
+        {"a refused answer",
+         nullptr,
+         {"drive=E"},
+         2,
+         "",
          "tovset: --set drive: drive E: is not mapped\n"},
-        {"a value its key never takes", "", {"autoexec=maybe"}, 2, "",
+        {"a value its key never takes",
+         "",
+         {"autoexec=maybe"},
+         2,
+         "",
          "tovset: --set autoexec: autoexec: \"maybe\" is not yes or no\n"},
-        {"an unknown key", nullptr, {"colour=red"}, 2, "",
+        {"an unknown key",
+         nullptr,
+         {"colour=red"},
+         2,
+         "",
          "tovset: --set colour: unknown key \"colour\"\n"},
-        {"no value", nullptr, {"drive"}, 2, "", "tovset: --set drive: not a \"key = value\" line\n"},
-        {"a key twice", nullptr, {"drive=c", "drive=d"}, 2, "",
+        {"no value",
+         nullptr,
+         {"drive"},
+         2,
+         "",
+         "tovset: --set drive: not a \"key = value\" line\n"},
+        {"a key twice",
+         nullptr,
+         {"drive=c", "drive=d"},
+         2,
+         "",
          "tovset: --set drive: drive is given a second time with --set\n"},
-        {"the file's own mistakes still by line", "\ncolour = red\n", {"drive=d"}, 2, "",
+        {"the file's own mistakes still by line",
+         "\ncolour = red\n",
+         {"drive=d"},
+         2,
+         "",
          "tovset: " + std::string("FILE") + ":2: unknown key \"colour\"\n"},
     };
     for (const auto &c : cases) {
@@ -181,18 +206,18 @@ TEST(runlog, an_unattended_run_is_recorded_line_by_line)
     ASSERT_EQ(text.compare(0, 15, "an earlier run\n"), 0);
     put_file(w.t / "run.log.tail", text.substr(15));
     std::string got = joined(log_lines(w.t / "run.log.tail"));
-    std::string want =
-        "answer drive = C (the default)\n"
-        "answer directory = C:\\RUVCAD (given)\n"
-        "answer ct_name = X1 (given)\n"
-        "answer tk_name = TK (the default)\n"
-        "answer autoexec = yes (the default)\n"
-        "answer autoexec_dir = C:\\ (the default)\n"
-        "answer acadlsp = yes (given)\n"
-        "answer acadlsp_dir = C:\\ACADR13\\COMMON\\SUPPORT (the default)\n"
-        "answer create = no (the default)\n"
-        "step Make directory C:\\RUVCAD (" + host(w, "C/RUVCAD") + "): Completed.\n" +
-        default_steps(w) + "end status 0\n";
+    std::string want = "answer drive = C (the default)\n"
+                       "answer directory = C:\\RUVCAD (given)\n"
+                       "answer ct_name = X1 (given)\n"
+                       "answer tk_name = TK (the default)\n"
+                       "answer autoexec = yes (the default)\n"
+                       "answer autoexec_dir = C:\\ (the default)\n"
+                       "answer acadlsp = yes (given)\n"
+                       "answer acadlsp_dir = C:\\ACADR13\\COMMON\\SUPPORT (the default)\n"
+                       "answer create = no (the default)\n"
+                       "step Make directory C:\\RUVCAD (" +
+                       host(w, "C/RUVCAD") + "): Completed.\n" + default_steps(w) +
+                       "end status 0\n";
     EXPECT_EQ(got, want);
 }
 
@@ -210,19 +235,21 @@ TEST(runlog, an_interactive_run_is_recorded_up_to_its_end)
     ASSERT_EQ(st, 0);
     std::string got = joined(log_lines(log));
     std::string steps = default_steps(w, "NEW/SUB");
-    std::string want =
-        "step Make directory C:\\NEW (" + host(w, "C/NEW") + "): Completed.\n"
-        "step Make directory C:\\NEW\\SUB (" + host(w, "C/NEW/SUB") + "): Completed.\n"
-        "answer drive = C (the default)\n"
-        "answer directory = C:\\NEW\\SUB (given)\n"
-        "answer ct_name = CT (the default)\n"
-        "answer tk_name = TK (the default)\n"
-        "answer autoexec = yes (the default)\n"
-        "answer autoexec_dir = C:\\ (the default)\n"
-        "answer acadlsp = yes (the default)\n"
-        "answer acadlsp_dir = C:\\ACADR13\\COMMON\\SUPPORT (the default)\n"
-        "answer create = no (the default)\n" +
-        steps + "end status 0\n";
+    std::string want = "step Make directory C:\\NEW (" + host(w, "C/NEW") +
+                       "): Completed.\n"
+                       "step Make directory C:\\NEW\\SUB (" +
+                       host(w, "C/NEW/SUB") +
+                       "): Completed.\n"
+                       "answer drive = C (the default)\n"
+                       "answer directory = C:\\NEW\\SUB (given)\n"
+                       "answer ct_name = CT (the default)\n"
+                       "answer tk_name = TK (the default)\n"
+                       "answer autoexec = yes (the default)\n"
+                       "answer autoexec_dir = C:\\ (the default)\n"
+                       "answer acadlsp = yes (the default)\n"
+                       "answer acadlsp_dir = C:\\ACADR13\\COMMON\\SUPPORT (the default)\n"
+                       "answer create = no (the default)\n" +
+                       steps + "end status 0\n";
     EXPECT_EQ(got, want);
 }
 
@@ -254,7 +281,7 @@ TEST(runlog, a_break_records_the_step_it_stopped)
 TEST(runlog, the_log_is_none_of_the_files_the_run_changes)
 {
     const struct {
-        std::string file;    // under the world
+        std::string file;  // under the world
         std::string dos;
         bool existed;
     } cases[] = {
@@ -273,7 +300,8 @@ TEST(runlog, the_log_is_none_of_the_files_the_run_changes)
         std::string before = get_file(log);
         outcome o = unattended(w, "", {}, log);
         EXPECT_EQ(o.status, 2);
-        EXPECT_EQ(o.err, "tovset: --log " + log + ": it is " + c.dos + ", which this run changes\n");
+        EXPECT_EQ(o.err,
+                  "tovset: --log " + log + ": it is " + c.dos + ", which this run changes\n");
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(path_exists(log), c.existed);
         EXPECT_EQ(get_file(log), before);

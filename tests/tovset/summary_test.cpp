@@ -54,8 +54,8 @@ TEST(summary, after_each_kind_of_end)
     const struct {
         const char *name;
         const char *keys;
-        const char *missing;    // a product file taken off the disk first
-        int brk;                // a SIGTERM at this look for a break
+        const char *missing;  // a product file taken off the disk first
+        int brk;              // a SIGTERM at this look for a break
         int status;
         const char *text;
     } cases[] = {
@@ -153,7 +153,7 @@ TEST(summary, the_later_set_line_is_looked_for_in_the_whole_file)
     start_world(w, "");
     summary_start();
     bat_of_other = w.bat(w.c);
-    put_file(bat_of_other, "");     // emptied by the other run's rewrite
+    put_file(bat_of_other, "");  // emptied by the other run's rewrite
     other_run = host_open_lock(bat_of_other.c_str(), 1);
     ASSERT_GE(other_run, 0);
     ASSERT_EQ(host_trylock(other_run), 0);

@@ -41,8 +41,8 @@ typedef std::map<std::string, std::string> tree;
 tree world_tree(const install_world &w)
 {
     tree all;
-    for (const auto &[name, dir] : {std::pair<std::string, std::string>{"C", w.c}, {"D", w.d},
-                                    {"disk", w.disk}})
+    for (const auto &[name, dir] :
+         {std::pair<std::string, std::string>{"C", w.c}, {"D", w.d}, {"disk", w.disk}})
         for (const auto &[k, v] : tree_of(dir))
             all[name + k] = v;
     return all;
@@ -152,22 +152,21 @@ std::string screen_has(const std::string &text)
     return "not on the screen: " + text;
 }
 
-const char install_lines[] =
-    "Installing files...\n"
-    "Building C:\\RUVCAD\\TOVIK.LSP...Completed.\n"
-    "Copying TOVSET.EXE to C:\\RUVCAD\\TOVSET.EXE...Completed.\n"
-    "Copying _TOVIK.LSP to C:\\RUVCAD\\_TOVIK.LSP...Completed.\n"
-    "Copying TOVIK.DCL to C:\\RUVCAD\\TOVIK.DCL...Completed.\n"
-    "Copying TOVIK.DOC to C:\\RUVCAD\\TOVIK.DOC...Completed.\n"
-    "Copying TOVIK.HLP to C:\\RUVCAD\\TOVIK.HLP...Completed.\n"
-    "Copying TOVIK.HLX to C:\\RUVCAD\\TOVIK.HLX...Completed.\n"
-    "Copying TK.INI to C:\\RUVCAD\\TK.INI...Completed.\n"
-    "Copying CT.INI to C:\\RUVCAD\\CT.INI...Completed.\n"
-    "Copying RUV_LOGO.SLD to C:\\RUVCAD\\RUV_LOGO.SLD...Completed.\n"
-    "Copying LISTING.TXT to C:\\RUVCAD\\LISTING.TXT...Completed.\n"
-    "Copying CATALOG.TXT to C:\\RUVCAD\\CATALOG.TXT...Completed.\n"
-    "Modifying C:\\AUTOEXEC.BAT...Completed.\n"
-    "Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.\n";
+const char install_lines[] = "Installing files...\n"
+                             "Building C:\\RUVCAD\\TOVIK.LSP...Completed.\n"
+                             "Copying TOVSET.EXE to C:\\RUVCAD\\TOVSET.EXE...Completed.\n"
+                             "Copying _TOVIK.LSP to C:\\RUVCAD\\_TOVIK.LSP...Completed.\n"
+                             "Copying TOVIK.DCL to C:\\RUVCAD\\TOVIK.DCL...Completed.\n"
+                             "Copying TOVIK.DOC to C:\\RUVCAD\\TOVIK.DOC...Completed.\n"
+                             "Copying TOVIK.HLP to C:\\RUVCAD\\TOVIK.HLP...Completed.\n"
+                             "Copying TOVIK.HLX to C:\\RUVCAD\\TOVIK.HLX...Completed.\n"
+                             "Copying TK.INI to C:\\RUVCAD\\TK.INI...Completed.\n"
+                             "Copying CT.INI to C:\\RUVCAD\\CT.INI...Completed.\n"
+                             "Copying RUV_LOGO.SLD to C:\\RUVCAD\\RUV_LOGO.SLD...Completed.\n"
+                             "Copying LISTING.TXT to C:\\RUVCAD\\LISTING.TXT...Completed.\n"
+                             "Copying CATALOG.TXT to C:\\RUVCAD\\CATALOG.TXT...Completed.\n"
+                             "Modifying C:\\AUTOEXEC.BAT...Completed.\n"
+                             "Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.\n";
 
 }  // namespace
 
@@ -181,15 +180,13 @@ TEST(unattended, leaves_the_files_an_interactive_run_with_the_same_answers_leave
         std::string keys, answers;
     } cases[] = {
         {"every default", true, "\r\r\r\r\r\r\r\r\r", ""},
-        {"drive D, own directory and name, no AUTOEXEC.BAT edit", true,
-         "dtovik\\x\rab1\r\rny\r\r",
+        {"drive D, own directory and name, no AUTOEXEC.BAT edit", true, "dtovik\\x\rab1\r\rny\r\r",
          "drive = d\ndirectory = tovik\\x\nct_name = ab1\nautoexec = no\n"},
         {"both text files made, ACAD.LSP in the root", false, "\r\r\r\ry\ryyC:\\\ry\r",
          "create = yes\nacadlsp_dir = C:\\\n"},
         {"no edit at all", true, "\r\\\r\r\rnn\r", "autoexec = n\nacadlsp = N\ndirectory = \\\n"},
         // Typed in code page 437, written and saved in UTF-8.
-        {"an accented directory", true, "\rNEW\x82\r\r\r\r\r\r\r\r",
-         "directory = NEW\xc3\xa9\n"},
+        {"an accented directory", true, "\rNEW\x82\r\r\r\r\r\r\r\r", "directory = NEW\xc3\xa9\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,7 +221,7 @@ TEST(unattended, a_refused_answer_ends_the_run_before_anything_is_written)
     // the screen's "try again".
     const struct {
         bool text_files;
-        std::string answers, reason;   // reason after "tovset: FILE"
+        std::string answers, reason;  // reason after "tovset: FILE"
     } cases[] = {
         {true, "drive = E", ":1: drive E: is not mapped"},
         {true, "drive = e", ":1: drive E: is not mapped"},
@@ -241,7 +238,8 @@ TEST(unattended, a_refused_answer_ends_the_run_before_anything_is_written)
         {true, "directory = A.B.C", ":1: \"A.B.C\": a second dot cannot be in a DOS name"},
         {true, "create = yes\nacadlsp_dir = C:\\A;B", ":2: \"A;B\": \";\" cannot be in a DOS name"},
         {true, "ct_name = a-b", ":1: \"a-b\": a command name is letters and digits only"},
-        {true, "tk_name = " + std::string(81, 'k'), ":1: a command name is at most 80 characters long"},
+        {true, "tk_name = " + std::string(81, 'k'),
+         ":1: a command name is at most 80 characters long"},
         {true, "autoexec_dir = C:\\DOS",
          ":1: C:\\DOS\\AUTOEXEC.BAT not found (create = yes makes it, empty)"},
         {true, "autoexec_dir = C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP",
@@ -400,7 +398,9 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
                 EXPECT_EQ(dry.err, k.err);
             else
                 EXPECT_NE(dry.err.find("tovset: cannot install: not enough room on the disk of "
-                                       "C:\\: "), std::string::npos) << dry.err;
+                                       "C:\\: "),
+                          std::string::npos)
+                    << dry.err;
             outcome o = unattended(w, k.answers);
             EXPECT_EQ(o.status, k.status);
             EXPECT_EQ(o.err, dry.err);
@@ -417,13 +417,16 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
         else if (k.where == BAT_RO)
             r = on_readonly(w.bat(w.c), both);
         else if (k.where == FULL)
-            r = on_full(w.c, [&] {
-                put_file(w.bat(w.c), old_autoexec);
-                mkdir((w.c + "/ACADR13").c_str(), 0755);
-                mkdir((w.c + "/ACADR13/COMMON").c_str(), 0755);
-                mkdir((w.c + "/ACADR13/COMMON/SUPPORT").c_str(), 0755);
-                put_file(w.lsp(w.c), old_acadlsp);
-            }, both);
+            r = on_full(
+                w.c,
+                [&] {
+                    put_file(w.bat(w.c), old_autoexec);
+                    mkdir((w.c + "/ACADR13").c_str(), 0755);
+                    mkdir((w.c + "/ACADR13/COMMON").c_str(), 0755);
+                    mkdir((w.c + "/ACADR13/COMMON/SUPPORT").c_str(), 0755);
+                    put_file(w.lsp(w.c), old_acadlsp);
+                },
+                both);
         else
             both();
         if (r < 0)
@@ -480,8 +483,9 @@ TEST(unattended, a_removal_that_cannot_remove_gives_the_reason)
     int r = on_readonly(w.c + "/RUVCAD", [&] {
         outcome o = unattended(w, "", 0, 1);
         EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(o.err, "tovset: Error - cannot remove C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled. (" +
-                             std::string(strerror(EROFS)) + ")\n");
+        EXPECT_EQ(o.err,
+                  "tovset: Error - cannot remove C:\\RUVCAD\\TOVIK.LSP, TOVSET cancelled. (" +
+                      std::string(strerror(EROFS)) + ")\n");
     });
     if (r < 0)
         GTEST_SKIP() << "no read-only medium to be had";
@@ -505,10 +509,13 @@ TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
     put_file(real.bat(real.c), get_file(w.bat(w.c)));
     ASSERT_EQ(unattended(real, answers).status, 0);
     const std::string lsp_size = std::to_string(get_file(real.c + "/A/B/TOVIK.LSP").size());
-    std::string want = "Make directory C:\\A (" + host(w.c, "/A") + ")\n"
-                       "Make directory C:\\A\\B (" + host(w.c, "/A/B") + ")\n"
-                       "Write C:\\A\\B\\TOVIK.LSP (" + host(w.c, "/A/B/TOVIK.LSP") + ", " +
-                       lsp_size + " bytes)\n";
+    std::string want = "Make directory C:\\A (" + host(w.c, "/A") +
+                       ")\n"
+                       "Make directory C:\\A\\B (" +
+                       host(w.c, "/A/B") +
+                       ")\n"
+                       "Write C:\\A\\B\\TOVIK.LSP (" +
+                       host(w.c, "/A/B/TOVIK.LSP") + ", " + lsp_size + " bytes)\n";
     for (const std::string &f : product_files)
         want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" + host(w.c, "/A/B/" + f) +
                 ", " + std::to_string(product_bytes(f).size()) + " bytes)\n";
@@ -527,9 +534,8 @@ TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
     want = "Write C:\\A\\B\\TOVIK.LSP (" + host(done.c, "/A/B/TOVIK.LSP") + ", " + lsp_size +
            " bytes): unchanged\n";
     for (const std::string &f : product_files)
-        want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" +
-                host(done.c, "/A/B/" + f) + ", " + std::to_string(product_bytes(f).size()) +
-                " bytes): unchanged\n";
+        want += std::string("Copy ") + f + " to C:\\A\\B\\" + f + " (" + host(done.c, "/A/B/" + f) +
+                ", " + std::to_string(product_bytes(f).size()) + " bytes): unchanged\n";
     want += "Insert into C:\\AUTOEXEC.BAT (" + host(done.c, "/AUTOEXEC.BAT") +
             ") as line 1: SET RUVCAD=C:\\A\\B: unchanged\n";
     EXPECT_EQ(o.out, want);
@@ -552,7 +558,8 @@ TEST(unattended, a_dry_run_names_what_a_cut_name_reaches)
 
     put_file(w.c + "/TOVIKPRO/SUB/CT.INI", "mine too\r\n");
     o = unattended(w, "directory = \\TOVIKPROGRAM\nacadlsp = no\nautoexec = no\n", 1);
-    EXPECT_NE(o.out.find("Copy CT.INI to C:\\TOVIKPROGRAM\\CT.INI (" + host(w.c, "/TOVIKPRO/CT.INI") + ", " +
+    EXPECT_NE(o.out.find("Copy CT.INI to C:\\TOVIKPROGRAM\\CT.INI (" +
+                         host(w.c, "/TOVIKPRO/CT.INI") + ", " +
                          std::to_string(product_bytes("CT.INI").size()) +
                          " bytes; replaces an existing file of 17 bytes)\n"),
               std::string::npos)
@@ -616,11 +623,14 @@ TEST(unattended, a_work_dir_that_is_not_there_is_refused)
     outcome o = unattended(w, "work_dir = C:\\NOWHERE\n");
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("answers.txt:1: work_dir: \"C:\\NOWHERE\" is not an existing DOS "
-                         "directory\n"), std::string::npos) << o.err;
+                         "directory\n"),
+              std::string::npos)
+        << o.err;
     o = unattended(w, "dosbox_autoexec = maybe\n");
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("answers.txt:1: dosbox_autoexec: \"maybe\" is not yes or no\n"),
-              std::string::npos) << o.err;
+              std::string::npos)
+        << o.err;
 }
 
 // An accented DOS name from the file is the same name on the host and in
@@ -701,8 +711,7 @@ TEST(unattended, a_removal_keeps_what_is_not_exactly_the_installers_and_says_so)
          {"Kept C:\\RUVCAD\\TOVIK.LSP: it is not the loader file these command names give\n",
           "Kept C:\\RUVCAD\\TK.INI: it differs from the installation disk's file\n",
           "Kept in C:\\AUTOEXEC.BAT line 4: set ruvcad=C:\\ELSE\n",
-          "Kept C:\\RUVCAD: other files are in it\n",
-          "Removing C:\\RUVCAD\\CT.INI...Completed.\n"})
+          "Kept C:\\RUVCAD: other files are in it\n", "Removing C:\\RUVCAD\\CT.INI...Completed.\n"})
         EXPECT_NE(o.out.find(line), std::string::npos) << line << o.out;
     EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec + "set ruvcad=C:\\ELSE\r\n");
     EXPECT_EQ(get_file(w.lsp(w.c)).find("tovik.lsp"), std::string::npos);
@@ -741,14 +750,15 @@ TEST(unattended, a_removal_ends_with_what_it_came_to)
         const char *what;
         std::string answers;
         int status;
-        std::string last;     // of a real run; "" for a dry run's own
+        std::string last;  // of a real run; "" for a dry run's own
         std::function<void(install_world &, std::string *start)> setup;
         std::string dry_last;
     } cases[] = {
         {"all of it", "", 0, "TOVIK was removed.", [](install_world &, std::string *) {}, ""},
         {"the user's own file in the directory", "", 0, "TOVIK was removed.",
          [](install_world &w, std::string *) { put_file(w.c + "/RUVCAD/MINE.TXT", "x"); }, ""},
-        {"away from the disk", "", 3, part + "11 of 12 files and 0 of the 2 lines it put in were kept.",
+        {"away from the disk", "", 3,
+         part + "11 of 12 files and 0 of the 2 lines it put in were kept.",
          [](install_world &w, std::string *) {
              for (const std::string &f : product_files)
                  unlink((w.disk + "/" + f).c_str());
@@ -791,7 +801,8 @@ TEST(unattended, a_removal_ends_with_what_it_came_to)
         EXPECT_EQ(last_line(o.out), c.last) << o.out;
         EXPECT_EQ(o.err, "");
         if (c.status == 0) {
-            EXPECT_FALSE(path_exists(w.c + (c.answers.empty() ? "/RUVCAD" : "/SECOND") + "/CT.INI"));
+            EXPECT_FALSE(
+                path_exists(w.c + (c.answers.empty() ? "/RUVCAD" : "/SECOND") + "/CT.INI"));
         }
         // Copies kept away from the disk are said how to be removed.
         EXPECT_EQ(o.out.find("run the removal from the installation disk") != std::string::npos,
@@ -832,9 +843,10 @@ TEST(unattended, the_load_line_stays_while_another_installation_needs_it)
 
     outcome o = unattended(w, "directory = \\SECOND\n", 0, 1);
     EXPECT_EQ(o.status, 0) << o.out;
-    EXPECT_NE(o.out.find("Kept in C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP line 3: " + load +
-                         ": the installation in C:\\RUVCAD (line 2 of C:\\AUTOEXEC.BAT) needs it\n"),
-              std::string::npos)
+    EXPECT_NE(
+        o.out.find("Kept in C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP line 3: " + load +
+                   ": the installation in C:\\RUVCAD (line 2 of C:\\AUTOEXEC.BAT) needs it\n"),
+        std::string::npos)
         << o.out;
     EXPECT_EQ(get_file(w.lsp(w.c)), lsp_both);
     EXPECT_EQ(get_file(w.bat(w.c)), "SET RUVCAD=C:\\RUVCAD\r\n" + old_autoexec);
@@ -905,13 +917,19 @@ TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
     // installation's summary tells what it made.
     EXPECT_EQ(hl_epilogue(),
               "TOVIK was removed.\n"
-              "Removed 12 files from C:\\RUVCAD (" + native(w.c + "/RUVCAD") + ").\n"
-              "Changed C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP (" + native(w.lsp(w.c)) +
+              "Removed 12 files from C:\\RUVCAD (" +
+                  native(w.c + "/RUVCAD") +
+                  ").\n"
+                  "Changed C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP (" +
+                  native(w.lsp(w.c)) +
                   "), taking out the line:\n"
-              "    (load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK\n"
-              "Changed C:\\AUTOEXEC.BAT (" + native(w.bat(w.c)) + "), taking out the line:\n"
-              "    SET RUVCAD=C:\\RUVCAD\n"
-              "Removed the directory C:\\RUVCAD (" + native(w.c + "/RUVCAD") + ").\n");
+                  "    (load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK\n"
+                  "Changed C:\\AUTOEXEC.BAT (" +
+                  native(w.bat(w.c)) +
+                  "), taking out the line:\n"
+                  "    SET RUVCAD=C:\\RUVCAD\n"
+                  "Removed the directory C:\\RUVCAD (" +
+                  native(w.c + "/RUVCAD") + ").\n");
     EXPECT_FALSE(hl_epilogue_err());
     // The rewrite ends the last line of ACAD.LSP, as the insertion did.
     EXPECT_EQ(get_file(w.lsp(w.c)), old_acadlsp + "\r\n");
@@ -946,7 +964,8 @@ TEST(unattended, answers_that_cannot_be_saved_do_not_stop_the_installation)
     std::string saved = w.t / "no/such/dir.txt";
     std::string err;
     ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\r\r", saved.c_str(), 0, &err), 0);
-    EXPECT_EQ(err, "tovset: " + saved + ": the answers could not be saved: No such file or directory\n");
+    EXPECT_EQ(err,
+              "tovset: " + saved + ": the answers could not be saved: No such file or directory\n");
     EXPECT_TRUE(path_exists(w.c + "/RUVCAD/CATALOG.TXT"));
     EXPECT_NE(get_file(w.bat(w.c)), old_autoexec);
 }
@@ -959,15 +978,15 @@ TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
     const std::string c = "tovset: ";
     const struct {
         const char *name;
-        int uninstall;          // 2: a dry run of the installation
-        int brk;                // a SIGTERM at this look, or 0
-        const char *fault;      // a write that fails, or nullptr
+        int uninstall;      // 2: a dry run of the installation
+        int brk;            // a SIGTERM at this look, or 0
+        const char *fault;  // a write that fails, or nullptr
         int status;
-        std::string err;        // with {C} for drive C:'s host directory
+        std::string err;  // with {C} for drive C:'s host directory
     } cases[] = {
         {"a signal during the copies", 0, 3, nullptr, 143,
-         c + "TOVSET was stopped before the installation was complete.\n" + c + "Done before it:\n" + c +
-             "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n" + c +
+         c + "TOVSET was stopped before the installation was complete.\n" + c +
+             "Done before it:\n" + c + "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n" + c +
              "Wrote 1 file into C:\\RUVCAD ({C}/RUVCAD).\n"},
         {"a failed write", 0, 0, "RUVCAD\\TOVIK.HLX", 1,
          c + "Done before it:\n" + c + "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n" + c +
@@ -977,12 +996,13 @@ TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
          c + "TOVSET was stopped before the removal was complete.\n" + c + "Done before it:\n" + c +
              "Removed 1 file from C:\\RUVCAD ({C}/RUVCAD).\n" + c +
              "Changed C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP ({C}/ACADR13/COMMON/SUPPORT/"
-             "ACAD.LSP), taking out the line:\n" + c +
-             "    (load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK\n" + c +
+             "ACAD.LSP), taking out the line:\n" +
+             c + "    (load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK\n" + c +
              "Changed C:\\AUTOEXEC.BAT ({C}/AUTOEXEC.BAT), taking out the line:\n" + c +
              "    SET RUVCAD=C:\\RUVCAD\n"},
         {"a signal in a dry run", 2, 3, nullptr, 143,
-         c + "TOVSET was stopped before the installation was complete.\n" + c + "Nothing was changed.\n"},
+         c + "TOVSET was stopped before the installation was complete.\n" + c +
+             "Nothing was changed.\n"},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
@@ -1127,9 +1147,10 @@ TEST(unattended, a_reinstall_elsewhere_warns_on_standard_error_only)
     EXPECT_EQ(o.err, "");
     o = unattended(w, "directory = OTHER\n");
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.err,
-              "tovset: warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again, to another directory; DOS "
-              "takes that later line, not the new first one.\n");
+    EXPECT_EQ(
+        o.err,
+        "tovset: warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again, to another directory; DOS "
+        "takes that later line, not the new first one.\n");
     EXPECT_EQ(o.out.find("Warning"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("is installed"), std::string::npos) << o.out;
 }
@@ -1162,10 +1183,9 @@ TEST(unattended, a_file_another_run_holds_is_waited_for_and_said_once)
     if (held_by_other >= 0)
         host_close(held_by_other);
     EXPECT_EQ(o.status, 0) << o.err;
-    const std::string wait =
-        "Modifying C:\\AUTOEXEC.BAT...\n"
-        "Waiting for another TOVSET run to finish with C:\\AUTOEXEC.BAT.\n"
-        "Modifying C:\\AUTOEXEC.BAT...Completed.\n";
+    const std::string wait = "Modifying C:\\AUTOEXEC.BAT...\n"
+                             "Waiting for another TOVSET run to finish with C:\\AUTOEXEC.BAT.\n"
+                             "Modifying C:\\AUTOEXEC.BAT...Completed.\n";
     size_t at = o.out.find(wait);
     EXPECT_NE(at, std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("Waiting", at + wait.size()), std::string::npos) << o.out;

@@ -36,8 +36,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "condump: cannot attach to the console of %lu\n", (unsigned long)pid);
         return 1;
     }
-    HANDLE h = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     static CHAR_INFO cells[25 * 80];
     COORD size = {80, 25}, at = {0, 0};
     SMALL_RECT r = {0, 0, 79, 24};

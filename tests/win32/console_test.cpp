@@ -45,7 +45,7 @@ struct console {
     }
 };
 
-CHAR_INFO cell_at(int row, int col)   // screen row and column from 1
+CHAR_INFO cell_at(int row, int col)  // screen row and column from 1
 {
     HANDLE h = conout();
     CHAR_INFO c = {};
@@ -84,7 +84,7 @@ TEST(console, cells_are_glyphs_and_pc_attributes)
     scr::_settextposition(3, 5);
     scr::_settextcolor(14);
     scr::_setbkcolor(4);
-    scr::_outtext("A\xb0\xdb\x81");   // letter, shade, block, u umlaut
+    scr::_outtext("A\xb0\xdb\x81");  // letter, shade, block, u umlaut
     con_update();
 
     const WCHAR glyphs[] = {L'A', 0x2591, 0x2588, 0x00FC};
@@ -92,9 +92,9 @@ TEST(console, cells_are_glyphs_and_pc_attributes)
         SCOPED_TRACE(i);
         CHAR_INFO ci = cell_at(3, 5 + i);
         EXPECT_EQ(ci.Char.UnicodeChar, glyphs[i]);
-        EXPECT_EQ(ci.Attributes & 0xff, 0x4e);   // yellow on red, as the PC had it
+        EXPECT_EQ(ci.Attributes & 0xff, 0x4e);  // yellow on red, as the PC had it
     }
-    EXPECT_EQ(cell_at(3, 9).Attributes & 0xff, 0x07);   // the rest as cleared
+    EXPECT_EQ(cell_at(3, 9).Attributes & 0xff, 0x07);  // the rest as cleared
 }
 
 TEST(console, keys_become_pc_key_codes)
@@ -115,14 +115,15 @@ TEST(console, keys_become_pc_key_codes)
         {"Shift-Tab", key(VK_TAB, 0x0f, L'\t', SHIFT_PRESSED), {0, 15}},
         {"Alt-X", key('X', 0x2d, L'x', LEFT_ALT_PRESSED), {0, 45}},
         {"Alt-1", key('1', 0x02, L'1', LEFT_ALT_PRESSED), {0, 120}},
-        {"AltGr makes a character", key('Q', 0x10, L'@', LEFT_CTRL_PRESSED | RIGHT_ALT_PRESSED),
+        {"AltGr makes a character",
+         key('Q', 0x10, L'@', LEFT_CTRL_PRESSED | RIGHT_ALT_PRESSED),
          {'@', -9}},
     };
     console c;
     for (auto &k : cases) {
         SCOPED_TRACE(k.name);
         feed(c.in, k.in);
-        feed(c.in, key('A', 0x1e, L'a', 0, FALSE));   // a release means nothing
+        feed(c.in, key('A', 0x1e, L'a', 0, FALSE));  // a release means nothing
         EXPECT_EQ(con_getkey(), k.codes[0]);
         if (k.codes[1] != -9) {
             EXPECT_EQ(con_getkey(), k.codes[1]);
@@ -133,8 +134,8 @@ TEST(console, keys_become_pc_key_codes)
 TEST(console, a_character_outside_code_page_437_is_refused)
 {
     console c;
-    feed(c.in, key(0, 0, 0x4E00));   // a CJK character: beeped, not delivered
-    feed(c.in, key(0, 0, 0x20AC));   // nor the euro sign
+    feed(c.in, key(0, 0, 0x4E00));  // a CJK character: beeped, not delivered
+    feed(c.in, key(0, 0, 0x20AC));  // nor the euro sign
     feed(c.in, key('B', 0x30, L'b'));
     EXPECT_EQ(con_getkey(), 'b');
 }
@@ -175,7 +176,7 @@ TEST(console, a_size_event_is_taken_and_keys_go_on)
     feed(c.in, r);
     feed(c.in, key('Z', 0x2c, L'z'));
     EXPECT_EQ(con_getkey(), 'z');
-    EXPECT_EQ(cell_at(1, 1).Attributes & 0xff, 0x07);   // the screen still ours, drawn
+    EXPECT_EQ(cell_at(1, 1).Attributes & 0xff, 0x07);  // the screen still ours, drawn
 }
 
 TEST(console, the_users_screen_buffer_is_active_again_at_the_end)
@@ -194,9 +195,9 @@ TEST(console, the_users_screen_buffer_is_active_again_at_the_end)
         EXPECT_EQ(cell_at(1, 1).Char.UnicodeChar, L'X');
         con_restore();
         EXPECT_EQ(cell_at(1, 1).Char.UnicodeChar, L'M');
-        con_restore();   // twice is harmless
+        con_restore();  // twice is harmless
         EXPECT_EQ(cell_at(1, 1).Char.UnicodeChar, L'M');
-        EXPECT_EQ(con_getkey(), CON_EOF);   // nothing more once given back
+        EXPECT_EQ(con_getkey(), CON_EOF);  // nothing more once given back
     }
     CloseHandle(user);
 }

@@ -34,12 +34,12 @@ TEST(hostfs, a_file_held_open_by_another_program_is_refused_not_emptied)
         SCOPED_TRACE(o.what);
         errno = 0;
         EXPECT_EQ(o.open(p.c_str()), -1);
-        EXPECT_EQ(errno, EBUSY);    // said as what it is, not as a medium's fault
+        EXPECT_EQ(errno, EBUSY);  // said as what it is, not as a medium's fault
     }
     CloseHandle(other);
 
     EXPECT_EQ(get_file(p), "(princ)\r\n");
-    int h = host_open_write(p.c_str());   // once let go, it opens
+    int h = host_open_write(p.c_str());  // once let go, it opens
     EXPECT_GE(h, 0);
     EXPECT_EQ(host_close(h), 0);
 }
@@ -103,15 +103,18 @@ TEST(hostfs, deletes_and_renames_wait_a_moment_for_a_held_file)
         SCOPED_TRACE(what ? "rename over it" : "delete");
         std::string held = what ? q : p;
         std::wstring w(held.begin(), held.end());
-        HANDLE other = CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
+        HANDLE other = CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   0, nullptr);
         ASSERT_NE(other, INVALID_HANDLE_VALUE);
         // let go after a moment, as a scanner does
-        HANDLE let_go = CreateThread(nullptr, 0, [](void *h) -> DWORD {
-            Sleep(300);
-            CloseHandle((HANDLE)h);
-            return 0;
-        }, other, 0, nullptr);
+        HANDLE let_go = CreateThread(
+            nullptr, 0,
+            [](void *h) -> DWORD {
+                Sleep(300);
+                CloseHandle((HANDLE)h);
+                return 0;
+            },
+            other, 0, nullptr);
         if (what)
             EXPECT_EQ(host_replace(q.c_str(), "new", 3), 0) << errno;
         else
@@ -142,10 +145,12 @@ TEST(hostfs, reasons_names_and_long_paths)
     EXPECT_EQ(host_open_read(bad.c_str()), -1);
     EXPECT_EQ(errno, EILSEQ);
 
-    SetEnvironmentVariableW(L"TOVSET_TEST_NAME", L"\x0141\x00f3" L"d\x017a");
+    SetEnvironmentVariableW(L"TOVSET_TEST_NAME", L"\x0141\x00f3"
+                                                 L"d\x017a");
     char v[64];
     EXPECT_EQ(host_env("TOVSET_TEST_NAME", v, sizeof v), 1);
-    EXPECT_STREQ(v, "\xc5\x81\xc3\xb3" "d\xc5\xba");
+    EXPECT_STREQ(v, "\xc5\x81\xc3\xb3"
+                    "d\xc5\xba");
     char small[4];
     EXPECT_EQ(host_env("TOVSET_TEST_NAME", small, sizeof small), -1);
     SetEnvironmentVariableW(L"TOVSET_TEST_NAME", nullptr);
