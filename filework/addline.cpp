@@ -118,26 +118,6 @@ void let_go(edit *e)
     file_fail(what, name, e->buf, kept);
 }
 
-// The same bytes in both files.
-int same_bytes(const char *a, const char *b)
-{
-    dfile *fa = dopen(a, "rbf");
-    dfile *fb = dopen(b, "rbf");
-    int same = fa && fb;
-    while (same) {
-        int x = dgetc(fa), y = dgetc(fb);
-        if (x != y)
-            same = 0;
-        else if (x < 0)
-            break;
-    }
-    if (derror(fa) || derror(fb))
-        same = 0;
-    dclose(fa);
-    dclose(fb);
-    return same;
-}
-
 // The record as written below: the user file's DOS name, a space, its host
 // path, on one line. 1 when it reads so.
 int read_record(char *dos, size_t dn, char *host, size_t hn)
@@ -230,7 +210,7 @@ int leftover(edit *e, int found)
     int h = dlock_open(work, 0);
     int plain = h >= 0;
     dlock_close(h);
-    if (plain && with && same_bytes(work, with)) {
+    if (plain && with && dsame_bytes(work, with)) {
         if (dremove(work) != 0 || dsyncdir(work) != 0) {
             if (!found)
                 dremove(record);

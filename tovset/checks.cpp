@@ -113,7 +113,7 @@ void check_leftover(const char *dir)
     if (dos_full(work, full, sizeof full) != 0)
         snprintf(full, sizeof full, "%s", work);
     record_names(record, whose, sizeof whose);
-    if (whose[0] && same_files(work, whose))
+    if (whose[0] && dsame_bytes(work, whose))
         return;
     char reason[REASON], fatal[REASON];
     if (whose[0])

@@ -405,7 +405,7 @@ void list_install(answers *a, const char *dir)
         full = full_name(path, f);
         char what[40];
         snprintf(what, sizeof what, "\nCopy %s to ", f);
-        list_file(what, full, size_of(f), dexists(full) && same_files(f, full));
+        list_file(what, full, size_of(f), dexists(full) && dsame_bytes(f, full));
         give(full);
     }
     if (a->modauto == 'Y') {

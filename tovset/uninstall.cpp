@@ -336,7 +336,7 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
     else if (disk && !dexists(disk)) {
         why = "there is no installation disk file to compare it with";
         t.no_disk = 1;
-    } else if (disk && !dsame(disk, full) && !same_files(disk, full))
+    } else if (disk && !dsame(disk, full) && !dsame_bytes(disk, full))
         why = "it differs from the installation disk's file";
     else if (!disk && !same_text(full, text))
         why = "it is not the loader file these command names give";
@@ -381,28 +381,6 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
 }
 
 }  // namespace
-
-// The same bytes in both files.
-int same_files(const char *a, const char *b)
-{
-    dfile *fa = dopen(a, "rb");
-    dfile *fb = dopen(b, "rb");
-    int same = fa && fb;
-    while (same) {
-        int x = dgetc(fa), y = dgetc(fb);
-        if (x != y)
-            same = 0;
-        else if (x < 0)
-            break;
-    }
-    if (same && (derror(fa) || derror(fb)))
-        same = 0;
-    if (fa)
-        dclose(fa);
-    if (fb)
-        dclose(fb);
-    return same;
-}
 
 // The file holds exactly the text as a text-mode write leaves it, each
 // newline as CR LF.

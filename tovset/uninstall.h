@@ -31,9 +31,6 @@ void removal_line(int status, int dry, char *out, size_t n);
 enum { NEAR_NONE, NEAR_SET, NEAR_LOAD };
 int scan_lines(const char *fname, const char *want, int near, int dry, const char *keep = nullptr);
 
-// The same bytes in the two files (DOS names); the file holds exactly the
-// text as a text-mode write leaves it, each newline as CR LF.
-int same_files(const char *a, const char *b);
 int same_text(const char *a, const char *text);
 
 // The size of the file by DOS name, as the listings give it; -1 when it

@@ -102,6 +102,27 @@ int dsame(const char *a, const char *b)
     return dos_host(a, ha, sizeof ha) == 0 && dos_host(b, hb, sizeof hb) == 0 && host_same(ha, hb);
 }
 
+int dsame_bytes(const char *a, const char *b)
+{
+    dfile *fa = dopen(a, "rbf");
+    dfile *fb = dopen(b, "rbf");
+    int same = fa && fb;
+    while (same) {
+        int x = dgetc(fa), y = dgetc(fb);
+        if (x != y)
+            same = 0;
+        else if (x < 0)
+            break;
+    }
+    if (derror(fa) || derror(fb))
+        same = 0;
+    if (fa)
+        dclose(fa);
+    if (fb)
+        dclose(fb);
+    return same;
+}
+
 int sync_taken(int r)
 {
     if (r < 0 && (errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP))

@@ -20,6 +20,9 @@ int dremove(const char *path);  // a file; 0 or -1
 int drename_new(const char *from, const char *to);
 // 1 if both name one existing file, also through a link of either kind.
 int dsame(const char *a, const char *b);
+// 1 when both are regular files holding the same bytes; 0 when they differ
+// or either cannot be opened or read to its end.
+int dsame_bytes(const char *a, const char *b);
 // The entries of the directory that holds `path` to the disk: a file made
 // or removed there stays so. 0, or -1 when the sync failed (one that the
 // file system cannot make at all counts as done, as for dsync).
