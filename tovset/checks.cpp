@@ -204,14 +204,13 @@ struct room {
 room rooms[FILESYSTEMS];
 int nrooms;
 
-// n more bytes wanted on the file system of the DOS path `at` (an
-// existing file or directory).
-void want(const char *at, int64_t n)
+// n more bytes wanted on the file system of the host path `host`, named
+// `at` in a message.
+void want_room(const char *host, const char *at, int64_t n)
 {
-    char host[HOST_PATH];
     int64_t avail;
     uint64_t fs;
-    if (n <= 0 || dos_host(at, host, sizeof host) != 0 || host_room(host, &avail, &fs) != 0)
+    if (n <= 0 || host_room(host, &avail, &fs) != 0)
         return;
     for (int i = 0; i < nrooms; i++)
         if (rooms[i].fs == fs) {
@@ -227,24 +226,18 @@ void want(const char *at, int64_t n)
     snprintf(r.at, sizeof r.at, "%s", at);
 }
 
+// n more bytes wanted on the file system of the DOS path `at` (an
+// existing file or directory).
+void want(const char *at, int64_t n)
+{
+    char host[HOST_PATH];
+    if (n > 0 && dos_host(at, host, sizeof host) == 0)
+        want_room(host, at, n);
+}
+
 void want_host(const char *host_at, int64_t n)
 {
-    int64_t avail;
-    uint64_t fs;
-    if (n <= 0 || host_room(host_at, &avail, &fs) != 0)
-        return;
-    for (int i = 0; i < nrooms; i++)
-        if (rooms[i].fs == fs) {
-            rooms[i].need += n;
-            return;
-        }
-    if (nrooms == FILESYSTEMS)
-        return;
-    room &r = rooms[nrooms++];
-    r.fs = fs;
-    r.need = n;
-    r.avail = avail;
-    snprintf(r.at, sizeof r.at, "the DOSBox configuration's directory");
+    want_room(host_at, "the DOSBox configuration's directory", n);
 }
 
 int64_t size_or_0(const char *dosname)
