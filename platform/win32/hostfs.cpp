@@ -257,6 +257,18 @@ void drop(int h)
     slot[h] = nullptr;
 }
 
+// The handle h when it is a regular file's; a device or a pipe under the
+// name is let go again (EINVAL) before anything is read or written.
+int only_plain(int h)
+{
+    if (h >= 0 && !host_plain(h)) {
+        drop(h);
+        errno = EINVAL;
+        return -1;
+    }
+    return h;
+}
+
 // Empty the file open at h, or close it and fail.
 int emptied(int h)
 {
@@ -436,16 +448,9 @@ int host_open_plain(const char *p, int wr)
         errno = EINVAL;
         return -1;
     }
-    // A device or a pipe under the name is let go again before anything
-    // is read, written or emptied.
-    int h = open_file(p, access, OPEN_EXISTING);
+    int h = only_plain(open_file(p, access, OPEN_EXISTING));
     if (h < 0)
         return -1;
-    if (!host_plain(h)) {
-        drop(h);
-        errno = EINVAL;
-        return -1;
-    }
     return wr ? emptied(h) : h;
 }
 
@@ -466,13 +471,7 @@ int host_open_append(const char *p)
         CreateFileW(w, access, share_all, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return fail();
-    int h = keep(f);
-    if (h >= 0 && !host_plain(h)) {
-        drop(h);
-        errno = EINVAL;
-        return -1;
-    }
-    return h;
+    return only_plain(keep(f));
 }
 
 // One call moves at most this much: the system's counts are 32-bit.
@@ -830,13 +829,7 @@ int host_open_lock(const char *p, int follow)
         f = CreateFileW(w, GENERIC_READ, share_all, nullptr, OPEN_EXISTING, how, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return fail();
-    int h = keep(f);
-    if (h >= 0 && !host_plain(h)) {
-        drop(h);
-        errno = EINVAL;
-        return -1;
-    }
-    return h;
+    return only_plain(keep(f));
 }
 
 int host_trylock(int h)
