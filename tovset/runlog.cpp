@@ -340,7 +340,7 @@ void log_drop()
 int log_is_dos(const char *dosname)
 {
     char host[HOST_PATH];
-    return fd >= 0 && dos_host(dosname, host, sizeof host) == 0 && host_same(name, host);
+    return fd >= 0 && dos_host(dosname, host, sizeof host) == 0 && log_is(host);
 }
 
 void log_end(int status)
