@@ -51,11 +51,15 @@ const char *log_clash(const answers *a)
     for (const char *f : edited)
         if (!clash && f && log_is_dos(f))
             clash = f;
-    // the work file, the first pass's own and the record of whose it is
+    // the work file, the first pass's own and the record of whose it is,
+    // in the work directory
     const char *const work[3] = {"TOVIK.TMP", "TOVIKNEW.TMP", "TOVIKTMP.REC"};
-    for (const char *w : work)
-        if (!clash && dos_full(w, full, sizeof full) == 0 && log_is_dos(full))
+    for (const char *w : work) {
+        char at[ANS_BUF + 16];
+        work_path(w, at, sizeof at);
+        if (!clash && dos_full(at, full, sizeof full) == 0 && log_is_dos(full))
             clash = full;
+    }
     if (!clash && log_is_dos(in_dir(path, "TOVIK.LSP", full)))
         clash = full;
     for (const char *f : product_file)

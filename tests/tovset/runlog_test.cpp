@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "tovset/frame.h"
 #include "tovset/options.h"
 #include "tovset/runlog.h"
 #include "tovset/tovset_main.h"
@@ -284,21 +285,25 @@ TEST(runlog, the_log_is_none_of_the_files_the_run_changes)
         std::string file;  // under the world
         std::string dos;
         bool existed;
+        const char *answers = "";
     } cases[] = {
         {"C/AUTOEXEC.BAT", "C:\\AUTOEXEC.BAT", true},
         {"C/ACADR13/COMMON/SUPPORT/ACAD.LSP", "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP", true},
         {"disk/TOVIK.TMP", "A:\\TOVIK.TMP", false},
         {"disk/TOVIKNEW.TMP", "A:\\TOVIKNEW.TMP", false},
         {"disk/TOVIKTMP.REC", "A:\\TOVIKTMP.REC", false},
+        {"C/TEMP/TOVIK.TMP", "C:\\TEMP\\TOVIK.TMP", false, "work_dir = C:\\TEMP\n"},
         {"C/RUVCAD/TOVIK.DOC", "C:\\RUVCAD\\TOVIK.DOC", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         install_world w;
         mkdir((w.c + "/RUVCAD").c_str(), 0755);
+        mkdir((w.c + "/TEMP").c_str(), 0755);
+        work_dir[0] = 0;
         std::string log = w.t / c.file;
         std::string before = get_file(log);
-        outcome o = unattended(w, "", {}, log);
+        outcome o = unattended(w, c.answers, {}, log);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.err,
                   "tovset: --log " + log + ": it is " + c.dos + ", which this run changes\n");
