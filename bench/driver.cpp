@@ -31,7 +31,7 @@
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "platform/screen/textscr.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tovset/tovset_main.h"
 #include "bench/sys_timer.h"
 

@@ -21,7 +21,7 @@
 #include "platform/screen/textscr.h"
 #include "platform/stops/lockwait.h"
 #include "platform/stops/stops.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
 

@@ -10,7 +10,7 @@
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
 #include "platform/stops/stops.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
 

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "platform/files/heap.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/files/dosops.h"
 #include "platform/files/heap.h"
 #include "platform/screen/textscr.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
 

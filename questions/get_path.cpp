@@ -11,7 +11,7 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 
 using namespace scr;
 

@@ -3,7 +3,7 @@
 
 #include "platform/keys/keycodes.h"
 #include "platform/keys/keyboard.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 
 short inkey(short mode, short def, short esc)
 {

@@ -10,12 +10,12 @@
 #include "platform/stops/stops.h"
 
 #include "filework/filework.h"
-#include "tovset/dosconf.h"
+#include "tovset/dosbox_ask.h"
 #include "tovset/drivemap.h"
-#include "tovset/frame.h"
-#include "tovset/install.h"
-#include "tovset/runlog.h"
-#include "tovset/summary.h"
+#include "frame/frame.h"
+#include "frame/install.h"
+#include "frame/runlog.h"
+#include "frame/summary.h"
 
 const char *const product_file[PRODUCTS] = {
     "TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL",    "TOVIK.DOC",   "TOVIK.HLP",   "TOVIK.HLX",

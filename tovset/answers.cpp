@@ -8,8 +8,8 @@
 #include "platform/files/dosname.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
-#include "platform/files/say.h"
-#include "tovset/frame.h"
+#include "platform/process/say.h"
+#include "frame/frame.h"
 
 const char *const answer_key[ANSWER_KEYS] = {
     "drive",   "directory",   "ct_name", "tk_name",         "autoexec", "autoexec_dir",

@@ -19,10 +19,10 @@
 #include "platform/screen/textscr.h"
 #include "tovset/actions.h"
 #include "tovset/checks.h"
-#include "tovset/dosconf.h"
+#include "tovset/dosbox_ask.h"
 #include "tovset/drivemap.h"
-#include "tovset/frame.h"
-#include "tovset/install.h"
+#include "frame/frame.h"
+#include "frame/install.h"
 #include "tovset/uninstall.h"
 
 using namespace scr;

@@ -7,12 +7,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/files/dosbox.h"
+#include "platform/dosbox/dosbox.h"
 #include "platform/files/drives.h"
 #include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
-#include "tovset/frame.h"
-#include "platform/files/say.h"
+#include "frame/frame.h"
+#include "platform/files/hostwalk.h"
+#include "platform/process/hostproc.h"
+#include "platform/process/say.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 
 #include "platform/console.h"
 #include "platform/files/hostfs.h"
-#include "platform/files/say.h"
+#include "platform/process/say.h"
 #include "tovset/answers.h"
 #include "tovset/drivemap.h"
 #include "tovset/options.h"
-#include "tovset/runlog.h"
+#include "frame/runlog.h"
+#include "platform/process/hostproc.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
 

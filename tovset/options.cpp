@@ -8,7 +8,8 @@
 #include <string.h>
 
 #include "platform/files/hostfs.h"
-#include "platform/files/say.h"
+#include "platform/process/hostproc.h"
+#include "platform/process/say.h"
 
 namespace {
 

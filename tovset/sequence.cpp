@@ -5,9 +5,9 @@
 
 #include "questions/questions.h"
 #include "platform/screen/textscr.h"
-#include "tovset/dosconf.h"
-#include "tovset/frame.h"
-#include "tovset/install.h"
+#include "tovset/dosbox_ask.h"
+#include "frame/frame.h"
+#include "frame/install.h"
 
 using namespace scr;
 

@@ -11,7 +11,7 @@
 
 #include "filework/fail.h"
 #include "filework/filework.h"
-#include "platform/files/dosbox.h"
+#include "platform/dosbox/dosbox.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/dosname.h"
 #include "platform/files/dosops.h"
@@ -23,12 +23,12 @@
 #include "platform/stops/lockwait.h"
 #include "platform/stops/stops.h"
 #include "tovset/actions.h"
-#include "tovset/dosconf.h"
+#include "tovset/dosbox_ask.h"
 #include "tovset/drivemap.h"
-#include "tovset/frame.h"
-#include "tovset/install.h"
-#include "tovset/runlog.h"
-#include "tovset/summary.h"
+#include "frame/frame.h"
+#include "frame/install.h"
+#include "frame/runlog.h"
+#include "frame/summary.h"
 
 using namespace scr;
 

@@ -11,7 +11,6 @@
 
 #include "platform/files/dosblock.h"
 #include "platform/files/doslock.h"
-#include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
@@ -582,4 +581,11 @@ int dcopy_tail(dfile *to, dfile *from)
         if (n == 0)
             return 0;
     }
+}
+
+int sync_taken(int r)
+{
+    if (r < 0 && (errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP))
+        return 0;
+    return r;
 }

@@ -73,4 +73,10 @@ int dwriteback(dfile *f);
 // for the next streams: the end of a run, or the start of one.
 void dcloseall();
 
+// A sync's result as the layer takes it, for streams and directories
+// alike: r, or 0 when the host cannot sync there at all (errno EINVAL or
+// ENOTSUP: some FUSE and network mounts), for then there is nothing more
+// to be had from it.
+int sync_taken(int r);
+
 #endif

@@ -4,7 +4,7 @@
 #include <errno.h>
 #include <string.h>
 
-#include "platform/files/say.h"
+#include "platform/process/say.h"
 #include "platform/text/append.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"

@@ -123,13 +123,6 @@ int dsame_bytes(const char *a, const char *b)
     return same;
 }
 
-int sync_taken(int r)
-{
-    if (r < 0 && (errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP))
-        return 0;
-    return r;
-}
-
 int dsyncdir(const char *path)
 {
     char dir[HOST_PATH], host[HOST_PATH];

@@ -27,11 +27,6 @@ int dsame_bytes(const char *a, const char *b);
 // or removed there stays so. 0, or -1 when the sync failed (one that the
 // file system cannot make at all counts as done, as for dsync).
 int dsyncdir(const char *path);
-// A sync's result as the layer takes it, for streams and directories
-// alike: r, or 0 when the host cannot sync there at all (errno EINVAL or
-// ENOTSUP: some FUSE and network mounts), for then there is nothing more
-// to be had from it.
-int sync_taken(int r);
 int disdir(const char *path);   // 1 for a directory
 int disfile(const char *path);  // 1 for a regular file
 // 1 when path does not exist and could be made now, as a file or a

@@ -11,6 +11,7 @@
 #include "platform/files/dosname.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
+#include "platform/files/hostwalk.h"
 
 namespace {
 

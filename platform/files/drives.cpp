@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/files/hostfs.h"
+#include "platform/files/hostwalk.h"
 
 namespace {
 

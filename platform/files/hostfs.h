@@ -1,13 +1,15 @@
-// Host file access: every call into the host's file system is here, behind
-// plain functions over host paths and handles. The drive table, the DOS
-// path rules and the buffered streams above it know no host; a second host
-// replaces this file alone.
+// The host's file contract: every call into the host's file system is
+// here, behind plain functions over host paths and handles, and each host
+// (posix/, win32/, the in-memory twin in memfs/) implements all of it. The
+// drive table, the DOS path rules and the buffered streams above it know
+// no host. The walk every host shares is in hostwalk.h, the process's own
+// calls (arguments, environment, standard output) in
+// platform/process/hostproc.h.
 #ifndef PLATFORM_FILES_HOSTFS_H
 #define PLATFORM_FILES_HOSTFS_H
 
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
 
 // Room for the longest host path, terminator included. A path that does not
 // fit is an error everywhere (ENAMETOOLONG), never cut.
@@ -21,8 +23,7 @@ extern "C" {
 //
 // What each host gives (in its own hostfs file): its separators, its
 // roots, the real form of a path and the look-up of one name in one
-// directory. The rest of this section is the same road on every host
-// (platform/files/hostwalk.cpp).
+// directory.
 
 char host_sep();          // the separator the host writes
 int host_is_sep(char c);  // 1 for a character that separates names
@@ -39,34 +40,11 @@ int host_real(const char *p, char *out, size_t n);
 // capitals, without reading the directory.
 int host_find_entry(const char *dir, const char *name, char *out, size_t n);
 
-int host_absolute(const char *p);  // 1 for an absolute path
-// An absolute directory in a plain form: no doubled or trailing separators,
-// no "." names. 0, or -1 when it does not fit in n bytes.
-int host_clean(const char *dir, char *out, size_t n);
-// 1 when the host's entry name `entry`, read as UTF-8, is the DOS name
-// `name` without regard to case; 0 otherwise, and always for an entry
-// that no DOS name can spell (no UTF-8, or beyond the code page).
-int host_match(const char *entry, const char *name);
 int host_cwd(char *out, size_t n);  // 0 or -1
 // The real form of the existing directory p (absolute, or relative to the
 // current directory), links resolved, into out. 0, or -1 with errno
 // (ENOENT, ENOTDIR, ...) when p is no directory or does not fit.
 int host_dir(const char *p, char *out, size_t n);
-// Where `dir` lies under the directory `root` (both absolute; links in
-// either are followed, so a root reached through a link still holds it):
-// the names below the root as a DOS path, "\" for the root itself. Returns
-// the depth of the root (the length of its real form, so that of two roots
-// holding dir the deeper one gives more), or -1 when root does not hold it
-// or a name below it is one DOS cannot spell.
-int host_below(const char *root, const char *dir, char *rel, size_t n);
-// The host path of the DOS names `rel` ("\A\B", already free of "." and
-// "..") under `root`. The host spells a DOS name (code page 437) in
-// Unicode, so that it reads as it did on the PC. Each name is looked up
-// with host_find_entry; from the first name that finds nothing on, names
-// are put in DOS's capitals. 0, or -1 when the result does not fit in n
-// bytes.
-int host_join(const char *root, const char *rel, char *out, size_t n);
-
 // The host's own drive of this letter, where the host has drive letters
 // (Windows): its root ("C:\\") in out, 0; -1 when it has no such drive, and
 // on every host without drive letters.
@@ -86,9 +64,6 @@ int host_open_new(const char *p);
 // An existing regular file, for reading (wr 0) or writing, emptied (wr 1);
 // refused as the two above refuse.
 int host_open_plain(const char *p, int wr);
-// A C stream reading the file p from its start, its bytes as they are
-// (no line ends changed), for a reader of lines. nullptr with errno.
-FILE *host_fopen(const char *p);
 // A regular file or a new name, opened to add to its end, each write
 // going there whole even while another process adds to it too. Nothing
 // that could block or take a terminal is opened (EINVAL); the handle is
@@ -188,27 +163,6 @@ int host_rename_new(const char *from, const char *to);
 // Wait about ms milliseconds, between two tries of a lock; a signal may
 // end the wait early.
 void host_nap(int ms);
-
-// ---- the process ----
-
-// The command line in UTF-8, as every host's paths are: where the host
-// holds it in another form (Windows: UTF-16), argc and argv are replaced
-// by a copy made from that form; elsewhere they stay as they are.
-void host_args(int *argc, char ***argv);
-// The environment variable `name` in UTF-8 into out: 1, 0 when it is not
-// set, -1 when it does not fit in n bytes or has no UTF-8 form.
-int host_env(const char *name, char *out, size_t n);
-// The user's home directory (HOME; on Windows HOME, else USERPROFILE)
-// into out, as host_env answers.
-int host_home(char *out, size_t n);
-// 1 where the host has drive letters of its own (Windows), whose drives
-// are then the DOS drives not mapped otherwise.
-int host_letters();
-// The n bytes of UTF-8 text on standard output (err 0) or standard error
-// (err 1): a console shows the characters they spell whatever its code
-// page; to a file or a pipe the bytes go as they are. 0, or -1 when the
-// stream refuses them.
-int host_say(int err, const char *text, size_t n);
 
 }  // extern "C"
 

@@ -9,6 +9,7 @@
 
 #include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
+#include "platform/files/hostwalk.h"
 #include "platform/text/append.h"
 
 namespace {

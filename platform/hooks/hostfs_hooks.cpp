@@ -9,6 +9,7 @@
 
 #include "platform/files/hostfs.h"
 #include "platform/hooks/hooks.h"
+#include "platform/process/hostproc.h"
 
 extern "C" {
 int __real_host_open_read(const char *p);

@@ -3,7 +3,9 @@
 // that open handles and the crash model still find it.
 #include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
+#include "platform/files/hostwalk.h"
 #include "platform/memfs/memfs.h"
+#include "platform/process/hostproc.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -521,12 +523,6 @@ int host_open_new(const char *p)
 int host_open_plain(const char *p, int wr)
 {
     return open_file(p, wr, wr ? EISDIR : EINVAL);
-}
-
-// The one file read from the real disk, where a test names one.
-FILE *host_fopen(const char *p)
-{
-    return fopen(p, "r");
 }
 
 int host_open_append(const char *p)

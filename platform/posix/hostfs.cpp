@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include "platform/files/dosname.h"
+#include "platform/files/hostwalk.h"
+#include "platform/process/hostproc.h"
 
 #ifdef __linux__
 #include <linux/fs.h>
@@ -180,11 +182,6 @@ int host_open_new(const char *p)
 int host_open_plain(const char *p, int wr)
 {
     return open_regular(p, wr ? O_WRONLY : O_RDONLY);
-}
-
-FILE *host_fopen(const char *p)
-{
-    return fopen(p, "re");
 }
 
 int host_open_append(const char *p)

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "platform/console.h"
-#include "platform/files/say.h"
+#include "platform/process/say.h"
 #include "platform/text/cp437.h"
 
 namespace scr {

@@ -10,7 +10,8 @@
 #include <string.h>
 
 #include "platform/files/hostfs.h"
-#include "platform/files/say.h"
+#include "platform/process/hostproc.h"
+#include "platform/process/say.h"
 
 #include "platform/screen/textscr.h"
 #include "platform/win32/state.h"

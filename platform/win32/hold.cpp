@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/files/hostfs.h"
 #include "platform/hooks/hooks.h"
+#include "platform/process/hostproc.h"
 
 void host_hold(const char *where)
 {

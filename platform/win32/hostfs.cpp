@@ -6,6 +6,8 @@
 #include "platform/console.h"
 #include "platform/files/dosname.h"
 #include "platform/files/hostfs.h"
+#include "platform/files/hostwalk.h"
+#include "platform/process/hostproc.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -476,14 +478,6 @@ int host_open_append(const char *p)
 
 // One call moves at most this much: the system's counts are 32-bit.
 const int64_t CALL_MAX = int64_t{1} << 30;
-
-FILE *host_fopen(const char *p)
-{
-    wpath w;
-    if (to_wide(p, w) < 0)
-        return nullptr;
-    return _wfopen(w, L"rb");
-}
 
 int64_t host_read(int h, void *buf, int64_t n)
 {

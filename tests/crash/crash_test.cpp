@@ -17,7 +17,7 @@
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "platform/memfs/memfs.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tovset/options.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"

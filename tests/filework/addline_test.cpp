@@ -15,7 +15,7 @@
 #include "platform/files/heap.h"
 #include "platform/hooks/hooks.h"
 #include "tests/filework/world.h"
-#include "tovset/summary.h"
+#include "frame/summary.h"
 #include "tests/support/texts.h"
 
 namespace {

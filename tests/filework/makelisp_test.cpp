@@ -11,7 +11,7 @@
 #include "filework/filework.h"
 #include "platform/files/heap.h"
 #include "platform/hooks/hooks.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tests/filework/world.h"
 #include "tests/support/fresh.h"
 #include "tests/support/texts.h"

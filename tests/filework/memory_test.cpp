@@ -7,7 +7,7 @@
 #include "filework/filework.h"
 #include "platform/files/heap.h"
 #include "platform/hooks/hooks.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tests/filework/world.h"
 #include "tests/support/texts.h"
 

@@ -24,7 +24,7 @@
 #include "platform/headless/headless.h"
 #include "platform/hooks/hooks.h"
 #include "platform/screen/textscr.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tests/support/fresh.h"
 #include "tests/support/rows.h"
 #include "tests/support/readonly.h"

@@ -21,7 +21,7 @@
 #include "platform/files/heap.h"
 #include "platform/hooks/hooks.h"
 #include "platform/screen/textscr.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "platform/memfs/memfs.h"
 #include "tests/support/blanks.h"
 #include "tests/support/textmodel.h"

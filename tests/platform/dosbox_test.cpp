@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/files/dosbox.h"
+#include "platform/dosbox/dosbox.h"
 #include "tests/support/tmpdir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/files/dosname.h"
-#include "platform/files/say.h"
+#include "platform/process/say.h"
 
 TEST(say, long_texts_go_out_whole)
 {

@@ -8,7 +8,7 @@
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
 #include "platform/hooks/hooks.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tests/questions/fixture.h"
 #include "tests/support/texts.h"
 

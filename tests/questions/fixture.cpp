@@ -9,7 +9,7 @@
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "platform/screen/textscr.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tests/support/fresh.h"
 
 using namespace scr;

@@ -15,7 +15,7 @@
 #include "platform/files/heap.h"
 #include "platform/hooks/hooks.h"
 #include "platform/screen/textscr.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tests/questions/fixture.h"
 #include "tests/support/texts.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/headless/headless.h"
-#include "tovset/frame.h"
-#include "tovset/install.h"
+#include "frame/frame.h"
+#include "frame/install.h"
 #include "tovset/sequence.h"
 #include "tests/questions/fixture.h"
 #include "tests/support/texts.h"

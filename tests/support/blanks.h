@@ -5,7 +5,7 @@
 
 #include <string.h>
 
-#include "tovset/frame.h"
+#include "frame/frame.h"
 
 inline void set_blanks()
 {

@@ -4,9 +4,9 @@
 #include "platform/hooks/hooks.h"
 #include "questions/questions.h"
 #include "tovset/drivemap.h"
-#include "tovset/frame.h"
-#include "tovset/runlog.h"
-#include "tovset/summary.h"
+#include "frame/frame.h"
+#include "frame/runlog.h"
+#include "frame/summary.h"
 #include "tovset/tovset_main.h"
 
 void fresh_test()

@@ -9,7 +9,7 @@
 #include <stdlib.h>
 
 #include "platform/headless/headless.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tovset/tovset_main.h"
 #include "tests/support/install_world.h"
 #include "tests/support/screen_cells.h"

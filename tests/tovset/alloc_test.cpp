@@ -15,7 +15,7 @@
 #include "platform/headless/headless.h"
 #include "platform/files/heap.h"
 #include "platform/hooks/hooks.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tovset/tovset_main.h"
 #include "tests/support/fresh.h"
 #include "tests/support/install_world.h"

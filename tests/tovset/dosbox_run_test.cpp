@@ -18,7 +18,7 @@
 #include "platform/headless/headless.h"
 #include "platform/stops/lockwait.h"
 #include "tovset/drivemap.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tovset/options.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"

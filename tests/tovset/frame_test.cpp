@@ -7,7 +7,7 @@
 #include "platform/files/heap.h"
 #include "platform/hooks/hooks.h"
 #include "platform/screen/textscr.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tovset/tovset_main.h"
 #include "tests/support/fresh.h"
 #include "tests/support/texts.h"

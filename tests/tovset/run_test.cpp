@@ -12,7 +12,7 @@
 #include "platform/files/drives.h"
 #include "platform/headless/headless.h"
 #include "platform/hooks/hooks.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tovset/tovset_main.h"
 #include "tests/support/install_world.h"
 #include "tests/support/rows.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tovset/options.h"
-#include "tovset/runlog.h"
+#include "frame/runlog.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
 #include "tests/support/install_world.h"

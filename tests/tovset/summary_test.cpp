@@ -10,8 +10,8 @@
 #include "platform/hooks/hooks.h"
 #include "platform/stops/lockwait.h"
 #include "tests/support/install_world.h"
-#include "tovset/frame.h"
-#include "tovset/summary.h"
+#include "frame/frame.h"
+#include "frame/summary.h"
 #include "tovset/tovset_main.h"
 
 namespace {

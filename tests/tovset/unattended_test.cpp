@@ -25,7 +25,7 @@
 #include "platform/hooks/hooks.h"
 #include "platform/headless/headless.h"
 #include "platform/stops/lockwait.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 #include "tovset/options.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files/hostfs.h"
+#include "platform/process/hostproc.h"
 #include "tests/support/tmpdir.h"
 
 TEST(hostfs, a_file_held_open_by_another_program_is_refused_not_emptied)

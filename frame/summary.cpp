@@ -1,4 +1,4 @@
-#include "tovset/summary.h"
+#include "frame/summary.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -11,8 +11,8 @@
 #include "platform/files/hostfs.h"
 #include "platform/stops/lockwait.h"
 #include "platform/text/cp437.h"
-#include "tovset/frame.h"
-#include "tovset/runlog.h"
+#include "frame/frame.h"
+#include "frame/runlog.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The one writer of standard output and standard error: a line is made
 // whole here and handed to the host in one piece.
-#include "platform/files/say.h"
+#include "platform/process/say.h"
 
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/files/hostfs.h"
+#include "platform/process/hostproc.h"
 
 int say(FILE *f, const char *text)
 {

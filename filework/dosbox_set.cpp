@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/files/dosbox.h"
+#include "platform/dosbox/dosbox.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
 #include "platform/screen/textscr.h"
@@ -13,7 +13,7 @@
 #include "platform/text/cp437.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
-#include "tovset/frame.h"
+#include "frame/frame.h"
 
 using namespace scr;
 

@@ -1,7 +1,7 @@
 // The DOSBox configuration of --dosbox as the run sees it: whether it
 // runs the AUTOEXEC.BAT of the answers, and its SET line.
-#ifndef TOVSET_DOSCONF_H
-#define TOVSET_DOSCONF_H
+#ifndef TOVSET_DOSBOX_ASK_H
+#define TOVSET_DOSBOX_ASK_H
 
 struct answers;
 

@@ -1,6 +1,6 @@
 // The run's record for --log: the lines, their time stamps, and the one
 // write each.
-#include "tovset/runlog.h"
+#include "frame/runlog.h"
 
 #include <errno.h>
 #include <stdarg.h>
@@ -13,10 +13,10 @@
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
-#include "platform/files/say.h"
+#include "platform/process/say.h"
 #include "platform/text/cp437.h"
-#include "tovset/frame.h"
-#include "tovset/install.h"
+#include "frame/frame.h"
+#include "frame/install.h"
 
 namespace {
 

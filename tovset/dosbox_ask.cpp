@@ -1,12 +1,12 @@
 // What the DOSBox configuration the drives came from makes of the
 // AUTOEXEC.BAT being changed: DOSBox runs the lines of its own [autoexec]
 // section at start and, unless one of them says so, never that file.
-#include "tovset/dosconf.h"
+#include "tovset/dosbox_ask.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/files/dosbox.h"
+#include "platform/dosbox/dosbox.h"
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
@@ -15,9 +15,9 @@
 #include "platform/screen/textscr.h"
 #include "filework/filework.h"
 #include "tovset/drivemap.h"
-#include "tovset/frame.h"
-#include "tovset/install.h"
-#include "tovset/summary.h"
+#include "frame/frame.h"
+#include "frame/install.h"
+#include "frame/summary.h"
 
 using namespace scr;
 

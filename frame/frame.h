@@ -1,12 +1,12 @@
 // The program frame: the answers and blank lines the whole run shares, the
-// colour pairs, and the only ways out besides the normal end. The prompts
-// and the file work include this header and nothing else of tovset/.
-#ifndef TOVSET_FRAME_H
-#define TOVSET_FRAME_H
+// colour pairs, and the only ways out besides the normal end. It stands
+// below the prompts and the file work, which call it; tovset/ calls them all.
+#ifndef FRAME_FRAME_H
+#define FRAME_FRAME_H
 
 #include <stddef.h>
 
-#include "tovset/notes.h"
+#include "frame/notes.h"
 
 // An answer, and each line built from one, fits a screen row: at most
 // ANS_MAX characters in a buffer of ANS_BUF bytes. bl1 is a row of blanks;

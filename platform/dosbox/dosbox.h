@@ -1,8 +1,8 @@
 // A DOSBox configuration file: the drives its [autoexec] section mounts,
 // whether that section runs a given AUTOEXEC.BAT, and the section with a
 // line put in or taken out.
-#ifndef PLATFORM_FILES_DOSBOX_H
-#define PLATFORM_FILES_DOSBOX_H
+#ifndef PLATFORM_DOSBOX_DOSBOX_H
+#define PLATFORM_DOSBOX_DOSBOX_H
 
 #include <stddef.h>
 

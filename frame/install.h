@@ -1,7 +1,7 @@
 // What passes from the question sequence to the installation actions:
 // the answers of the run beyond the shared buffers of frame.h.
-#ifndef TOVSET_INSTALL_H
-#define TOVSET_INSTALL_H
+#ifndef FRAME_INSTALL_H
+#define FRAME_INSTALL_H
 
 struct answers {
     char *apath;  // ANS_BUF: full path of AUTOEXEC.BAT

@@ -4,8 +4,8 @@
 // from UTC. Each line goes out in one write, so that runs adding to one
 // log at the same time interleave whole lines. Until log_open every call
 // does nothing, so the run's paths call these without asking.
-#ifndef TOVSET_RUNLOG_H
-#define TOVSET_RUNLOG_H
+#ifndef FRAME_RUNLOG_H
+#define FRAME_RUNLOG_H
 
 struct answers;
 

@@ -1,8 +1,8 @@
 // Everything the program writes on standard output and standard error
 // goes through here, in UTF-8, so that a console on any host shows the
 // characters and no line is left to a stream's own idea of the code page.
-#ifndef PLATFORM_FILES_SAY_H
-#define PLATFORM_FILES_SAY_H
+#ifndef PLATFORM_PROCESS_SAY_H
+#define PLATFORM_PROCESS_SAY_H
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -1,7 +1,7 @@
 // A line put into a DOSBox configuration's [autoexec] section, or taken
 // out of it. The file is the host's, not a DOS text file: every byte the
 // edit has no business with stays as it was, line ends included.
-#include "platform/files/dosbox.h"
+#include "platform/dosbox/dosbox.h"
 
 #include <string.h>
 

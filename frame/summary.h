@@ -2,8 +2,8 @@
 // after the terminal is given back at every end, so that something of the
 // run stays in the terminal. It is kept up to date as the run goes, so a
 // break finds it ready.
-#ifndef TOVSET_SUMMARY_H
-#define TOVSET_SUMMARY_H
+#ifndef FRAME_SUMMARY_H
+#define FRAME_SUMMARY_H
 
 enum {
     END_BREAK,   // stopped by Ctrl-C or a signal (until told otherwise)

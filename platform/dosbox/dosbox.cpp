@@ -1,7 +1,7 @@
 // Reading a DOSBox configuration file. Its paths are the host's, taken by
 // the host's rules: its separators, what is absolute, the home directory.
-#include "platform/files/dosbox.h"
-#include "platform/files/say.h"
+#include "platform/dosbox/dosbox.h"
+#include "platform/process/say.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -10,6 +10,8 @@
 
 #include "platform/files/dosname.h"
 #include "platform/files/heap.h"
+#include "platform/files/hostwalk.h"
+#include "platform/process/hostproc.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Title screen, fatal exit, memory failure and cancel.
-#include "tovset/frame.h"
+#include "frame/frame.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -11,13 +11,13 @@
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
-#include "platform/files/say.h"
+#include "platform/process/say.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
 #include "platform/stops/stops.h"
-#include "tovset/runlog.h"
-#include "tovset/summary.h"
+#include "frame/runlog.h"
+#include "frame/summary.h"
 
 using namespace scr;
 

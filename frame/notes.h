@@ -2,8 +2,8 @@
 // disk, for the summary written once the terminal is given back. It has a
 // header of its own so that a prompt whose arguments bear the names of the
 // shared answers can record what it made without seeing the answers.
-#ifndef TOVSET_NOTES_H
-#define TOVSET_NOTES_H
+#ifndef FRAME_NOTES_H
+#define FRAME_NOTES_H
 
 // A directory made, an empty file made, a file written whole into a
 // directory, a text file changed by putting in a line.
