@@ -96,10 +96,11 @@ void install_files(answers *a)
         set_line(path, a->buf);
         stop_point();
         log_step("Change", a->apath);
-        addline(LINE_FIRST, a->apath, a->buf);
+        set_look_start(path);
+        addline(LINE_FIRST, a->apath, a->buf, set_look);
         log_done();
         note_changed(a->apath, a->buf);
-        summary_check_set(a->apath, path);
+        set_look_end(a->apath);
         if (a->dosbox == 'Y') {
             stop_point();
             dosbox_set(dosbox_conf(), a->buf, 1);
