@@ -15,7 +15,7 @@
 #include "platform/files/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/text/cp437.h"
-#include "frame/frame.h"
+#include "frame/shared.h"
 #include "frame/install.h"
 
 namespace {
