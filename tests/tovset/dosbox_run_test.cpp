@@ -19,6 +19,7 @@
 #include "platform/stops/lockwait.h"
 #include "tovset/drivemap.h"
 #include "frame/frame.h"
+#include "frame/runlog.h"
 #include "tovset/options.h"
 #include "tovset/tovset_main.h"
 #include "tests/support/fresh.h"
@@ -175,6 +176,32 @@ TEST(dosbox_run, a_removal_takes_the_line_back)
                          "not seen without --dosbox FILE"),
               std::string::npos)
         << o.out;
+}
+
+// The change of the configuration is a step of the installation as the
+// others are: the log has its line, between the two text files' ones.
+TEST(dosbox_run, the_log_records_the_change_of_the_configuration)
+{
+    install_world w;
+    const std::string conf = w.t / "dosbox.conf", log = w.t / "run.log";
+    put_file(conf, "[autoexec]\r\nmount c \"" + w.c + "\"\r\nc:\r\nacad\r\n");
+    const std::string file = ua_answers(w, "dosbox_autoexec = yes\n");
+    fresh_run();
+    work_dir[0] = 0;
+    map_from(w, conf, "");
+    opt = {};
+    opt.answers = file.c_str();
+    opt.log = log.c_str();
+    ASSERT_EQ(log_open(opt.log), 0);
+    outcome o = ua_run(opt);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string text = get_file(log);
+    const size_t bat = text.find(" step Change C:\\AUTOEXEC.BAT ("),
+                 step = text.find(" step Change " + conf + ": Completed.\n"),
+                 lsp = text.find(" step Change C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP (");
+    EXPECT_NE(step, std::string::npos) << text;
+    EXPECT_LT(bat, step) << text;
+    EXPECT_LT(step, lsp) << text;
 }
 
 // DOSBox runs its [autoexec] besides AUTOEXEC.BAT: an installation that
