@@ -990,7 +990,8 @@ TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
              "Wrote 1 file into C:\\RUVCAD ({C}/RUVCAD).\n"},
         {"a failed write", 0, 0, "RUVCAD\\TOVIK.HLX", 1,
          c + "Done before it:\n" + c + "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n" + c +
-             "Wrote 6 files into C:\\RUVCAD ({C}/RUVCAD).\n"},
+             "Wrote 6 files into C:\\RUVCAD ({C}/RUVCAD).\n" + c +
+             "warning: C:\\RUVCAD\\TOVIK.HLX was taken away: its copy failed.\n"},
         // At the look after the first file's removal.
         {"a signal in the removal", 1, 11, nullptr, 143,
          c + "TOVSET was stopped before the removal was complete.\n" + c + "Done before it:\n" + c +
