@@ -435,6 +435,41 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
     }
 }
 
+// A probe a stopped run left behind proves nothing of the place: it is
+// taken away and named, and the place is probed all the same, so that a
+// read-only disk is still found before anything is written.
+TEST(unattended, a_stale_probe_is_taken_away_and_the_place_still_probed)
+{
+    const std::string said =
+        "tovset: warning: Removed A:\\TOVIKPRB.TMP, left by a run that had stopped.\n";
+    {
+        install_world w;
+        put_file(w.disk + "/TOVIKPRB.TMP", "");
+        outcome o = unattended(w, "");
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, said);
+        EXPECT_FALSE(path_exists(w.disk + "/TOVIKPRB.TMP"));
+        EXPECT_EQ(get_file(w.bat(w.c)), "SET RUVCAD=C:\\RUVCAD\r\n" + old_autoexec);
+    }
+    install_world w;
+    put_file(w.disk + "/TOVIKPRB.TMP", "");
+    int r = on_readonly(w.disk, [&] {
+        for (int dry : {1, 0}) {
+            SCOPED_TRACE(dry ? "dry run" : "run");
+            tree before = world_tree(w);
+            outcome o = unattended(w, "", dry);
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "tovset: cannot install: the installation disk A:\\ takes no new "
+                             "file A:\\TOVIKPRB.TMP; --work-dir DIR puts the work file elsewhere "
+                             "(Read-only file system)\n");
+            EXPECT_EQ(differ(world_tree(w), before), "");
+        }
+    });
+    if (r < 0)
+        GTEST_SKIP() << "no read-only medium to be had";
+    EXPECT_EQ(r, 1);
+}
+
 // Every line an unattended run writes on standard error says whose it is,
 // and where a call failed, why, as the system put it at the failure: the
 // cleanup after it does not change the reason.
