@@ -926,6 +926,44 @@ TEST(unattended, a_removal_never_removes_a_drives_own_directory)
     }
 }
 
+#ifndef _WIN32
+// An install directory that is the user's link to a directory elsewhere:
+// the installation's files in it go, the link and the directory it leads
+// to stay, and the removal says so, the dry run the same.
+TEST(unattended, a_removal_keeps_an_install_directory_that_is_a_link)
+{
+    install_world w;
+    const std::string real = w.t / "elsewhere";
+    mkdir(real.c_str(), 0755);
+    ASSERT_EQ(symlink(real.c_str(), (w.c + "/RUVCAD").c_str()), 0);
+    ASSERT_EQ(unattended(w, "").status, 0);
+    ASSERT_TRUE(path_exists(real + "/CT.INI"));
+    const std::string kept = "Kept C:\\RUVCAD: it is a link of the user's\n";
+    const std::string last = "removed in part: 0 of 12 files and 0 of the 2 lines it put in ";
+
+    tree before = world_tree(w);
+    outcome o = unattended(w, "", 1, 1);
+    EXPECT_EQ(o.status, 3) << o.out << o.err;
+    EXPECT_NE(o.out.find(kept), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("Remove directory"), std::string::npos) << o.out;
+    EXPECT_EQ(last_line(o.out),
+              "TOVIK would be " + last + "would be kept; so would the link C:\\RUVCAD.");
+    EXPECT_EQ(differ(world_tree(w), before), "");
+
+    o = unattended(w, "", 0, 1);
+    EXPECT_EQ(o.status, 3) << o.out << o.err;
+    EXPECT_NE(o.out.find(kept), std::string::npos) << o.out;
+    EXPECT_EQ(last_line(o.out), "TOVIK was " + last + "were kept; so was the link C:\\RUVCAD.");
+    EXPECT_EQ(o.err, "");
+    struct stat st;
+    EXPECT_EQ(lstat((w.c + "/RUVCAD").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(path_exists(real));
+    EXPECT_EQ(tree_of(real).size(), 0u);
+    EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
+}
+#endif
+
 // Asked on the screens of an installation, nothing made while asking, one
 // question before anything goes.
 TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
