@@ -326,6 +326,21 @@ void log_error(const char *text)
     put(&l);
 }
 
+void log_note(const char *text, const char *dosname, const char *host, const char *rest)
+{
+    if (fd < 0)
+        return;
+    line l;
+    begin(&l, "note ");
+    add_dos(&l, text);
+    if (dosname)
+        add_host(&l, dosname);
+    else if (host)
+        add(&l, " (%s)", host);
+    add_dos(&l, rest);
+    put(&l);
+}
+
 int log_is(const char *file)
 {
     return fd >= 0 && host_same(name, file);
