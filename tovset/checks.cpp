@@ -173,7 +173,7 @@ void check_work_dir()
             e = errno;
             break;
         }
-        note_cleared(full);
+        note_leftover(full);
     }
     if (f) {
         int h = dlock_open(probe, 0);
