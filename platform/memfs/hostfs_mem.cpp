@@ -5,7 +5,6 @@
 #include "platform/files/hostfs.h"
 #include "platform/files/hostwalk.h"
 #include "platform/memfs/memfs.h"
-#include "platform/process/hostproc.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -936,40 +935,3 @@ int host_rename_new(const char *from, const char *to)
 
 // Nobody else runs on the files in memory: no wait is ever needed.
 void host_nap(int) {}
-
-// ---- the process ----
-//
-// The process is the real one: only the files are in memory.
-
-void host_args(int *, char ***)
-{
-    // the bytes of the command line are the host's own: UTF-8
-}
-
-int host_env(const char *name, char *out, size_t n)
-{
-    const char *v = getenv(name);
-    if (!v)
-        return 0;
-    if (snprintf(out, n, "%s", v) >= (int)n) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    return 1;
-}
-
-int host_home(char *out, size_t n)
-{
-    return host_env("HOME", out, n);
-}
-
-int host_letters()
-{
-    return 0;
-}
-
-int host_say(int err, const char *text, size_t n)
-{
-    FILE *f = err ? stderr : stdout;
-    return fwrite(text, 1, n, f) == n ? 0 : -1;
-}

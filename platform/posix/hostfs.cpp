@@ -18,7 +18,6 @@
 
 #include "platform/files/dosname.h"
 #include "platform/files/hostwalk.h"
-#include "platform/process/hostproc.h"
 
 #ifdef __linux__
 #include <linux/fs.h>
@@ -476,41 +475,6 @@ int host_replace(const char *p, const char *bytes, long n)
         snprintf(target, sizeof target, ".");
     host_syncdir(target);
     return 0;
-}
-
-// ---- the process ----
-
-void host_args(int *, char ***)
-{
-    // the bytes of the command line are the host's own: UTF-8
-}
-
-int host_env(const char *name, char *out, size_t n)
-{
-    const char *v = getenv(name);
-    if (!v)
-        return 0;
-    if (snprintf(out, n, "%s", v) >= (int)n) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    return 1;
-}
-
-int host_home(char *out, size_t n)
-{
-    return host_env("HOME", out, n);
-}
-
-int host_letters()
-{
-    return 0;
-}
-
-int host_say(int err, const char *text, size_t n)
-{
-    FILE *f = err ? stderr : stdout;
-    return fwrite(text, 1, n, f) == n ? 0 : -1;
 }
 
 // ---- locks ----
