@@ -56,21 +56,15 @@ void log_op(int kind, int n, int dir, const std::string &name, int64_t off,
 // targets resolve paths on every operation.
 bool next_name(const char **s, std::string *name)
 {
-    for (;;) {
-        while (**s == '/')
-            (*s)++;
-        if (!**s)
-            return false;
-        const char *e = *s;
-        while (*e && *e != '/')
-            e++;
-        bool dot = e - *s == 1 && (*s)[0] == '.';
-        if (!dot)
-            name->assign(*s, (size_t)(e - *s));
-        *s = e;
-        if (!dot)
+    size_t k;
+    for (const char *p = path_name(*s, 1, &k); k > 0; p = path_name(p + k, 1, &k)) {
+        *s = p + k;
+        if (!(k == 1 && p[0] == '.')) {
+            name->assign(p, k);
             return true;
+        }
     }
+    return false;
 }
 
 // The entry `name` of directory n, or -1 with errno ENOENT.
