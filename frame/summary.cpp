@@ -359,6 +359,13 @@ void note_warning(const char *what)
     rebuild();
 }
 
+void note_cleared(const char *dospath)
+{
+    char w[WARN];
+    snprintf(w, sizeof w, "Removed %s, left by a run that had stopped.", dospath);
+    note_warning(w);
+}
+
 void note_removed(const char *dir)
 {
     copy_name(removed_from, dir);
