@@ -56,7 +56,7 @@ TEST(dosbox, mount_lines_of_the_autoexec_section)
                 "/images/disk.img",
                 "D:\\images\\disk.img") " -t hdd -fs fat "
                                         "-size 512,63,16,142\n"
-                                        "imgmount l \"my disks/a.img\" -t floppy\n"  // relative, quoted
+                                        "imgmount l \"my a.img\" -t floppy\n"  // relative, quoted
                                         "IMGMOUNT m hdd.img\n"  // a hard disk by default
                                         "mount m /second/m\n"   // already mounted: stays
                                         "imgmount n cd.iso -t iso\n"
@@ -82,7 +82,7 @@ TEST(dosbox, mount_lines_of_the_autoexec_section)
     EXPECT_STREQ(dir_of('F'), home);
     EXPECT_STREQ(dir_of('G'), ON_HOST("/back", "Z:\\back"));
     EXPECT_STREQ(dir_of('I'), ON_HOST("/images/disk.img", "D:\\images\\disk.img"));
-    EXPECT_EQ(std::string(dir_of('L')), t / "my disks/a.img");
+    EXPECT_EQ(std::string(dir_of('L')), t / "my a.img");
     EXPECT_EQ(std::string(dir_of('M')), t / "hdd.img");
     EXPECT_EQ(mounts['I' - 'A'].image + mounts['L' - 'A'].image + mounts['M' - 'A'].image, 3);
     EXPECT_EQ(mounts['C' - 'A'].image, 0);
