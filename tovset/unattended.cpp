@@ -487,11 +487,12 @@ int run_unattended(const options *o)
     for (int k = 0; k < ANSWER_KEYS; k++)
         given[k] = af->line[k] != 0 && af->value[k][0];
     log_answers(&a, given);
-    const char *clash = log_clash(&a);
+    int reads = 0;
+    const char *clash = log_clash(&a, o->uninstall, o->answers, &reads);
     if (clash) {
         sayf(stderr, "tovset: --log %s: it is ", o->log);
         dos_fputs(clash, stderr);
-        say(stderr, ", which this run changes\n");
+        say(stderr, reads ? ", which this run reads\n" : ", which this run changes\n");
         give(af);
         no_user = 0;
         return 2;
