@@ -302,3 +302,32 @@ TEST(runlog, the_log_is_none_of_the_files_of_the_run)
         EXPECT_FALSE(path_exists(w.c + "/RUVCAD/TOVIK.LSP"));
     }
 }
+
+// What a dead run left and this one takes away is said, not done in
+// silence: a line of its own among the unattended run's lines, and a
+// note in the log with the host path.
+TEST(runlog, a_dead_runs_leftover_taken_away_is_said_and_recorded)
+{
+    install_world w;
+    std::string log = w.t / "run.log";
+    put_file(w.disk + "/TOVIKNEW.TMP", "half a first pa");
+    put_file(w.disk + "/TOVIKTMP.REC", "");
+    outcome o = unattended(w, "", {}, log);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_FALSE(path_exists(w.disk + "/TOVIKNEW.TMP"));
+    const std::string rec = "Removed A:\\TOVIKTMP.REC, left by a run that had stopped.\n",
+                      temp = "Removed A:\\TOVIKNEW.TMP, left by a run that had stopped.\n";
+    // Each where it happens, the row it came in begun again after it.
+    const std::string row = "Modifying C:\\AUTOEXEC.BAT...\n";
+    EXPECT_NE(o.out.find(row + rec + row + temp + "Modifying C:\\AUTOEXEC.BAT...Completed.\n"),
+              std::string::npos)
+        << o.out;
+    std::string got = joined(log_lines(log));
+    EXPECT_NE(got.find("note Removed A:\\TOVIKTMP.REC (" + host(w, "disk/TOVIKTMP.REC") +
+                       "), left by a run that had stopped.\n"
+                       "note Removed A:\\TOVIKNEW.TMP (" +
+                       host(w, "disk/TOVIKNEW.TMP") + "), left by a run that had stopped.\n"),
+              std::string::npos)
+        << got;
+}
