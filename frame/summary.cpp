@@ -105,11 +105,12 @@ void add(const char *a, const char *b = "", const char *c = "", const char *d = 
 }
 
 // The host name behind a DOS name in brackets, for the user to find it on
-// this machine; the host's own spelling, added as it is.
+// this machine (inside a disk image: the image and its partition); the
+// host's own spelling, added as it is.
 void add_host(const char *dos, const char *after)
 {
     static char host[HOST_PATH];
-    if (dos_host(dos, host, sizeof host) != 0)
+    if (dos_where(dos, host, sizeof host) != 0)
         snprintf(host, sizeof host, "?");
     add(" (");
     add_raw(host);
@@ -458,25 +459,6 @@ void note_leftover(const char *name, int host)
 
 namespace {
 
-// The start of the next line of f into buf (n bytes), the rest of a
-// longer line passed over. 0 at the end of the file.
-int line_start(dfile *f, char *buf, size_t n)
-{
-    int c = dgetc(f);
-    if (c < 0)
-        return 0;
-    size_t k = 0;
-    for (; c >= 0 && c != '\n'; c = dgetc(f))
-        if (k + 1 < n)
-            buf[k++] = (char)c;
-    buf[k] = 0;
-    return 1;
-}
-
-}  // namespace
-
-namespace {
-
 // The SET line of the installation, which a dry run finds where the edit
 // drops it.
 const char *set_of(const char *value)
@@ -501,7 +483,7 @@ void summary_check_set(const char *apath, const char *value, int before)
     char buf[512];
     long no = before ? 1 : 0, last = 0;
     int other = 0;
-    while (line_start(f, buf, sizeof buf)) {
+    while (dgetline(f, buf, sizeof buf, nullptr)) {
         no++;
         const char *v =
             no > 1 && (!before || strcmp(buf, set_of(value)) != 0) ? sets_ruvcad(buf) : nullptr;

@@ -5,7 +5,6 @@
 #include "platform/files/hostfs.h"
 #include "platform/files/hostwalk.h"
 #include "platform/memfs/memfs.h"
-#include "platform/process/hostproc.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -62,21 +61,15 @@ void log_op(int kind, int n, int dir, const std::string &name, int64_t off,
 // targets resolve paths on every operation.
 bool next_name(const char **s, std::string *name)
 {
-    for (;;) {
-        while (**s == '/')
-            (*s)++;
-        if (!**s)
-            return false;
-        const char *e = *s;
-        while (*e && *e != '/')
-            e++;
-        bool dot = e - *s == 1 && (*s)[0] == '.';
-        if (!dot)
-            name->assign(*s, (size_t)(e - *s));
-        *s = e;
-        if (!dot)
+    size_t k;
+    for (const char *p = path_name(*s, 1, &k); k > 0; p = path_name(p + k, 1, &k)) {
+        *s = p + k;
+        if (!(k == 1 && p[0] == '.')) {
+            name->assign(p, k);
             return true;
+        }
     }
+    return false;
 }
 
 // The entry `name` of directory n, or -1 with errno ENOENT.
@@ -1005,40 +998,3 @@ int host_rename_new(const char *from, const char *to)
 
 // Nobody else runs on the files in memory: no wait is ever needed.
 void host_nap(int) {}
-
-// ---- the process ----
-//
-// The process is the real one: only the files are in memory.
-
-void host_args(int *, char ***)
-{
-    // the bytes of the command line are the host's own: UTF-8
-}
-
-int host_env(const char *name, char *out, size_t n)
-{
-    const char *v = getenv(name);
-    if (!v)
-        return 0;
-    if (snprintf(out, n, "%s", v) >= (int)n) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    return 1;
-}
-
-int host_home(char *out, size_t n)
-{
-    return host_env("HOME", out, n);
-}
-
-int host_letters()
-{
-    return 0;
-}
-
-int host_say(int err, const char *text, size_t n)
-{
-    FILE *f = err ? stderr : stdout;
-    return fwrite(text, 1, n, f) == n ? 0 : -1;
-}
