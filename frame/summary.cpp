@@ -104,11 +104,12 @@ void add(const char *a, const char *b = "", const char *c = "", const char *d = 
 }
 
 // The host name behind a DOS name in brackets, for the user to find it on
-// this machine; the host's own spelling, added as it is.
+// this machine (inside a disk image: the image and its partition); the
+// host's own spelling, added as it is.
 void add_host(const char *dos, const char *after)
 {
     static char host[HOST_PATH];
-    if (dos_host(dos, host, sizeof host) != 0)
+    if (dos_where(dos, host, sizeof host) != 0)
         snprintf(host, sizeof host, "?");
     add(" (");
     add_raw(host);
@@ -372,13 +373,6 @@ void note_warning(const char *what)
     if (nwarn < MAX_WARN)
         snprintf(warnings[nwarn++], WARN, "%s", what);
     rebuild();
-}
-
-void note_cleared(const char *dospath)
-{
-    char w[WARN];
-    snprintf(w, sizeof w, "Removed %s, left by a run that had stopped.", dospath);
-    note_warning(w);
 }
 
 void note_removed(const char *dir)

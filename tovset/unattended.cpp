@@ -91,7 +91,7 @@ void check_products()
 void show_host(const char *dos)
 {
     static char host[HOST_PATH], shown[HOST_PATH];
-    if (dos_host(dos, host, sizeof host) != 0)
+    if (dos_where(dos, host, sizeof host) != 0)
         snprintf(host, sizeof host, "?");
     dos_shown(host, shown, sizeof shown);
     _outtext(shown);
