@@ -20,7 +20,7 @@
 #include "platform/process/say.h"
 #include "platform/screen/textscr.h"
 #include "platform/stops/stops.h"
-#include "questions/questions.h"
+#include "questions/rules.h"
 #include "tovset/actions.h"
 #include "tovset/answers.h"
 #include "tovset/checks.h"
