@@ -153,6 +153,48 @@ int dos_of_utf8(const char *s, char *out, size_t n)
 
 namespace {
 
+// The next character of the UTF-8 text *s, *s moved past it; -1 for a
+// byte that starts none.
+long next_char(const unsigned char **s)
+{
+    const unsigned char *p = *s;
+    int more = p[0] < 0x80             ? 0
+               : (p[0] & 0xe0) == 0xc0 ? 1
+               : (p[0] & 0xf0) == 0xe0 ? 2
+               : (p[0] & 0xf8) == 0xf0 ? 3
+                                       : -1;
+    if (more < 0) {
+        *s = p + 1;
+        return -1;
+    }
+    long u = more ? p[0] & (0x3f >> more) : p[0];
+    for (int i = 1; i <= more; i++) {
+        if ((p[i] & 0xc0) != 0x80) {
+            *s = p + i;
+            return -1;
+        }
+        u = (u << 6) | (p[i] & 0x3f);
+    }
+    *s = p + 1 + more;
+    return u;
+}
+
+}  // namespace
+
+void dos_shown(const char *host, char *out, size_t n)
+{
+    size_t k = 0;
+    const unsigned char *s = (const unsigned char *)host;
+    while (*s && k + 1 < n) {
+        long u = next_char(&s);
+        int c = u < 0 ? -1 : cp437_from_uni((unsigned long)u);
+        out[k++] = c > 0 && c >= 32 ? (char)c : '?';
+    }
+    out[k] = 0;
+}
+
+namespace {
+
 int is_sep(char c, int host)
 {
     return host ? host_is_sep(c) : c == '\\' || c == '/';
