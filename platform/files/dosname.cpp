@@ -151,44 +151,20 @@ int dos_of_utf8(const char *s, char *out, size_t n)
     return 0;
 }
 
-namespace {
-
-// The next character of the UTF-8 text *s, *s moved past it; -1 for a
-// byte that starts none.
-long next_char(const unsigned char **s)
-{
-    const unsigned char *p = *s;
-    int more = p[0] < 0x80             ? 0
-               : (p[0] & 0xe0) == 0xc0 ? 1
-               : (p[0] & 0xf0) == 0xe0 ? 2
-               : (p[0] & 0xf8) == 0xf0 ? 3
-                                       : -1;
-    if (more < 0) {
-        *s = p + 1;
-        return -1;
-    }
-    long u = more ? p[0] & (0x3f >> more) : p[0];
-    for (int i = 1; i <= more; i++) {
-        if ((p[i] & 0xc0) != 0x80) {
-            *s = p + i;
-            return -1;
-        }
-        u = (u << 6) | (p[i] & 0x3f);
-    }
-    *s = p + 1 + more;
-    return u;
-}
-
-}  // namespace
-
 void dos_shown(const char *host, char *out, size_t n)
 {
-    size_t k = 0;
+    size_t k = 0, left = strlen(host);
     const unsigned char *s = (const unsigned char *)host;
-    while (*s && k + 1 < n) {
-        long u = next_char(&s);
-        int c = u < 0 ? -1 : cp437_from_uni((unsigned long)u);
-        out[k++] = c > 0 && c >= 32 ? (char)c : '?';
+    while (left > 0 && k + 1 < n) {
+        unsigned long u = 0;
+        int len = utf8_get(s, left, &u);
+        int c = len > 0 ? cp437_from_uni(u) : -1;
+        // Bytes that are no character show as one "?" together, as do
+        // those of a character cut short at the end.
+        size_t took = len > 0 ? (size_t)len : len < 0 ? (size_t)-len : left;
+        out[k++] = c >= 32 ? (char)c : '?';
+        s += took;
+        left -= took;
     }
     out[k] = 0;
 }
