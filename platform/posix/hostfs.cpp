@@ -647,13 +647,15 @@ int host_try_replace(const char *p)
     return 0;
 }
 
-int host_room(const char *p, int64_t *avail, uint64_t *fs)
+int host_room(const char *p, int64_t *avail, uint64_t *fs, int64_t *block)
 {
     struct statvfs v;
     struct stat st;
     if (statvfs(p, &v) != 0 || stat(p, &st) != 0)
         return -1;
+    // Room is counted in fragments, the unit f_bavail is in.
     *avail = (int64_t)v.f_bavail * (int64_t)v.f_frsize;
     *fs = (uint64_t)st.st_dev;
+    *block = v.f_frsize > 0 ? (int64_t)v.f_frsize : 1;
     return 0;
 }
