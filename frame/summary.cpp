@@ -14,7 +14,7 @@
 #include "platform/stops/lockwait.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
-#include "frame/frame.h"
+#include "frame/shared.h"
 #include "frame/runlog.h"
 
 namespace {
@@ -48,6 +48,7 @@ struct keep {
 int quiet;      // warnings only, on standard error
 int removal;    // the run removes an installation
 int plain_run;  // quiet, and no screen: a bad end says what was done
+int no_screen;  // the run has no screen: its lines go to standard output
 int how = END_BREAK;
 char fatal_msg[sizeof er_msg];
 char dirs[MAX_DIRS][NAME];
@@ -282,6 +283,7 @@ const char *sets_ruvcad(const char *line)
 void summary_quiet(int on, int unattended)
 {
     quiet = on;
+    no_screen = unattended;
     plain_run = on && unattended;
     rebuild();
 }
@@ -447,7 +449,7 @@ void note_leftover(const char *name, int host)
     }
     if (nleft < MAX_LEFT)
         snprintf(left[nleft++], sizeof left[0], "%s", utf);
-    if (no_user && !scr::scr_aside(dos)) {
+    if (no_screen && !scr::scr_aside(dos)) {
         dos_fputs(dos, stdout);
         say(stdout, "\n");
     }
