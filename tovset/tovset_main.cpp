@@ -161,7 +161,10 @@ void tovset_main()
                 stop_work(0);
                 removal_line(st, 0, line, sizeof line);
                 said = line;
-                done = "\n\nUninstallation complete, press any key to return to system.";
+                // The rows above say what was kept, and why.
+                done = st == 3 ? "\n\nTOVIK was removed in part, press any key to return to "
+                                 "system."
+                               : "\n\nUninstallation complete, press any key to return to system.";
             }
         }
         summary_end(END_DONE, said);

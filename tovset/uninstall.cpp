@@ -70,6 +70,7 @@ struct tally {
     int lines;       // the lines the installation put in
     int lines_kept;
     int no_disk;  // a copy kept for want of the disk's file
+    int running;  // the running installer's copy was kept
 };
 tally t;
 
@@ -367,6 +368,7 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
             kept(full, w);
             note_kept(full, w);
             t.files_kept++;
+            t.running = 1;
             give(full);
             return 0;
         }
@@ -535,7 +537,14 @@ int remove_installed(const answers *a, int dry)
         if (is_root(path)) {
             // stays, and is no one's to count
         } else if (left != 0) {
-            kept(path, "other files are in it");
+            // The running installer's copy alone is no file of the user's.
+            const char *why = t.running && left == 1
+                                  ? "the running installer TOVSET.EXE is still in it; remove it "
+                                    "once TOVSET has ended"
+                                  : "other files are in it";
+            kept(path, why);
+            if (!dry)
+                note_kept(path, why);
         } else if (dry) {
             remove_row("Remove directory", path, 1);
             t.found = 1;

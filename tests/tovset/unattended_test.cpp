@@ -812,6 +812,57 @@ TEST(unattended, a_removal_from_the_install_directory_removes_itself_last)
     EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
 }
 
+// A host that will not remove the running installer (Windows does not;
+// here its copy is a mount point, which no unlink takes): both roads say
+// that the removal was partial and why, the directory's reason naming
+// the installer, not "other files".
+TEST(unattended, a_running_installer_that_stays_makes_the_removal_partial)
+{
+    const std::string exe_kept =
+        "Kept C:\\RUVCAD\\TOVSET.EXE: it is the running installer, which cannot be removed while "
+        "it runs (" +
+        std::string(strerror(EBUSY)) + "): delete it once TOVSET has ended\n";
+    const std::string dir_kept = "Kept C:\\RUVCAD: the running installer TOVSET.EXE is still in "
+                                 "it; remove it once TOVSET has ended\n";
+    const std::string part =
+        "TOVIK was removed in part: 1 of 12 files and 0 of the 2 lines it put in were kept.";
+    for (int screen : {0, 1}) {
+        SCOPED_TRACE(screen ? "on the screen" : "unattended");
+        install_world w;
+        ASSERT_EQ(unattended(w, "").status, 0);
+        const std::string exe = w.c + "/RUVCAD/TOVSET.EXE";
+        int r = on_readonly(exe, [&] {
+            if (!screen) {
+                outcome o = unattended(w, "", 0, 1, w.c + "/RUVCAD");
+                EXPECT_EQ(o.status, 3) << o.out;
+                EXPECT_NE(o.out.find(exe_kept), std::string::npos) << o.out;
+                EXPECT_NE(o.out.find(dir_kept), std::string::npos) << o.out;
+                EXPECT_EQ(last_line(o.out), part);
+                return;
+            }
+            start_world(w, "\r\r\r\r\r\r\r\ry\r");
+            drv_start((w.c + "/RUVCAD").c_str());
+            opt = {};
+            opt.uninstall = 1;
+            tovset_options(&opt);
+            EXPECT_EQ(hl_run(tovset_main), 0);
+            tovset_options(nullptr);
+            EXPECT_EQ(screen_has("TOVIK was removed in part, press any key to return to system."),
+                      "TOVIK was removed in part, press any key to return to system.");
+            EXPECT_EQ(screen_has("Uninstallation complete"),
+                      "not on the screen: Uninstallation complete");
+            const std::string said = hl_epilogue();
+            EXPECT_EQ(said.compare(0, part.size() + 1, part + "\n"), 0) << said;
+            EXPECT_NE(said.find(exe_kept), std::string::npos) << said;
+            EXPECT_NE(said.find(dir_kept), std::string::npos) << said;
+        });
+        if (r < 0)
+            GTEST_SKIP() << "no private mounts to be had";
+        EXPECT_EQ(r, 1);
+        EXPECT_EQ(tree_of(w.c + "/RUVCAD").size(), 1u);
+    }
+}
+
 // Two installations on one drive share the load line of ACAD.LSP: the
 // removal of one leaves it for the other, and says why; once the other
 // is gone too, the line goes with the last.
