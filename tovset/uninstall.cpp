@@ -493,8 +493,12 @@ int remove_installed(const answers *a, int dry)
             t.found = 1;
             if (dry)
                 dosbox_list(a->buf, 0);
-            else
+            else {
+                log_host_step("Change", dosbox_conf());
                 dosbox_set(dosbox_conf(), a->buf, 0);
+                log_done();
+                note_dosbox(dosbox_conf(), a->buf, 1);
+            }
         } else if (a->dosbox == 'Y') {
             t.lines++;
             if (!dosbox_conf()) {

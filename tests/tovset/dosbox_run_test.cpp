@@ -201,6 +201,22 @@ TEST(dosbox_run, a_removal_takes_the_line_back)
     EXPECT_NE(o.out.find("Modifying " + conf + "...Completed."), std::string::npos) << o.out;
     EXPECT_EQ(get_file(conf), before + "SET RUVCAD=C:\\RUVCAD2\n");
 
+    // On the screen, the summary names the line it took out, as its row did.
+    ASSERT_EQ(unattended(w, conf, "dosbox_autoexec = yes\n").status, 0);
+    fresh_run();
+    map_from(w, conf, "");
+    opt = {};
+    opt.uninstall = 1;
+    tovset_options(&opt);
+    hl_keys("\r\r\r\r\r\r\r\ry\r");
+    EXPECT_EQ(hl_run(tovset_main), 0);
+    tovset_options(nullptr);
+    EXPECT_EQ(get_file(conf), before + "SET RUVCAD=C:\\RUVCAD2\n");
+    EXPECT_NE(hl_epilogue().find("Changed the DOSBox configuration " + conf +
+                                 ", taking out the line:\n    SET RUVCAD=C:\\RUVCAD\n"),
+              std::string::npos)
+        << hl_epilogue();
+
     // Without --dosbox the removal cannot see it, and says so.
     fresh_run();
     drv_clear();
