@@ -141,6 +141,9 @@ void tovset_main()
     if (removing) {
         _outtext("\n");
         char line[200];
+        // The list is read before it is answered: a long one waits on the
+        // window's last row before its first rows would scroll out unseen.
+        scr_paged("Press a key to see more...");
         stop_work(1);
         int st = remove_installed(&a, 1);
         stop_work(0);
@@ -153,6 +156,7 @@ void tovset_main()
                 said = line;
         } else {
             make_room();
+            scr_paged(nullptr);
             if (get_yesno("\nShall I remove TOVIK as listed above", 'N') == 'Y') {
                 _outtext("\n");
                 run_checks(&a, 1, CHECK_FATAL);
@@ -179,6 +183,7 @@ void tovset_main()
     }
 
     _outtext(done);
+    scr_paged(nullptr);
     kbd_last_key();
     set_colors(RESTORED_FG, RESTORED_BG);
     _setvideomode(_DEFAULTMODE);

@@ -17,7 +17,9 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "platform/console.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
@@ -31,6 +33,7 @@
 #include "tovset/unattended.h"
 #include "tests/support/install_world.h"
 #include "tests/support/readonly.h"
+#include "tests/support/rows.h"
 #include "tests/support/tree.h"
 #include "tests/support/unattended_run.h"
 
@@ -810,6 +813,83 @@ TEST(unattended, a_removal_from_the_install_directory_removes_itself_last)
     }
     EXPECT_FALSE(path_exists(w.c + "/RUVCAD"));
     EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
+}
+
+// A list longer than the window waits on its last row before its first
+// rows would scroll out unseen: every row of it is on the screen at some
+// key, any key goes on (a key of two codes taken whole), and Ctrl-C there
+// still breaks, with nothing removed.
+TEST(unattended, a_long_removal_list_waits_before_rows_scroll_out_unseen)
+{
+    install_world w;
+    ASSERT_EQ(unattended(w, "").status, 0);
+    // Lines that look like the installer's own are listed as kept, a row
+    // each.
+    std::string bat = get_file(w.bat(w.c));
+    const int many = 40;
+    for (int i = 0; i < many; i++)
+        bat += "SET RUVCAD=C:\\OLD" + std::to_string(i) + "\r\n";
+    put_file(w.bat(w.c), bat);
+    tree installed = world_tree(w);
+    const std::string more = "Press a key to see more...";
+
+    // The questions' defaults, Up at each pause (and at the question, which
+    // passes it over), then No.
+    std::vector<std::string> shots;  // the window before each key, its rows joined
+    std::vector<bool> paused;
+    auto watch = [&](int) {
+        std::string rows;
+        for (int r = 1; r <= WIN_ROWS; r++)
+            rows += win_line(r) + "\n";
+        shots.push_back(rows);
+        paused.push_back(win_line(WIN_ROWS) == more);
+    };
+    auto removal = [&](const std::vector<int> &after) {
+        start_world(w, "\r\r\r\r\r\r\r\r");
+        hl_onkey(watch);
+        for (int k : after)
+            hl_key(k);
+        opt = {};
+        opt.uninstall = 1;
+        tovset_options(&opt);
+        int st = hl_run(tovset_main);
+        tovset_options(nullptr);
+        return st;
+    };
+    std::vector<int> keys;
+    for (int i = 0; i < 6; i++)
+        keys.insert(keys.end(), {0, 72});
+    keys.insert(keys.end(), {'n', ' '});
+    ASSERT_EQ(removal(keys), 0);
+    hl_onkey(nullptr);
+    EXPECT_EQ(differ(world_tree(w), installed), "");
+    int pauses = 0;
+    for (size_t k = 0; k < paused.size(); k++)
+        if (paused[k] && (k == 0 || !paused[k - 1] || shots[k] != shots[k - 1]))
+            pauses++;
+    EXPECT_GE(pauses, 2);
+    // Both codes of the key are read at the same pause.
+    for (size_t k = 8; k + 1 < paused.size(); k += 2)
+        if (paused[k]) {
+            EXPECT_EQ(shots[k + 1], shots[k]) << "key " << k + 1;
+        }
+    // Every row of the list was seen before the question.
+    std::string seen;
+    for (const std::string &s : shots)
+        seen += s;
+    for (int i = 0; i < many; i++) {
+        const std::string row = "Kept in C:\\AUTOEXEC.BAT line " + std::to_string(i + 4) +
+                                ": SET RUVCAD=C:\\OLD" + std::to_string(i) + "\n";
+        EXPECT_NE(seen.find(row), std::string::npos) << row;
+    }
+    EXPECT_NE(seen.find("Remove directory C:\\RUVCAD\n"), std::string::npos);
+    EXPECT_EQ(screen_has("Shall I remove TOVIK as listed above"),
+              "Shall I remove TOVIK as listed above");
+
+    // Ctrl-C at the pause ends the run at once.
+    EXPECT_EQ(removal({CON_BREAK}), 130);
+    EXPECT_EQ(win_line(WIN_ROWS), more);
+    EXPECT_EQ(differ(world_tree(w), installed), "");
 }
 
 // A host that will not remove the running installer (Windows does not;
