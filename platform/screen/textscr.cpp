@@ -115,7 +115,7 @@ void plain_text(const char *text)
             if (plain_open) {
                 memcpy(line + len, "\n", 2);
                 say(stdout, line);
-                fflush(stdout);
+                say_flush();
                 len = 0;
             }
             plain_open = 0;
@@ -321,7 +321,7 @@ void scr_plain(int on)
 {
     if (!on && plain_open) {
         say(stdout, "\n");
-        fflush(stdout);
+        say_flush();
         plain_open = 0;
     }
     plain_len = 0;
