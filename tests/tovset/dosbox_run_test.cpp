@@ -208,7 +208,8 @@ TEST(dosbox_run, a_removal_takes_the_line_back)
     opt = {};
     opt.uninstall = 1;
     tovset_options(&opt);
-    hl_keys("\r\r\r\r\r\r\r\ry\r");
+    // The space lets the list go on from its pause on the last row.
+    hl_keys("\r\r\r\r\r\r\r\r y\r");
     EXPECT_EQ(hl_run(tovset_main), 0);
     tovset_options(nullptr);
     EXPECT_EQ(get_file(conf), before + "SET RUVCAD=C:\\RUVCAD2\n");

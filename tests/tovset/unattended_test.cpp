@@ -920,7 +920,7 @@ TEST(unattended, a_running_installer_that_stays_makes_the_removal_partial)
                 EXPECT_EQ(last_line(o.out), part);
                 return;
             }
-            start_world(w, "\r\r\r\r\r\r\r\ry\r");
+            start_world(w, "\r\r\r\r\r\r\r\r y\r");
             drv_start((w.c + "/RUVCAD").c_str());
             opt = {};
             opt.uninstall = 1;
@@ -1013,7 +1013,9 @@ TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
     ASSERT_EQ(unattended(w, "").status, 0);
     tree installed = world_tree(w);
 
-    ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\rn\r", nullptr, 1), 0);
+    // The list of a whole installation and the question's room are more than
+    // the window holds: a space lets it go on from its pause.
+    ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\r n\r", nullptr, 1), 0);
     EXPECT_EQ(screen_has("Shall I remove TOVIK as listed above"),
               "Shall I remove TOVIK as listed above");
     EXPECT_EQ(screen_has("Nothing was removed, press any key to return to system."),
@@ -1023,7 +1025,7 @@ TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
     EXPECT_EQ(hl_epilogue(), "Nothing was removed.\n");
     EXPECT_FALSE(hl_epilogue_err());
 
-    ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\ry\r", nullptr, 1), 0);
+    ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\r y\r", nullptr, 1), 0);
     EXPECT_EQ(screen_has("Uninstallation complete, press any key to return to system."),
               "Uninstallation complete, press any key to return to system.");
     // What went is told once the terminal is given back, as an
@@ -1059,7 +1061,7 @@ TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
     // A partial removal lists what it kept, and why.
     ASSERT_EQ(unattended(fresh, "").status, 0);
     put_file(fresh.c + "/RUVCAD/TK.INI", "mine\r\n");
-    ASSERT_EQ(interactive(fresh, "\r\r\r\r\r\r\r\ry\r", nullptr, 1), 0);
+    ASSERT_EQ(interactive(fresh, "\r\r\r\r\r\r\r\r y\r", nullptr, 1), 0);
     std::string sum = hl_epilogue();
     EXPECT_EQ(sum.substr(0, sum.find('\n')),
               "TOVIK was removed in part: 1 of 12 files and 0 of the 2 lines it put in were kept.");
