@@ -110,7 +110,7 @@ TEST(cli, usage_mistakes_end_with_status_2_before_anything_else)
         {{"--drive", "C=.", "--drive", "c=."}, "drive C: is given twice with --drive"},
         {{"--dosbox", "a", "--dosbox", "b"}, "option '--dosbox' is given twice"},
         {{"--answers", ""}, "option '--answers' needs a file name"},
-        {{"--dry-run"}, "--dry-run needs --answers FILE or --uninstall"},
+        {{"--dry-run"}, "--dry-run needs --answers FILE, --set KEY=VALUE or --uninstall"},
         {{"--save-answers", "s", "--answers", "a"},
          "--save-answers is for runs that ask the questions, not with --answers"},
         {{"--save-answers", "s", "--uninstall"},
