@@ -11,7 +11,6 @@
 #include "platform/files/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/screen/textscr.h"
-#include "platform/stops/lockwait.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 #include "frame/shared.h"
@@ -106,11 +105,12 @@ void add(const char *a, const char *b = "", const char *c = "", const char *d = 
 }
 
 // The host name behind a DOS name in brackets, for the user to find it on
-// this machine; the host's own spelling, added as it is.
+// this machine (inside a disk image: the image and its partition); the
+// host's own spelling, added as it is.
 void add_host(const char *dos, const char *after)
 {
     static char host[HOST_PATH];
-    if (dos_host(dos, host, sizeof host) != 0)
+    if (dos_where(dos, host, sizeof host) != 0)
         snprintf(host, sizeof host, "?");
     add(" (");
     add_raw(host);
@@ -377,13 +377,6 @@ void note_warning(const char *what)
     rebuild();
 }
 
-void note_cleared(const char *dospath)
-{
-    char w[WARN];
-    snprintf(w, sizeof w, "Removed %s, left by a run that had stopped.", dospath);
-    note_warning(w);
-}
-
 void note_removed(const char *dir)
 {
     copy_name(removed_from, dir);
@@ -467,67 +460,54 @@ void note_leftover(const char *name, int host)
 
 namespace {
 
-// The start of the next line of f into buf (n bytes), the rest of a
-// longer line passed over. 0 at the end of the file.
-int line_start(dfile *f, char *buf, size_t n)
-{
-    int c = dgetc(f);
-    if (c < 0)
-        return 0;
-    size_t k = 0;
-    for (; c >= 0 && c != '\n'; c = dgetc(f))
-        if (k + 1 < n)
-            buf[k++] = (char)c;
-    buf[k] = 0;
-    return 1;
-}
+// The look for a later SET line: the value the new first line gives, the
+// lines the edit drops before the one looked at, and the last line found
+// setting RUVCAD, with whether it sets it to something else.
+char set_value[LINE];
+int64_t set_drops, set_last;
+int set_other;
 
 }  // namespace
 
-namespace {
-
-// The SET line of the installation, which a dry run finds where the edit
-// drops it.
-const char *set_of(const char *value)
+void set_look_start(const char *value)
 {
-    static char line[LINE + 16];
-    snprintf(line, sizeof line, "SET RUVCAD=%s", value);
-    return line;
+    snprintf(set_value, sizeof set_value, "%s", value);
+    set_drops = set_last = 0;
+    set_other = 0;
 }
 
-}  // namespace
-
-void summary_check_set(const char *apath, const char *value, int before)
+void set_look(const dline *l)
 {
-    // Read while no other run rewrites it, which would show half a file.
-    int lk = lock_file(apath);
-    dfile *f = dopen(apath, "r");
-    if (!f) {
-        lock_drop(lk);
+    if (l->dropped) {
+        set_drops++;
         return;
     }
-    // Lines of any length: only the start of each is looked at.
-    char buf[512];
-    long no = before ? 1 : 0, last = 0;
-    int other = 0;
-    while (line_start(f, buf, sizeof buf)) {
-        no++;
-        const char *v =
-            no > 1 && (!before || strcmp(buf, set_of(value)) != 0) ? sets_ruvcad(buf) : nullptr;
-        if (v) {
-            last = no;
-            other = !ascii_same(v, value);
-        }
+    // Most lines start with neither a blank, an @ nor an S: passed over
+    // without a copy.
+    char c = l->n > 0 ? l->text[0] : 0;
+    if (c != ' ' && c != '\t' && c != '@' && c != 'S' && c != 's')
+        return;
+    char buf[DL_HEAD + 1];
+    memcpy(buf, l->text, (size_t)l->n);
+    buf[l->n] = 0;
+    const char *v = sets_ruvcad(buf);
+    if (v) {
+        // Its number in the file as the edit leaves it, the new line first.
+        set_last = l->no - set_drops + 1;
+        set_other = !ascii_same(v, set_value);
     }
-    dclose(f);
-    lock_drop(lk);
-    if (last && other) {
+}
+
+void set_look_end(const char *apath)
+{
+    if (set_last && set_other) {
         char num[24], w[WARN];
-        snprintf(num, sizeof num, "%ld", last);
+        snprintf(num, sizeof num, "%lld", (long long)set_last);
         snprintf(
             w, sizeof w,
             "line %s of %s sets RUVCAD again, to another directory; DOS takes that later line, not the new first one.",
             num, apath);
         note_warning(w);
     }
+    set_last = 0;
 }
