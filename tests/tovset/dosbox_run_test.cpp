@@ -137,7 +137,6 @@ TEST(dosbox_run, the_set_line_goes_where_dosbox_will_see_it)
     }
 }
 
-<<<<<<< HEAD
 // A log on the configuration: refused whether the run only reads its
 // mounts or rewrites its [autoexec], and the configuration stays as it was.
 TEST(dosbox_run, the_log_is_not_the_configuration)
@@ -158,7 +157,8 @@ TEST(dosbox_run, the_log_is_not_the_configuration)
         EXPECT_FALSE(path_exists(w.c + "/RUVCAD"));
         log_end(0);
     }
-=======
+}
+
 // On the screen the question fits its row with its field and answer, on
 // the AUTOEXEC.BAT location's message row, so that the ACAD.LSP question
 // and every row after it stand where they stand when nothing is asked.
@@ -200,7 +200,6 @@ TEST(dosbox_run, the_question_fits_its_row_and_moves_nothing)
         if (n != loc + 1) {
             EXPECT_EQ(shot_line(shot[1], n), shot_line(shot[0], n)) << "row " << n;
         }
->>>>>>> users28-next
 }
 
 // A removal takes back only the exact line, and only when it sees the
