@@ -487,6 +487,23 @@ int dir_slot(fatvol *v, uint32_t d, int64_t *off, uint32_t *grow, uint32_t *last
         return r;
     if (have) {
         *off = dir_entry_off(v, d, ch, first);
+        // A new entry in the place of the end mark moves the end on by
+        // one: what follows must read as its end, whatever stale bytes
+        // stand there (a cut before the entry's write finds the same
+        // directory, as all from the first end mark on is free anyway).
+        unsigned char raw[32];
+        int64_t nx = dir_entry_off(v, d, ch, first + 1);
+        if (vol_read(v, *off, raw, 32))
+            return -1;
+        if (raw[0] == 0 && nx >= 0) {
+            if (vol_read(v, nx, raw, 32))
+                return -1;
+            if (raw[0] != 0) {
+                raw[0] = 0;
+                if (ent_write(v, nx, raw))
+                    return -1;
+            }
+        }
         return 0;
     }
     if (d == 0) {

@@ -559,6 +559,35 @@ TEST(fat, a_volume_not_cleanly_unmounted_and_read_only_files_are_not_written)
     }
 }
 
+TEST(fat, stale_bytes_after_a_directorys_end_mark_stay_unseen_after_a_new_entry)
+{
+    if (!have_tools())
+        GTEST_SKIP() << "no dosfstools or mtools";
+    tmpdir t;
+    std::string img = t / "disk.img";
+    ASSERT_EQ(sh("mkfs.fat -C -F 16 -s 1 " + img + " 8192"), 0);
+    put_file(t / "a", "a");
+    ASSERT_EQ(sh("mcopy -i " + img + " " + (t / "a") + " ::/A.TXT"), 0);
+    // The root's entry 0 is A.TXT, entry 1 the end mark; entry 2 on holds
+    // what a careless formatter left.
+    std::string s = get_file(img);
+    size_t fatsecs = (unsigned char)s[22] | (unsigned char)s[23] << 8;
+    size_t root = 512 + 2 * fatsecs * 512;
+    s.replace(root + 64, 64, pattern(64, 5));
+    put_file(img, s);
+    {
+        vol m(img);
+        ASSERT_EQ(m.r, 0) << m.why;
+        ASSERT_EQ(put(m.v, "\\NEW.TXT", "new"), 0);
+        EXPECT_EQ(fat_entries(m.v, "\\"), 2);
+        EXPECT_EQ(fat_check(m.v, 0), 0) << fat_why(m.v);
+    }
+    // (fsck.fat reads on past an end mark, and so finds the stale bytes
+    // whatever is written.)
+    std::string d = out_of("mdir -i " + img + " ::/");
+    EXPECT_NE(d.find("2 files"), std::string::npos) << d;
+}
+
 TEST(fat, the_image_lock_is_the_whole_files_and_goes_with_its_handle)
 {
     tmpdir t;
