@@ -216,7 +216,10 @@ int leftover(edit *e, int found)
                 dremove(record);
             stop(e, CANNOT_REMOVE, e->wname);
         }
+        note_leftover(e->wname);
         dremove(record);
+        if (found)
+            note_leftover(e->rname);
         return 0;
     }
     if (!found)
@@ -256,7 +259,8 @@ void take_turn(edit *e)
         if (found) {
             // A record alone: the run that made it died before its
             // TOVIK.TMP was whole, or after it was gone.
-            dremove(record);
+            if (dremove(record) == 0)
+                note_leftover(e->rname);
             let_go(e);
             continue;
         }
@@ -276,6 +280,7 @@ dfile *make_temp(edit *e)
         if (h >= 0) {
             dlock_close(h);
             if (dremove(temp) == 0) {
+                note_leftover(e->tname);
                 f = dopen(temp, "wx");
                 err = errno;
             }
