@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/hooks/hooks.h"
 #include "platform/headless/headless.h"
 #include "platform/stops/lockwait.h"
