@@ -16,7 +16,7 @@
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/screen/textscr.h"
 #include "platform/stops/stops.h"
@@ -598,13 +598,20 @@ int ended(answer_file *af, int status)
 
 // What a dry run lists is its whole result, and a script reads the lines
 // of a real one: 1 when they were all written, 0 (said on standard error)
-// when not, which fails the run.
+// when not, which fails the run. A reader that went away early (a pipe
+// into head) wanted no more of them: the run, done by now, ends as it
+// would have, quietly.
 int lines_written()
 {
-    if (fflush(stdout) == 0 && !ferror(stdout))
-        return 1;
-    say(stderr, "tovset: write error on standard output\n");
-    return 0;
+    int out = say_out_failed();
+    if (out == EPIPE)
+        log_note("Standard output was closed by its reader before the run ended.", nullptr, nullptr,
+                 "");
+    else if (out) {
+        sayf(stderr, "tovset: write error on standard output (%s)\n", strerror(out));
+        return 0;
+    }
+    return 1;
 }
 
 }  // namespace

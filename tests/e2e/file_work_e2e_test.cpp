@@ -115,7 +115,7 @@ int start_in_rewrite(e2e_session *s, e2e_run &r, int run)
         if (!start_at_drive_question(s, r, &p))
             return -1;
         answer_defaults(s);
-        if (!e2e_wait_text(s, "Shall I remove TOVIK as listed above", &p)) {
+        if (!wait_removal_question(s, &p)) {
             ADD_FAILURE() << pane_dump(p);
             return -1;
         }
