@@ -7,7 +7,7 @@
 
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/stops/stops.h"
 
 #include "filework/filework.h"
@@ -179,6 +179,7 @@ void install_files(answers *a)
     install_step(WRITE_LOADER, "TOVIK.LSP");
     for (const char *f : product_file)
         install_step(COPY_PRODUCT, f);
+    copies_done(path);
     if (a->modauto == 'Y') {
         ascii_caps(path);
         set_line(path, a->buf);

@@ -4,38 +4,15 @@
 #include <errno.h>
 #include <string.h>
 
+#include "platform/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/text/append.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 
-namespace {
-
-// The small letters beyond ASCII that DOS put in capitals with their
-// accent kept, as the code page has those capitals too. DOS took the
-// accent off the others (a grave became A); a name keeps them here, so
-// that it stays the name the user typed.
-const unsigned char small_capital[][2] = {
-    {0x81, 0x9A},  // u umlaut
-    {0x82, 0x90},  // e acute
-    {0x84, 0x8E},  // a umlaut
-    {0x86, 0x8F},  // a ring
-    {0x87, 0x80},  // c cedilla
-    {0x91, 0x92},  // ae
-    {0x94, 0x99},  // o umlaut
-    {0xA4, 0xA5},  // n tilde
-};
-
-}  // namespace
-
 unsigned char dos_upper(unsigned char c)
 {
-    if (c >= 'a' && c <= 'z')
-        return (unsigned char)(c - 'a' + 'A');
-    for (const auto &p : small_capital)
-        if (p[0] == c)
-            return p[1];
-    return c;
+    return cp437_upper(c);
 }
 
 int dos_same(const char *a, const char *b)
@@ -150,16 +127,49 @@ int dos_of_utf8(const char *s, char *out, size_t n)
     return 0;
 }
 
+void dos_shown(const char *host, char *out, size_t n)
+{
+    size_t k = 0, left = strlen(host);
+    const unsigned char *s = (const unsigned char *)host;
+    while (left > 0 && k + 1 < n) {
+        unsigned long u = 0;
+        int len = utf8_get(s, left, &u);
+        int c = len > 0 ? cp437_from_uni(u) : -1;
+        // Bytes that are no character show as one "?" together, as do
+        // those of a character cut short at the end.
+        size_t took = len > 0 ? (size_t)len : len < 0 ? (size_t)-len : left;
+        out[k++] = c >= 32 ? (char)c : '?';
+        s += took;
+        left -= took;
+    }
+    out[k] = 0;
+}
+
+namespace {
+
+int is_sep(char c, int host)
+{
+    return host ? host_is_sep(c) : c == '\\' || c == '/';
+}
+
+}  // namespace
+
+const char *path_name(const char *p, int host, size_t *k)
+{
+    while (*p && is_sep(*p, host))
+        p++;
+    const char *e = p;
+    while (*e && !is_sep(*e, host))
+        e++;
+    *k = (size_t)(e - p);
+    return p;
+}
+
 int dos_next_name(const char **p, char *name, size_t n)
 {
-    const char *s = *p;
-    while (*s == '\\')
-        s++;
-    const char *e = s;
-    while (*e && *e != '\\')
-        e++;
-    size_t k = (size_t)(e - s);
-    *p = e;
+    size_t k;
+    const char *s = path_name(*p, 0, &k);
+    *p = s + k;
     if (k == 0)
         return 0;
     if (k >= n) {
