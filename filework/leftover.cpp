@@ -6,7 +6,7 @@
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "filework/filework.h"
 #include "frame/frame.h"
 #include "frame/notes.h"

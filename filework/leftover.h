@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 enum {
     LEFT_SAME,     // the file it is the new content of holds it already
