@@ -121,6 +121,14 @@ if [ "$what" = help ]; then
     grep -q '^Usage: tovset ' "$work/help" || fail "$a: no usage"
     grep -q 'Ctrl-Break' "$work/help" || fail "$a: not the Windows help"
     ! grep -q 'man tovset\|SIGTERM\|SIGHUP\|does not start' "$work/help" || fail "$a: POSIX text"
+    # every exit status, in 24 rows of a console's 80 columns (CR LF or not),
+    # the manual beside it named last
+    for st in 0 1 2 3 4 130; do
+      grep -q "^\(Exit status\)\? *$st  " "$work/help" || fail "$a: no exit status $st"
+    done
+    [ "$(wc -l <"$work/help")" -le 24 ] || fail "$a: more than 24 rows"
+    [ "$(tr -d '\r' <"$work/help" | awk 'length($0) > 79' | wc -l)" = 0 ] || fail "$a: a row over 79 columns"
+    tr -d '\r' <"$work/help" | tail -1 | grep -q 'tovset\.txt' || fail "$a: the last row does not name tovset.txt"
   done
   echo "ok: help"
   exit 0
