@@ -87,7 +87,7 @@ void dosbox_set(const char *file, const char *line, int add)
             break;
         // Waited for as long as another run holds it; -1: a file system
         // without locks, and the edit goes on without one.
-        int t = lock_wait(lk, shown);
+        int t = lock_wait(lk, shown, 0);
         if (t == 0 && !host_is(lk, real)) {
             host_close(lk);
             lk = -1;
