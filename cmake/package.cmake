@@ -12,7 +12,7 @@ set(doc_files)
 if(WIN32)
   # Plain texts with CR LF line ends, which every Notepad shows: the
   # manual page typeset for a terminal and stripped of its overstrikes,
-  # README and the copyright file.
+  # the README for Windows users and the copyright file.
   find_program(GROFF_PROGRAM groff)
   find_program(COL_PROGRAM col)
   if(GROFF_PROGRAM AND COL_PROGRAM)
@@ -24,7 +24,7 @@ if(WIN32)
   else()
     message(WARNING "groff or col not found: the zip gets no manual (scripts/deps win installs them)")
   endif()
-  foreach(pair "README.md:README.txt" "doc/copyright:COPYRIGHT.txt")
+  foreach(pair "doc/README-windows.txt:README.txt" "doc/copyright:COPYRIGHT.txt")
     string(REPLACE ":" ";" pair ${pair})
     list(GET pair 0 from)
     list(GET pair 1 to)
