@@ -16,6 +16,12 @@ void note_changed(const char *dospath, const char *line);
 void note_warning(const char *what);
 // The answers were saved to this host file.
 void note_saved(const char *hostpath);
+// A file a run that had stopped left behind (a work file, a probe), which
+// this run has removed: a DOS name, made full here, or with `host` a host
+// path as it is. "Removed A:\TOVIKNEW.TMP, left by a run that had
+// stopped." goes into the log and into the summary, and a run without a
+// screen says it on standard output at once, on a line of its own.
+void note_leftover(const char *name, int host = 0);
 
 // What a removal did: a file removed from a directory, a line taken out of
 // a text file, the install directory removed, a file kept or a line left

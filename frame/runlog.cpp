@@ -15,7 +15,7 @@
 #include "platform/files/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/text/cp437.h"
-#include "frame/frame.h"
+#include "frame/shared.h"
 #include "frame/install.h"
 
 namespace {
@@ -34,7 +34,8 @@ char held[65536];
 size_t nheld;
 int ready;
 char step_what[40];
-char step_name[ANS_BUF];
+char step_name[HOST_PATH];
+int step_on_host;  // step_name is a host name, not a DOS one
 int pending;
 
 struct line {
@@ -139,7 +140,7 @@ void put(line *l)
 void add_host(line *l, const char *dosname)
 {
     static char host[HOST_PATH];
-    if (dos_host(dosname, host, sizeof host) == 0)
+    if (dos_where(dosname, host, sizeof host) == 0)
         add(l, " (%s)", host);
 }
 
@@ -149,8 +150,12 @@ void put_step(const char *result)
     begin(&l, "step ");
     add_dos(&l, step_what);
     add(&l, " ");
-    add_dos(&l, step_name);
-    add_host(&l, step_name);
+    if (step_on_host) {
+        add(&l, "%s", step_name);
+    } else {
+        add_dos(&l, step_name);
+        add_host(&l, step_name);
+    }
     add(&l, ": ");
     add_dos(&l, result);
     put(&l);
@@ -214,6 +219,10 @@ void log_drives()
         line l;
         begin(&l, "drive ");
         add(&l, "%c: %s", c, drv_root(c));
+        if (drv_kind(c) == DRV_IMAGE && drv_part(c) > 0)
+            add(&l, " (a disk image, partition %d)", drv_part(c));
+        else if (drv_kind(c) == DRV_IMAGE)
+            add(&l, " (a disk image)");
         if (c == drv_current()) {
             add(&l, " (current, at ");
             add_dos(&l, drv_dir(c));
@@ -268,7 +277,14 @@ void log_step(const char *what, const char *dosname)
         return;
     snprintf(step_what, sizeof step_what, "%s", what);
     snprintf(step_name, sizeof step_name, "%s", dosname);
+    step_on_host = 0;
     pending = 1;
+}
+
+void log_host_step(const char *what, const char *hostname)
+{
+    log_step(what, hostname);
+    step_on_host = 1;
 }
 
 void log_done()
@@ -311,6 +327,21 @@ void log_error(const char *text)
     line l;
     begin(&l, "error ");
     add_dos(&l, text);
+    put(&l);
+}
+
+void log_note(const char *text, const char *dosname, const char *host, const char *rest)
+{
+    if (fd < 0)
+        return;
+    line l;
+    begin(&l, "note ");
+    add_dos(&l, text);
+    if (dosname)
+        add_host(&l, dosname);
+    else if (host)
+        add(&l, " (%s)", host);
+    add_dos(&l, rest);
     put(&l);
 }
 

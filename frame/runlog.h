@@ -31,6 +31,9 @@ void log_answers(const answers *a, const int *given);
 // that a fatal error or a break ends is written with that end.
 void log_step(const char *what, const char *dosname);
 void log_done();
+// The same for a step on a host file (the DOSBox configuration), named as
+// the host names it.
+void log_host_step(const char *what, const char *hostname);
 // A step that is already done when it is told of, and a file or a
 // directory a removal keeps, with why.
 void log_made(const char *what, const char *dosname);
@@ -39,6 +42,11 @@ void log_kept(const char *dosname, const char *why);
 // A warning, and a fatal message (DOS text).
 void log_warning(const char *text);
 void log_error(const char *text);
+// Something the run did beside its steps (DOS text), with the host path
+// of the DOS name `dosname` (or the host path `host` as it is) in
+// brackets after `text`, and `rest` after that: "note Removed A:\X.TMP
+// (/mnt/a/X.TMP), left by a run that had stopped."
+void log_note(const char *text, const char *dosname, const char *host, const char *rest);
 
 // 1 when the host file `file`, or the file of the DOS name `dosname`,
 // is the log: a file the run changes cannot be it.

@@ -9,9 +9,11 @@
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
-#include "platform/stops/lockwait.h"
+#include "platform/process/say.h"
+#include "platform/screen/textscr.h"
 #include "platform/text/cp437.h"
-#include "frame/frame.h"
+#include "platform/text/utf8.h"
+#include "frame/shared.h"
 #include "frame/runlog.h"
 
 namespace {
@@ -26,6 +28,7 @@ enum {
     MAX_KEPT = 16,
     WHY = 300,
     MAX_WARN = 8,
+    MAX_LEFT = 8,
     WARN = 512,
     TEXT = 16384
 };
@@ -44,6 +47,7 @@ struct keep {
 int quiet;      // warnings only, on standard error
 int removal;    // the run removes an installation
 int plain_run;  // quiet, and no screen: a bad end says what was done
+int no_screen;  // the run has no screen: its lines go to standard output
 int how = END_BREAK;
 char fatal_msg[sizeof er_msg];
 char dirs[MAX_DIRS][NAME];
@@ -67,6 +71,10 @@ char dbx_warning[HOST_PATH * 2 + 400];
 char dbx_file[HOST_PATH];
 char dbx_line[LINE];
 char saved[HOST_PATH];  // the file the answers went to, or empty
+// What dead runs had left and this one removed: the lines as they are
+// given, in UTF-8.
+char left[MAX_LEFT][HOST_PATH + 80];
+int nleft;
 // Before each line of what was done: nothing on the screen's summary;
 // on standard error, the program's name, as every line there has it.
 const char *line_lead = "";
@@ -96,11 +104,12 @@ void add(const char *a, const char *b = "", const char *c = "", const char *d = 
 }
 
 // The host name behind a DOS name in brackets, for the user to find it on
-// this machine; the host's own spelling, added as it is.
+// this machine (inside a disk image: the image and its partition); the
+// host's own spelling, added as it is.
 void add_host(const char *dos, const char *after)
 {
     static char host[HOST_PATH];
-    if (dos_host(dos, host, sizeof host) != 0)
+    if (dos_where(dos, host, sizeof host) != 0)
         snprintf(host, sizeof host, "?");
     add(" (");
     add_raw(host);
@@ -111,6 +120,11 @@ void what_was_done()
 {
     const char *l = line_lead;
     int any = 0;
+    for (int i = 0; i < nleft; i++, any = 1) {
+        add(l);
+        add_raw(left[i]);
+        add("\n");
+    }
     if (saved[0]) {
         add(l, "Saved the answers to ");
         add_raw(saved);
@@ -177,8 +191,8 @@ void what_was_done()
 // Something was done that the list names.
 int done_any()
 {
-    return saved[0] || ndirs || nempty || nwritten || nremoved || nchanged || rmdir_name[0] ||
-           dbx_file[0] || nkept;
+    return nleft || saved[0] || ndirs || nempty || nwritten || nremoved || nchanged ||
+           rmdir_name[0] || dbx_file[0] || nkept;
 }
 
 // The message as one line: a fatal message may run over two rows.
@@ -269,6 +283,7 @@ const char *sets_ruvcad(const char *line)
 void summary_quiet(int on, int unattended)
 {
     quiet = on;
+    no_screen = unattended;
     plain_run = on && unattended;
     rebuild();
 }
@@ -288,6 +303,7 @@ void summary_start()
     nwarn = 0;
     dbx_warning[0] = dbx_file[0] = 0;
     saved[0] = 0;
+    nleft = 0;
     rebuild();
 }
 
@@ -400,69 +416,96 @@ void note_kept(const char *dospath, const char *why)
     note_kept_line(dospath, nullptr, why);
 }
 
+void note_leftover(const char *name, int host)
+{
+    const char *why = ", left by a run that had stopped.";
+    char full[NAME], dos[HOST_PATH + 80], utf[HOST_PATH + 80];
+    if (host) {
+        log_note("Removed ", nullptr, name, why);
+        // The host's own spelling, and for the plain line the characters
+        // of it that DOS text has.
+        snprintf(utf, sizeof utf, "Removed %s%s", name, why);
+        char shown[HOST_PATH];
+        size_t k = 0, n = strlen(name);
+        for (size_t i = 0; i < n && k + 1 < sizeof shown;) {
+            unsigned long u = 0;
+            int m = utf8_get((const unsigned char *)name + i, n - i, &u);
+            int c = m > 0 ? cp437_from_uni(u) : -1;
+            shown[k++] = c >= 32 ? (char)c : '?';
+            i += m > 0 ? (size_t)m : m < 0 ? (size_t)-m : n - i;
+        }
+        shown[k] = 0;
+        snprintf(dos, sizeof dos, "Removed %s%s", shown, why);
+    } else {
+        if (dos_full(name, full, sizeof full) != 0) {
+            snprintf(full, sizeof full, "%s", name);
+            ascii_caps(full);
+        }
+        snprintf(dos, sizeof dos, "Removed %s", full);
+        log_note(dos, full, nullptr, why);
+        snprintf(dos, sizeof dos, "Removed %s%s", full, why);
+        if (dos_utf8(dos, utf, sizeof utf) != 0)
+            snprintf(utf, sizeof utf, "%s", dos);
+    }
+    if (nleft < MAX_LEFT)
+        snprintf(left[nleft++], sizeof left[0], "%s", utf);
+    if (no_screen && !scr::scr_aside(dos)) {
+        dos_fputs(dos, stdout);
+        say(stdout, "\n");
+    }
+    rebuild();
+}
+
 namespace {
 
-// The start of the next line of f into buf (n bytes), the rest of a
-// longer line passed over. 0 at the end of the file.
-int line_start(dfile *f, char *buf, size_t n)
-{
-    int c = dgetc(f);
-    if (c < 0)
-        return 0;
-    size_t k = 0;
-    for (; c >= 0 && c != '\n'; c = dgetc(f))
-        if (k + 1 < n)
-            buf[k++] = (char)c;
-    buf[k] = 0;
-    return 1;
-}
+// The look for a later SET line: the value the new first line gives, the
+// lines the edit drops before the one looked at, and the last line found
+// setting RUVCAD, with whether it sets it to something else.
+char set_value[LINE];
+int64_t set_drops, set_last;
+int set_other;
 
 }  // namespace
 
-namespace {
-
-// The SET line of the installation, which a dry run finds where the edit
-// drops it.
-const char *set_of(const char *value)
+void set_look_start(const char *value)
 {
-    static char line[LINE + 16];
-    snprintf(line, sizeof line, "SET RUVCAD=%s", value);
-    return line;
+    snprintf(set_value, sizeof set_value, "%s", value);
+    set_drops = set_last = 0;
+    set_other = 0;
 }
 
-}  // namespace
-
-void summary_check_set(const char *apath, const char *value, int before)
+void set_look(const dline *l)
 {
-    // Read while no other run rewrites it, which would show half a file.
-    int lk = lock_file(apath);
-    dfile *f = dopen(apath, "r");
-    if (!f) {
-        lock_drop(lk);
+    if (l->dropped) {
+        set_drops++;
         return;
     }
-    // Lines of any length: only the start of each is looked at.
-    char buf[512];
-    long no = before ? 1 : 0, last = 0;
-    int other = 0;
-    while (line_start(f, buf, sizeof buf)) {
-        no++;
-        const char *v =
-            no > 1 && (!before || strcmp(buf, set_of(value)) != 0) ? sets_ruvcad(buf) : nullptr;
-        if (v) {
-            last = no;
-            other = !ascii_same(v, value);
-        }
+    // Most lines start with neither a blank, an @ nor an S: passed over
+    // without a copy.
+    char c = l->n > 0 ? l->text[0] : 0;
+    if (c != ' ' && c != '\t' && c != '@' && c != 'S' && c != 's')
+        return;
+    char buf[DL_HEAD + 1];
+    memcpy(buf, l->text, (size_t)l->n);
+    buf[l->n] = 0;
+    const char *v = sets_ruvcad(buf);
+    if (v) {
+        // Its number in the file as the edit leaves it, the new line first.
+        set_last = l->no - set_drops + 1;
+        set_other = !ascii_same(v, set_value);
     }
-    dclose(f);
-    lock_drop(lk);
-    if (last && other) {
+}
+
+void set_look_end(const char *apath)
+{
+    if (set_last && set_other) {
         char num[24], w[WARN];
-        snprintf(num, sizeof num, "%ld", last);
+        snprintf(num, sizeof num, "%lld", (long long)set_last);
         snprintf(
             w, sizeof w,
             "line %s of %s sets RUVCAD again, to another directory; DOS takes that later line, not the new first one.",
             num, apath);
         note_warning(w);
     }
+    set_last = 0;
 }

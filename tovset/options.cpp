@@ -24,12 +24,14 @@ enum {
     OPT_HELP,
     OPT_VERSION,
     OPT_SET,
-    OPT_LOG
+    OPT_LOG,
+    OPT_DISK
 };
 
 const struct option longs[] = {
     {"drive", required_argument, nullptr, OPT_DRIVE},
     {"dosbox", required_argument, nullptr, OPT_DOSBOX},
+    {"disk", required_argument, nullptr, OPT_DISK},
     {"answers", required_argument, nullptr, OPT_ANSWERS},
     {"dry-run", no_argument, nullptr, OPT_DRY_RUN},
     {"uninstall", no_argument, nullptr, OPT_UNINSTALL},
@@ -49,8 +51,9 @@ const char usage_text[] =
     "Usage: tovset [OPTION]...\n"
     "Install TOVIK from the installation disk in the current directory.\n"
     "\n"
-    "  --drive X=DIR        drive X: is the host directory DIR (repeatable)\n"
+    "  --drive X=DIR        drive X: is DIR, a directory or a FAT image (repeatable)\n"
     "  --dosbox FILE        take the drives from a DOSBox configuration file\n"
+    "  --disk FILE          the installation disk is this floppy image\n"
     "  --answers FILE       install with the answers in FILE, no questions (- stdin)\n"
     "  --set KEY=VALUE      an answer over the file's or the defaults (repeatable)\n"
     "  --dry-run            --answers, --set or --uninstall: only check and list\n"
@@ -189,6 +192,7 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
         switch (c) {
         case OPT_DRIVE: r = take_drive(d, optarg); break;
         case OPT_DOSBOX: r = once(&d->dosbox, optarg, "--dosbox"); break;
+        case OPT_DISK: r = once(&d->disk, optarg, "--disk"); break;
         case OPT_ANSWERS: r = once(&o->answers, optarg, "--answers"); break;
         case OPT_SAVE: r = once(&o->save_answers, optarg, "--save-answers"); break;
         case OPT_WORK_DIR: r = once(&o->work_dir, optarg, "--work-dir"); break;
@@ -224,6 +228,8 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
             return help();
     if (optind < argc)
         return usage_error("unexpected argument '%s'", argv[optind]);
+    if (d->disk && d->dir[0])
+        return usage_error("--disk is drive A:, which --drive A= names too");
     if (o->dry_run && !o->answers && !o->sets && !o->uninstall)
         return usage_error("%s needs --answers FILE or --uninstall", "--dry-run");
     if (o->save_answers && (o->answers || o->sets))

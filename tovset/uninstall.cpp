@@ -49,10 +49,12 @@ int looks_like(const char *line, int near)
     return 0;
 }
 
-void line_row(const char *what, const char *fname, int ln, const char *text, int cut)
+}  // namespace
+
+void line_row(const char *what, const char *fname, int64_t ln, const char *text, int cut)
 {
     char num[32];
-    snprintf(num, sizeof num, " line %d: ", ln);
+    snprintf(num, sizeof num, " line %lld: ", (long long)ln);
     _outtext(what);
     _outtext(fname);
     _outtext(num);
@@ -60,6 +62,8 @@ void line_row(const char *what, const char *fname, int ln, const char *text, int
     if (cut)
         _outtext("...");
 }
+
+namespace {
 
 // What a removal found and kept, for its status and its last line. A
 // thing kept by rule (the load line another installation needs, the
@@ -70,6 +74,7 @@ struct tally {
     int lines;       // the lines the installation put in
     int lines_kept;
     int no_disk;  // a copy kept for want of the disk's file
+    int link;     // the install directory is a link, which stays
 };
 tally t;
 
@@ -111,6 +116,34 @@ void full_dir(const char *dir, char *out, size_t n)
 {
     if (dos_full(dir, out, n) != 0)
         out[0] = 0;
+}
+
+// 1 when the directory's own name is a link (to a directory elsewhere):
+// its real form is not the real form of the directory above it with its
+// name added.
+int is_link(const char *dir)
+{
+    char host[HOST_PATH], real[HOST_PATH], up[HOST_PATH], upreal[HOST_PATH];
+    if (dos_host(dir, host, sizeof host) != 0 || host_real(host, real, sizeof real) != 0)
+        return 0;
+    size_t n = strlen(host);
+    while (n > 1 && host_is_sep(host[n - 1]))
+        host[--n] = 0;
+    size_t k = n;
+    while (k > 0 && !host_is_sep(host[k - 1]))
+        k--;
+    if (k == 0 || k == n)
+        return 0;
+    snprintf(up, sizeof up, "%.*s", (int)k, host);
+    if (host_real(up, upreal, sizeof upreal) != 0)
+        return 0;
+    size_t u = strlen(upreal);
+    char sep[2] = {host_sep(), 0}, joined[HOST_PATH];
+    if (u && host_is_sep(upreal[u - 1]))
+        sep[0] = 0;
+    if (snprintf(joined, sizeof joined, "%s%s%s", upreal, sep, host + k) >= (int)sizeof joined)
+        return 0;
+    return strcmp(joined, real) != 0;
 }
 
 int is_root(const char *dir)
@@ -240,17 +273,8 @@ const char *load_line_stays(const answers *a, char *why, size_t n, int *counted)
             char where[ANS_BUF * 2];
             // A line naming an installation that is there wins over one
             // naming a drive this run cannot look at.
-            int ln = 0, more = 1;
-            while (more && best < 2) {
-                size_t len = 0;
-                int ch;
-                while ((ch = dgetc(f)) >= 0 && ch != '\n')
-                    if (len < LINE_BUF - 1)
-                        line[len++] = (char)ch;
-                line[len] = 0;
-                more = ch >= 0;
-                if (ch < 0 && len == 0)
-                    break;
+            int ln = 0;
+            while (best < 2 && dgetline(f, line, LINE_BUF, nullptr)) {
                 ln++;
                 snprintf(where, sizeof where, "line %d of %s", ln, a->apath);
                 int r = names_other(line, own, where, why, n);
@@ -424,35 +448,20 @@ int scan_lines(const char *fname, const char *want, int near, int dry, const cha
     char *line = (char *)take(LINE_BUF);
     if (!line)
         mem_err();
-    size_t len = 0;
-    int over = 0, ln = 1, found = 0;
-    for (;;) {
-        int ch = dgetc(f);
-        if (ch == '\n' || ch < 0) {
-            if (ch < 0 && len == 0 && !over)
-                break;
-            line[len] = 0;
-            if (!over && strcmp(line, want) == 0) {
-                found++;
-                if (keep) {
-                    line_row("\nKept in ", fname, ln, line, 0);
-                    _outtext(": ");
-                    _outtext(keep);
-                } else if (dry) {
-                    line_row("\nDrop from ", fname, ln, line, 0);
-                }
-            } else if (looks_like(line, near)) {
-                line_row("\nKept in ", fname, ln, line, over);
+    int cut, ln = 0, found = 0;
+    while (dgetline(f, line, LINE_BUF, &cut)) {
+        ln++;
+        if (!cut && strcmp(line, want) == 0) {
+            found++;
+            if (keep) {
+                line_row("\nKept in ", fname, ln, line, 0);
+                _outtext(": ");
+                _outtext(keep);
+            } else if (dry) {
+                line_row("\nDrop from ", fname, ln, line, 0);
             }
-            if (ch < 0)
-                break;
-            ln++;
-            len = 0;
-            over = 0;
-        } else if (len < LINE_BUF - 1) {
-            line[len++] = (char)ch;
-        } else {
-            over = 1;
+        } else if (looks_like(line, near)) {
+            line_row("\nKept in ", fname, ln, line, cut);
         }
     }
     give(line);
@@ -534,6 +543,13 @@ int remove_installed(const answers *a, int dry)
             left -= gone;
         if (is_root(path)) {
             // stays, and is no one's to count
+        } else if (is_link(path)) {
+            // The files went through it; the link itself the user made.
+            kept(path, "it is a link of the user's");
+            if (!dry)
+                note_kept(path, "it is a link of the user's");
+            t.link = 1;
+            t.found = 1;
         } else if (left != 0) {
             kept(path, "other files are in it");
         } else if (dry) {
@@ -552,7 +568,7 @@ int remove_installed(const answers *a, int dry)
 
     if (!t.found)
         return 4;
-    if (t.files_kept || t.lines_kept) {
+    if (t.files_kept || t.lines_kept || t.link) {
         if (t.no_disk)
             _outtext("\nTo remove the copies kept, run the removal from the installation disk.");
         return 3;
@@ -570,6 +586,10 @@ void removal_line(int status, int dry, char *out, size_t n)
             "TOVIK %s removed in part: %d of %d files and %d of the %d lines it put in %s kept.",
             dry ? "would be" : "was", t.files_kept, PRODUCTS + 1, t.lines_kept, t.lines,
             dry ? "would be" : "were");
+        // The directory, a link, is not among them: said after them.
+        size_t k = strlen(out);
+        if (t.link && k > 0 && k < n)
+            snprintf(out + k - 1, n - k + 1, "; so %s the link %s.", dry ? "would" : "was", path);
     } else {
         snprintf(out, n, "%s", dry ? "" : "TOVIK was removed.");
     }

@@ -76,59 +76,44 @@ int dos_name(const char *p, size_t k, int make, char *out)
     return 0;
 }
 
-// Take the names of p, one after the other, into the DOS path `out` of
-// length *len ("" is the root): "." is passed over, ".." drops the last
-// name and does nothing at the root, any other name is added after a
-// backslash. With `rules`, a name is first held to DOS's (`make` as for
-// dos_name); without them, and with `make`, a device's name is still
-// refused, as the host itself would open the device. -1 (EINVAL) for a
-// name refused, or (ENAMETOOLONG) when the result does not fit in n bytes.
-int add_names(char *out, size_t n, size_t *len, const char *p, int rules, int make)
+// One name of k characters at p into the DOS path `out` of length *len,
+// as dos_add_names takes each.
+int add_name(char *out, size_t n, size_t *len, const char *p, size_t k, int rules, int make)
 {
-    while (*p) {
-        while (is_sep(*p))
-            p++;
-        const char *e = p;
-        while (*e && !is_sep(*e))
-            e++;
-        size_t k = (size_t)(e - p);
-        char cut[NAME_MAX83 + 1];
-        const char *name = p;
-        if (k == 1 && p[0] == '.') {
-            k = 0;  // stays where it is
-        } else if (k == 2 && p[0] == '.' && p[1] == '.') {
-            while (*len > 0 && out[*len - 1] != '\\')
-                (*len)--;
-            if (*len > 0)
-                (*len)--;  // the backslash before the dropped name
-            out[*len] = 0;
-            k = 0;
-        } else if (k > 0 && rules) {
-            if (dos_name(p, k, make, cut) < 0) {
-                errno = EINVAL;
-                return -1;
-            }
-            name = cut;
-            k = strlen(cut);
-        } else if (k > 0 && make) {
-            const char *dot = (const char *)memchr(p, '.', k);
-            if (is_device(p, dot ? (size_t)(dot - p) : k)) {
-                errno = EINVAL;
-                return -1;
-            }
-        }
-        if (k > 0) {
-            if (*len + 1 + k + 1 > n) {
-                errno = ENAMETOOLONG;
-                return -1;
-            }
-            out[(*len)++] = '\\';
-            memcpy(out + *len, name, k);
-            *len += k;
-            out[*len] = 0;
-        }
-        p = e;
+    char cut[NAME_MAX83 + 1];
+    const char *name = p;
+    if (k == 1 && p[0] == '.')
+        return 0;  // stays where it is
+    if (k == 2 && p[0] == '.' && p[1] == '.') {
+        while (*len > 0 && out[*len - 1] != '\\')
+            (*len)--;
+        if (*len > 0)
+            (*len)--;  // the backslash before the dropped name
+        out[*len] = 0;
+        return 0;
     }
+    if (rules) {
+        if (dos_name(p, k, make, cut) < 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        name = cut;
+        k = strlen(cut);
+    } else if (make) {
+        const char *dot = (const char *)memchr(p, '.', k);
+        if (is_device(p, dot ? (size_t)(dot - p) : k)) {
+            errno = EINVAL;
+            return -1;
+        }
+    }
+    if (*len + 1 + k + 1 > n) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    out[(*len)++] = '\\';
+    memcpy(out + *len, name, k);
+    *len += k;
+    out[*len] = 0;
     return 0;
 }
 
@@ -143,33 +128,83 @@ char drive_of(const char **p)
     return drv_current();
 }
 
-int resolve(const char *dospath, char *host, size_t n, int make)
+// The drive and the DOS names of dospath from the drive's root ("\A\B",
+// "" for the root) into names (n bytes). 0, or -1 as dos_host.
+int names_of(const char *dospath, char *letter, char *names, size_t n, int make)
 {
     if (!dospath || !*dospath) {
         errno = ENOENT;
         return -1;
     }
     const char *p = dospath;
-    char letter = drive_of(&p);
-    const char *root = drv_root(letter);
-    if (!root) {
+    *letter = drive_of(&p);
+    if (!drv_root(*letter)) {
         errno = ENOENT;
         return -1;
     }
-
-    char names[HOST_PATH];
     size_t len = 0;
     names[0] = 0;
-    if (!is_sep(*p) && add_names(names, sizeof names, &len, drv_dir(letter), 0, 0) < 0)
+    if (!is_sep(*p) && dos_add_names(names, n, &len, drv_dir(*letter), 0, 0) < 0)
         return -1;
     // The host's own drives keep the host's rules for names (long ones,
     // spaces); DOS's hold on the drives mapped onto directories.
-    if (add_names(names, sizeof names, &len, p, !drv_own(letter), make) < 0)
+    return dos_add_names(names, n, &len, p, !drv_own(*letter), make);
+}
+
+int resolve(const char *dospath, char *host, size_t n, int make)
+{
+    char names[HOST_PATH], letter;
+    if (names_of(dospath, &letter, names, sizeof names, make) < 0)
         return -1;
-    return host_join(root, names, host, n);
+    if (drv_kind(letter) == DRV_IMAGE) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return host_join(drv_root(letter), names, host, n);
+}
+
+// What is wrong with the name of k characters at p, which DOS refuses,
+// into out (n bytes).
+void why_refused(const char *p, int k, char *out, size_t n)
+{
+    const char *dot = nullptr;
+    for (int i = 0; i < k; i++) {
+        unsigned char c = (unsigned char)p[i];
+        if (c == ' ') {
+            snprintf(out, n, "\"%.*s\": a space cannot be in a DOS name", k, p);
+            return;
+        }
+        if (c < 0x20 || c == 0x7f) {
+            snprintf(out, n, "\"%.*s\": a control character cannot be in a DOS name", k, p);
+            return;
+        }
+        if (refused(c)) {
+            snprintf(out, n, "\"%.*s\": \"%c\" cannot be in a DOS name", k, p, c);
+            return;
+        }
+        if (c == '.' && dot) {
+            snprintf(out, n, "\"%.*s\": a second dot cannot be in a DOS name", k, p);
+            return;
+        }
+        if (c == '.')
+            dot = p + i;
+    }
+    if (dot == p)
+        snprintf(out, n, "\"%.*s\": a DOS name needs a name before its dot", k, p);
+    else
+        snprintf(out, n, "%.*s is a device name", k, p);
 }
 
 }  // namespace
+
+int dos_add_names(char *out, size_t n, size_t *len, const char *p, int rules, int make)
+{
+    size_t k;
+    for (p = path_name(p, 0, &k); k > 0; p = path_name(p + k, 0, &k))
+        if (add_name(out, n, len, p, k, rules, make) < 0)
+            return -1;
+    return 0;
+}
 
 int dos_host(const char *dospath, char *host, size_t n)
 {
@@ -179,6 +214,45 @@ int dos_host(const char *dospath, char *host, size_t n)
 int dos_host_new(const char *dospath, char *host, size_t n)
 {
     return resolve(dospath, host, n, 1);
+}
+
+int dos_place_of(const char *dospath, dos_place *p, int make)
+{
+    char names[HOST_PATH];
+    if (names_of(dospath, &p->letter, names, sizeof names, make) < 0)
+        return -1;
+    p->letter = (char)dos_upper((unsigned char)p->letter);
+    p->kind = drv_kind(p->letter);
+    switch (p->kind) {
+    case DRV_IMAGE:
+        // DOS keeps its names in capitals on its disks, and finds them so.
+        for (char *c = names; *c; c++)
+            *c = (char)dos_upper((unsigned char)*c);
+        memcpy(p->path, names, strlen(names) + 1);
+        return 0;
+    default: return host_join(drv_root(p->letter), names, p->path, sizeof p->path);
+    }
+}
+
+int dos_where(const char *dospath, char *out, size_t n)
+{
+    static dos_place p;
+    if (dos_place_of(dospath, &p, 0) < 0)
+        return -1;
+    int k;
+    switch (p.kind) {
+    case DRV_IMAGE:
+        k = drv_part(p.letter) > 0
+                ? snprintf(out, n, "%s, partition %d", drv_root(p.letter), drv_part(p.letter))
+                : snprintf(out, n, "%s", drv_root(p.letter));
+        break;
+    default: k = snprintf(out, n, "%s", p.path); break;
+    }
+    if (k < 0 || (size_t)k >= n) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return 0;
 }
 
 int dos_valid(const char *dospath, int make)
@@ -191,7 +265,7 @@ int dos_valid(const char *dospath, int make)
     size_t len = 0;
     names[0] = 0;
     // Only the names count here, not whether the whole fits.
-    return add_names(names, sizeof names, &len, p, 1, make) == 0 || errno != EINVAL;
+    return dos_add_names(names, sizeof names, &len, p, 1, make) == 0 || errno != EINVAL;
 }
 
 int dos_full(const char *dospath, char *out, size_t n)
@@ -208,9 +282,9 @@ int dos_full(const char *dospath, char *out, size_t n)
     }
     size_t len = 0;
     out[0] = 0;
-    if (!is_sep(*p) && add_names(out + 2, n - 2, &len, drv_dir(letter), 0, 0) < 0)
+    if (!is_sep(*p) && dos_add_names(out + 2, n - 2, &len, drv_dir(letter), 0, 0) < 0)
         return -1;
-    if (add_names(out + 2, n - 2, &len, p, !drv_own(letter), 0) < 0)
+    if (dos_add_names(out + 2, n - 2, &len, p, !drv_own(letter), 0) < 0)
         return -1;
     if (len == 0) {
         out[2] = '\\';
@@ -230,45 +304,14 @@ int dos_why(const char *dospath, int make, char *out, size_t n)
         return 0;
     const char *p = dospath;
     drive_of(&p);
-    while (*p) {
-        while (is_sep(*p))
-            p++;
-        const char *e = p;
-        while (*e && !is_sep(*e))
-            e++;
-        int k = (int)(e - p);
+    size_t k;
+    for (p = path_name(p, 0, &k); k > 0; p = path_name(p + k, 0, &k)) {
         char cut[NAME_MAX83 + 1];
-        if (k > 0 && !(k == 1 && p[0] == '.') && !(k == 2 && p[0] == '.' && p[1] == '.') &&
-            dos_name(p, (size_t)k, make, cut) < 0) {
-            const char *dot = nullptr;
-            for (int i = 0; i < k; i++) {
-                unsigned char c = (unsigned char)p[i];
-                if (c == ' ') {
-                    snprintf(out, n, "\"%.*s\": a space cannot be in a DOS name", k, p);
-                    return 1;
-                }
-                if (c < 0x20 || c == 0x7f) {
-                    snprintf(out, n, "\"%.*s\": a control character cannot be in a DOS name", k, p);
-                    return 1;
-                }
-                if (refused(c)) {
-                    snprintf(out, n, "\"%.*s\": \"%c\" cannot be in a DOS name", k, p, c);
-                    return 1;
-                }
-                if (c == '.' && dot) {
-                    snprintf(out, n, "\"%.*s\": a second dot cannot be in a DOS name", k, p);
-                    return 1;
-                }
-                if (c == '.')
-                    dot = p + i;
-            }
-            if (dot == p)
-                snprintf(out, n, "\"%.*s\": a DOS name needs a name before its dot", k, p);
-            else
-                snprintf(out, n, "%.*s is a device name", k, p);
+        if (!(k == 1 && p[0] == '.') && !(k == 2 && p[0] == '.' && p[1] == '.') &&
+            dos_name(p, k, make, cut) < 0) {
+            why_refused(p, (int)k, out, n);
             return 1;
         }
-        p = e;
     }
     return 0;
 }

@@ -53,12 +53,21 @@ void mem_mark();
 // Called before each logged operation with its index in the log, so that a
 // test sees what the screen showed when a cut came just before it.
 void mem_onop(void (*fn)(size_t op));
+// A disk of `size` bytes (0: room without end, as after mem_reset) that
+// hands out room in blocks of `block` bytes: a file takes its bytes' whole
+// blocks and a directory one, a write past the room left fails with ENOSPC
+// after what fits, and host_room tells what is left and the block.
+void mem_room(int64_t size, int64_t block);
 // A file system that gives no locks (on), as some network mounts: every
 // lock asked for is refused with ENOLCK. mem_reset turns it off.
 void mem_nolocks(bool on);
 // The file at p cannot be removed (EPERM), as in a directory that only
 // takes additions; nullptr: every file can. mem_reset clears it.
 void mem_keep(const char *p);
+// Another program holds its image lock on the file at p (as an emulator
+// would): host_lock_image answers 1 for it. nullptr: none; mem_reset
+// clears it.
+void mem_image_held(const char *p);
 
 // The states a power cut just before operation k of the log can leave,
 // by the model of crash-consistency studies: everything before the last

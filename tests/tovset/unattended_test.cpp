@@ -32,6 +32,7 @@
 #include "tests/support/install_world.h"
 #include "tests/support/readonly.h"
 #include "tests/support/tree.h"
+#include "tests/support/unattended_run.h"
 
 namespace {
 
@@ -64,25 +65,13 @@ std::string differ(const tree &a, const tree &b)
 
 options opt;
 std::string answers_file;
-int ua_status;
-
-void ua_body()
-{
-    ua_status = run_unattended(&opt);
-}
-
-struct outcome {
-    int status;
-    std::string out, err;
-};
 
 // A run with these answers; the file lies beside the drives, not on them.
 // With `start`, the run starts in that host directory instead of the disk.
 outcome unattended(install_world &w, const std::string &answers, int dry = 0, int uninstall = 0,
                    const std::string &start = "")
 {
-    answers_file = w.t / "answers.txt";
-    put_file(answers_file, answers);
+    answers_file = ua_answers(w, answers);
     start_world(w, "");
     if (!start.empty())
         drv_start(start.c_str());
@@ -91,14 +80,7 @@ outcome unattended(install_world &w, const std::string &answers, int dry = 0, in
     opt.answers = answers_file.c_str();
     opt.dry_run = dry;
     opt.uninstall = uninstall;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int st = hl_run(ua_body);
-    outcome o;
-    o.out = testing::internal::GetCapturedStdout();
-    o.err = testing::internal::GetCapturedStderr();
-    o.status = st == HL_RETURNED ? ua_status : st;
-    return o;
+    return ua_run(opt);
 }
 
 // An interactive run on the headless console, with the options given.
@@ -435,6 +417,41 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
     }
 }
 
+// A probe a stopped run left behind proves nothing of the place: it is
+// taken away and named, and the place is probed all the same, so that a
+// read-only disk is still found before anything is written.
+TEST(unattended, a_stale_probe_is_taken_away_and_the_place_still_probed)
+{
+    const std::string said = "Removed A:\\TOVIKPRB.TMP, left by a run that had stopped.\n";
+    {
+        install_world w;
+        put_file(w.disk + "/TOVIKPRB.TMP", "");
+        outcome o = unattended(w, "");
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, "");
+        EXPECT_NE(o.out.find(said), std::string::npos) << o.out;
+        EXPECT_FALSE(path_exists(w.disk + "/TOVIKPRB.TMP"));
+        EXPECT_EQ(get_file(w.bat(w.c)), "SET RUVCAD=C:\\RUVCAD\r\n" + old_autoexec);
+    }
+    install_world w;
+    put_file(w.disk + "/TOVIKPRB.TMP", "");
+    int r = on_readonly(w.disk, [&] {
+        for (int dry : {1, 0}) {
+            SCOPED_TRACE(dry ? "dry run" : "run");
+            tree before = world_tree(w);
+            outcome o = unattended(w, "", dry);
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "tovset: cannot install: the installation disk A:\\ takes no new "
+                             "file A:\\TOVIKPRB.TMP; --work-dir DIR puts the work file elsewhere "
+                             "(Read-only file system)\n");
+            EXPECT_EQ(differ(world_tree(w), before), "");
+        }
+    });
+    if (r < 0)
+        GTEST_SKIP() << "no read-only medium to be had";
+    EXPECT_EQ(r, 1);
+}
+
 // Every line an unattended run writes on standard error says whose it is,
 // and where a call failed, why, as the system put it at the failure: the
 // cleanup after it does not change the reason.
@@ -539,6 +556,48 @@ TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
     want += "Insert into C:\\AUTOEXEC.BAT (" + host(done.c, "/AUTOEXEC.BAT") +
             ") as line 1: SET RUVCAD=C:\\A\\B: unchanged\n";
     EXPECT_EQ(o.out, want);
+}
+
+// A dry run reads AUTOEXEC.BAT as the edit does and finds what the edit
+// finds: the same warning of a later SET line, numbered as the real run
+// leaves the file, and "unchanged" only for a file the edit keeps as it is.
+TEST(unattended, a_dry_run_finds_what_the_edit_finds)
+{
+    const std::string s = "SET RUVCAD=C:\\RUVCAD";
+    struct {
+        const char *what;
+        std::string bat;
+        std::string rows;  // after the Insert row's line
+    } cases[] = {
+        {"in place, a later SET", s + "\r\n@ECHO OFF\r\n  set  ruvcad=C:\\OLD\r\n",
+         ": unchanged\n"},
+        {"a dropped line before the later SET", "A\r\n" + s + "\r\nSET RUVCAD=C:\\OLD\r\n",
+         "\nDrop from C:\\AUTOEXEC.BAT line 2: " + s + "\n"},
+        {"dropped twice", s + "\r\nA\r\n" + s + "\r\n",
+         "\nDrop from C:\\AUTOEXEC.BAT line 1: " + s + "\nDrop from C:\\AUTOEXEC.BAT line 3: " + s +
+             "\n"},
+        {"a line feed alone", s + "\nB\r\n", "\nDrop from C:\\AUTOEXEC.BAT line 1: " + s + "\n"},
+        {"a Ctrl-Z tail, kept", s + "\r\n\x1aXY", ": unchanged\n"},
+        {"a last Ctrl-Z, dropped", s + "\r\n\x1a",
+         "\nDrop from C:\\AUTOEXEC.BAT line 1: " + s + "\n"},
+        {"the same SET later only", "@ECHO OFF\r\nset ruvcad=c:\\ruvcad\r\n", "\n"},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        install_world w;
+        put_file(w.bat(w.c), k.bat);
+        outcome dry = unattended(w, "acadlsp = no\n", 1);
+        EXPECT_EQ(dry.status, 0) << dry.err;
+        const std::string insert =
+            "Insert into C:\\AUTOEXEC.BAT (" + host(w.c, "/AUTOEXEC.BAT") + ") as line 1: " + s;
+        size_t at = dry.out.find(insert);
+        ASSERT_NE(at, std::string::npos) << dry.out;
+        EXPECT_EQ(dry.out.substr(at + insert.size()), k.rows);
+        outcome real = unattended(w, "acadlsp = no\n");
+        EXPECT_EQ(real.status, 0) << real.err;
+        EXPECT_EQ(dry.err, real.err);
+        EXPECT_EQ(get_file(w.bat(w.c)) == k.bat, k.rows == ": unchanged\n");
+    }
 }
 
 // A long name is cut to 8.3, and a user's own file under the cut name is
@@ -891,6 +950,44 @@ TEST(unattended, a_removal_never_removes_a_drives_own_directory)
     }
 }
 
+#ifndef _WIN32
+// An install directory that is the user's link to a directory elsewhere:
+// the installation's files in it go, the link and the directory it leads
+// to stay, and the removal says so, the dry run the same.
+TEST(unattended, a_removal_keeps_an_install_directory_that_is_a_link)
+{
+    install_world w;
+    const std::string real = w.t / "elsewhere";
+    mkdir(real.c_str(), 0755);
+    ASSERT_EQ(symlink(real.c_str(), (w.c + "/RUVCAD").c_str()), 0);
+    ASSERT_EQ(unattended(w, "").status, 0);
+    ASSERT_TRUE(path_exists(real + "/CT.INI"));
+    const std::string kept = "Kept C:\\RUVCAD: it is a link of the user's\n";
+    const std::string last = "removed in part: 0 of 12 files and 0 of the 2 lines it put in ";
+
+    tree before = world_tree(w);
+    outcome o = unattended(w, "", 1, 1);
+    EXPECT_EQ(o.status, 3) << o.out << o.err;
+    EXPECT_NE(o.out.find(kept), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("Remove directory"), std::string::npos) << o.out;
+    EXPECT_EQ(last_line(o.out),
+              "TOVIK would be " + last + "would be kept; so would the link C:\\RUVCAD.");
+    EXPECT_EQ(differ(world_tree(w), before), "");
+
+    o = unattended(w, "", 0, 1);
+    EXPECT_EQ(o.status, 3) << o.out << o.err;
+    EXPECT_NE(o.out.find(kept), std::string::npos) << o.out;
+    EXPECT_EQ(last_line(o.out), "TOVIK was " + last + "were kept; so was the link C:\\RUVCAD.");
+    EXPECT_EQ(o.err, "");
+    struct stat st;
+    EXPECT_EQ(lstat((w.c + "/RUVCAD").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(path_exists(real));
+    EXPECT_EQ(tree_of(real).size(), 0u);
+    EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
+}
+#endif
+
 // Asked on the screens of an installation, nothing made while asking, one
 // question before anything goes.
 TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
@@ -990,7 +1087,8 @@ TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
              "Wrote 1 file into C:\\RUVCAD ({C}/RUVCAD).\n"},
         {"a failed write", 0, 0, "RUVCAD\\TOVIK.HLX", 1,
          c + "Done before it:\n" + c + "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n" + c +
-             "Wrote 6 files into C:\\RUVCAD ({C}/RUVCAD).\n"},
+             "Wrote 6 files into C:\\RUVCAD ({C}/RUVCAD).\n" + c +
+             "warning: C:\\RUVCAD\\TOVIK.HLX was taken away: its copy failed.\n"},
         // At the look after the first file's removal.
         {"a signal in the removal", 1, 11, nullptr, 143,
          c + "TOVSET was stopped before the removal was complete.\n" + c + "Done before it:\n" + c +
@@ -1010,8 +1108,7 @@ TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
         if (k.uninstall == 1) {
             ASSERT_EQ(unattended(w, "").status, 0);
         }
-        answers_file = w.t / "answers.txt";
-        put_file(answers_file, "");
+        answers_file = ua_answers(w, "");
         start_world(w, "");
         opt = {};
         opt.answers = answers_file.c_str();
@@ -1021,11 +1118,7 @@ TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
             hl_break_at(k.brk, 143);
         if (k.fault)
             dfault_write(k.fault, 10);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        int st = hl_run(ua_body);
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        int st = ua_run(opt).status;
         dfault_write(nullptr, 0);
         EXPECT_EQ(st, k.status);
         // Each "{C}..." up to its bracket in the host's own form of the name.
@@ -1112,25 +1205,20 @@ TEST(unattended, a_failed_allocation_ends_the_run_with_status_1)
             if (uninstall) {
                 ASSERT_EQ(unattended(w, "").status, 0);
             }
-            answers_file = w.t / "answers.txt";
-            put_file(answers_file, "");
+            answers_file = ua_answers(w, "");
             start_world(w, "");
             opt = {};
             opt.answers = answers_file.c_str();
             opt.uninstall = uninstall;
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
             heap_fail_at(n);
-            int st = hl_run(ua_body);
+            outcome o = ua_run(opt);
             heap_fail_at(0);
-            testing::internal::GetCapturedStdout();
-            std::string err = testing::internal::GetCapturedStderr();
-            if (st == HL_RETURNED && ua_status == 0) {
+            if (o.returned && o.status == 0) {
                 ended = 1;
                 break;
             }
-            EXPECT_EQ(st, 1);
-            EXPECT_EQ(err, "tovset: Memory allocation error.\n");
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "tovset: Memory allocation error.\n");
         }
         EXPECT_TRUE(ended) << "the run never got through";
     }
