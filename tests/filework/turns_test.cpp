@@ -205,9 +205,8 @@ TEST_F(turns, what_a_dead_run_left_is_taken_away_or_named)
         {"another file's kept copy", "C:\\ACAD\\ACAD.LSP @ACAD\\ACAD.LSP\r\n", "(princ)\r\n", false,
          false, KEPT, "It holds the whole new content of C:\\ACAD\\ACAD.LSP;"},
         // The record's host path is not what this run's C: makes of it.
-        {"a file of another drive mapping", "C:\\AUTOEXEC.BAT /y/AUTOEXEC.BAT\r\n", "SET X=1\r\n",
-         false, false, KEPT,
-         "It holds the new content of C:\\AUTOEXEC.BAT of another drive mapping;",
+        {"a file of another drive mapping", "C:\\AUTOEXEC.BAT %\r\n", "SET X=1\r\n", false, false,
+         KEPT, "It holds the new content of C:\\AUTOEXEC.BAT of another drive mapping;",
          "the summary names that file."},
         // Records that cannot be believed: never shown, and the work file
         // is of unknown use.
@@ -242,6 +241,11 @@ TEST_F(turns, what_a_dead_run_left_is_taken_away_or_named)
         for (size_t i = rec.find(w.c); i != std::string::npos && i < rec.size(); i++)
             if (rec[i] == '\\')
                 rec[i] = '/';
+        // "%" a host path this run's drives do not reach.
+        const std::string elsewhere = std::string(w.t / "y") + "/AUTOEXEC.BAT";
+        size_t pc = rec.find('%');
+        if (pc != std::string::npos)
+            rec.replace(pc, 1, elsewhere);
         mkdir((w.c + "/ACAD").c_str(), 0755);
         put_file(w.c + "/ACAD/ACAD.LSP", "(setq tk 1)\r\n");
         if (k.rec)
@@ -280,8 +284,8 @@ TEST_F(turns, what_a_dead_run_left_is_taken_away_or_named)
             if (std::string(k.row6) == "the summary names that file.") {
                 EXPECT_NE(std::string(summary_text())
                               .find("Warning: A:\\TOVIK.TMP holds the new content of "
-                                    "C:\\AUTOEXEC.BAT of another drive mapping, which is "
-                                    "/y/AUTOEXEC.BAT on this machine.\n"),
+                                    "C:\\AUTOEXEC.BAT of another drive mapping, which is " +
+                                    elsewhere + " on this machine.\n"),
                           std::string::npos)
                     << summary_text();
             }

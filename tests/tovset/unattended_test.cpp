@@ -440,7 +440,7 @@ TEST(unattended, the_check_at_the_last_question_names_what_a_work_file_holds)
          "C:\\AUTOEXEC.BAT @/AUTOEXEC.BAT\r\n",
          {"It holds the whole new content of C:\\AUTOEXEC.BAT;", "copy it there, then delete it."}},
         {"another mapping's",
-         "C:\\AUTOEXEC.BAT /elsewhere/AUTOEXEC.BAT\r\n",
+         "C:\\AUTOEXEC.BAT %/AUTOEXEC.BAT\r\n",
          {"It holds the new content of C:\\AUTOEXEC.BAT of another drive mapping;",
           "the summary names that file."}},
         {"no record", "", {"It may hold the only copy of a file an earlier run was changing."}},
@@ -457,6 +457,11 @@ TEST(unattended, the_check_at_the_last_question_names_what_a_work_file_holds)
         size_t at = rec.find('@');
         if (at != std::string::npos)
             rec.replace(at, 1, w.c);
+        // "%" a directory this run's drives do not reach.
+        const std::string elsewhere = w.t / "elsewhere";
+        at = rec.find('%');
+        if (at != std::string::npos)
+            rec.replace(at, 1, elsewhere);
         if (!rec.empty())
             put_file(w.disk + "/TOVIKTMP.REC", rec);
         tree before = world_tree(w);
@@ -478,8 +483,9 @@ TEST(unattended, the_check_at_the_last_question_names_what_a_work_file_holds)
         EXPECT_EQ(differ(after, before), "");
         EXPECT_EQ(hl_text(r - (int)k.rows.size() + 1).find("\x1b"), std::string::npos);
         if (std::string(k.what) == "another mapping's") {
-            EXPECT_NE(hl_epilogue().find("which is /elsewhere/AUTOEXEC.BAT on this machine."),
-                      std::string::npos)
+            EXPECT_NE(
+                hl_epilogue().find("which is " + elsewhere + "/AUTOEXEC.BAT on this machine."),
+                std::string::npos)
                 << hl_epilogue();
         }
     }
