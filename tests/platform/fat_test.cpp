@@ -13,6 +13,7 @@
 
 #include "platform/fat/fat.h"
 #include "platform/hostfs.h"
+#include "platform/hooks/hooks.h"
 #include "tests/support/tmpdir.h"
 
 namespace {
@@ -586,6 +587,50 @@ TEST(fat, stale_bytes_after_a_directorys_end_mark_stay_unseen_after_a_new_entry)
     // whatever is written.)
     std::string d = out_of("mdir -i " + img + " ::/");
     EXPECT_NE(d.find("2 files"), std::string::npos) << d;
+}
+
+// A disk that fails at any byte of a replacement, a new file or a
+// removal: the image stays as a cut there would leave it, every file old
+// or new, and the volume takes the next run's writes again.
+TEST(fat, a_write_that_fails_anywhere_leaves_each_file_old_or_new)
+{
+    if (!have_tools())
+        GTEST_SKIP() << "no dosfstools or mtools";
+    tmpdir t;
+    std::string img = t / "disk.img";
+    ASSERT_EQ(sh("mkfs.fat -C -F 12 -s 1 " + img + " 1440"), 0);
+    std::string old = pattern(1500, 1), neu = pattern(2100, 2);
+    put_file(t / "a", old);
+    ASSERT_EQ(sh("mcopy -i " + img + " " + (t / "a") + " ::/ACAD.LSP"), 0);
+    ASSERT_EQ(sh("mcopy -i " + img + " " + (t / "a") + " '::/A long name.txt'"), 0);
+    const std::string good = get_file(img);
+    bool whole = false;
+    for (int64_t after = 0; !whole; after += 256) {
+        SCOPED_TRACE(after);
+        put_file(img, good);
+        int r;
+        {
+            vol m(img);
+            ASSERT_EQ(m.r, 0) << m.why;
+            dfault_write("disk.img", after);
+            r = put(m.v, "\\ACAD.LSP", neu);
+            if (r == 0)
+                r = put(m.v, "\\NEW.TXT", "new");
+            if (r == 0)
+                r = fat_remove(m.v, "\\ALONGN~1.TXT");
+            dfault_write(nullptr, 0);
+            whole = r == 0;
+        }
+        vol m(img, FAT_PART_FIRST, FAT_WRITE | FAT_AFTER_CUT);
+        ASSERT_EQ(m.r, 0) << m.why;
+        EXPECT_EQ(fat_check(m.v, 1), 0) << fat_why(m.v);
+        std::string a = get(m.v, "\\ACAD.LSP");
+        EXPECT_TRUE(a == old || a == neu);
+        std::string n = get(m.v, "\\NEW.TXT");
+        EXPECT_TRUE(n == "<none>" || n == "new");
+        EXPECT_EQ(put(m.v, "\\NEXT.TXT", "next run"), 0);
+    }
+    EXPECT_EQ(sh("fsck.fat -n " + img), 0) << out_of("fsck.fat -n " + img);
 }
 
 TEST(fat, the_image_lock_is_the_whole_files_and_goes_with_its_handle)
