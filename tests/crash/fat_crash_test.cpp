@@ -4,6 +4,8 @@
 // sector, the data of clusters no entry names yet, counts as one). In
 // every state the volume passes the whole check with the rules a cut may
 // leave relaxed, and every file reads as it was or as it was written.
+// The images are made by dosfstools and mtools, so only where they run.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -247,3 +249,4 @@ TEST(fat_crash, writes_and_removals_inside_an_image_leave_each_file_old_or_new)
         EXPECT_EQ(sh("fsck.fat -n " + img), 0);
     }
 }
+#endif
