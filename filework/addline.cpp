@@ -25,6 +25,7 @@
 #include "filework/fail.h"
 #include "filework/filework.h"
 #include "filework/leftover.h"
+#include "filework/lockfile.h"
 #include "filework/marker.h"
 
 using namespace scr;
@@ -47,7 +48,8 @@ struct edit {
     const char *fname;
     char wname[NAME_BUF], tname[NAME_BUF], rname[NAME_BUF];
     int user, slot;
-    int locks;  // the work files' lock was had (0: no locks here)
+    int locks;     // the work files' lock was had (0: no locks here)
+    int lockfile;  // their lock file: held (1), none to be had (-1), not tried (0)
     char *buf;
 };
 
@@ -135,6 +137,36 @@ void let_go(edit *e)
     dlock_close(e->slot);
     dlock_close(e->user);
     e->slot = e->user = -1;
+    if (e->lockfile > 0) {
+        lockfile_drop();
+        e->lockfile = 0;
+    }
+}
+
+// Where the file system gives no locks, the work files' turn is the lock
+// file's beside them; said once, as the run's warning and in the log.
+void take_lockfile(edit *e)
+{
+    char lk[NAME_BUF], shown[NAME_BUF], w[3 * NAME_BUF];
+    work_path("toviktmp.lck", lk, sizeof lk);
+    full_of(lk, shown);
+    snprintf(w, sizeof w,
+             "The disk of %s gives no locks: runs that share it take turns through %s.", e->wname,
+             shown);
+    note_warning(w);
+    char who[100];
+    int r = lockfile_take(lk, shown, who, sizeof who);
+    e->lockfile = r == LOCKFILE_HELD ? 1 : -1;
+    if (r != LOCKFILE_FOREIGN)
+        return;
+    let_go(e);
+    if (snprintf(er_msg, sizeof er_msg,
+                 "Error - %s is held by a run on %s, TOVSET cancelled.\n"
+                 "If no run is left there, delete it.",
+                 shown, who) >= (int)sizeof er_msg)
+        er_msg[sizeof er_msg - 1] = 0;
+    give(e->buf);
+    er_exit(er_msg);
 }
 
 // The edit ends on a failure; errno, the reason the message gives, is
@@ -198,13 +230,22 @@ int take_slot(edit *e, int *found)
             stop(e, ALREADY_THERE_ONE, e->rname);
         }
         int r = lock_wait(h, e->wname, 1);
+        if (r != 0 && e->lockfile == 0) {
+            // No locks here: the turn is the lock file's, and the record
+            // is looked at afresh once it is ours.
+            dlock_close(h);
+            if (made)
+                dremove(record);
+            take_lockfile(e);
+            continue;
+        }
         if (!dlock_is(h, record)) {
             // Taken away by the run that held it: the turn goes on.
             dlock_close(h);
             continue;
         }
         e->slot = h;
-        e->locks = r == 0;
+        e->locks = r == 0 || e->lockfile > 0;
         *found = !made;
         return 0;
     }
@@ -559,6 +600,7 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
         mem_err();
     e->fname = fname;
     marker_forget();
+    e->lockfile = 0;
     e->user = e->slot = -1;
     e->locks = 0;
     work_path("tovik.tmp", work, sizeof work);

@@ -371,6 +371,10 @@ void summary_dosbox(const char *msg)
 
 void note_warning(const char *what)
 {
+    // Said once, however many steps meet it.
+    for (int i = 0; i < nwarn; i++)
+        if (strcmp(warnings[i], what) == 0)
+            return;
     log_warning(what);
     if (nwarn < MAX_WARN)
         snprintf(warnings[nwarn++], WARN, "%s", what);

@@ -189,6 +189,14 @@ int host_rename_new(const char *from, const char *to);
 // end the wait early.
 void host_nap(int ms);
 
+// Who holds a lock file, where a file system gives no locks: this
+// process's id, the name of the machine it runs on (0, or -1 when it has
+// none to give), and whether a process of that id lives on this machine
+// (1), is gone (0), or cannot be told (-1).
+long host_pid();
+int host_machine(char *out, size_t n);
+int host_alive(long pid);
+
 }  // extern "C"
 
 #endif

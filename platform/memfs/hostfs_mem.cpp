@@ -45,6 +45,11 @@ const int FIRST_HANDLE = 3;
 // one block.
 int64_t disk_size = 0, disk_block = 1;
 
+// The processes of the twin's machine: this one, and one more that a test
+// says lives.
+const long MEM_PID = 4242;
+long live_pid = 0;
+
 int new_node(bool dir)
 {
     nodes.push_back(node{dir, std::string(), {}});
@@ -258,6 +263,7 @@ void mem_reset()
     no_locks = false;
     disk_size = 0;
     disk_block = 1;
+    live_pid = 0;
     kept_name.clear();
     foreign_node = -1;
     sector_nodes.clear();
@@ -335,6 +341,11 @@ void mem_mark()
 void mem_onop(void (*fn)(size_t op))
 {
     observer = fn;
+}
+
+void mem_alive(long pid)
+{
+    live_pid = pid;
 }
 
 void mem_room(int64_t size, int64_t block)
@@ -1035,3 +1046,18 @@ int host_rename_new(const char *from, const char *to)
 
 // Nobody else runs on the files in memory: no wait is ever needed.
 void host_nap(int) {}
+
+long host_pid()
+{
+    return MEM_PID;
+}
+
+int host_machine(char *out, size_t n)
+{
+    return snprintf(out, n, "twin") < (int)n ? 0 : -1;
+}
+
+int host_alive(long pid)
+{
+    return pid == MEM_PID || pid == live_pid ? 1 : 0;
+}

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -590,6 +591,29 @@ void host_nap(int ms)
     t.tv_sec = ms / 1000;
     t.tv_nsec = (long)(ms % 1000) * 1000000L;
     nanosleep(&t, nullptr);
+}
+
+long host_pid()
+{
+    return (long)getpid();
+}
+
+int host_machine(char *out, size_t n)
+{
+    if (n < 2 || gethostname(out, n - 1) != 0)
+        return -1;
+    out[n - 1] = 0;
+    return out[0] ? 0 : -1;
+}
+
+int host_alive(long pid)
+{
+    if (pid <= 0)
+        return 0;
+    // A process of another user answers EPERM: it is there all the same.
+    if (kill((pid_t)pid, 0) == 0 || errno == EPERM)
+        return 1;
+    return errno == ESRCH ? 0 : -1;
 }
 
 int host_try_write(const char *p)

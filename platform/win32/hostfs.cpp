@@ -972,6 +972,33 @@ void host_nap(int ms)
     Sleep((DWORD)ms);
 }
 
+long host_pid()
+{
+    return (long)GetCurrentProcessId();
+}
+
+int host_machine(char *out, size_t n)
+{
+    wchar_t w[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD k = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(w, &k))
+        return -1;
+    return from_wide(w, out, n) == 0 && out[0] ? 0 : -1;
+}
+
+int host_alive(long pid)
+{
+    if (pid <= 0)
+        return 0;
+    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, (DWORD)pid);
+    if (!p)
+        return GetLastError() == ERROR_INVALID_PARAMETER ? 0 : -1;
+    DWORD code = 0;
+    int alive = GetExitCodeProcess(p, &code) ? code == STILL_ACTIVE : -1;
+    CloseHandle(p);
+    return alive;
+}
+
 // ---- the process ----
 
 void host_args(int *argc, char ***argv)
