@@ -341,6 +341,15 @@ int fat_mount(int h, int part, int wr, fatvol **out, char *why, size_t n)
     for (fatsec &c : v->cache)
         c.sec = -1;
     r = read_boot(v, s, why, n);
+    if (r == 0 && v->fsinfo) {
+        // A sector without FSInfo's signatures is none: it is neither
+        // believed nor written.
+        unsigned char fi[4096];
+        if (vol_read(v, sec_off(v, v->fsinfo), fi, v->bps))
+            r = -1;
+        else if (le32(fi) != 0x41615252 || le32(fi + 484) != 0x61417272)
+            v->fsinfo = 0;
+    }
     if (r == 0)
         r = tab_scan(v);
     if (r != 0) {
