@@ -129,6 +129,10 @@ int host_rmdir(const char *p);  // an empty directory; 0 or -1
 // The number of entries of directory p, "." and ".." not counted; -1
 // when it cannot be read.
 int host_entries(const char *p);
+// The name of entry i (from 0) of directory p, "." and ".." not counted,
+// in the order the host lists them: 1 with it in out, 0 past the last
+// one, -1 when the directory cannot be read or the name does not fit.
+int host_entry(const char *p, long i, char *out, size_t n);
 // Put the n bytes at `bytes` in place as the file p whole, or leave p as
 // it was: they go into a new file beside it, which is synced and then
 // renamed over p. Only a regular file is replaced (EINVAL for anything

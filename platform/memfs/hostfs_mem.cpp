@@ -894,6 +894,18 @@ int host_entries(const char *p)
     return (int)nodes[(size_t)n].names.size();
 }
 
+int host_entry(const char *p, long i, char *out, size_t n)
+{
+    int d = find(p);
+    if (d < 0 || !nodes[(size_t)d].dir)
+        return -1;
+    long k = 0;
+    for (const auto &e : nodes[(size_t)d].names)
+        if (k++ == i)
+            return snprintf(out, n, "%s", e.first.c_str()) < (int)n ? 1 : -1;
+    return 0;
+}
+
 int host_dir(const char *p, char *out, size_t n)
 {
     char full[HOST_PATH];

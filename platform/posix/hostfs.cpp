@@ -433,6 +433,23 @@ int host_entries(const char *p)
     return n;
 }
 
+int host_entry(const char *p, long i, char *out, size_t n)
+{
+    DIR *d = opendir(p);
+    if (!d)
+        return -1;
+    int r = 0;
+    long k = 0;
+    while (struct dirent *e = readdir(d)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0 || k++ != i)
+            continue;
+        r = snprintf(out, n, "%s", e->d_name) < (int)n ? 1 : -1;
+        break;
+    }
+    closedir(d);
+    return r;
+}
+
 int host_replace(const char *p, const char *bytes, long n)
 {
     // Only a regular file is replaced, or a new one made: a device, a FIFO

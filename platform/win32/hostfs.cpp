@@ -817,6 +817,34 @@ int host_entries(const char *p)
     return n;
 }
 
+int host_entry(const char *p, long i, char *out, size_t n)
+{
+    char pat[HOST_PATH];
+    size_t k = strlen(p);
+    int sep = k > 0 && is_sep(p[k - 1]);
+    if (snprintf(pat, sizeof pat, "%s%s*", p, sep ? "" : "\\") >= (int)sizeof pat) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    wpath w;
+    if (host_kind(p) != HOST_DIR || to_wide(pat, w) < 0)
+        return -1;
+    WIN32_FIND_DATAW e;
+    HANDLE f = FindFirstFileW(w, &e);
+    if (f == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : fail();
+    int r = 0;
+    long at = 0;
+    do {
+        if (wcscmp(e.cFileName, L".") == 0 || wcscmp(e.cFileName, L"..") == 0 || at++ != i)
+            continue;
+        r = from_wide(e.cFileName, out, n) == 0 ? 1 : -1;
+        break;
+    } while (FindNextFileW(f, &e));
+    FindClose(f);
+    return r;
+}
+
 int host_replace(const char *p, const char *bytes, long n)
 {
     // The new bytes in a file of their own beside p, on the disk before

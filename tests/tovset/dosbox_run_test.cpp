@@ -138,6 +138,33 @@ TEST(dosbox_run, the_set_line_goes_where_dosbox_will_see_it)
 }
 
 // A log on the configuration: refused whether the run only reads its
+
+// A replace of the configuration killed while it renamed leaves its new
+// file beside it: the next run that changes the configuration takes such a
+// file away and names it, but only one that is an edit of this
+// configuration (it differs in SET RUVCAD lines alone); a file of the
+// user's under a like name stays.
+TEST(dosbox_run, a_new_file_left_beside_the_configuration_is_taken_away)
+{
+    install_world w;
+    const std::string conf = w.t / "dosbox.conf";
+    const std::string head = "[sdl]\r\nfullscreen=false\r\n[autoexec]\r\nmount c \"" + w.c + "\"\r\n";
+    const std::string before = head + "c:\r\nacad\r\n";
+    put_file(conf, before);
+    const std::string left = conf + ".Ab3xQ9", mine = conf + ".backup", other = conf + ".Zz9zz9";
+    put_file(left, head + set_line + "\r\nc:\r\nacad\r\n");
+    put_file(mine, before);
+    put_file(other, head + "c:\r\ncd \\games\r\n");
+    outcome o = unattended(w, conf, "dosbox_autoexec = yes\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("Removed " + left + ", left by a run that had stopped.\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_FALSE(path_exists(left));
+    EXPECT_EQ(get_file(mine), before) << "a file of the user's went";
+    EXPECT_TRUE(path_exists(other)) << "a file that is no edit of the configuration went";
+    EXPECT_EQ(get_file(conf), head + set_line + "\r\nc:\r\nacad\r\n");
+}
 // mounts or rewrites its [autoexec], and the configuration stays as it was.
 TEST(dosbox_run, the_log_is_not_the_configuration)
 {
