@@ -122,7 +122,7 @@ void let_go(edit *e)
 // path, on one line. 1 when it reads so.
 int read_record(char *dos, size_t dn, char *host, size_t hn)
 {
-    dfile *f = dopen(record, "rf");
+    dfile *f = dopen(record, "r");
     if (!f)
         return 0;
     char line[NAME_BUF + HOST_PATH];
@@ -297,7 +297,7 @@ dfile *make_temp(edit *e)
 void write_work(edit *e, short locat, const char *string)
 {
     const char *fname = e->fname;
-    dfile *fp = dopen(fname, "rf");
+    dfile *fp = dopen(fname, "r");
     if (!fp) {
         int en = errno;
         dremove(record);
@@ -474,7 +474,7 @@ void addline(short locat, const char *fname, const char *string)
 
     // A FIFO or a device would hold the open for ever; it is not a text
     // file to change.
-    dfile *fp = dopen(fname, "rf");
+    dfile *fp = dopen(fname, "r");
     if (!fp)
         file_fail(CANNOT_OPEN_READ, fname, e->buf);
     dclose(fp);

@@ -7,6 +7,7 @@
 #include "platform/dosbox/dosbox.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
+#include "platform/files/hostreplace.h"
 #include "platform/screen/textscr.h"
 #include "platform/stops/lockwait.h"
 #include "platform/stops/stops.h"
@@ -126,7 +127,7 @@ void dosbox_set(const char *file, const char *line, int add)
     int r = 0;
     if (!same) {
         stop_hold();
-        r = host_replace(real, out, (long)m);
+        r = host_replace(real, out, (int64_t)m);
         stop_release();
     }
     give(out);

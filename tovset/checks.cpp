@@ -78,7 +78,7 @@ void check_rewrite(const char *dosname)
 void record_names(const char *record, char *out, size_t n)
 {
     out[0] = 0;
-    dfile *f = dopen(record, "rf");
+    dfile *f = dopen(record, "r");
     if (!f)
         return;
     size_t k = 0;

@@ -326,7 +326,7 @@ int edit_unchanged(const char *fname, const char *line, int locat)
     int64_t size = size_of(fname);
     if (size <= 0 || size > (1 << 26) || scan_lines(fname, line, NEAR_NONE, 0) != 1)
         return 0;
-    dfile *f = dopen(fname, "rbf");
+    dfile *f = dopen(fname, "rb");
     if (!f)
         return 0;
     char *b = (char *)take((size_t)size + 1);

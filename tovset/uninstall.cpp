@@ -232,7 +232,7 @@ const char *load_line_stays(const answers *a, char *why, size_t n, int *counted)
     if (a->modauto == 'Y') {
         // Read while no other run rewrites it, which would show half a file.
         int lk = lock_file(a->apath);
-        dfile *f = dopen(a->apath, "rf");
+        dfile *f = dopen(a->apath, "r");
         if (f) {
             char *line = (char *)take(LINE_BUF);
             if (!line)

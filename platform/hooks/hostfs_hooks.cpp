@@ -1,9 +1,11 @@
 // The test builds' shim over the host's file access: the linker's --wrap
 // sends the platform's calls of the functions below here (__wrap_host_x),
-// and they call the host's own (__real_host_x). The shim keeps the host
-// path of each file opened through it, so that the faults and the holds
-// can pick their files by name.
+// and they call the host's own (__real_host_x). Every call of the host's
+// file contract passes here. The shim keeps the host path of each file
+// opened through it, so that the faults and the holds can pick their
+// files by name, and a fault can make any call fail.
 #include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -16,24 +18,50 @@ int __real_host_open_read(const char *p);
 int __real_host_open_write(const char *p);
 int __real_host_open_new(const char *p);
 int __real_host_open_plain(const char *p, int wr);
+int __real_host_open_append(const char *p);
+int __real_host_open_lock(const char *p, int follow);
+int __real_host_open_beside(const char *p, char *out, size_t n);
 int __real_host_close(int h);
 int64_t __real_host_read(int h, void *buf, int64_t n);
 int64_t __real_host_write(int h, const void *buf, int64_t n);
 int64_t __real_host_kcopy(int to, int from, int64_t n);
 int __real_host_sync(int h);
+int __real_host_writeback(int h, int64_t from, int64_t n);
+int64_t __real_host_size(int h);
+int __real_host_plain(int h);
 int __real_host_syncdir(const char *p);
+int __real_host_kind(const char *p);
+int __real_host_mkdir(const char *p);
+int __real_host_remove(const char *p);
+int __real_host_same(const char *a, const char *b);
+int __real_host_can_add(const char *p);
+int __real_host_rmdir(const char *p);
+int __real_host_entries(const char *p);
+int __real_host_rename_over(const char *from, const char *to);
+int __real_host_rename_new(const char *from, const char *to);
+int __real_host_try_write(const char *p);
+int __real_host_try_replace(const char *p);
+int __real_host_room(const char *p, int64_t *avail, uint64_t *fs);
+int __real_host_trylock(int h);
+void __real_host_unlock(int h);
+int __real_host_is(int h, const char *p);
+int __real_host_find_entry(const char *dir, const char *name, char *out, size_t n);
+int __real_host_dir(const char *p, char *out, size_t n);
+int __real_host_real(const char *p, char *out, size_t n);
+int __real_host_cwd(char *out, size_t n);
 void __real_host_nap(int ms);
 }
 
 namespace {
 
-// More files than the installer ever has open at once; one beyond them
-// is not followed (no fault or hold reaches it).
+// More files than the installer ever has open at once; a run that opens
+// more is stopped at once, as every later fault and count would miss them.
 enum { FILES = 32 };
 
 // How a file was opened: to read from its start, to be written whole
-// (emptied or made), made new, or an existing one.
-enum { READ, WRITE, NEW, PLAIN };
+// (emptied or made), made new, an existing one, or for anything else (a
+// lock, an append).
+enum { READ, WRITE, NEW, PLAIN, OTHER };
 
 struct file {
     int used;
@@ -50,6 +78,19 @@ struct fault {
     int err;       // a sync's answer
 };
 fault rfault, wfault, sfault;
+
+// The fault of any call (dfault_call).
+struct call_fault {
+    char call[64];
+    char name[HOST_PATH];
+    int on;
+    long nth;  // matching calls still to come before the first that fails
+    int from_on;
+    int err;
+    long struck;
+} cfault;
+
+void (*on_call)(const char *, const char *) = nullptr;
 
 void (*on_nap)(int) = nullptr;
 int naps = 0;
@@ -115,17 +156,51 @@ const char *path_of(int h)
 
 int opened(int h, const char *p, int how)
 {
-    if (h < 0 || strlen(p) >= HOST_PATH)
+    if (h < 0)
         return h;
     for (file &f : files)
         if (!f.used) {
             f.used = 1;
             f.h = h;
             f.how = how;
-            memcpy(f.path, p, strlen(p) + 1);
-            break;
+            snprintf(f.path, sizeof f.path, "%s", p);
+            return h;
         }
-    return h;
+    fprintf(stderr, "hooks: more than %d files open at once (%s): the table is full\n", FILES, p);
+    abort();
+}
+
+// A call of the contract: told to the watcher, and 0, or the errno it is
+// to fail with when the fault strikes it.
+int failing(const char *call, const char *path)
+{
+    if (!path)
+        path = "";
+    if (on_call)
+        on_call(call, path);
+    call_fault &f = cfault;
+    if (!f.on || (f.call[0] && strcmp(f.call, call) != 0) || !matches(path, f.name))
+        return 0;
+    if (f.nth > 1) {
+        f.nth--;
+        return 0;
+    }
+    f.struck++;
+    if (!f.from_on)
+        f.on = 0;
+    return f.err;
+}
+
+int failing_h(const char *call, int h)
+{
+    return failing(call, path_of(h));
+}
+
+// The failure of a call: -1 with errno e.
+int fails(int e)
+{
+    errno = e;
+    return -1;
 }
 
 // n bytes have gone into the file at h: when it is being written whole
@@ -178,6 +253,41 @@ void dfault_sync(const char *name, int err)
     set(&sfault, name, 0, err);
 }
 
+void dfault_call(const char *call, const char *name, long nth, int from_on, int err)
+{
+    call_fault &f = cfault;
+    f.on = name && call && strlen(name) < sizeof f.name && strlen(call) < sizeof f.call;
+    if (f.on) {
+        snprintf(f.call, sizeof f.call, "%s", call);
+        snprintf(f.name, sizeof f.name, "%s", name);
+    }
+    f.nth = nth < 1 ? 1 : nth;
+    f.from_on = from_on;
+    f.err = err;
+    f.struck = 0;
+}
+
+long dfault_struck()
+{
+    return cfault.struck;
+}
+
+void hook_calls(void (*fn)(const char *, const char *))
+{
+    on_call = fn;
+}
+
+int hook_open_files(char *path, size_t n)
+{
+    int k = 0;
+    for (const file &f : files)
+        if (f.used) {
+            if (k++ == 0 && path && n)
+                snprintf(path, n, "%s", f.path);
+        }
+    return k;
+}
+
 void hook_naps(void (*fn)(int))
 {
     on_nap = fn;
@@ -189,6 +299,8 @@ void hooks_reset()
     set(&rfault, nullptr, 0, 0);
     set(&wfault, nullptr, 0, 0);
     set(&sfault, nullptr, 0, 0);
+    dfault_call(nullptr, nullptr, 0, 0, 0);
+    hook_calls(nullptr);
     hook_naps(nullptr);
 }
 
@@ -196,21 +308,29 @@ extern "C" {
 
 int __wrap_host_open_read(const char *p)
 {
+    if (int e = failing("host_open_read", p))
+        return fails(e);
     return opened(__real_host_open_read(p), p, READ);
 }
 
 int __wrap_host_open_write(const char *p)
 {
+    if (int e = failing("host_open_write", p))
+        return fails(e);
     return opened(__real_host_open_write(p), p, WRITE);
 }
 
 int __wrap_host_open_new(const char *p)
 {
+    if (int e = failing("host_open_new", p))
+        return fails(e);
     return opened(__real_host_open_new(p), p, NEW);
 }
 
 int __wrap_host_open_plain(const char *p, int wr)
 {
+    if (int e = failing("host_open_plain", p))
+        return fails(e);
     // The hold of an edit comes once a file that held something is
     // emptied: its size is looked at first, only while the hold waits
     // (the hold itself clears the variable).
@@ -219,7 +339,7 @@ int __wrap_host_open_plain(const char *p, int wr)
     if (wr && host_env("TOVSET_HOLD_EDIT", v, sizeof v) > 0 && v[0]) {
         int h = __real_host_open_read(p);
         if (h >= 0) {
-            before = host_size(h);
+            before = __real_host_size(h);
             __real_host_close(h);
         }
     }
@@ -229,17 +349,43 @@ int __wrap_host_open_plain(const char *p, int wr)
     return h;
 }
 
+int __wrap_host_open_append(const char *p)
+{
+    if (int e = failing("host_open_append", p))
+        return fails(e);
+    return opened(__real_host_open_append(p), p, OTHER);
+}
+
+int __wrap_host_open_lock(const char *p, int follow)
+{
+    if (int e = failing("host_open_lock", p))
+        return fails(e);
+    return opened(__real_host_open_lock(p, follow), p, OTHER);
+}
+
+int __wrap_host_open_beside(const char *p, char *out, size_t n)
+{
+    if (int e = failing("host_open_beside", p))
+        return fails(e);
+    int h = __real_host_open_beside(p, out, n);
+    return opened(h, h >= 0 ? out : p, NEW);
+}
+
 int __wrap_host_close(int h)
 {
+    int e = failing_h("host_close", h);
     file *f = file_of(h);
     if (f)
         f->used = 0;
-    return __real_host_close(h);
+    int r = __real_host_close(h);
+    return e ? fails(e) : r;
 }
 
 int64_t __wrap_host_read(int h, void *buf, int64_t n)
 {
     const char *p = path_of(h);
+    if (int e = failing("host_read", p))
+        return fails(e);
     int64_t k = allowed(&rfault, p, n, EIO);
     if (k == 0 && n > 0)
         return -1;
@@ -251,6 +397,10 @@ int64_t __wrap_host_read(int h, void *buf, int64_t n)
 int64_t __wrap_host_write(int h, const void *buf, int64_t n)
 {
     const char *p = path_of(h);
+    if (int e = failing("host_write", p)) {
+        errno = e;
+        return 0;
+    }
     int64_t k = allowed(&wfault, p, n, ENOSPC);
     int64_t w = k > 0 ? __real_host_write(h, buf, k) : 0;
     spent(&wfault, p, w);
@@ -264,6 +414,8 @@ int64_t __wrap_host_write(int h, const void *buf, int64_t n)
 int64_t __wrap_host_kcopy(int to, int from, int64_t n)
 {
     const char *pt = path_of(to), *pf = path_of(from);
+    if (int e = failing("host_kcopy", pt))
+        return fails(e);
     int64_t k = allowed(&rfault, pf, n, EIO);
     if (k > 0)
         k = allowed(&wfault, pt, k, ENOSPC);
@@ -278,24 +430,191 @@ int64_t __wrap_host_kcopy(int to, int from, int64_t n)
 
 int __wrap_host_sync(int h)
 {
-    if (hits(&sfault, path_of(h))) {
-        errno = sfault.err;
-        return -1;
-    }
+    if (int e = failing_h("host_sync", h))
+        return fails(e);
+    if (hits(&sfault, path_of(h)))
+        return fails(sfault.err);
     return __real_host_sync(h);
+}
+
+int __wrap_host_writeback(int h, int64_t from, int64_t n)
+{
+    if (int e = failing_h("host_writeback", h))
+        return fails(e);
+    return __real_host_writeback(h, from, n);
+}
+
+int64_t __wrap_host_size(int h)
+{
+    if (int e = failing_h("host_size", h))
+        return fails(e);
+    return __real_host_size(h);
+}
+
+int __wrap_host_plain(int h)
+{
+    if (int e = failing_h("host_plain", h)) {
+        errno = e;
+        return 0;
+    }
+    return __real_host_plain(h);
 }
 
 int __wrap_host_syncdir(const char *p)
 {
-    if (hits(&sfault, p)) {
-        errno = sfault.err;
-        return -1;
-    }
+    if (int e = failing("host_syncdir", p))
+        return fails(e);
+    if (hits(&sfault, p))
+        return fails(sfault.err);
     return __real_host_syncdir(p);
+}
+
+int __wrap_host_kind(const char *p)
+{
+    // What a failed look answers: the host cannot tell.
+    if (int e = failing("host_kind", p)) {
+        errno = e;
+        return HOST_OTHER;
+    }
+    return __real_host_kind(p);
+}
+
+int __wrap_host_mkdir(const char *p)
+{
+    if (int e = failing("host_mkdir", p))
+        return fails(e);
+    return __real_host_mkdir(p);
+}
+
+int __wrap_host_remove(const char *p)
+{
+    if (int e = failing("host_remove", p))
+        return fails(e);
+    return __real_host_remove(p);
+}
+
+int __wrap_host_same(const char *a, const char *b)
+{
+    if (int e = failing("host_same", a)) {
+        errno = e;
+        return 0;
+    }
+    return __real_host_same(a, b);
+}
+
+int __wrap_host_can_add(const char *p)
+{
+    if (int e = failing("host_can_add", p)) {
+        errno = e;
+        return 0;
+    }
+    return __real_host_can_add(p);
+}
+
+int __wrap_host_rmdir(const char *p)
+{
+    if (int e = failing("host_rmdir", p))
+        return fails(e);
+    return __real_host_rmdir(p);
+}
+
+int __wrap_host_entries(const char *p)
+{
+    if (int e = failing("host_entries", p))
+        return fails(e);
+    return __real_host_entries(p);
+}
+
+int __wrap_host_rename_over(const char *from, const char *to)
+{
+    if (int e = failing("host_rename_over", to))
+        return fails(e);
+    return __real_host_rename_over(from, to);
+}
+
+int __wrap_host_rename_new(const char *from, const char *to)
+{
+    if (int e = failing("host_rename_new", to))
+        return fails(e);
+    return __real_host_rename_new(from, to);
+}
+
+int __wrap_host_try_write(const char *p)
+{
+    if (int e = failing("host_try_write", p))
+        return fails(e);
+    return __real_host_try_write(p);
+}
+
+int __wrap_host_try_replace(const char *p)
+{
+    if (int e = failing("host_try_replace", p))
+        return fails(e);
+    return __real_host_try_replace(p);
+}
+
+int __wrap_host_room(const char *p, int64_t *avail, uint64_t *fs)
+{
+    if (int e = failing("host_room", p))
+        return fails(e);
+    return __real_host_room(p, avail, fs);
+}
+
+int __wrap_host_trylock(int h)
+{
+    if (int e = failing_h("host_trylock", h))
+        return fails(e);
+    return __real_host_trylock(h);
+}
+
+void __wrap_host_unlock(int h)
+{
+    failing_h("host_unlock", h);  // nothing to answer: the lock goes anyway
+    __real_host_unlock(h);
+}
+
+int __wrap_host_is(int h, const char *p)
+{
+    if (int e = failing("host_is", p)) {
+        errno = e;
+        return 0;
+    }
+    return __real_host_is(h, p);
+}
+
+int __wrap_host_find_entry(const char *dir, const char *name, char *out, size_t n)
+{
+    if (int e = failing("host_find_entry", dir)) {
+        errno = e;
+        return 0;
+    }
+    return __real_host_find_entry(dir, name, out, n);
+}
+
+int __wrap_host_dir(const char *p, char *out, size_t n)
+{
+    if (int e = failing("host_dir", p))
+        return fails(e);
+    return __real_host_dir(p, out, n);
+}
+
+int __wrap_host_real(const char *p, char *out, size_t n)
+{
+    if (int e = failing("host_real", p))
+        return fails(e);
+    return __real_host_real(p, out, n);
+}
+
+int __wrap_host_cwd(char *out, size_t n)
+{
+    if (int e = failing("host_cwd", ""))
+        return fails(e);
+    return __real_host_cwd(out, n);
 }
 
 void __wrap_host_nap(int ms)
 {
+    failing("host_nap", "");  // a wait cannot fail
     if (on_nap)
         on_nap(++naps);
     __real_host_nap(ms);

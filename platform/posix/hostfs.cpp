@@ -350,63 +350,42 @@ int host_entries(const char *p)
     return n;
 }
 
-int host_replace(const char *p, const char *bytes, long n)
+int host_open_beside(const char *p, char *out, size_t n)
 {
-    // Only a regular file is replaced, or a new one made: a device, a FIFO
-    // or a directory under the name stays what it is. A link is followed,
-    // and its target gets the new bytes, the link staying a link.
-    char target[HOST_PATH], tmp[HOST_PATH];
     struct stat st;
     int had = stat(p, &st) == 0;
-    if (had && !S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    // The user's read-only mark: a file nobody may write. Root could write
+    // it anyway, and a rename would set the mark aside for anyone.
+    if (had && (st.st_mode & 0222) == 0) {
+        errno = EACCES;
         return -1;
     }
-    char real[PATH_MAX];
-    const char *to = had && realpath(p, real) ? real : p;
-    if (snprintf(target, sizeof target, "%s", to) >= (int)sizeof target ||
-        snprintf(tmp, sizeof tmp, "%s.XXXXXX", target) >= (int)sizeof tmp) {
+    if (snprintf(out, n, "%s.XXXXXX", p) >= (int)n) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    int h = mkstemp(tmp);
+    int h = mkostemp(out, O_CLOEXEC);
     if (h < 0)
         return -1;
-    // mkstemp makes it for its owner alone: a file that was there keeps
+    // mkostemp makes it for its owner alone: a file that was there gives
     // its permissions (and, for root, its owner and group), a new one,
     // meant to be handed to other machines, gets the usual permissions.
     mode_t mask = umask(0);
     umask(mask);
     mode_t mode = had ? st.st_mode & 07777 : 0666 & ~mask;
-    int r = fchmod(h, mode) == 0 ? 0 : -1;
-    if (r == 0 && had && geteuid() == 0 && fchown(h, st.st_uid, st.st_gid) != 0)
-        r = -1;
-    if (r == 0 && (host_write(h, bytes, n) != n || fsync(h) != 0))
-        r = -1;
-    int e = errno;
-    if (close(h) != 0 && r == 0) {
-        r = -1;
-        e = errno;
-    }
-    if (r == 0 && rename(tmp, target) != 0) {
-        r = -1;
-        e = errno;
-    }
-    if (r != 0) {
-        unlink(tmp);
+    if (fchmod(h, mode) != 0 || (had && geteuid() == 0 && fchown(h, st.st_uid, st.st_gid) != 0)) {
+        int e = errno;
+        close(h);
+        unlink(out);
         errno = e;
         return -1;
     }
-    // The rename itself on the disk: sync the directory that holds it.
-    char *slash = strrchr(target, '/');
-    if (slash == target)
-        slash[1] = 0;
-    else if (slash)
-        *slash = 0;
-    else
-        snprintf(target, sizeof target, ".");
-    host_syncdir(target);
-    return 0;
+    return h;
+}
+
+int host_rename_over(const char *from, const char *to)
+{
+    return rename(from, to) == 0 ? 0 : -1;
 }
 
 // ---- the process ----
@@ -601,6 +580,12 @@ int host_try_replace(const char *p)
     char real[PATH_MAX];
     if (!realpath(p, real))
         return -1;
+    // The user's read-only mark is kept, as host_open_beside keeps it.
+    struct stat st;
+    if (stat(real, &st) == 0 && (st.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return -1;
+    }
     char dir[PATH_MAX];
     snprintf(dir, sizeof dir, "%s", real);
     char *slash = strrchr(dir, '/');

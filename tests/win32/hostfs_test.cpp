@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files/hostfs.h"
+#include "platform/files/hostreplace.h"
 #include "platform/process/hostproc.h"
 #include "tests/support/tmpdir.h"
 
@@ -45,20 +46,27 @@ TEST(hostfs, a_file_held_open_by_another_program_is_refused_not_emptied)
     EXPECT_EQ(host_close(h), 0);
 }
 
-TEST(hostfs, a_plain_open_refuses_a_device)
+TEST(hostfs, every_open_refuses_a_device)
 {
     // Every directory holds the NUL device under its reserved name.
     tmpdir t;
     std::string nul = t / "NUL";
-    for (int wr : {0, 1}) {
+    struct {
+        const char *what;
+        int (*open)(const char *);
+    } opens[] = {
+        {"for reading", host_open_read},
+        {"for writing", host_open_write},
+        {"plain, for reading", [](const char *f) { return host_open_plain(f, 0); }},
+        {"plain, for writing", [](const char *f) { return host_open_plain(f, 1); }},
+        {"to append", host_open_append},
+    };
+    for (const auto &o : opens) {
+        SCOPED_TRACE(o.what);
         errno = 0;
-        EXPECT_EQ(host_open_plain(nul.c_str(), wr), -1) << wr;
-        EXPECT_EQ(errno, EINVAL) << wr;
+        EXPECT_EQ(o.open(nul.c_str()), -1);
+        EXPECT_EQ(errno, EINVAL);
     }
-    int h = host_open_read(nul.c_str());  // a product file may come from one
-    EXPECT_GE(h, 0);
-    EXPECT_EQ(host_plain(h), 0);
-    EXPECT_EQ(host_close(h), 0);
 }
 
 TEST(hostfs, syncs_of_files_and_directories)
