@@ -22,6 +22,7 @@
 #include "platform/stops/lockwait.h"
 #include "platform/stops/stops.h"
 #include "frame/frame.h"
+#include "frame/notes.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
 
@@ -101,6 +102,20 @@ void full_of(const char *name, char *out)
     }
 }
 
+// A work file taken away on the way to a failure, errno kept for the
+// message; one that stays is named in the summary, so that the user knows
+// what is left on the disk and why.
+void drop_left(const char *path, const char *shown)
+{
+    int en = errno;
+    if (dremove(path) != 0 && errno != ENOENT) {
+        char w[NAME_BUF + 128];
+        snprintf(w, sizeof w, "Could not remove %s (%s).", shown, strerror(errno));
+        note_warning(w);
+    }
+    errno = en;
+}
+
 void let_go(edit *e)
 {
     dlock_close(e->slot);
@@ -162,7 +177,10 @@ int write_record(const char *fname)
 // that run is gone); else the errno of the record's making.
 int take_slot(edit *e, int *found)
 {
-    for (;;) {
+    // Each try after the first is a stop point.
+    for (int again = 0;; again = 1) {
+        if (again)
+            stop_wait_point();
         dfile *f = dopen(record, "wx");
         int made = f != nullptr;
         if (made)
@@ -213,54 +231,70 @@ int leftover(edit *e, int found)
     if (plain && with && dsame_bytes(work, with)) {
         if (dremove(work) != 0 || dsyncdir(work) != 0) {
             if (!found)
-                dremove(record);
+                drop_left(record, e->rname);
             stop(e, CANNOT_REMOVE, e->wname);
         }
+        // A record that stays is a record alone, which the next turn
+        // takes away or stops at.
         dremove(record);
         return 0;
     }
     if (!found)
-        dremove(record);
+        drop_left(record, e->rname);
     if (rec)
         stop(e, KEPT_FOR, e->wname, dos);
     stop(e, ALREADY_THERE, e->wname);
 }
 
+// 1 for the errors of a disk whose write protect tab is on.
+int write_protected(int err)
+{
+    return err == EROFS || err == EACCES || err == EPERM;
+}
+
 // Both locks taken, in their order (the user's file, then the work files),
 // and what earlier runs left cleared away; the write-protect retry first,
-// holding nothing while it waits for the user.
+// holding nothing while it waits for the user. Each turn round is a stop
+// point, and each ends in the question or a failure where the disk takes
+// nothing away: never a loop that nobody sees.
 void take_turn(edit *e)
 {
-    for (;;) {
+    for (int again = 0;; again = 1) {
+        if (again)
+            stop_wait_point();
         e->user = lock_file(e->fname);
         int found = 0, err = take_slot(e, &found);
-        if (err) {
-            let_go(e);
-            if ((err != EROFS && err != EACCES && err != EPERM) || no_user || work_dir[0]) {
-                // Nobody to take the tab off, or no disk to take it off:
-                // the run ends, naming the work file where the user will
-                // look for it.
-                errno = err;
-                file_fail(CANNOT_OPEN_WRITE, e->wname, e->buf);
-            }
-            _outtext("\nPlease remove write protect tab from installation disk.");
-            _outtext("\nPress <ENTER> when ready.");
-            kbd_line(e->buf, LINE_BUF);
-            continue;
-        }
-        if (dexists(work)) {
+        int what = CANNOT_OPEN_WRITE;
+        const char *name = e->wname;
+        if (!err && dexists(work)) {
             leftover(e, found);
             let_go(e);
             continue;
         }
-        if (found) {
+        if (!err && found) {
             // A record alone: the run that made it died before its
             // TOVIK.TMP was whole, or after it was gone.
-            dremove(record);
-            let_go(e);
-            continue;
+            if (dremove(record) == 0) {
+                let_go(e);
+                continue;
+            }
+            err = errno;
+            what = CANNOT_REMOVE;
+            name = e->rname;
         }
-        return;
+        if (!err)
+            return;
+        let_go(e);
+        if (!write_protected(err) || no_user || work_dir[0]) {
+            // Nobody to take the tab off, or no disk to take it off:
+            // the run ends, naming the work file where the user will
+            // look for it.
+            errno = err;
+            file_fail(what, name, e->buf);
+        }
+        _outtext("\nPlease remove write protect tab from installation disk.");
+        _outtext("\nPress <ENTER> when ready.");
+        kbd_line(e->buf, LINE_BUF);
     }
 }
 
@@ -283,7 +317,7 @@ dfile *make_temp(edit *e)
     }
     if (f)
         return f;
-    dremove(record);
+    drop_left(record, e->rname);
     errno = err;
     if (err == EEXIST)
         stop(e, ALREADY_THERE_ONE, e->tname);
@@ -299,9 +333,7 @@ void write_work(edit *e, short locat, const char *string)
     const char *fname = e->fname;
     dfile *fp = dopen(fname, "r");
     if (!fp) {
-        int en = errno;
-        dremove(record);
-        errno = en;
+        drop_left(record, e->rname);
         stop(e, CANNOT_OPEN_READ, fname);
     }
 
@@ -310,9 +342,9 @@ void write_work(edit *e, short locat, const char *string)
     // wait for.
     dwriteback(fpw);
     // Until the user's file is emptied a break takes the half-made file
-    // away and leaves the user's file as it was. Both passes read about
-    // the file's length.
-    stop_halfmade(temp);
+    // away, with its record, and leaves the user's file as it was. Both
+    // passes read about the file's length.
+    stop_halfmade(temp, record);
     int64_t size = dlength(fp);
     prog_begin(size > 0 ? 2LL * size : 0);
 
@@ -334,20 +366,18 @@ void write_work(edit *e, short locat, const char *string)
     r = close_synced(fpw, nullptr, r);
     if (r != PASS_OK) {
         stop_halfmade(nullptr);
-        dremove(temp);
-        dremove(record);
         errno = pass_err;
+        drop_left(temp, e->tname);
+        drop_left(record, e->rname);
         if (r == PASS_READ)
             stop(e, CANNOT_READ, fname);
         stop(e, CANNOT_WRITE, e->tname);
     }
     // Whose new content it is, on the disk before TOVIK.TMP is there.
     if (write_record(fname) != 0) {
-        int en = errno;
         stop_halfmade(nullptr);
-        dremove(temp);
-        dremove(record);
-        errno = en;
+        drop_left(temp, e->tname);
+        drop_left(record, e->rname);
         stop(e, CANNOT_WRITE, e->rname);
     }
     // The name TOVIK.TMP, never put over anything that stands there, and
@@ -356,18 +386,15 @@ void write_work(edit *e, short locat, const char *string)
     if (drename_new(temp, work) != 0) {
         int en = errno;
         stop_halfmade(nullptr);
-        dremove(temp);
-        dremove(record);
-        errno = en;
+        drop_left(temp, e->tname);
+        drop_left(record, e->rname);
         stop(e, en == EEXIST ? ALREADY_THERE : CANNOT_WRITE, e->wname);
     }
-    stop_halfmade(work);
+    stop_halfmade(work, record);
     if (dsyncdir(work) != 0) {
-        int en = errno;
         stop_halfmade(nullptr);
-        dremove(work);
-        dremove(record);
-        errno = en;
+        drop_left(work, e->wname);
+        drop_left(record, e->rname);
         stop(e, CANNOT_WRITE, e->wname);
     }
 }
@@ -384,10 +411,10 @@ void rewrite_user(edit *e)
     // next run.
     dfile *fp = dopen(work, "r");
     if (!fp) {
-        int en = errno;
         stop_halfmade(nullptr);
-        dremove(work);
-        dremove(record);
+        drop_left(work, e->wname);
+        drop_left(record, e->rname);
+        int en = errno;
         let_go(e);
         give(e->buf);
         er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.", en);
@@ -402,9 +429,9 @@ void rewrite_user(edit *e)
     if (!fpw) {
         int en = errno;
         dclose(fp);
-        dremove(work);
-        dremove(record);
         errno = en;
+        drop_left(work, e->wname);
+        drop_left(record, e->rname);
         stop(e, CANNOT_OPEN_WRITE, fname);
     }
 
@@ -437,8 +464,8 @@ void drop_work(edit *e)
             stop(e, CANNOT_WRITE, e->wname);
         // The record's going on the disk as well: what the run leaves
         // stays as it was when the run ended.
-        if (dremove(record) == 0)
-            dsyncdir(record);
+        drop_left(record, e->rname);
+        dsyncdir(record);
     } else {
         char w[512];
         snprintf(

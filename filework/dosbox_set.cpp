@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "platform/dosbox/dosbox.h"
+#include "platform/files/doslock.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
 #include "platform/files/hostreplace.h"
@@ -78,19 +79,24 @@ void dosbox_set(const char *file, const char *line, int add)
     if (!real)
         mem_err();
     int lk = -1, h = -1;
-    for (;;) {
+    for (int again = 0;; again = 1) {
+        // A turn round after a wait is a stop point like the wait itself.
+        if (again)
+            stop_wait_point();
         // Looked at before it is opened: a device or a FIFO is no
         // configuration, and opening one can act by itself.
         if (host_real(file, real, HOST_PATH) != 0 || host_kind(real) != HOST_FILE)
             break;
-        lk = host_open_lock(real, 0);
+        // Through the run's table of locks, which the end of the run,
+        // however it comes, lets go.
+        lk = dlock_open_host(real, 0);
         if (lk < 0)
             break;
         // Waited for as long as another run holds it; -1: a file system
         // without locks, and the edit goes on without one.
         int t = lock_wait(lk, shown);
         if (t == 0 && !host_is(lk, real)) {
-            host_close(lk);
+            dlock_close(lk);
             lk = -1;
             continue;
         }
@@ -98,8 +104,7 @@ void dosbox_set(const char *file, const char *line, int add)
         break;
     }
     if (h < 0) {
-        if (lk >= 0)
-            host_close(lk);
+        dlock_close(lk);
         give(real);
         file_fail(CANNOT_OPEN_READ, shown, shown);
     }
@@ -107,7 +112,7 @@ void dosbox_set(const char *file, const char *line, int add)
     size_t n;
     if (dosbox_take(h, &text, &n) != 0) {
         host_close(h);
-        host_close(lk);
+        dlock_close(lk);
         give(real);
         file_fail(CANNOT_READ, shown, shown);
     }
@@ -115,7 +120,7 @@ void dosbox_set(const char *file, const char *line, int add)
     if (!out) {
         give(text);
         host_close(h);
-        host_close(lk);
+        dlock_close(lk);
         mem_err();
     }
     dosbox_edit e;
@@ -134,7 +139,7 @@ void dosbox_set(const char *file, const char *line, int add)
     give(real);
     host_close(h);
     // Let go only once the new file stands under the name.
-    host_close(lk);
+    dlock_close(lk);
     if (r != 0)
         file_fail(CANNOT_WRITE, shown, shown);
     give(shown);

@@ -464,19 +464,23 @@ int host_trylock(int h)
         return 0;
     if (errno == EWOULDBLOCK)
         return 1;
-    // Where the file system has only fcntl locks (a network one that
-    // wants its exclusive locks on a handle open for writing). A lock of
-    // the open file, not of the process: the run's other handles on the
-    // file come and go without letting it go.
+        // Where the file system has only fcntl locks (a network one that
+        // wants its exclusive locks on a handle open for writing): the lock of
+        // the open file description (F_OFD_SETLK), which only this handle's
+        // close lets go, as flock's. The older F_SETLK lock is the process's,
+        // and the close of any other handle of the file in the process lets it
+        // go: the run reads and writes the files it locks through handles of
+        // their own, so such a lock would be gone while the run still counted
+        // on it. Where that is all there is, no lock is to be had.
+#ifndef F_OFD_SETLK
+    errno = ENOTSUP;
+    return -1;
+#else
     struct flock l;
     memset(&l, 0, sizeof l);
     l.l_type = F_WRLCK;
     l.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
     const int cmd = F_OFD_SETLK;
-#else
-    const int cmd = F_SETLK;
-#endif
     while ((r = fcntl(h, cmd, &l)) != 0 && errno == EINTR) {
     }
     if (r == 0)
@@ -486,19 +490,18 @@ int host_trylock(int h)
     if (errno == EOPNOTSUPP || errno == EBADF)
         errno = ENOTSUP;
     return -1;
+#endif
 }
 
 void host_unlock(int h)
 {
     flock(h, LOCK_UN);
+#ifdef F_OFD_SETLK
     struct flock l;
     memset(&l, 0, sizeof l);
     l.l_type = F_UNLCK;
     l.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
     fcntl(h, F_OFD_SETLK, &l);
-#else
-    fcntl(h, F_SETLK, &l);
 #endif
 }
 

@@ -12,7 +12,9 @@
 #include "platform/hooks/hooks.h"
 #include "tests/support/tmpdir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
