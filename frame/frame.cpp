@@ -21,8 +21,6 @@
 
 using namespace scr;
 
-char *drive, *path, *ctname, *tkname, *bl1, *bl;
-char er_msg[400];
 int no_user = 0;
 char work_dir[ANS_BUF];
 

@@ -15,7 +15,7 @@
 #include "platform/files/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/text/cp437.h"
-#include "frame/frame.h"
+#include "frame/shared.h"
 #include "frame/install.h"
 
 namespace {
@@ -34,7 +34,8 @@ char held[65536];
 size_t nheld;
 int ready;
 char step_what[40];
-char step_name[ANS_BUF];
+char step_name[HOST_PATH];
+int step_on_host;  // step_name is a host name, not a DOS one
 int pending;
 
 struct line {
@@ -149,8 +150,12 @@ void put_step(const char *result)
     begin(&l, "step ");
     add_dos(&l, step_what);
     add(&l, " ");
-    add_dos(&l, step_name);
-    add_host(&l, step_name);
+    if (step_on_host) {
+        add(&l, "%s", step_name);
+    } else {
+        add_dos(&l, step_name);
+        add_host(&l, step_name);
+    }
     add(&l, ": ");
     add_dos(&l, result);
     put(&l);
@@ -268,7 +273,14 @@ void log_step(const char *what, const char *dosname)
         return;
     snprintf(step_what, sizeof step_what, "%s", what);
     snprintf(step_name, sizeof step_name, "%s", dosname);
+    step_on_host = 0;
     pending = 1;
+}
+
+void log_host_step(const char *what, const char *hostname)
+{
+    log_step(what, hostname);
+    step_on_host = 1;
 }
 
 void log_done()

@@ -31,6 +31,9 @@ void log_answers(const answers *a, const int *given);
 // that a fatal error or a break ends is written with that end.
 void log_step(const char *what, const char *dosname);
 void log_done();
+// The same for a step on a host file (the DOSBox configuration), named as
+// the host names it.
+void log_host_step(const char *what, const char *hostname);
 // A step that is already done when it is told of, and a file or a
 // directory a removal keeps, with why.
 void log_made(const char *what, const char *dosname);

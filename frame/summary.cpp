@@ -11,7 +11,7 @@
 #include "platform/files/hostfs.h"
 #include "platform/stops/lockwait.h"
 #include "platform/text/cp437.h"
-#include "frame/frame.h"
+#include "frame/shared.h"
 #include "frame/runlog.h"
 
 namespace {

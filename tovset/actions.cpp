@@ -72,47 +72,68 @@ const char *log_clash(const answers *a)
     return clash;
 }
 
+namespace {
+
+// The steps of an installation, each on one file.
+enum { WRITE_LOADER, COPY_PRODUCT, LINE_FIRST_IN, LINE_LAST_IN, LINE_INTO_DOSBOX };
+
+void do_step(int step, const char *file, const char *line)
+{
+    switch (step) {
+    case WRITE_LOADER: makelisp(); break;
+    case COPY_PRODUCT: copyfile(path, file); break;
+    case LINE_FIRST_IN:
+    case LINE_LAST_IN: addline(step == LINE_FIRST_IN ? LINE_FIRST : LINE_LAST, file, line); break;
+    case LINE_INTO_DOSBOX: dosbox_set(file, line, 1); break;
+    }
+}
+
+// A step of the installation on `file` (a name in the install directory,
+// the text file to change, or the DOSBox configuration's host name): the
+// point where a break may stop the run before it, its line in the log,
+// the work, and what the summary tells of it.
+void install_step(int step, const char *file, const char *line = nullptr)
+{
+    char full[ANS_BUF + 16];
+    const int into_dir = step == WRITE_LOADER || step == COPY_PRODUCT;
+    stop_point();
+    if (step == LINE_INTO_DOSBOX)
+        log_host_step("Change", file);
+    else if (into_dir)
+        log_step(step == WRITE_LOADER ? "Write" : "Copy", in_dir(path, file, full));
+    else
+        log_step("Change", file);
+    do_step(step, file, line);
+    log_done();
+    if (step == LINE_INTO_DOSBOX)
+        note_dosbox(file, line);
+    else if (into_dir)
+        note_written(path);
+    else
+        note_changed(file, line);
+}
+
+}  // namespace
+
 // A Ctrl-C or a signal during the work stops it between two steps, or
 // inside a copy; stop_point is where the steps let it. The caller has the
 // breaks deferred (stop_work) around the whole of its file work.
 void install_files(answers *a)
 {
-    char full[ANS_BUF + 16];
-    stop_point();
-    log_step("Write", in_dir(path, "TOVIK.LSP", full));
-    makelisp();
-    log_done();
-    note_written(path);
-    for (const char *f : product_file) {
-        stop_point();
-        log_step("Copy", in_dir(path, f, full));
-        copyfile(path, f);
-        log_done();
-        note_written(path);
-    }
-
+    install_step(WRITE_LOADER, "TOVIK.LSP");
+    for (const char *f : product_file)
+        install_step(COPY_PRODUCT, f);
     if (a->modauto == 'Y') {
         ascii_caps(path);
         set_line(path, a->buf);
-        stop_point();
-        log_step("Change", a->apath);
-        addline(LINE_FIRST, a->apath, a->buf);
-        log_done();
-        note_changed(a->apath, a->buf);
+        install_step(LINE_FIRST_IN, a->apath, a->buf);
         summary_check_set(a->apath, path);
-        if (a->dosbox == 'Y') {
-            stop_point();
-            dosbox_set(dosbox_conf(), a->buf, 1);
-            note_dosbox(dosbox_conf(), a->buf);
-        }
+        if (a->dosbox == 'Y')
+            install_step(LINE_INTO_DOSBOX, dosbox_conf(), a->buf);
         dosbox_warn(a);
     }
     if (a->autolsp == 'Y') {
         load_line(a->buf);
-        stop_point();
-        log_step("Change", a->lpath);
-        addline(LINE_LAST, a->lpath, a->buf);
-        log_done();
-        note_changed(a->lpath, a->buf);
+        install_step(LINE_LAST_IN, a->lpath, a->buf);
     }
 }

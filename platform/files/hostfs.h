@@ -81,6 +81,28 @@ int host_sync(int h);   // 0 or -1 (errno says why)
 int host_writeback(int h, int64_t from, int64_t n);
 int64_t host_size(int h);  // a regular file's size, or -1
 int host_plain(int h);     // 1 for a regular file
+// ---- images ----
+// A disk image is one regular file read and written in place at
+// positions, as a disk is, through one handle held for the whole run.
+
+// An existing regular file for reading (wr 0) or reading and writing,
+// never emptied, never made, never waiting; refused as host_open_plain
+// refuses (EISDIR, EINVAL). Handle or -1.
+int host_open_image(const char *p, int wr);
+// Up to n bytes from offset `off`: fewer only at the file's end; -1.
+int64_t host_pread(int h, void *buf, int64_t n, int64_t off);
+// All n bytes at offset `off` unless a write fails: the bytes written,
+// so less than n means a failure (errno says which).
+int64_t host_pwrite(int h, const void *buf, int64_t n, int64_t off);
+// The whole file's write lock on the image open at h, of the kind that
+// emulators take and look at (an open-file-description lock over every
+// byte on POSIX, which QEMU's own locks see and flock does not; a lock of
+// the whole range on the handle on Windows, where it also keeps every
+// other handle's reads and writes out). Never waits: 0 taken, 1 another
+// handle or program holds a lock on the file, -1 no lock is to be had
+// here (errno). Let go by host_unlock or the handle's close.
+int host_lock_image(int h);
+
 // Let the kernel move up to n bytes between two plain files at their
 // current offsets. Bytes moved, 0 at the source's end, -1 when it cannot
 // (the caller falls back to reading and writing).

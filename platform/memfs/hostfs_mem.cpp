@@ -24,7 +24,7 @@ struct handle {
     int node;  // -1: free
     int wr;
     int64_t off;
-    int locked;  // holds the node's lock
+    int locked;  // holds the node's lock (1), its image lock (2)
 };
 
 std::vector<node> nodes, base;
@@ -34,6 +34,7 @@ std::string cwd = "/";
 void (*observer)(size_t) = nullptr;
 bool no_locks = false;
 std::string kept_name;  // a removal refused here, as an append-only directory would
+int foreign_node = -1;  // an image another program holds its lock on
 
 const int FIRST_HANDLE = 3;
 
@@ -215,6 +216,7 @@ void mem_reset()
     observer = nullptr;
     no_locks = false;
     kept_name.clear();
+    foreign_node = -1;
 }
 
 int mem_mkdirs(const char *p)
@@ -577,6 +579,58 @@ int64_t host_write(int h, const void *buf, int64_t n)
     return n;
 }
 
+// ---- images ----
+
+int host_open_image(const char *p, int wr)
+{
+    int n = find(p);
+    if (n < 0)
+        return -1;
+    if (nodes[(size_t)n].dir) {
+        errno = EISDIR;
+        return -1;
+    }
+    return new_handle(n, wr);
+}
+
+int64_t host_pread(int h, void *buf, int64_t n, int64_t off)
+{
+    handle *k = get(h);
+    if (!k)
+        return -1;
+    const std::string &d = nodes[(size_t)k->node].data;
+    if (off < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (off >= (int64_t)d.size() || n <= 0)
+        return 0;
+    int64_t r = (int64_t)d.size() - off;
+    if (r > n)
+        r = n;
+    memcpy(buf, d.data() + off, (size_t)r);
+    return r;
+}
+
+int64_t host_pwrite(int h, const void *buf, int64_t n, int64_t off)
+{
+    handle *k = get(h);
+    if (!k)
+        return -1;
+    if (!k->wr) {
+        errno = EBADF;
+        return 0;
+    }
+    if (n <= 0)
+        return 0;
+    std::string &d = nodes[(size_t)k->node].data;
+    log_op(MEM_WRITE, k->node, -1, std::string(), off, std::string((const char *)buf, (size_t)n));
+    if ((int64_t)d.size() < off + n)
+        d.resize((size_t)(off + n));
+    d.replace((size_t)off, (size_t)n, (const char *)buf, (size_t)n);
+    return n;
+}
+
 int host_close(int h)
 {
     handle *k = get(h);
@@ -818,10 +872,33 @@ int host_trylock(int h)
         return -1;
     }
     for (const handle &o : handles)
-        if (&o != k && o.node == k->node && o.locked)
+        if (&o != k && o.node == k->node && (o.locked & 1))
             return 1;
-    k->locked = 1;
+    k->locked |= 1;
     return 0;
+}
+
+int host_lock_image(int h)
+{
+    handle *k = get(h);
+    if (!k)
+        return -1;
+    if (no_locks) {
+        errno = ENOLCK;
+        return -1;
+    }
+    if (k->node == foreign_node)
+        return 1;
+    for (const handle &o : handles)
+        if (&o != k && o.node == k->node && (o.locked & 2))
+            return 1;
+    k->locked |= 2;
+    return 0;
+}
+
+void mem_image_held(const char *p)
+{
+    foreign_node = p ? find(p) : -1;
 }
 
 void host_unlock(int h)

@@ -59,6 +59,10 @@ void mem_nolocks(bool on);
 // The file at p cannot be removed (EPERM), as in a directory that only
 // takes additions; nullptr: every file can. mem_reset clears it.
 void mem_keep(const char *p);
+// Another program holds its image lock on the file at p (as an emulator
+// would): host_lock_image answers 1 for it. nullptr: none; mem_reset
+// clears it.
+void mem_image_held(const char *p);
 
 // The states a power cut just before operation k of the log can leave,
 // by the model of crash-consistency studies: everything before the last

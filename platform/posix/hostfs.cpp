@@ -131,8 +131,8 @@ namespace {
 // looked at before any open, and the descriptor again after it, for what
 // may have taken the name's place in between; the open itself never waits.
 // Links are followed. A file opened for writing is emptied only once it
-// is known to be one; a missing one is made.
-int open_regular(const char *p, int how)
+// is known to be one (unless `empty` is 0); a missing one is made.
+int open_regular(const char *p, int how, int empty)
 {
     struct stat st;
     if (stat(p, &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -151,7 +151,7 @@ int open_regular(const char *p, int how)
     int fl = fcntl(h, F_GETFL);
     if (fl >= 0)
         fcntl(h, F_SETFL, fl & ~O_NONBLOCK);
-    if ((how & O_ACCMODE) != O_RDONLY && ftruncate(h, 0) != 0) {
+    if (empty && (how & O_ACCMODE) != O_RDONLY && ftruncate(h, 0) != 0) {
         int e = errno;
         close(h);
         errno = e;
@@ -164,12 +164,12 @@ int open_regular(const char *p, int how)
 
 int host_open_read(const char *p)
 {
-    return open_regular(p, O_RDONLY);
+    return open_regular(p, O_RDONLY, 0);
 }
 
 int host_open_write(const char *p)
 {
-    return open_regular(p, O_WRONLY | O_CREAT);
+    return open_regular(p, O_WRONLY | O_CREAT, 1);
 }
 
 int host_open_new(const char *p)
@@ -181,7 +181,7 @@ int host_open_new(const char *p)
 
 int host_open_plain(const char *p, int wr)
 {
-    return open_regular(p, wr ? O_WRONLY : O_RDONLY);
+    return open_regular(p, wr ? O_WRONLY : O_RDONLY, 1);
 }
 
 int host_open_append(const char *p)
@@ -273,6 +273,75 @@ int host_plain(int h)
 {
     struct stat st;
     return fstat(h, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// ---- images ----
+
+int host_open_image(const char *p, int wr)
+{
+    return open_regular(p, wr ? O_RDWR : O_RDONLY, 0);
+}
+
+int64_t host_pread(int h, void *buf, int64_t n, int64_t off)
+{
+    char *b = (char *)buf;
+    int64_t done = 0;
+    while (done < n) {
+        ssize_t r = pread(h, b + done, (size_t)(n - done), (off_t)(off + done));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return done ? done : -1;
+        }
+        if (r == 0)
+            break;
+        done += r;
+    }
+    return done;
+}
+
+int64_t host_pwrite(int h, const void *buf, int64_t n, int64_t off)
+{
+    const char *b = (const char *)buf;
+    int64_t done = 0;
+    while (done < n) {
+        ssize_t w = pwrite(h, b + done, (size_t)(n - done), (off_t)(off + done));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (w == 0) {
+            errno = ENOSPC;
+            break;
+        }
+        done += w;
+    }
+    return done;
+}
+
+int host_lock_image(int h)
+{
+#ifdef F_OFD_SETLK
+    struct flock l;
+    memset(&l, 0, sizeof l);
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;  // from byte 0, l_len 0: to the end, however far it grows
+    int r;
+    while ((r = fcntl(h, F_OFD_SETLK, &l)) != 0 && errno == EINTR) {
+    }
+    if (r == 0)
+        return 0;
+    if (errno == EACCES || errno == EAGAIN)
+        return 1;
+    if (errno == EOPNOTSUPP || errno == EINVAL)
+        errno = ENOTSUP;
+    return -1;
+#else
+    (void)h;
+    errno = ENOTSUP;
+    return -1;
+#endif
 }
 
 int64_t host_kcopy(int to, int from, int64_t n)

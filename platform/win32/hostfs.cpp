@@ -550,6 +550,62 @@ int host_plain(int h)
            !(fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// ---- images ----
+
+int host_open_image(const char *p, int wr)
+{
+    DWORD access = wr ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    return only_plain(open_file(p, access, OPEN_EXISTING));
+}
+
+int64_t host_pread(int h, void *buf, int64_t n, int64_t off)
+{
+    char *b = (char *)buf;
+    int64_t done = 0;
+    while (done < n) {
+        OVERLAPPED at;
+        memset(&at, 0, sizeof at);
+        at.Offset = (DWORD)(uint64_t)(off + done);
+        at.OffsetHigh = (DWORD)((uint64_t)(off + done) >> 32);
+        DWORD got = 0;
+        int64_t k = n - done < CALL_MAX ? n - done : CALL_MAX;
+        if (!ReadFile(get(h), b + done, (DWORD)k, &got, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            fail();
+            return done ? done : -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+int64_t host_pwrite(int h, const void *buf, int64_t n, int64_t off)
+{
+    const char *b = (const char *)buf;
+    int64_t done = 0;
+    while (done < n) {
+        OVERLAPPED at;
+        memset(&at, 0, sizeof at);
+        at.Offset = (DWORD)(uint64_t)(off + done);
+        at.OffsetHigh = (DWORD)((uint64_t)(off + done) >> 32);
+        DWORD put_n = 0;
+        int64_t k = n - done < CALL_MAX ? n - done : CALL_MAX;
+        if (!WriteFile(get(h), b + done, (DWORD)k, &put_n, &at)) {
+            fail();
+            break;
+        }
+        if (put_n == 0) {
+            errno = ENOSPC;
+            break;
+        }
+        done += put_n;
+    }
+    return done;
+}
+
 int64_t host_kcopy(int, int, int64_t)
 {
     // Copies between handles go through the program's buffer.
@@ -845,12 +901,35 @@ int host_trylock(int h)
     return -1;
 }
 
+// The image's lock: every byte below the one byte host_trylock locks, so
+// that the two never meet. Windows' locks keep other handles' reads and
+// writes out of the range, which is what an image in use wants.
+int host_lock_image(int h)
+{
+    OVERLAPPED at;
+    memset(&at, 0, sizeof at);
+    if (LockFileEx(get(h), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 0,
+                   LOCK_BYTE_HIGH, &at))
+        return 0;
+    DWORD e = GetLastError();
+    if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING)
+        return 1;
+    if (e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION || e == ERROR_INVALID_PARAMETER) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    set_errno(e);
+    return -1;
+}
+
 void host_unlock(int h)
 {
     OVERLAPPED at;
     memset(&at, 0, sizeof at);
     at.OffsetHigh = LOCK_BYTE_HIGH;
     UnlockFileEx(get(h), 0, 1, 0, &at);
+    memset(&at, 0, sizeof at);
+    UnlockFileEx(get(h), 0, 0, LOCK_BYTE_HIGH, &at);  // an image's lock, if it has one
 }
 
 int host_is(int h, const char *p)

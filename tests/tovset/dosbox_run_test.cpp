@@ -19,27 +19,17 @@
 #include "platform/stops/lockwait.h"
 #include "tovset/drivemap.h"
 #include "frame/frame.h"
+#include "frame/runlog.h"
 #include "tovset/options.h"
 #include "tovset/tovset_main.h"
-#include "tovset/unattended.h"
 #include "tests/support/fresh.h"
 #include "tests/support/install_world.h"
 #include "tests/support/readonly.h"
+#include "tests/support/unattended_run.h"
 
 namespace {
 
 options opt;
-int ua_status;
-
-void ua_body()
-{
-    ua_status = run_unattended(&opt);
-}
-
-struct outcome {
-    int status;
-    std::string out, err;
-};
 
 // The drives as `--dosbox conf` (and `--drive C=` c_dir, when given) map
 // them, the disk current.
@@ -57,8 +47,7 @@ void map_from(const install_world &w, const std::string &conf, const std::string
 outcome unattended(install_world &w, const std::string &conf, const std::string &answers,
                    int dry = 0, int uninstall = 0, const std::string &c_dir = "")
 {
-    const std::string file = w.t / "answers.txt";
-    put_file(file, answers);
+    const std::string file = ua_answers(w, answers);
     fresh_run();
     work_dir[0] = 0;
     map_from(w, conf, c_dir);
@@ -66,14 +55,7 @@ outcome unattended(install_world &w, const std::string &conf, const std::string 
     opt.answers = file.c_str();
     opt.dry_run = dry;
     opt.uninstall = uninstall;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int st = hl_run(ua_body);
-    outcome o;
-    o.out = testing::internal::GetCapturedStdout();
-    o.err = testing::internal::GetCapturedStderr();
-    o.status = st == HL_RETURNED ? ua_status : st;
-    return o;
+    return ua_run(opt);
 }
 
 const char set_line[] = "SET RUVCAD=C:\\RUVCAD";
@@ -183,19 +165,43 @@ TEST(dosbox_run, a_removal_takes_the_line_back)
     none.dir['C' - 'A'] = w.c.c_str();
     ASSERT_EQ(map_drives(&none), 0);
     drv_start(w.disk.c_str());
-    const std::string file = w.t / "answers.txt";
-    put_file(file, "dosbox_autoexec = yes\n");
+    const std::string file = ua_answers(w, "dosbox_autoexec = yes\n");
     opt = {};
     opt.answers = file.c_str();
     opt.uninstall = 1;
     opt.dry_run = 1;
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(hl_run(ua_body), HL_RETURNED);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Kept the SET line in the [autoexec] of the DOSBox configuration: it is "
-                       "not seen without --dosbox FILE"),
+    o = ua_run(opt);
+    ASSERT_TRUE(o.returned) << o.err;
+    EXPECT_NE(o.out.find("Kept the SET line in the [autoexec] of the DOSBox configuration: it is "
+                         "not seen without --dosbox FILE"),
               std::string::npos)
-        << out;
+        << o.out;
+}
+
+// The change of the configuration is a step of the installation as the
+// others are: the log has its line, between the two text files' ones.
+TEST(dosbox_run, the_log_records_the_change_of_the_configuration)
+{
+    install_world w;
+    const std::string conf = w.t / "dosbox.conf", log = w.t / "run.log";
+    put_file(conf, "[autoexec]\r\nmount c \"" + w.c + "\"\r\nc:\r\nacad\r\n");
+    const std::string file = ua_answers(w, "dosbox_autoexec = yes\n");
+    fresh_run();
+    work_dir[0] = 0;
+    map_from(w, conf, "");
+    opt = {};
+    opt.answers = file.c_str();
+    opt.log = log.c_str();
+    ASSERT_EQ(log_open(opt.log), 0);
+    outcome o = ua_run(opt);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string text = get_file(log);
+    const size_t bat = text.find(" step Change C:\\AUTOEXEC.BAT ("),
+                 step = text.find(" step Change " + conf + ": Completed.\n"),
+                 lsp = text.find(" step Change C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP (");
+    EXPECT_NE(step, std::string::npos) << text;
+    EXPECT_LT(bat, step) << text;
+    EXPECT_LT(step, lsp) << text;
 }
 
 // DOSBox runs its [autoexec] besides AUTOEXEC.BAT: an installation that

@@ -15,32 +15,19 @@
 #include "tovset/options.h"
 #include "frame/runlog.h"
 #include "tovset/tovset_main.h"
-#include "tovset/unattended.h"
 #include "tests/support/install_world.h"
+#include "tests/support/unattended_run.h"
 
 namespace {
 
 options opt;
-int ua_status;
-
-void ua_body()
-{
-    ua_status = run_unattended(&opt);
-}
-
-struct outcome {
-    int status;
-    std::string out, err;
-};
 
 // An unattended run with this answers file ("" for none) and these --set
 // answers, as main makes it: its end goes into the log too.
 outcome unattended(install_world &w, const char *answers, const std::vector<const char *> &sets,
                    const std::string &log = "")
 {
-    std::string file = w.t / "answers.txt";
-    if (answers)
-        put_file(file, answers);
+    std::string file = answers ? ua_answers(w, answers) : "";
     start_world(w, "");
     opt = {};
     opt.answers = answers ? file.c_str() : nullptr;
@@ -50,16 +37,7 @@ outcome unattended(install_world &w, const char *answers, const std::vector<cons
     if (opt.log) {
         EXPECT_EQ(log_open(opt.log), 0);
     }
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int st = hl_run(ua_body);
-    outcome o;
-    o.out = testing::internal::GetCapturedStdout();
-    o.err = testing::internal::GetCapturedStderr();
-    o.status = st == HL_RETURNED ? ua_status : st;
-    if (st == HL_RETURNED)
-        log_end(ua_status);
-    return o;
+    return ua_run(opt);
 }
 
 // The lines of the log, each checked for its time stamp, which is then

@@ -32,6 +32,7 @@
 #include "tests/support/install_world.h"
 #include "tests/support/readonly.h"
 #include "tests/support/tree.h"
+#include "tests/support/unattended_run.h"
 
 namespace {
 
@@ -64,25 +65,13 @@ std::string differ(const tree &a, const tree &b)
 
 options opt;
 std::string answers_file;
-int ua_status;
-
-void ua_body()
-{
-    ua_status = run_unattended(&opt);
-}
-
-struct outcome {
-    int status;
-    std::string out, err;
-};
 
 // A run with these answers; the file lies beside the drives, not on them.
 // With `start`, the run starts in that host directory instead of the disk.
 outcome unattended(install_world &w, const std::string &answers, int dry = 0, int uninstall = 0,
                    const std::string &start = "")
 {
-    answers_file = w.t / "answers.txt";
-    put_file(answers_file, answers);
+    answers_file = ua_answers(w, answers);
     start_world(w, "");
     if (!start.empty())
         drv_start(start.c_str());
@@ -91,14 +80,7 @@ outcome unattended(install_world &w, const std::string &answers, int dry = 0, in
     opt.answers = answers_file.c_str();
     opt.dry_run = dry;
     opt.uninstall = uninstall;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int st = hl_run(ua_body);
-    outcome o;
-    o.out = testing::internal::GetCapturedStdout();
-    o.err = testing::internal::GetCapturedStderr();
-    o.status = st == HL_RETURNED ? ua_status : st;
-    return o;
+    return ua_run(opt);
 }
 
 // An interactive run on the headless console, with the options given.
@@ -1010,8 +992,7 @@ TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
         if (k.uninstall == 1) {
             ASSERT_EQ(unattended(w, "").status, 0);
         }
-        answers_file = w.t / "answers.txt";
-        put_file(answers_file, "");
+        answers_file = ua_answers(w, "");
         start_world(w, "");
         opt = {};
         opt.answers = answers_file.c_str();
@@ -1021,11 +1002,7 @@ TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
             hl_break_at(k.brk, 143);
         if (k.fault)
             dfault_write(k.fault, 10);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        int st = hl_run(ua_body);
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        int st = ua_run(opt).status;
         dfault_write(nullptr, 0);
         EXPECT_EQ(st, k.status);
         // Each "{C}..." up to its bracket in the host's own form of the name.
@@ -1112,25 +1089,20 @@ TEST(unattended, a_failed_allocation_ends_the_run_with_status_1)
             if (uninstall) {
                 ASSERT_EQ(unattended(w, "").status, 0);
             }
-            answers_file = w.t / "answers.txt";
-            put_file(answers_file, "");
+            answers_file = ua_answers(w, "");
             start_world(w, "");
             opt = {};
             opt.answers = answers_file.c_str();
             opt.uninstall = uninstall;
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
             heap_fail_at(n);
-            int st = hl_run(ua_body);
+            outcome o = ua_run(opt);
             heap_fail_at(0);
-            testing::internal::GetCapturedStdout();
-            std::string err = testing::internal::GetCapturedStderr();
-            if (st == HL_RETURNED && ua_status == 0) {
+            if (o.returned && o.status == 0) {
                 ended = 1;
                 break;
             }
-            EXPECT_EQ(st, 1);
-            EXPECT_EQ(err, "tovset: Memory allocation error.\n");
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "tovset: Memory allocation error.\n");
         }
         EXPECT_TRUE(ended) << "the run never got through";
     }
