@@ -21,6 +21,10 @@ int __real_host_open_plain(const char *p, int wr);
 int __real_host_open_append(const char *p);
 int __real_host_open_lock(const char *p, int follow);
 int __real_host_open_beside(const char *p, char *out, size_t n);
+int __real_host_open_image(const char *p, int wr);
+int64_t __real_host_pread(int h, void *buf, int64_t n, int64_t off);
+int64_t __real_host_pwrite(int h, const void *buf, int64_t n, int64_t off);
+int __real_host_lock_image(int h);
 int __real_host_close(int h);
 int64_t __real_host_read(int h, void *buf, int64_t n);
 int64_t __real_host_write(int h, const void *buf, int64_t n);
@@ -369,6 +373,36 @@ int __wrap_host_open_beside(const char *p, char *out, size_t n)
         return fails(e);
     int h = __real_host_open_beside(p, out, n);
     return opened(h, h >= 0 ? out : p, NEW);
+}
+
+int __wrap_host_open_image(const char *p, int wr)
+{
+    if (int e = failing("host_open_image", p))
+        return fails(e);
+    return opened(__real_host_open_image(p, wr), p, OTHER);
+}
+
+int64_t __wrap_host_pread(int h, void *buf, int64_t n, int64_t off)
+{
+    if (int e = failing_h("host_pread", h))
+        return fails(e);
+    return __real_host_pread(h, buf, n, off);
+}
+
+int64_t __wrap_host_pwrite(int h, const void *buf, int64_t n, int64_t off)
+{
+    if (int e = failing_h("host_pwrite", h)) {
+        errno = e;
+        return 0;
+    }
+    return __real_host_pwrite(h, buf, n, off);
+}
+
+int __wrap_host_lock_image(int h)
+{
+    if (int e = failing_h("host_lock_image", h))
+        return fails(e);
+    return __real_host_lock_image(h);
 }
 
 int __wrap_host_close(int h)
