@@ -35,8 +35,9 @@ void dfault_sync(const char *name, int err);
 // call from now (from 1), and with `from_on` each such call after it as
 // well, answers -1 (or what the call answers for a failure) with errno
 // `err`, without asking the host. A failed close still lets its handle go,
-// as the system's own does. One such fault at a time; a call of nullptr
-// turns it off.
+// as the system's own does. A name that starts with a separator is a
+// whole path, matched as it is. One such fault at a time; a call of
+// nullptr turns it off.
 void dfault_call(const char *call, const char *name, long nth, int from_on, int err);
 // The calls the fault set last has failed so far.
 long dfault_struck();
@@ -50,6 +51,8 @@ void hook_calls(void (*fn)(const char *call, const char *path));
 // open counted (files, locks, appends, the new file beside another), with
 // the host path of one of them in `path` when there is any.
 int hook_open_files(char *path, size_t n);
+// Close every one of them, as the end of the process would.
+void hook_close_files();
 
 // Called before each wait between two tries of a lock, with the number of
 // such waits since it was set; a test lets its own hold go from there.

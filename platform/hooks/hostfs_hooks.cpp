@@ -183,7 +183,9 @@ int failing(const char *call, const char *path)
     if (on_call)
         on_call(call, path);
     call_fault &f = cfault;
-    if (!f.on || (f.call[0] && strcmp(f.call, call) != 0) || !matches(path, f.name))
+    if (!f.on || (f.call[0] && strcmp(f.call, call) != 0))
+        return 0;
+    if (is_sep(f.name[0]) ? strcmp(path, f.name) != 0 : !matches(path, f.name))
         return 0;
     if (f.nth > 1) {
         f.nth--;
@@ -290,6 +292,15 @@ int hook_open_files(char *path, size_t n)
                 snprintf(path, n, "%s", f.path);
         }
     return k;
+}
+
+void hook_close_files()
+{
+    for (file &f : files)
+        if (f.used) {
+            f.used = 0;
+            __real_host_close(f.h);
+        }
 }
 
 void hook_naps(void (*fn)(int))

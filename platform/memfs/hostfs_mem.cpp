@@ -379,6 +379,22 @@ void image_of(const std::vector<node> &tree, int n, const std::string &at,
 
 }  // namespace
 
+std::map<std::string, std::string> mem_files()
+{
+    std::map<std::string, std::string> out;
+    if (!nodes.empty())
+        image_of(nodes, 0, "", &out);
+    return out;
+}
+
+int mem_handles()
+{
+    int n = 0;
+    for (const handle &h : handles)
+        n += h.node >= 0;
+    return n;
+}
+
 std::vector<int> mem_crash_ranges(size_t k)
 {
     std::vector<int> ranges;

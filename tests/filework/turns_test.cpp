@@ -307,6 +307,9 @@ TEST_F(turns, a_record_that_cannot_be_removed_stops_the_edit)
     }
 }
 
+// On Windows a removed name stays until its last handle is closed, so no
+// other file can take the record's name while this run holds it.
+#ifndef _WIN32
 namespace {
 
 // The other run ends while this one waits, and a third one, from the same
@@ -363,3 +366,4 @@ TEST_F(turns, a_record_taken_over_while_waiting_is_waited_for_afresh)
         host_close(third);
     third = -1;
 }
+#endif
