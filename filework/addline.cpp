@@ -234,9 +234,11 @@ int leftover(edit *e, int found)
                 drop_left(record, e->rname);
             stop(e, CANNOT_REMOVE, e->wname);
         }
+        note_leftover(e->wname);
         // A record that stays is a record alone, which the next turn
         // takes away or stops at.
-        dremove(record);
+        if (dremove(record) == 0 && found)
+            note_leftover(e->rname);
         return 0;
     }
     if (!found)
@@ -275,6 +277,7 @@ void take_turn(edit *e)
             // A record alone: the run that made it died before its
             // TOVIK.TMP was whole, or after it was gone.
             if (dremove(record) == 0) {
+                note_leftover(e->rname);
                 let_go(e);
                 continue;
             }
@@ -310,6 +313,7 @@ dfile *make_temp(edit *e)
         if (h >= 0) {
             dlock_close(h);
             if (dremove(temp) == 0) {
+                note_leftover(e->tname);
                 f = dopen(temp, "wx");
                 err = errno;
             }

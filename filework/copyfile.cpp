@@ -3,6 +3,8 @@
 
 #include <errno.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <string.h>
 
 #include "platform/files/dosfile.h"
 #include "platform/files/dosops.h"
@@ -42,6 +44,24 @@ int64_t copy_steps(dfile *to, dfile *from, int64_t n, const char *name)
     return done;
 }
 
+// A copy that failed leaves no short file that looks installed: the
+// destination goes, and the summary says so, and that an older copy it was
+// opened over is gone too (its opening emptied it).
+void take_short_away(const char *name, int replaced)
+{
+    int en = errno;
+    char w[300];
+    if (dremove(name) == 0) {
+        dsyncdir(name);
+        snprintf(w, sizeof w, "%s was taken away: its copy failed%s", name,
+                 replaced ? "; the older copy there is gone too." : ".");
+    } else {
+        snprintf(w, sizeof w, "Could not remove %s (%s); its copy failed.", name, strerror(errno));
+    }
+    note_warning(w);
+    errno = en;
+}
+
 }  // namespace
 
 void copyfile(const char *fpath, const char *fnme)
@@ -67,6 +87,7 @@ void copyfile(const char *fpath, const char *fnme)
     dfile *inf = dopen(fnme, "rb");
     if (!inf)
         file_fail(CANNOT_OPEN_READ, fnme, buf);
+    int replaced = dexists(buf);
     dfile *lsp = dopen(buf, "wb");
     if (!lsp) {
         int e = errno;
@@ -97,6 +118,8 @@ void copyfile(const char *fpath, const char *fnme)
 
     stop_halfmade(nullptr);
     errno = wbad ? werr : rerr;
+    if (wbad || rbad)
+        take_short_away(buf, replaced);
     if (wbad)
         file_fail(CANNOT_WRITE, buf, buf);
     if (rbad)

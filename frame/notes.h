@@ -14,8 +14,18 @@ void note_changed(const char *dospath, const char *line);
 // Something the user should know of once the run is over; the summary
 // gives every warning of the run, in the order they came.
 void note_warning(const char *what);
+// A file an earlier run left behind, which this run took away:
+// "Removed NAME, left by a run that had stopped." among the warnings and
+// in the log.
+void note_cleared(const char *dospath);
 // The answers were saved to this host file.
 void note_saved(const char *hostpath);
+// A file a run that had stopped left behind (a work file, a probe), which
+// this run has removed: a DOS name, made full here, or with `host` a host
+// path as it is. "Removed A:\TOVIKNEW.TMP, left by a run that had
+// stopped." goes into the log and into the summary, and a run without a
+// screen says it on standard output at once, on a line of its own.
+void note_leftover(const char *name, int host = 0);
 
 // What a removal did: a file removed from a directory, a line taken out of
 // a text file, the install directory removed, a file kept or a line left

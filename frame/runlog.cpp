@@ -140,7 +140,7 @@ void put(line *l)
 void add_host(line *l, const char *dosname)
 {
     static char host[HOST_PATH];
-    if (dos_host(dosname, host, sizeof host) == 0)
+    if (dos_where(dosname, host, sizeof host) == 0)
         add(l, " (%s)", host);
 }
 
@@ -219,6 +219,10 @@ void log_drives()
         line l;
         begin(&l, "drive ");
         add(&l, "%c: %s", c, drv_root(c));
+        if (drv_kind(c) == DRV_IMAGE && drv_part(c) > 0)
+            add(&l, " (a disk image, partition %d)", drv_part(c));
+        else if (drv_kind(c) == DRV_IMAGE)
+            add(&l, " (a disk image)");
         if (c == drv_current()) {
             add(&l, " (current, at ");
             add_dos(&l, drv_dir(c));
@@ -323,6 +327,21 @@ void log_error(const char *text)
     line l;
     begin(&l, "error ");
     add_dos(&l, text);
+    put(&l);
+}
+
+void log_note(const char *text, const char *dosname, const char *host, const char *rest)
+{
+    if (fd < 0)
+        return;
+    line l;
+    begin(&l, "note ");
+    add_dos(&l, text);
+    if (dosname)
+        add_host(&l, dosname);
+    else if (host)
+        add(&l, " (%s)", host);
+    add_dos(&l, rest);
     put(&l);
 }
 

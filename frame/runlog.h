@@ -42,6 +42,11 @@ void log_kept(const char *dosname, const char *why);
 // A warning, and a fatal message (DOS text).
 void log_warning(const char *text);
 void log_error(const char *text);
+// Something the run did beside its steps (DOS text), with the host path
+// of the DOS name `dosname` (or the host path `host` as it is) in
+// brackets after `text`, and `rest` after that: "note Removed A:\X.TMP
+// (/mnt/a/X.TMP), left by a run that had stopped."
+void log_note(const char *text, const char *dosname, const char *host, const char *rest);
 
 // 1 when the host file `file`, or the file of the DOS name `dosname`,
 // is the log: a file the run changes cannot be it.

@@ -9,8 +9,11 @@
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/hostfs.h"
+#include "platform/process/say.h"
+#include "platform/screen/textscr.h"
 #include "platform/stops/lockwait.h"
 #include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
 #include "frame/shared.h"
 #include "frame/runlog.h"
 
@@ -26,6 +29,7 @@ enum {
     MAX_KEPT = 16,
     WHY = 300,
     MAX_WARN = 8,
+    MAX_LEFT = 8,
     WARN = 512,
     TEXT = 16384
 };
@@ -44,6 +48,7 @@ struct keep {
 int quiet;      // warnings only, on standard error
 int removal;    // the run removes an installation
 int plain_run;  // quiet, and no screen: a bad end says what was done
+int no_screen;  // the run has no screen: its lines go to standard output
 int how = END_BREAK;
 char fatal_msg[sizeof er_msg];
 char dirs[MAX_DIRS][NAME];
@@ -67,6 +72,10 @@ char dbx_warning[HOST_PATH * 2 + 400];
 char dbx_file[HOST_PATH];
 char dbx_line[LINE];
 char saved[HOST_PATH];  // the file the answers went to, or empty
+// What dead runs had left and this one removed: the lines as they are
+// given, in UTF-8.
+char left[MAX_LEFT][HOST_PATH + 80];
+int nleft;
 // Before each line of what was done: nothing on the screen's summary;
 // on standard error, the program's name, as every line there has it.
 const char *line_lead = "";
@@ -96,11 +105,12 @@ void add(const char *a, const char *b = "", const char *c = "", const char *d = 
 }
 
 // The host name behind a DOS name in brackets, for the user to find it on
-// this machine; the host's own spelling, added as it is.
+// this machine (inside a disk image: the image and its partition); the
+// host's own spelling, added as it is.
 void add_host(const char *dos, const char *after)
 {
     static char host[HOST_PATH];
-    if (dos_host(dos, host, sizeof host) != 0)
+    if (dos_where(dos, host, sizeof host) != 0)
         snprintf(host, sizeof host, "?");
     add(" (");
     add_raw(host);
@@ -111,6 +121,11 @@ void what_was_done()
 {
     const char *l = line_lead;
     int any = 0;
+    for (int i = 0; i < nleft; i++, any = 1) {
+        add(l);
+        add_raw(left[i]);
+        add("\n");
+    }
     if (saved[0]) {
         add(l, "Saved the answers to ");
         add_raw(saved);
@@ -177,8 +192,8 @@ void what_was_done()
 // Something was done that the list names.
 int done_any()
 {
-    return saved[0] || ndirs || nempty || nwritten || nremoved || nchanged || rmdir_name[0] ||
-           dbx_file[0] || nkept;
+    return nleft || saved[0] || ndirs || nempty || nwritten || nremoved || nchanged ||
+           rmdir_name[0] || dbx_file[0] || nkept;
 }
 
 // The message as one line: a fatal message may run over two rows.
@@ -269,6 +284,7 @@ const char *sets_ruvcad(const char *line)
 void summary_quiet(int on, int unattended)
 {
     quiet = on;
+    no_screen = unattended;
     plain_run = on && unattended;
     rebuild();
 }
@@ -288,6 +304,7 @@ void summary_start()
     nwarn = 0;
     dbx_warning[0] = dbx_file[0] = 0;
     saved[0] = 0;
+    nleft = 0;
     rebuild();
 }
 
@@ -359,6 +376,13 @@ void note_warning(const char *what)
     rebuild();
 }
 
+void note_cleared(const char *dospath)
+{
+    char w[WARN];
+    snprintf(w, sizeof w, "Removed %s, left by a run that had stopped.", dospath);
+    note_warning(w);
+}
+
 void note_removed(const char *dir)
 {
     copy_name(removed_from, dir);
@@ -398,6 +422,46 @@ void note_saved(const char *hostpath)
 void note_kept(const char *dospath, const char *why)
 {
     note_kept_line(dospath, nullptr, why);
+}
+
+void note_leftover(const char *name, int host)
+{
+    const char *why = ", left by a run that had stopped.";
+    char full[NAME], dos[HOST_PATH + 80], utf[HOST_PATH + 80];
+    if (host) {
+        log_note("Removed ", nullptr, name, why);
+        // The host's own spelling, and for the plain line the characters
+        // of it that DOS text has.
+        snprintf(utf, sizeof utf, "Removed %s%s", name, why);
+        char shown[HOST_PATH];
+        size_t k = 0, n = strlen(name);
+        for (size_t i = 0; i < n && k + 1 < sizeof shown;) {
+            unsigned long u = 0;
+            int m = utf8_get((const unsigned char *)name + i, n - i, &u);
+            int c = m > 0 ? cp437_from_uni(u) : -1;
+            shown[k++] = c >= 32 ? (char)c : '?';
+            i += m > 0 ? (size_t)m : m < 0 ? (size_t)-m : n - i;
+        }
+        shown[k] = 0;
+        snprintf(dos, sizeof dos, "Removed %s%s", shown, why);
+    } else {
+        if (dos_full(name, full, sizeof full) != 0) {
+            snprintf(full, sizeof full, "%s", name);
+            ascii_caps(full);
+        }
+        snprintf(dos, sizeof dos, "Removed %s", full);
+        log_note(dos, full, nullptr, why);
+        snprintf(dos, sizeof dos, "Removed %s%s", full, why);
+        if (dos_utf8(dos, utf, sizeof utf) != 0)
+            snprintf(utf, sizeof utf, "%s", dos);
+    }
+    if (nleft < MAX_LEFT)
+        snprintf(left[nleft++], sizeof left[0], "%s", utf);
+    if (no_screen && !scr::scr_aside(dos)) {
+        dos_fputs(dos, stdout);
+        say(stdout, "\n");
+    }
+    rebuild();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
+#include "platform/files/hostfs.h"
 #include "platform/stops/stops.h"
 
 #include "filework/filework.h"
@@ -42,34 +43,75 @@ const char *in_dir(const char *dir, const char *name, char *out)
     return out;
 }
 
-const char *log_clash(const answers *a)
+namespace {
+
+// The clash log_clash found, and whether the run only reads that file.
+char clash_name[HOST_PATH];
+int clash_read;
+
+int clash_dos(const char *dosname, int reads)
 {
-    static char full[ANS_BUF + 16];
-    const char *const edited[2] = {a->modauto == 'Y' ? a->apath : nullptr,
-                                   a->autolsp == 'Y' ? a->lpath : nullptr};
-    const char *clash = nullptr;
-    for (const char *f : edited)
-        if (!clash && f && log_is_dos(f))
-            clash = f;
+    char full[ANS_BUF + 16];
+    if (!dosname || clash_name[0])
+        return clash_name[0] != 0;
+    if (dos_full(dosname, full, sizeof full) != 0)
+        snprintf(full, sizeof full, "%s", dosname);
+    if (!log_is_dos(full))
+        return 0;
+    snprintf(clash_name, sizeof clash_name, "%s", full);
+    clash_read = reads;
+    return 1;
+}
+
+// A host file, named in code page 437 as the messages give DOS names.
+int clash_host(const char *host, int reads)
+{
+    if (!host || clash_name[0])
+        return clash_name[0] != 0;
+    if (!log_is(host))
+        return 0;
+    dos_shown(host, clash_name, sizeof clash_name);
+    clash_read = reads;
+    return 1;
+}
+
+}  // namespace
+
+const char *log_clash(const answers *a, int removing, const char *answers_file, int *reads)
+{
+    static const char *const work_files[] = {"TOVIK.TMP", "TOVIKNEW.TMP", "TOVIKTMP.REC",
+                                             "TOVIKPRB.TMP"};
+    char full[ANS_BUF + 16];
+    clash_name[0] = 0;
+    clash_read = 0;
+    clash_dos(a->modauto == 'Y' ? a->apath : nullptr, 0);
+    clash_dos(a->autolsp == 'Y' ? a->lpath : nullptr, 0);
     // the work file, the first pass's own and the record of whose it is,
-    // in the work directory
-    const char *const work[3] = {"TOVIK.TMP", "TOVIKNEW.TMP", "TOVIKTMP.REC"};
-    for (const char *w : work) {
+    // the probe of their place and the note of where they are, in the
+    // work directory
+    for (const char *w : work_files) {
         char at[ANS_BUF + 16];
         work_path(w, at, sizeof at);
-        if (!clash && dos_full(at, full, sizeof full) == 0 && log_is_dos(full))
-            clash = full;
+        clash_dos(at, 0);
     }
-    if (!clash && log_is_dos(in_dir(path, "TOVIK.LSP", full)))
-        clash = full;
+    clash_dos(in_dir(path, "TOVIK.LSP", full), 0);
     for (const char *f : product_file)
-        if (!clash && log_is_dos(in_dir(path, f, full)))
-            clash = full;
-    if (clash)
+        clash_dos(in_dir(path, f, full), 0);
+    // The DOSBox configuration is read for its mounts, and rewritten only
+    // where its [autoexec] gets or loses the line.
+    clash_host(dosbox_conf(), a->modauto != 'Y' || (a->dosbox != 'Y' && !removing));
+    // What only is read: the disk's own files, the answers.
+    for (const char *f : product_file)
+        clash_dos(f, 1);
+    if (answers_file && strcmp(answers_file, "-") != 0)
+        clash_host(answers_file, 1);
+    if (reads)
+        *reads = clash_read;
+    if (clash_name[0])
         log_drop();
     else
         log_ready();
-    return clash;
+    return clash_name[0] ? clash_name : nullptr;
 }
 
 namespace {

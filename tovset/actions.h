@@ -19,10 +19,12 @@ void set_line(const char *dir, char *out);
 // bytes); out.
 const char *in_dir(const char *dir, const char *name, char *out);
 
-// The file of this run that --log names, which the run cannot change
-// while it writes its record there, or nullptr. Either way the log learns
-// of it: it is let go, or its lines go out from here on.
-const char *log_clash(const answers *a);
+// The file of this run that --log names, which the run cannot read or
+// change while it writes its record there, or nullptr; *reads (where
+// given) 1 when the run only reads that file. The answers file is one of
+// them too. Either way the log learns of it: it is let go, or its lines
+// go out from here on.
+const char *log_clash(const answers *a, int removing, const char *answers_file, int *reads);
 void load_line(char *out);
 
 #endif

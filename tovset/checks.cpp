@@ -31,6 +31,10 @@ namespace {
 
 enum { REASON = 600, FILESYSTEMS = 8 };
 
+// Another run's probe stands for a moment only; it is waited for this many
+// times this long before the place is judged by it.
+enum { PROBE_TRIES = 20, PROBE_NAP_MS = 100 };
+
 int how;  // CHECK_*
 int removing;
 int failed;
@@ -134,19 +138,52 @@ void check_leftover(const char *dir)
 // that says it takes writes and then refuses them, so a file is made and
 // taken away again once. It has a name of its own: another run's
 // first-pass file may stand under that one at any moment, and must never
-// be taken for the probe and removed.
+// be taken for the probe and removed. A probe is locked while it stands,
+// so that one found there is told as a live run's, which is gone in a
+// moment, or one a run that stopped left behind, which proves nothing
+// and is taken away.
 void check_work_dir()
 {
     char probe[ANS_BUF + 16], full[ANS_BUF + 16];
     work_path("TOVIKPRB.TMP", probe, sizeof probe);
     if (dos_full(probe, full, sizeof full) != 0)
         snprintf(full, sizeof full, "%s", probe);
-    dfile *f = dopen(probe, "wx");
+    dfile *f = nullptr;
+    int e = 0;
+    for (int tries = 0; tries < PROBE_TRIES; tries++) {
+        f = dopen(probe, "wx");
+        e = errno;
+        if (f || e != EEXIST)
+            break;
+        int h = dlock_open(probe, 0);
+        if (h < 0) {
+            // A directory, a link: nothing a run makes, so no probe.
+            e = errno == ENOENT ? EEXIST : errno;
+            if (errno == ENOENT)
+                continue;  // gone meanwhile
+            break;
+        }
+        int held = dlock_try(h);
+        dlock_close(h);
+        if (held == 1) {
+            host_nap(PROBE_NAP_MS);
+            continue;
+        }
+        if (dremove(probe) != 0) {
+            e = errno;
+            break;
+        }
+        note_cleared(full);
+    }
     if (f) {
+        int h = dlock_open(probe, 0);
+        if (h >= 0)
+            dlock_try(h);
         // A network file system may refuse the file only at its close.
         int shut = dclose(f);
-        int e = errno;
+        e = errno;
         dremove(probe);
+        dlock_close(h);
         if (shut == 0)
             return;
         char reason[REASON], fatal[REASON];
@@ -155,9 +192,6 @@ void check_work_dir()
         failure(reason, fatal, strerror(e));
         return;
     }
-    if (errno == EEXIST)
-        return;  // another run's probe: the place takes new files
-    int e = errno;
     // On the screen the installation disk is asked to be made writable
     // when the edit comes to it.
     if (how == CHECK_FATAL && !work_dir[0] && (e == EROFS || e == EACCES || e == EPERM))

@@ -31,8 +31,14 @@ int same_drive(char letter)
     const char *m = dosbox_mounted(letter);
     const char *root = drv_root(letter);
     static char real[HOST_PATH];
-    return m && root && host_dir(m, real, sizeof real) == 0 &&
-           (strcmp(real, root) == 0 || host_same(real, root));
+    if (!m || !root)
+        return 0;
+    switch (drv_kind(letter)) {
+    case DRV_IMAGE: return dosbox_image(letter) && (strcmp(m, root) == 0 || host_same(m, root));
+    default:
+        return !dosbox_image(letter) && host_dir(m, real, sizeof real) == 0 &&
+               (strcmp(real, root) == 0 || host_same(real, root));
+    }
 }
 
 }  // namespace
@@ -41,16 +47,18 @@ int dosbox_judge(const char *apath)
 {
     const char *file = dosbox_conf();
     char full[ANS_BUF];
-    static char host[HOST_PATH];
     if (!file || dos_full(apath, full, sizeof full) != 0)
         return DBX_NONE;
     if (!same_drive(full[0]))
         return DBX_OTHER;
-    if (dos_host(full, host, sizeof host) != 0)
+    static dos_place at;
+    if (dos_place_of(full, &at, 0) != 0)
         return DBX_NONE;
     // A configuration that can no longer be read runs nothing; the edit
     // then says why.
-    return dosbox_runs(file, host) > 0 ? DBX_RUNS : DBX_NOT_RUN;
+    int runs = at.kind == DRV_IMAGE ? dosbox_runs(file, drv_root(full[0]), at.path)
+                                    : dosbox_runs(file, at.path);
+    return runs > 0 ? DBX_RUNS : DBX_NOT_RUN;
 }
 
 void dosbox_warn(const answers *a)

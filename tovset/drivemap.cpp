@@ -21,23 +21,106 @@ namespace {
 const char *conf;
 dosbox_mount mounts[26];
 
-// Checked and mapped; 2 after naming `from` and the value in the message.
-int map_checked(char letter, const char *dir, const char *from)
+// The absolute real form of the regular file p (relative to the current
+// directory when it is not absolute). 0, or -1 with errno.
+int real_file(const char *p, char *out, size_t n)
 {
-    char real[HOST_PATH];
-    if (host_dir(dir, real, sizeof real) < 0 || drv_map(letter, real) < 0) {
-        sayf(stderr, "tovset: %s%s: %s\n", from, dir, strerror(errno));
+    char abs[HOST_PATH], cwd[HOST_PATH];
+    if (host_absolute(p))
+        snprintf(abs, sizeof abs, "%s", p);
+    else if (host_cwd(cwd, sizeof cwd) < 0)
+        return -1;
+    else if ((size_t)snprintf(abs, sizeof abs, "%s%c%s", cwd, host_sep(), p) >= sizeof abs) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return host_real(abs, out, n);
+}
+
+// "FILE@N" with FILE a regular file and N a partition number (1 on), when
+// the whole name is not a file itself: N, with FILE into out; else 0.
+int partition_of(const char *v, char *out, size_t n)
+{
+    const char *at = strrchr(v, '@');
+    if (!at || at == v || !at[1] || strspn(at + 1, "0123456789") != strlen(at + 1) ||
+        strlen(at + 1) > 3 || (size_t)(at - v) >= n)
+        return 0;
+    int part = atoi(at + 1);
+    memcpy(out, v, (size_t)(at - v));
+    out[at - v] = 0;
+    return part > 0 && host_kind(out) == HOST_FILE ? part : 0;
+}
+
+// Checked and mapped: a directory, or a regular file as a disk image
+// (`image`: 1 it must be one, 0 either, -1 it must be a directory), its
+// partition chosen by `part` unless the name picks one ("FILE@N", where
+// `at` allows it). 2 after naming `from` and the value in the message.
+int map_checked(char letter, const char *v, const char *from, int image, int part, int at)
+{
+    char real[HOST_PATH], file[HOST_PATH];
+    int kind = host_kind(v);
+    int n = kind == HOST_NONE && at && image >= 0 ? partition_of(v, file, sizeof file) : 0;
+    if (n > 0) {
+        part = n;
+        kind = HOST_FILE;
+    } else {
+        snprintf(file, sizeof file, "%s", v);
+    }
+    int r;
+    if (kind == HOST_FILE && image >= 0) {
+        r = real_file(file, real, sizeof real) < 0 ? -1 : drv_map_image(letter, real, part);
+    } else if (kind == HOST_DIR && image > 0) {
+        errno = EISDIR;
+        r = -1;
+    } else if (kind == HOST_OTHER) {
+        sayf(stderr, "tovset: %s%s: not a directory or a regular file\n", from, v);
+        return 2;
+    } else {
+        r = host_dir(v, real, sizeof real) < 0 ? -1 : drv_map(letter, real);
+    }
+    if (r < 0) {
+        sayf(stderr, "tovset: %s%s: %s\n", from, v, strerror(errno));
         return 2;
     }
     return 0;
+}
+
+// The DOS directory of the host directory `dir`: on the directory drive
+// whose root holds it, else on the first letter not mapped, which is
+// mapped onto it. 0, or -1 when none is left or it does not fit.
+int dos_dir_of(const char *dir, char *out, size_t n)
+{
+    char rel[HOST_PATH], best[HOST_PATH];
+    int depth = -1;
+    char letter = 0;
+    for (char c = 'A'; c <= 'Z'; c++) {
+        if (!drv_mapped(c) || drv_kind(c) != DRV_DIR)
+            continue;
+        int k = host_below(drv_root(c), dir, rel, sizeof rel);
+        if (k > depth) {
+            depth = k;
+            letter = c;
+            memcpy(best, rel, sizeof rel);
+        }
+    }
+    for (char c = 'A'; c <= 'Z' && !letter; c++)
+        if (!drv_mapped(c) && drv_map(c, dir) == 0) {
+            letter = c;
+            snprintf(best, sizeof best, "\\");
+        }
+    if (!letter)
+        return -1;
+    return (size_t)snprintf(out, n, "%c:%s", letter, best) < n ? 0 : -1;
 }
 
 }  // namespace
 
 void drivemap_reset()
 {
-    for (dosbox_mount &m : mounts)
+    for (dosbox_mount &m : mounts) {
         m.dir[0] = 0;
+        m.image = 0;
+    }
     conf = nullptr;
 }
 
@@ -50,6 +133,12 @@ const char *dosbox_mounted(char letter)
 {
     int i = letter >= 'a' ? letter - 'a' : letter - 'A';
     return conf && i >= 0 && i < 26 && mounts[i].dir[0] ? mounts[i].dir : nullptr;
+}
+
+int dosbox_image(char letter)
+{
+    int i = letter >= 'a' ? letter - 'a' : letter - 'A';
+    return dosbox_mounted(letter) && mounts[i].image;
 }
 
 int work_dir_arg(const char *arg)
@@ -90,19 +179,24 @@ int map_drives(const drive_args *d)
             sayf(stderr, "tovset: %s: %s\n", name, strerror(errno));
             return 2;
         }
-        if (d->dir[i]) {
+        const dosbox_mount &m = mounts[i];
+        if (i == 0 && d->disk) {
+            r = map_checked(letter, d->disk, "--disk ", 1, PART_FIRST_FAT, 1);
+        } else if (d->dir[i]) {
             snprintf(from, sizeof from, "--drive %c=", letter);
-            r = map_checked(letter, d->dir[i], from);
+            r = map_checked(letter, d->dir[i], from, 0, PART_FIRST_FAT, 1);
         } else if (set > 0 && *env) {
             if (!host_absolute(env)) {
-                sayf(stderr, "tovset: %s=%s: not an absolute directory\n", name, env);
+                sayf(stderr, "tovset: %s=%s: not an absolute path\n", name, env);
                 return 2;
             }
             snprintf(from, sizeof from, "%s=", name);
-            r = map_checked(letter, env, from);
-        } else if (mounts[i].dir[0]) {
-            snprintf(from, sizeof from, "%s:%d: mount %c ", d->dosbox, mounts[i].line, letter);
-            r = map_checked(letter, mounts[i].dir, from);
+            r = map_checked(letter, env, from, 0, PART_FIRST_FAT, 1);
+        } else if (m.dir[0]) {
+            snprintf(from, sizeof from, "%s:%d: %s %c ", d->dosbox, m.line,
+                     m.image ? "imgmount" : "mount", letter);
+            r = map_checked(letter, m.dir, from, m.image ? 1 : -1,
+                            m.hdd ? PART_DOSBOX : PART_FIRST_FAT, 0);
         } else {
             continue;
         }
@@ -117,6 +211,29 @@ int map_drives(const drive_args *d)
                     "TOVSET_DRIVE_C=DIR or --dosbox FILE\n");
         return 2;
     }
-    drv_start_here();
+    // The installation disk is where the run starts, as DOS started
+    // from the floppy it was given.
+    if (d->disk)
+        drv_start_at('A');
+    else
+        drv_start_here();
+    return 0;
+}
+
+int disk_work_dir()
+{
+    char dir[HOST_PATH], root[HOST_PATH], dos[HOST_PATH];
+    snprintf(dir, sizeof dir, "%s", drv_root('A'));
+    char *cut = nullptr;
+    for (char *c = dir; *c; c++)
+        if (host_is_sep(*c))
+            cut = c;
+    if (cut)
+        *(host_root(dir, root, sizeof root) == cut - dir + 1 ? cut + 1 : cut) = 0;
+    if (!cut || dos_dir_of(dir, dos, sizeof dos) < 0 || work_dir_set(dos) < 0) {
+        sayf(stderr, "tovset: --disk %s: no drive is left for the directory beside it\n",
+             drv_root('A'));
+        return -1;
+    }
     return 0;
 }

@@ -5,12 +5,22 @@
 
 #include "tovset/options.h"
 
-// Maps every drive that --drive, TOVSET_DRIVE_X or the configuration
-// names (the first of them that names a letter wins) and starts in the
-// current directory. 0, or 2 after a message on standard error: a
-// directory that is missing or not one, a variable that is not absolute,
-// a configuration that cannot be read, or no drive at all.
+// Maps every drive that --disk (A:), --drive, TOVSET_DRIVE_X or the
+// configuration names (the first of them that names a letter wins): a
+// directory, or a regular file as a disk image ("FILE@N" for its
+// partition N where FILE@N is no file itself; a configuration's imgmount
+// lines always name images, its mount lines directories). It starts in
+// the current directory, or with --disk at the root of A:. 0, or 2 after
+// a message on standard error: a directory or image that is missing or
+// neither, a variable that is not absolute, a configuration that cannot
+// be read, or no drive at all.
 int map_drives(const drive_args *d);
+
+// With --disk and no --work-dir: the work files go into the host
+// directory that holds the image, as a DOS directory (on the drive whose
+// root holds it, else on a letter of its own). 0, or -1 after a message
+// on standard error.
+int disk_work_dir();
 
 // --work-dir DIR (UTF-8, as typed): DIR, a DOS directory on the drives
 // mapped, is where the work file is made. 0, or -1 after a message on
@@ -26,5 +36,7 @@ const char *dosbox_conf();
 // The host directory that configuration mounts as drive `letter`, or
 // nullptr.
 const char *dosbox_mounted(char letter);
+// 1 when that configuration mounts drive `letter` with imgmount.
+int dosbox_image(char letter);
 
 #endif

@@ -34,7 +34,8 @@ int main(int argc, char **argv)
         log_end(r);
         return r;
     }
-    if (o.work_dir && work_dir_arg(o.work_dir) < 0) {
+    if ((o.work_dir && work_dir_arg(o.work_dir) < 0) ||
+        (!o.work_dir && d.disk && disk_work_dir() < 0)) {
         log_end(2);
         return 2;
     }

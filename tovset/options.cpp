@@ -24,12 +24,14 @@ enum {
     OPT_HELP,
     OPT_VERSION,
     OPT_SET,
-    OPT_LOG
+    OPT_LOG,
+    OPT_DISK
 };
 
 const struct option longs[] = {
     {"drive", required_argument, nullptr, OPT_DRIVE},
     {"dosbox", required_argument, nullptr, OPT_DOSBOX},
+    {"disk", required_argument, nullptr, OPT_DISK},
     {"answers", required_argument, nullptr, OPT_ANSWERS},
     {"dry-run", no_argument, nullptr, OPT_DRY_RUN},
     {"uninstall", no_argument, nullptr, OPT_UNINSTALL},
@@ -43,14 +45,17 @@ const struct option longs[] = {
 };
 
 const char usage_text[] =
-    "Usage: tovset [--drive X=DIR]... [--dosbox FILE] [--answers FILE]\n"
-    "              [--set KEY=VALUE]... [--dry-run] [--uninstall]\n"
+    "Usage: tovset [--drive X=DIR]... [--dosbox FILE] [--disk IMAGE]\n"
+    "              [--answers FILE] [--set KEY=VALUE]... [--dry-run] [--uninstall]\n"
     "              [--save-answers FILE] [--log FILE] [--work-dir DIR]\n"
     "       tovset -h | --help | -V | --version\n"
     "Install TOVIK from the installation disk in the current directory.\n"
     "\n"
-    "  --drive X=DIR        drive X: is the host directory DIR (repeatable)\n"
+    "  --drive X=DIR        drive X: is the host directory DIR (repeatable); a FAT\n"
+    "                       disk image instead of DIR is drive X: too (IMAGE@N:\n"
+    "                       its partition N)\n"
     "  --dosbox FILE        take the drives from a DOSBox configuration file\n"
+    "  --disk IMAGE         the installation disk is this floppy image (drive A:)\n"
     "  --answers FILE       install without questions, with the answers in FILE\n"
     "                       (- for standard input)\n"
     "  --set KEY=VALUE      an answer over the file's, or without --answers over\n"
@@ -195,6 +200,7 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
         switch (c) {
         case OPT_DRIVE: r = take_drive(d, optarg); break;
         case OPT_DOSBOX: r = once(&d->dosbox, optarg, "--dosbox"); break;
+        case OPT_DISK: r = once(&d->disk, optarg, "--disk"); break;
         case OPT_ANSWERS: r = once(&o->answers, optarg, "--answers"); break;
         case OPT_SAVE: r = once(&o->save_answers, optarg, "--save-answers"); break;
         case OPT_WORK_DIR: r = once(&o->work_dir, optarg, "--work-dir"); break;
@@ -230,6 +236,8 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
             return help();
     if (optind < argc)
         return usage_error("unexpected argument '%s'", argv[optind]);
+    if (d->disk && d->dir[0])
+        return usage_error("--disk is drive A:, which --drive A= names too");
     if (o->dry_run && !o->answers && !o->sets && !o->uninstall)
         return usage_error("%s needs --answers FILE or --uninstall", "--dry-run");
     if (o->save_answers && (o->answers || o->sets))

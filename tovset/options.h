@@ -19,8 +19,9 @@ struct options {
 // Where the drives come from, in the order they win: --drive, then the
 // TOVSET_DRIVE_X variables, then the DOSBox configuration.
 struct drive_args {
-    const char *dir[26];  // --drive X=DIR: DIR as given, or nullptr
+    const char *dir[26];  // --drive X=DIR: DIR (or an image) as given, or nullptr
     const char *dosbox;   // --dosbox FILE, or nullptr
+    const char *disk;     // --disk FILE: the installation disk's image, or nullptr
 };
 
 // Reads argv into o and d. -1 when the run is to go on; otherwise the

@@ -126,10 +126,11 @@ void tovset_main()
     ask_questions(&a);
     ask_only = 0;
     log_answers(&a, nullptr);
-    const char *clash = log_clash(&a);
+    int reads = 0;
+    const char *clash = log_clash(&a, removing, nullptr, &reads);
     if (clash) {
-        snprintf(er_msg, sizeof er_msg,
-                 "Error - the log is %s, which TOVSET changes, TOVSET cancelled.", clash);
+        snprintf(er_msg, sizeof er_msg, "Error - the log is %s, which TOVSET %s, TOVSET cancelled.",
+                 clash, reads ? "reads" : "changes");
         er_exit(er_msg);
     }
     if (opts && opts->save_answers)

@@ -91,7 +91,7 @@ void check_products()
 void show_host(const char *dos)
 {
     static char host[HOST_PATH], shown[HOST_PATH];
-    if (dos_host(dos, host, sizeof host) != 0)
+    if (dos_where(dos, host, sizeof host) != 0)
         snprintf(host, sizeof host, "?");
     dos_shown(host, shown, sizeof shown);
     _outtext(shown);
@@ -487,11 +487,12 @@ int run_unattended(const options *o)
     for (int k = 0; k < ANSWER_KEYS; k++)
         given[k] = af->line[k] != 0 && af->value[k][0];
     log_answers(&a, given);
-    const char *clash = log_clash(&a);
+    int reads = 0;
+    const char *clash = log_clash(&a, o->uninstall, o->answers, &reads);
     if (clash) {
         sayf(stderr, "tovset: --log %s: it is ", o->log);
         dos_fputs(clash, stderr);
-        say(stderr, ", which this run changes\n");
+        say(stderr, reads ? ", which this run reads\n" : ", which this run changes\n");
         give(af);
         no_user = 0;
         return 2;

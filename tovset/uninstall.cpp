@@ -70,6 +70,7 @@ struct tally {
     int lines;       // the lines the installation put in
     int lines_kept;
     int no_disk;  // a copy kept for want of the disk's file
+    int link;     // the install directory is a link, which stays
 };
 tally t;
 
@@ -111,6 +112,34 @@ void full_dir(const char *dir, char *out, size_t n)
 {
     if (dos_full(dir, out, n) != 0)
         out[0] = 0;
+}
+
+// 1 when the directory's own name is a link (to a directory elsewhere):
+// its real form is not the real form of the directory above it with its
+// name added.
+int is_link(const char *dir)
+{
+    char host[HOST_PATH], real[HOST_PATH], up[HOST_PATH], upreal[HOST_PATH];
+    if (dos_host(dir, host, sizeof host) != 0 || host_real(host, real, sizeof real) != 0)
+        return 0;
+    size_t n = strlen(host);
+    while (n > 1 && host_is_sep(host[n - 1]))
+        host[--n] = 0;
+    size_t k = n;
+    while (k > 0 && !host_is_sep(host[k - 1]))
+        k--;
+    if (k == 0 || k == n)
+        return 0;
+    snprintf(up, sizeof up, "%.*s", (int)k, host);
+    if (host_real(up, upreal, sizeof upreal) != 0)
+        return 0;
+    size_t u = strlen(upreal);
+    char sep[2] = {host_sep(), 0}, joined[HOST_PATH];
+    if (u && host_is_sep(upreal[u - 1]))
+        sep[0] = 0;
+    if (snprintf(joined, sizeof joined, "%s%s%s", upreal, sep, host + k) >= (int)sizeof joined)
+        return 0;
+    return strcmp(joined, real) != 0;
 }
 
 int is_root(const char *dir)
@@ -534,6 +563,13 @@ int remove_installed(const answers *a, int dry)
             left -= gone;
         if (is_root(path)) {
             // stays, and is no one's to count
+        } else if (is_link(path)) {
+            // The files went through it; the link itself the user made.
+            kept(path, "it is a link of the user's");
+            if (!dry)
+                note_kept(path, "it is a link of the user's");
+            t.link = 1;
+            t.found = 1;
         } else if (left != 0) {
             kept(path, "other files are in it");
         } else if (dry) {
@@ -552,7 +588,7 @@ int remove_installed(const answers *a, int dry)
 
     if (!t.found)
         return 4;
-    if (t.files_kept || t.lines_kept) {
+    if (t.files_kept || t.lines_kept || t.link) {
         if (t.no_disk)
             _outtext("\nTo remove the copies kept, run the removal from the installation disk.");
         return 3;
@@ -570,6 +606,10 @@ void removal_line(int status, int dry, char *out, size_t n)
             "TOVIK %s removed in part: %d of %d files and %d of the %d lines it put in %s kept.",
             dry ? "would be" : "was", t.files_kept, PRODUCTS + 1, t.lines_kept, t.lines,
             dry ? "would be" : "were");
+        // The directory, a link, is not among them: said after them.
+        size_t k = strlen(out);
+        if (t.link && k > 0 && k < n)
+            snprintf(out + k - 1, n - k + 1, "; so %s the link %s.", dry ? "would" : "was", path);
     } else {
         snprintf(out, n, "%s", dry ? "" : "TOVIK was removed.");
     }

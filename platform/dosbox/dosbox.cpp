@@ -45,10 +45,12 @@ int split(char *line, char **words, int max)
     return n;
 }
 
-// The options of mount that take a value after them.
+// The options of mount and imgmount that take a value after them.
 int takes_value(const char *opt)
 {
-    static const char *const with_value[] = {"-t", "-label", "-size", "-freesize", "-usecd", "-z"};
+    static const char *const with_value[] = {"-t",     "-label", "-size", "-freesize",
+                                             "-usecd", "-z",     "-fs",   "-o",
+                                             "-ide",   "-chs",   "-el",   "-reservecyl"};
     for (const char *w : with_value)
         if (ascii_same(opt, w))
             return 1;
@@ -92,7 +94,31 @@ int host_dir_of(const char *dir, const char *base, char *out, size_t n)
     return 0;
 }
 
-int mount_line(char **w, int n, int line, const char *base, dosbox_mount *mounts)
+// What an imgmount line mounts, by its -t and -fs: a FAT drive from a
+// floppy or a hard disk image, or something no drive here can be.
+enum { IMG_FLOPPY, IMG_HDD, IMG_CD, IMG_NO_FS };
+
+int image_type(char **w, int n)
+{
+    int how = IMG_HDD;  // DOSBox's own default
+    for (int i = 1; i + 1 < n; i++)
+        if (ascii_same(w[i], "-t")) {
+            const char *t = w[++i];
+            how = ascii_same(t, "floppy")                          ? IMG_FLOPPY
+                  : ascii_same(t, "iso") || ascii_same(t, "cdrom") ? IMG_CD
+                                                                   : IMG_HDD;
+        } else if (ascii_same(w[i], "-fs") && ascii_same(w[i + 1], "none")) {
+            return IMG_NO_FS;
+        } else if (takes_value(w[i])) {
+            i++;
+        }
+    return how;
+}
+
+// A mount or imgmount line (`image`). -1 (ENAMETOOLONG) when its path does
+// not fit, 1 for an imgmount of a CD image, 2 for one without a file
+// system (no drive can be made of either), else 0.
+int mount_line(char **w, int n, int line, const char *base, dosbox_mount *mounts, int image)
 {
     int unmount = 0;
     const char *pos[2] = {nullptr, nullptr};
@@ -109,16 +135,23 @@ int mount_line(char **w, int n, int line, const char *base, dosbox_mount *mounts
     }
     int x = pos[0] ? letter_of(pos[0]) : -1;
     if (x < 0)
-        return 0;  // a listing, or nothing DOSBox would mount either
+        return 0;  // a listing, a disk to boot, or nothing DOSBox would mount
     if (unmount) {
         mounts[x].dir[0] = 0;
         mounts[x].line = line;
-    } else if (pos[1] && *pos[1] && !mounts[x].dir[0]) {
+        return 0;
+    }
+    int how = image ? image_type(w, n) : IMG_HDD;
+    if (image && (how == IMG_CD || how == IMG_NO_FS))
+        return !pos[1] ? 0 : how == IMG_CD ? 1 : 2;
+    if (pos[1] && *pos[1] && !mounts[x].dir[0]) {
         // DOSBox refuses to mount a letter again ("already mounted") and
         // keeps the first, so that is the drive its session sees.
         if (host_dir_of(pos[1], base, mounts[x].dir, sizeof mounts[x].dir) < 0)
             return -1;
         mounts[x].line = line;
+        mounts[x].image = image;
+        mounts[x].hdd = image && how == IMG_HDD;
     }
     return 0;
 }
@@ -196,7 +229,7 @@ struct shell {
 // 0, or -1 when x is not mounted or it does not fit.
 int host_of(const dosbox_mount *mounts, int x, const char *dospath, char *out, size_t n)
 {
-    if (!mounts[x].dir[0])
+    if (!mounts[x].dir[0] || mounts[x].image)
         return -1;
     return host_join(mounts[x].dir, dospath, out, n);
 }
@@ -239,14 +272,18 @@ int move_line(shell *sh, const dosbox_mount *mounts, const char *p)
     char dos[DOS_PATH], host[HOST_PATH];
     if (!*rest || dos_resolve(sh->cwd[x], rest, dos, sizeof dos) < 0)
         return 1;  // "cd" alone or "cd d:" only shows where it is
-    if (host_of(mounts, x, dos, host, sizeof host) == 0 && host_kind(host) == HOST_DIR)
+    // Inside an image the directory is taken as there: only the volume
+    // could say, and the walk reads no volume.
+    if (mounts[x].image ||
+        (host_of(mounts, x, dos, host, sizeof host) == 0 && host_kind(host) == HOST_DIR))
         memcpy(sh->cwd[x], dos, strlen(dos) + 1);
     return 1;
 }
 
-// The host file a line runs when it runs an AUTOEXEC.BAT, into out. 1,
-// or 0 for every other line.
-int runs_autoexec(const shell *sh, const dosbox_mount *mounts, const char *p, char *out, size_t n)
+// The file a line runs when it runs an AUTOEXEC.BAT: its drive into *x
+// and its DOS path on that drive into dos (DOS_PATH bytes). 1, or 0 for
+// every other line.
+int runs_autoexec(const shell *sh, const char *p, int *x, char *dos)
 {
     const char *after = word_at(p, "call", " \t");
     if (after && *after)
@@ -264,13 +301,26 @@ int runs_autoexec(const shell *sh, const dosbox_mount *mounts, const char *p, ch
     const char *end = word_at(last, "autoexec", ".");
     if (!end || (*end && !word_at(end, ".bat", "")))
         return 0;
-    int x;
-    const char *rest = drive_part(sh, cmd, &x);
-    char named[DOS_PATH + 8], dos[DOS_PATH];
-    if ((size_t)snprintf(named, sizeof named, "%s%s", rest, *end ? "" : ".BAT") >= sizeof named ||
-        dos_resolve(sh->cwd[x], named, dos, sizeof dos) < 0)
+    const char *rest = drive_part(sh, cmd, x);
+    char named[DOS_PATH + 8];
+    return (size_t)snprintf(named, sizeof named, "%s%s", rest, *end ? "" : ".BAT") < sizeof named &&
+           dos_resolve(sh->cwd[*x], named, dos, DOS_PATH) == 0;
+}
+
+// 1 when the file of DOS path `dos` on drive x, as the section has
+// mounted it, is the one the walk looks for: the host file `want`, or
+// with `inner` the DOS path inside the image `want`.
+int is_wanted(const dosbox_mount *mounts, int x, const char *dos, const char *want,
+              const char *inner)
+{
+    const dosbox_mount &m = mounts[x];
+    if (!m.dir[0] || (m.image != 0) != (inner != nullptr))
         return 0;
-    return host_of(mounts, x, dos, out, n) == 0;
+    if (inner)
+        return (strcmp(m.dir, want) == 0 || host_same(m.dir, want)) && dos_same(dos, inner);
+    static char host[HOST_PATH];
+    return host_of(mounts, x, dos, host, sizeof host) == 0 &&
+           (strcmp(host, want) == 0 || host_same(host, want));
 }
 
 // One pass over the configuration, as DOSBox reads it: the [autoexec]
@@ -281,6 +331,7 @@ int runs_autoexec(const shell *sh, const dosbox_mount *mounts, const char *p, ch
 struct walk {
     const char *file;
     const char *want;
+    const char *inner;
     int warn;
     int runs;
 };
@@ -332,23 +383,25 @@ int walk_text(walk *wk, char *text, size_t n, dosbox_mount *mounts)
         if (*p == '@')
             p = (char *)skip_blanks(p + 1);  // a batch line's "do not echo"
         if (wk->want && !move_line(&sh, mounts, p)) {
-            static char host[HOST_PATH];
-            if (runs_autoexec(&sh, mounts, p, host, sizeof host) &&
-                (strcmp(host, wk->want) == 0 || host_same(host, wk->want)))
+            int x;
+            char dos[DOS_PATH];
+            if (runs_autoexec(&sh, p, &x, dos) && is_wanted(mounts, x, dos, wk->want, wk->inner))
                 wk->runs++;
         }
         char *w[WORDS];
         int nw = split(p, w, WORDS);
         if (nw == 0)
             continue;
-        if (ascii_same(w[0], "mount")) {
-            if (mount_line(w, nw, line, base, mounts) < 0)
+        int img = ascii_same(w[0], "imgmount");
+        if (img || ascii_same(w[0], "mount")) {
+            int r = mount_line(w, nw, line, base, mounts, img);
+            if (r < 0)
                 return -1;
-        } else if (wk->warn && ascii_same(w[0], "imgmount")) {
-            sayf(stderr,
-                 "tovset: warning: %s:%d: imgmount passed over: "
-                 "a disk image cannot be a drive here\n",
-                 wk->file, line);
+            if (r > 0 && wk->warn)
+                sayf(stderr,
+                     "tovset: warning: %s:%d: imgmount passed over: %s cannot be a drive here\n",
+                     wk->file, line,
+                     r == 1 ? "a CD image" : "an image mounted without a file system");
         }
     }
     return 0;
@@ -377,6 +430,8 @@ void no_mounts(dosbox_mount mounts[26])
     for (int i = 0; i < 26; i++) {
         mounts[i].dir[0] = 0;
         mounts[i].line = 0;
+        mounts[i].image = 0;
+        mounts[i].hdd = 0;
     }
 }
 
@@ -415,7 +470,7 @@ int dosbox_read(const char *file, dosbox_mount mounts[26])
     int r = load(file, &text, &n);
     if (r < 0)
         return r;
-    walk wk = {file, nullptr, 1, 0};
+    walk wk = {file, nullptr, nullptr, 1, 0};
     r = walk_text(&wk, text, n, mounts);
     int e = errno;
     give(text);
@@ -423,7 +478,7 @@ int dosbox_read(const char *file, dosbox_mount mounts[26])
     return r;
 }
 
-int dosbox_runs(const char *file, const char *host)
+int dosbox_runs(const char *file, const char *host, const char *inner)
 {
     static dosbox_mount mounts[26];
     no_mounts(mounts);
@@ -432,7 +487,7 @@ int dosbox_runs(const char *file, const char *host)
     int r = load(file, &text, &n);
     if (r < 0)
         return r;
-    walk wk = {file, host, 0, 0};
+    walk wk = {file, host, inner, 0, 0};
     r = walk_text(&wk, text, n, mounts);
     give(text);
     if (r < 0)

@@ -16,8 +16,10 @@ enum { DOSBOX_MAX = 4 << 20 };
 enum { DOSBOX_NOT_FILE = -2, DOSBOX_TOO_BIG = -3 };
 
 struct dosbox_mount {
-    char dir[HOST_PATH];  // the host directory as mounted, "" for none
+    char dir[HOST_PATH];  // the host directory (or image file) as mounted, "" for none
     int line;             // the line that mounted it
+    int image;            // mounted by imgmount: dir is a disk image
+    int hdd;              // an image mounted as a hard disk (-t hdd), not a floppy
 };
 
 // Reads `file` into mounts[0..25] (A to Z). "mount X DIR" maps X (DIR
@@ -25,9 +27,12 @@ struct dosbox_mount {
 // the directory of `file`, where a DOSBox kept beside its configuration is
 // started); options such as "-t cdrom" or "-label NAME" are passed over;
 // a letter already mounted keeps its first directory, and "mount -u X"
-// takes X back. Every other line is left alone, an imgmount
-// with a warning on standard error, since a disk image cannot be a drive
-// here. Lines may be of any length. 0; -1 with errno when the file cannot
+// takes X back. "imgmount X IMAGE [-t hdd|floppy] [-fs fat] [-size ...]"
+// maps X to the disk image as mount maps a directory (the same paths, the
+// first of a letter wins, mount -u takes it back); a CD image (-t iso,
+// -t cdrom) or one mounted without a file system (-fs none) is passed over
+// with a warning on standard error, since it cannot be a drive here.
+// Every other line is left alone. Lines may be of any length. 0; -1 with errno when the file cannot
 // be read, DOSBOX_NOT_FILE for anything but a regular file (looked at
 // before it is opened), DOSBOX_TOO_BIG past DOSBOX_MAX bytes.
 int dosbox_read(const char *file, dosbox_mount mounts[26]);
@@ -37,13 +42,14 @@ int dosbox_read(const char *file, dosbox_mount mounts[26]);
 // DOSBOX_TOO_BIG.
 int dosbox_take(int h, char **text, size_t *n);
 
-// 1 when a line of the [autoexec] section runs the host file `host`, as
+// 1 when a line of the [autoexec] section runs the host file `host` (or,
+// with `inner`, the file of that DOS path inside the disk image `host`), as
 // DOSBox would run the lines: an optional "@" and "call", then a command
 // whose last name is AUTOEXEC or AUTOEXEC.BAT, on the drive and in the
 // directory that the section's own mounts, drive changes ("c:") and cd
 // lines have made current by then, or named by a path of its own. 0 when
 // none does; below 0 as for dosbox_read.
-int dosbox_runs(const char *file, const char *host);
+int dosbox_runs(const char *file, const char *host, const char *inner = nullptr);
 
 // What dosbox_change did, for a listing: the line after which the new
 // line went (0: none went in), and the lines dropped.

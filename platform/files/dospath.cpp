@@ -143,30 +143,39 @@ char drive_of(const char **p)
     return drv_current();
 }
 
-int resolve(const char *dospath, char *host, size_t n, int make)
+// The drive and the DOS names of dospath from the drive's root ("\A\B",
+// "" for the root) into names (n bytes). 0, or -1 as dos_host.
+int names_of(const char *dospath, char *letter, char *names, size_t n, int make)
 {
     if (!dospath || !*dospath) {
         errno = ENOENT;
         return -1;
     }
     const char *p = dospath;
-    char letter = drive_of(&p);
-    const char *root = drv_root(letter);
-    if (!root) {
+    *letter = drive_of(&p);
+    if (!drv_root(*letter)) {
         errno = ENOENT;
         return -1;
     }
-
-    char names[HOST_PATH];
     size_t len = 0;
     names[0] = 0;
-    if (!is_sep(*p) && add_names(names, sizeof names, &len, drv_dir(letter), 0, 0) < 0)
+    if (!is_sep(*p) && add_names(names, n, &len, drv_dir(*letter), 0, 0) < 0)
         return -1;
     // The host's own drives keep the host's rules for names (long ones,
     // spaces); DOS's hold on the drives mapped onto directories.
-    if (add_names(names, sizeof names, &len, p, !drv_own(letter), make) < 0)
+    return add_names(names, n, &len, p, !drv_own(*letter), make);
+}
+
+int resolve(const char *dospath, char *host, size_t n, int make)
+{
+    char names[HOST_PATH], letter;
+    if (names_of(dospath, &letter, names, sizeof names, make) < 0)
         return -1;
-    return host_join(root, names, host, n);
+    if (drv_kind(letter) == DRV_IMAGE) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return host_join(drv_root(letter), names, host, n);
 }
 
 }  // namespace
@@ -179,6 +188,45 @@ int dos_host(const char *dospath, char *host, size_t n)
 int dos_host_new(const char *dospath, char *host, size_t n)
 {
     return resolve(dospath, host, n, 1);
+}
+
+int dos_place_of(const char *dospath, dos_place *p, int make)
+{
+    char names[HOST_PATH];
+    if (names_of(dospath, &p->letter, names, sizeof names, make) < 0)
+        return -1;
+    p->letter = (char)dos_upper((unsigned char)p->letter);
+    p->kind = drv_kind(p->letter);
+    switch (p->kind) {
+    case DRV_IMAGE:
+        // DOS keeps its names in capitals on its disks, and finds them so.
+        for (char *c = names; *c; c++)
+            *c = (char)dos_upper((unsigned char)*c);
+        memcpy(p->path, names, strlen(names) + 1);
+        return 0;
+    default: return host_join(drv_root(p->letter), names, p->path, sizeof p->path);
+    }
+}
+
+int dos_where(const char *dospath, char *out, size_t n)
+{
+    static dos_place p;
+    if (dos_place_of(dospath, &p, 0) < 0)
+        return -1;
+    int k;
+    switch (p.kind) {
+    case DRV_IMAGE:
+        k = drv_part(p.letter) > 0
+                ? snprintf(out, n, "%s, partition %d", drv_root(p.letter), drv_part(p.letter))
+                : snprintf(out, n, "%s", drv_root(p.letter));
+        break;
+    default: k = snprintf(out, n, "%s", p.path); break;
+    }
+    if (k < 0 || (size_t)k >= n) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return 0;
 }
 
 int dos_valid(const char *dospath, int make)

@@ -20,10 +20,32 @@
 
 #include <stddef.h>
 
+#include "platform/files/hostfs.h"
+
 // The host path of dospath into host (n bytes): 0 (the file need not
 // exist), or -1 when the path is empty or invalid, the drive is not mapped
-// or the result does not fit.
+// or the result does not fit. A drive that is a disk image has no host
+// path for what is inside it: -1 (ENOTSUP) there, and dos_place says
+// where such a file is.
 int dos_host(const char *dospath, char *host, size_t n);
+
+// Where the file of a DOS path lies: on a drive that is a host directory
+// its host path, on a disk image the path inside its volume (such as
+// "\\RUVCAD\\TOVIK.LSP" from the volume's root), every name cut to 8.3
+// and in DOS's capitals. With `make`, a device name is refused as for
+// dos_host_new.
+struct dos_place {
+    char letter;           // the drive, 'A'..'Z'
+    int kind;              // DRV_DIR or DRV_IMAGE (platform/files/drives.h)
+    char path[HOST_PATH];  // the host path, or the path inside the volume
+};
+int dos_place_of(const char *dospath, dos_place *p, int make);
+
+// The name a person finds a DOS path's file by on this machine, into out:
+// its host path, or for a drive that is a disk image the image's host path
+// and the partition ("/dos/hdd.img, partition 1"; the image alone for a
+// volume from its first sector). 0, or -1 as for dos_host.
+int dos_where(const char *dospath, char *out, size_t n);
 
 // The same for a file or directory about to be made: a name that is a
 // device to DOS (CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3, with or without

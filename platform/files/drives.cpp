@@ -1,5 +1,5 @@
 // The drive table, as a DOS machine had its own: the host directory of
-// each letter, the current drive and each drive's current directory.
+// each letter (or the disk image it is), the current drive and each drive's current directory.
 #include "platform/files/drives.h"
 
 #include <stdio.h>
@@ -13,7 +13,9 @@ namespace {
 struct drive_entry {
     int mapped;
     int native;            // the host's own drive of this letter, not a mapping
-    char root[HOST_PATH];  // host directory, in clean form
+    int kind;              // DRV_DIR or DRV_IMAGE
+    int part;              // an image's partition, as mapped
+    char root[HOST_PATH];  // host directory (or image file), in clean form
     char dir[HOST_PATH];   // current directory as a DOS path below the root
 };
 
@@ -36,6 +38,8 @@ void drv_clear()
     for (drive_entry &d : table) {
         d.mapped = 0;
         d.native = 0;
+        d.kind = DRV_DIR;
+        d.part = 0;
         d.root[0] = 0;
         d.dir[0] = 0;
     }
@@ -67,6 +71,18 @@ int drv_map(char letter, const char *hostdir)
     snprintf(d.dir, sizeof d.dir, "\\");
     d.mapped = 1;
     d.native = 0;
+    d.kind = DRV_DIR;
+    d.part = 0;
+    return 0;
+}
+
+int drv_map_image(char letter, const char *image, int part)
+{
+    if (drv_map(letter, image) < 0)
+        return -1;
+    drive_entry &d = table[slot(letter)];
+    d.kind = DRV_IMAGE;
+    d.part = part;
     return 0;
 }
 
@@ -95,7 +111,8 @@ int drv_start(const char *hostcwd)
     // hold every directory, and a sandbox must win over them.
     for (int native = 0; native < 2 && best < 0; native++)
         for (int i = 0; i < 26; i++) {
-            if (!table[i].mapped || table[i].native != native)
+            // An image holds no host directory to start in.
+            if (!table[i].mapped || table[i].native != native || table[i].kind == DRV_IMAGE)
                 continue;
             int k = host_below(table[i].root, hostcwd, rel, sizeof rel);
             if (k > depth) {
@@ -122,6 +139,18 @@ int drv_start(const char *hostcwd)
     return 0;
 }
 
+int drv_start_at(char letter)
+{
+    int i = slot(letter);
+    if (i < 0 || !table[i].mapped)
+        return -1;
+    for (drive_entry &d : table)
+        if (d.mapped)
+            snprintf(d.dir, sizeof d.dir, "\\");
+    current = (char)('A' + i);
+    return 0;
+}
+
 char drv_current()
 {
     return current;
@@ -137,6 +166,18 @@ int drv_own(char letter)
 {
     int i = slot(letter);
     return i >= 0 && table[i].mapped && table[i].native;
+}
+
+int drv_kind(char letter)
+{
+    int i = slot(letter);
+    return i >= 0 && table[i].mapped ? table[i].kind : DRV_DIR;
+}
+
+int drv_part(char letter)
+{
+    int i = slot(letter);
+    return i >= 0 && table[i].mapped && table[i].kind == DRV_IMAGE ? table[i].part : 0;
 }
 
 const char *drv_root(char letter)

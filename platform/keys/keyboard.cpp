@@ -12,6 +12,9 @@ int eof_seen = 0;
 
 enum { READ_KEY, READ_LINE, READ_LAST };
 
+// The status of a hang-up, the terminal going away (128 + SIGHUP).
+const int HANGUP = 129;
+
 // One code from the backend; Ctrl-C ends the program at once, and so does
 // a read after the end of input was already reported once.
 int raw_key(int how)
@@ -26,8 +29,12 @@ int raw_key(int how)
     }
     if (c == CON_BREAK) {
         // An ending signal noted during the file work ends with its own
-        // status; a Ctrl-C with 130.
+        // status; a Ctrl-C with 130. At the last message the run is over:
+        // the terminal going away there is the key that was waited for,
+        // as the end of piped input is, and takes nothing back.
         int s = con_break();
+        if (how == READ_LAST && s == HANGUP)
+            return CON_EOF;
         con_end(s > 0 ? s : 130);
     }
     if (c == CON_EOF && how != READ_LAST) {
@@ -59,6 +66,8 @@ int kbd_key()
 
 int kbd_last_key()
 {
+    // A hang-up's signal is noted, not acted on, so that the read sees it.
+    con_defer(1);
     return raw_key(READ_LAST);
 }
 

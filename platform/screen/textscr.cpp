@@ -297,10 +297,10 @@ void scr_plain(int on)
     plain = on;
 }
 
-void scr_aside(const char *line)
+int scr_aside(const char *line)
 {
     if (!plain)
-        return;
+        return 0;
     char open[sizeof plain_line];
     size_t n = plain_open ? plain_len : 0;
     memcpy(open, plain_line, n);
@@ -309,6 +309,7 @@ void scr_aside(const char *line)
     plain_text(line);
     plain_text("\n");
     plain_text(open);
+    return 1;
 }
 
 void scr_unecho()

@@ -69,8 +69,9 @@ void scr_put(int row, int col, cell c);
 void scr_plain(int on);
 // While plain output is on: `line` on a line of its own, now, and the line
 // that was being written begun again after it, so that what follows still
-// finishes it. Off, nothing happens: the screen has its own ways.
-void scr_aside(const char *line);
+// finishes it. Off, nothing happens: the screen has its own ways. 1 when
+// the line was written, 0 when plain output is off.
+int scr_aside(const char *line);
 
 }  // namespace scr
 

@@ -109,6 +109,8 @@ TEST(cli, usage_mistakes_end_with_status_2_before_anything_else)
         {{"--drive", "C="}, "--drive wants X=DIR with a drive letter A to Z: 'C='"},
         {{"--drive", "C=.", "--drive", "c=."}, "drive C: is given twice with --drive"},
         {{"--dosbox", "a", "--dosbox", "b"}, "option '--dosbox' is given twice"},
+        {{"--disk", "a", "--disk", "b"}, "option '--disk' is given twice"},
+        {{"--disk", "a.img", "--drive", "a=."}, "--disk is drive A:, which --drive A= names too"},
         {{"--answers", ""}, "option '--answers' needs a file name"},
         {{"--dry-run"}, "--dry-run needs --answers FILE or --uninstall"},
         {{"--save-answers", "s", "--answers", "a"},
@@ -141,8 +143,12 @@ TEST(cli, drives_are_mapped_and_checked_before_the_terminal)
     put_file(t / "file", "");
     std::string c = t / "c", disk = t / "disk";
     put_file(t / "dosbox.conf", "[autoexec]\nmount c c\nmount d \"" + t.dir + "/missing\"\n");
-    put_file(t / "good.conf", "[autoexec]\nmount c c\nimgmount d d.img -t hdd\n");
-    const std::string conf = t / "dosbox.conf", good = t / "good.conf";
+    put_file(t / "good.conf", "[autoexec]\nmount c c\nimgmount d d.iso -t iso\n");
+    put_file(t / "img.conf", "[autoexec]\nimgmount c c -t hdd\nimgmount d gone.img\n");
+    put_file(t / "dir.conf", "[autoexec]\nimgmount c c -t hdd\n");
+    mkfifo((t / "fifo").c_str(), 0644);
+    const std::string conf = t / "dosbox.conf", good = t / "good.conf", img = t / "img.conf",
+                      dir = t / "dir.conf";
 
     const struct {
         const char *name;
@@ -169,17 +175,23 @@ TEST(cli, drives_are_mapped_and_checked_before_the_terminal)
          {},
          2,
          "tovset: --drive C=../nowhere: No such file or directory\n"},
-        {"--drive not a directory",
-         {"--drive", "C=../file"},
+        {"--drive neither a directory nor a file",
+         {"--drive", "C=../fifo"},
          {},
          2,
-         "tovset: --drive C=../file: Not a directory\n"},
+         "tovset: --drive C=../fifo: not a directory or a regular file\n"},
+        {"--drive a partition of a missing image",
+         {"--drive", "C=../gone.img@1"},
+         {},
+         2,
+         "tovset: --drive C=../gone.img@1: No such file or directory\n"},
+        {"--disk a directory", {"--disk", "."}, {}, 2, "tovset: --disk .: Is a directory\n"},
         {"variable", {}, {{"TOVSET_DRIVE_C", c}}, 1, no_terminal},
         {"variable not absolute",
          {},
          {{"TOVSET_DRIVE_C", "../c"}},
          2,
-         "tovset: TOVSET_DRIVE_C=../c: not an absolute directory\n"},
+         "tovset: TOVSET_DRIVE_C=../c: not an absolute path\n"},
         {"variable missing",
          {},
          {{"TOVSET_DRIVE_E", t / "nowhere"}},
@@ -190,14 +202,22 @@ TEST(cli, drives_are_mapped_and_checked_before_the_terminal)
          {{"TOVSET_DRIVE_C", "relative"}},
          1,
          no_terminal},
-        {"the configuration, its imgmount warned of",
+        {"the configuration, its CD image warned of",
          {"--dosbox", good},
          {},
          1,
          "tovset: warning: " + good +
-             ":3: imgmount passed over: a disk image cannot be a "
-             "drive here\n" +
-             no_terminal},
+             ":3: imgmount passed over: a CD image cannot be a drive here\n" + no_terminal},
+        {"an image that is missing",
+         {"--dosbox", img},
+         {{"TOVSET_DRIVE_C", c}},
+         2,
+         "tovset: " + img + ":3: imgmount D " + t.dir + "/gone.img: No such file or directory\n"},
+        {"a directory is no image",
+         {"--dosbox", dir},
+         {},
+         2,
+         "tovset: " + dir + ":2: imgmount C " + c + ": Is a directory\n"},
         {"a mount that cannot be used",
          {"--dosbox", conf},
          {},

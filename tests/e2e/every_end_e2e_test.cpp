@@ -17,12 +17,13 @@ struct point {
     int enters;           // Enter pressed this many times from the start
     const char *typed;    // then this typed
     const char *shown;    // and this waited for
+    bool last;            // the last message's key wait
 };
 
 const point points[] = {
-    {"a typed line", "", 2, "ab", "Name entered to access Change Text <CT> ? ab"},
-    {"the fatal message", "CT.INI", 8, "", txt_press_key},
-    {"the completion message", "", 8, "", txt_complete},
+    {"a typed line", "", 2, "ab", "Name entered to access Change Text <CT> ? ab", false},
+    {"the fatal message", "CT.INI", 8, "", txt_press_key, true},
+    {"the completion message", "", 8, "", txt_complete, true},
 };
 
 // Start a demo run and bring it to the point; false when it is not reached.
@@ -81,7 +82,9 @@ TEST(e2e_every_end, break_and_signals_at_each_point_give_the_terminal_back)
             } else {
                 e2e_keys(&s, {"C-c"});
             }
-            EXPECT_EQ(wait_status(&s), e.status);
+            // At the last message a hang-up is the key waited for: the run
+            // is over, and ends as that key ends it.
+            EXPECT_EQ(wait_status(&s), at.last && e.sig == SIGHUP ? 0 : e.status);
             expect_given_back(&s);
         }
     }

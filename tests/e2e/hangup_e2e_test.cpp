@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/e2e/installer.h"
 
@@ -54,6 +55,52 @@ int wait_end(pid_t pid)
     return -1;
 }
 
+// The installer on a pseudo-terminal of the test's own, in a session of
+// its own whose controlling terminal is the slave; the master is the
+// test's alone, so that closing it hangs up. args: more arguments.
+pid_t start_on_pty(e2e_session *s, const e2e_run &r, bool hup_ignored, int *master,
+                   const std::vector<std::string> &args = {})
+{
+    *master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0)
+        return -1;
+    const std::string slave = ptsname(*master);
+    struct winsize ws = {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    if (ioctl(*master, TIOCSWINSZ, &ws) != 0)
+        return -1;
+    const std::string c = s->dir / "C";
+    std::vector<const char *> argv = {installer_bin};
+    for (const auto &a : args)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(*master);
+        setsid();
+        int t = open(slave.c_str(), O_RDWR);
+        if (t < 0 || dup2(t, 0) < 0 || dup2(t, 1) < 0 || chdir(r.cwd.c_str()) != 0)
+            _exit(126);
+        int e = open((s->dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (e >= 0)
+            dup2(e, 2);
+        signal(SIGHUP, hup_ignored ? SIG_IGN : SIG_DFL);
+        setenv("TERM", "xterm", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("TOVSET_DRIVE_C", c.c_str(), 1);
+        execv(installer_bin, (char *const *)argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+std::string how_ended(int st)
+{
+    return WIFEXITED(st) ? "exited with " + std::to_string(WEXITSTATUS(st))
+                         : "killed by " + std::to_string(WTERMSIG(st));
+}
+
 }  // namespace
 
 TEST(e2e_hangup, closing_the_terminal_at_a_question_ends_the_run_as_a_hang_up)
@@ -66,37 +113,9 @@ TEST(e2e_hangup, closing_the_terminal_at_a_question_ends_the_run_as_a_hang_up)
         e2e_run r = installer_run(&s);
         ASSERT_NO_FATAL_FAILURE(put_demo(&s, &r));
         const std::string c = s.dir / "C";
-
-        int master = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        const std::string slave = ptsname(master);
-        struct winsize ws = {};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
-        ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
-
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // A session of its own, whose controlling terminal is the slave;
-            // the master is the test's alone, so that closing it hangs up.
-            close(master);
-            setsid();
-            int t = open(slave.c_str(), O_RDWR);
-            if (t < 0 || dup2(t, 0) < 0 || dup2(t, 1) < 0 || chdir(r.cwd.c_str()) != 0)
-                _exit(126);
-            int e = open((s.dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (e >= 0)
-                dup2(e, 2);
-            signal(SIGHUP, hup_ignored ? SIG_IGN : SIG_DFL);
-            setenv("TERM", "xterm", 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            setenv("TOVSET_DRIVE_C", c.c_str(), 1);
-            execl(installer_bin, installer_bin, (char *)nullptr);
-            _exit(127);
-        }
+        int master = -1;
+        pid_t pid = start_on_pty(&s, r, hup_ignored, &master);
+        ASSERT_GT(pid, 0);
         std::string seen;
         // At the directory question, a line read: there the end of input
         // would have been an empty answer, the default directory made.
@@ -107,9 +126,35 @@ TEST(e2e_hangup, closing_the_terminal_at_a_question_ends_the_run_as_a_hang_up)
 
         int st = wait_end(pid);
         ASSERT_NE(st, -1) << "the run did not end";
-        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGHUP)
-            << (WIFEXITED(st) ? "exited with " + std::to_string(WEXITSTATUS(st))
-                              : "killed by " + std::to_string(WTERMSIG(st)));
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGHUP) << how_ended(st);
         EXPECT_FALSE(path_exists(c + "/RUVCAD")) << "a directory was made after the hang-up";
+    }
+}
+
+TEST(e2e_hangup, closing_the_terminal_at_the_last_message_is_its_key)
+{
+    // Everything is done by then: the run ends as the key would end it,
+    // with status 0, and its log says so.
+    for (bool hup_ignored : {false, true}) {
+        SCOPED_TRACE(hup_ignored ? "SIGHUP ignored" : "SIGHUP sent");
+        e2e_session s;
+        e2e_run r = installer_run(&s);
+        ASSERT_NO_FATAL_FAILURE(put_demo(&s, &r));
+        const std::string log = s.dir / "run.log";
+        int master = -1;
+        pid_t pid = start_on_pty(&s, r, hup_ignored, &master, {"--log", log});
+        ASSERT_GT(pid, 0);
+        std::string seen;
+        ASSERT_TRUE(read_until(master, &seen, "Press CTRL-C")) << seen;
+        // Every question's default, typed ahead.
+        ASSERT_EQ(write(master, "\r\r\r\r\r\r\r\r", 8), 8);
+        ASSERT_TRUE(read_until(master, &seen, "Installation complete")) << seen;
+        close(master);
+
+        int st = wait_end(pid);
+        ASSERT_NE(st, -1) << "the run did not end";
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << how_ended(st);
+        std::string text = get_file(log);
+        EXPECT_NE(text.find("end status 0"), std::string::npos) << text;
     }
 }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #endif
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "filework/filework.h"
+#include "frame/summary.h"
 #include "platform/files/heap.h"
 #include "platform/hooks/hooks.h"
 #include "tests/filework/world.h"
@@ -25,6 +28,34 @@ std::string pattern(size_t n)
         s[i] = (char)(i * 131 + i / 256);
     return s;
 }
+
+#ifndef _WIN32
+// A file size limit for the process while it stands (n < 0: none), its
+// signal ignored so that a write past it fails with EFBIG, as a shell's
+// `ulimit -f` makes it.
+struct file_limit {
+    rlimit was;
+    void (*sig)(int);
+    bool on;
+    explicit file_limit(long n) : on(n >= 0)
+    {
+        if (!on)
+            return;
+        getrlimit(RLIMIT_FSIZE, &was);
+        sig = signal(SIGXFSZ, SIG_IGN);
+        rlimit r = was;
+        r.rlim_cur = (rlim_t)n;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~file_limit()
+    {
+        if (!on)
+            return;
+        setrlimit(RLIMIT_FSIZE, &was);
+        signal(SIGXFSZ, sig);
+    }
+};
+#endif
 
 int copy(const char *dir, const char *name)
 {
@@ -176,18 +207,47 @@ TEST(copyfile, read_only_install_directory_is_refused_before_the_source_is_read)
     EXPECT_EQ(get_file(w.inst + "/TOVIK.DOC"), "older doc");
 }
 
-TEST(copyfile, failed_writes_are_never_reported_as_done)
+TEST(copyfile, a_failed_copy_takes_its_short_file_away_and_says_so)
 {
-    // A write that fails part of the way, as on a disk that fills.
-    world w;
-    put_file(w.disk + "/TOVIK.HLX", pattern(300000));
-    dfault_write("RUVCAD\\TOVIK.HLX", 70000);
-    hl_keys("x");
+    // A disk that fills part of the way, a file size limit, a disk that
+    // fails at the sync: no short file is left that looks installed, and
+    // the summary says what went, an older copy the opening emptied too.
+    enum { FULL_DISK, SIZE_LIMIT, SYNC_EIO };
+    for (int how : {FULL_DISK, SIZE_LIMIT, SYNC_EIO}) {
+        for (bool older : {false, true}) {
+            SCOPED_TRACE(std::to_string(how) + (older ? " over an older copy" : ""));
+#ifdef _WIN32
+            if (how == SIZE_LIMIT)
+                continue;
+#endif
+            world w;
+            put_file(w.disk + "/TOVIK.HLX", pattern(300000));
+            if (older)
+                put_file(w.inst + "/TOVIK.HLX", "older");
+            if (how == FULL_DISK)
+                dfault_write("RUVCAD\\TOVIK.HLX", 70000);
+            if (how == SYNC_EIO)
+                dfault_sync("RUVCAD\\TOVIK.HLX", EIO);
+            hl_keys("x");
+            int r;
+            {
+#ifndef _WIN32
+                file_limit limit(how == SIZE_LIMIT ? 70000 : -1);
+#endif
+                r = copy("C:\\RUVCAD", "TOVIK.HLX");
+            }
+            hooks_reset();
 
-    EXPECT_EQ(copy("C:\\RUVCAD", "TOVIK.HLX"), 0);
-    EXPECT_EQ(win_line(2), "Copying TOVIK.HLX to C:\\RUVCAD\\TOVIK.HLX...");
-    EXPECT_EQ(win_line(4), "Error - cannot write C:\\RUVCAD\\TOVIK.HLX, TOVSET cancelled.");
-    EXPECT_EQ(get_file(w.inst + "/TOVIK.HLX").size(), 70000u);
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(win_line(2), "Copying TOVIK.HLX to C:\\RUVCAD\\TOVIK.HLX...");
+            EXPECT_EQ(win_line(4), "Error - cannot write C:\\RUVCAD\\TOVIK.HLX, TOVSET cancelled.");
+            EXPECT_FALSE(path_exists(w.inst + "/TOVIK.HLX"));
+            std::string said = std::string("Warning: C:\\RUVCAD\\TOVIK.HLX was taken away: ") +
+                               (older ? "its copy failed; the older copy there is gone too.\n"
+                                      : "its copy failed.\n");
+            EXPECT_NE(std::string(summary_text()).find(said), std::string::npos) << summary_text();
+        }
+    }
 }
 
 TEST(copyfile, a_source_that_fails_to_read_writes_nothing_unread)
@@ -200,9 +260,7 @@ TEST(copyfile, a_source_that_fails_to_read_writes_nothing_unread)
 
     EXPECT_EQ(copy("C:\\RUVCAD", "LISTING.TXT"), 0);
     EXPECT_EQ(win_line(4), "Error - cannot read LISTING.TXT, TOVSET cancelled.");
-    std::string got = get_file(w.inst + "/LISTING.TXT");
-    EXPECT_LE(got.size(), 100000u);
-    EXPECT_TRUE(got == bytes.substr(0, got.size()));
+    EXPECT_FALSE(path_exists(w.inst + "/LISTING.TXT")) << "a short copy was left";
 }
 
 #ifndef _WIN32

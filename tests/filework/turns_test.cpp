@@ -15,6 +15,7 @@
 #include "platform/files/hostfs.h"
 #include "platform/hooks/hooks.h"
 #include "platform/stops/lockwait.h"
+#include "frame/summary.h"
 #include "tests/filework/world.h"
 #include "tests/support/texts.h"
 
@@ -183,14 +184,20 @@ TEST_F(turns, what_a_dead_run_left_is_taken_away_or_named)
         const char *work;  // TOVIK.TMP's (nullptr none)
         bool temp_dir, temp_file;
         int outcome;
-        const char *row5;  // the refusal's second row
+        const char *row5;  // the refusal's second row; for a leftover taken away, what the
+                           // summary says of it
     } cases[] = {
-        {"a record alone", "C:\\AUTOEXEC.BAT /x/AUTOEXEC.BAT\r\n", nullptr, false, false, GONE, ""},
-        {"an empty record alone", "", nullptr, false, false, GONE, ""},
-        {"a first pass's file", nullptr, nullptr, false, true, GONE, ""},
+        {"a record alone", "C:\\AUTOEXEC.BAT /x/AUTOEXEC.BAT\r\n", nullptr, false, false, GONE,
+         "Removed A:\\TOVIKTMP.REC, left by a run that had stopped.\n"},
+        {"an empty record alone", "", nullptr, false, false, GONE,
+         "Removed A:\\TOVIKTMP.REC, left by a run that had stopped.\n"},
+        {"a first pass's file", nullptr, nullptr, false, true, GONE,
+         "Removed A:\\TOVIKNEW.TMP, left by a run that had stopped.\n"},
         {"a kept copy the file already holds", "C:\\AUTOEXEC.BAT @\r\n", "=", false, false, GONE,
-         ""},
-        {"a kept copy without a record, held by the file", nullptr, "=", false, false, GONE, ""},
+         "Removed A:\\TOVIK.TMP, left by a run that had stopped.\n"
+         "Removed A:\\TOVIKTMP.REC, left by a run that had stopped.\n"},
+        {"a kept copy without a record, held by the file", nullptr, "=", false, false, GONE,
+         "Removed A:\\TOVIK.TMP, left by a run that had stopped.\n"},
         {"another file's kept copy", "C:\\ACAD\\ACAD.LSP /y/ACAD.LSP\r\n", "(princ)\r\n", false,
          false, KEPT, "It holds the whole new content of C:\\ACAD\\ACAD.LSP;"},
         {"a kept copy that differs", "C:\\AUTOEXEC.BAT @\r\n", "SET X=1\r\n", false, false, KEPT,
@@ -225,6 +232,11 @@ TEST_F(turns, what_a_dead_run_left_is_taken_away_or_named)
             EXPECT_EQ(get_file(bat), mine);
             for (const char *f : {"/TOVIK.TMP", "/TOVIKNEW.TMP", "/TOVIKTMP.REC"})
                 EXPECT_FALSE(path_exists(w.disk + f)) << f;
+            // Said after the run, never on the screen, which keeps its rows.
+            std::string said = summary_text();
+            EXPECT_EQ(said.substr(0, said.find("Changed ")),
+                      "TOVSET was stopped before the installation was complete.\n" +
+                          std::string(k.row5));
             continue;
         }
         EXPECT_EQ(r, 0);

@@ -34,29 +34,41 @@ TEST(dosbox, mount_lines_of_the_autoexec_section)
     std::string old_home = getenv("HOME") ? getenv("HOME") : "";
     const char *home = ON_HOST("/home/ann", "C:\\Users\\ann");
     setenv("HOME", home, 1);
-    put_file(t / "dosbox.conf",
-             std::string("[sdl]\n"
-                         "mount q /not/in/autoexec\n"
-                         "[autoexec]\r\n"
-                         "# mount a letter\r\n") +
-                 ON_HOST("mount c \"/srv/dos games/c\"\r\n",  // quoted, with a space
-                         "mount c \"D:\\dos games\\c\"\r\n") +
-                 ON_HOST("  MOUNT D ~/dos/d\n",  // the home directory, any case
-                         "  MOUNT D ~\\dos\\d\n") +
-                 "mount e cd -t cdrom -label GAMES\n"  // relative, options after
-                 "@mount -t cdrom f: ~\n"              // options first, a colon
-                 "mount c /second/c\n"                 // already mounted: stays
-                 "mount g /gone\n"
-                 "mount -u g\n" +                 // taken back
-                 ON_HOST("mount g /back\n",       // and mounted again
-                         "mount g Z:\\back\n") +  // (a drive's path is absolute)
-                 "mount -u h\n"
-                 "imgmount i /images/disk.img -t hdd\n"
-                 "mount\n"
-                 "mount j\n"
-                 "c:\n"
-                 "[serial]\n"
-                 "mount k /after/autoexec\n");
+    put_file(
+        t / "dosbox.conf",
+        std::string("[sdl]\n"
+                    "mount q /not/in/autoexec\n"
+                    "[autoexec]\r\n"
+                    "# mount a letter\r\n") +
+            ON_HOST("mount c \"/srv/dos games/c\"\r\n",  // quoted, with a space
+                    "mount c \"D:\\dos games\\c\"\r\n") +
+            ON_HOST("  MOUNT D ~/dos/d\n",  // the home directory, any case
+                    "  MOUNT D ~\\dos\\d\n") +
+            "mount e cd -t cdrom -label GAMES\n"  // relative, options after
+            "@mount -t cdrom f: ~\n"              // options first, a colon
+            "mount c /second/c\n"                 // already mounted: stays
+            "mount g /gone\n"
+            "mount -u g\n" +                 // taken back
+            ON_HOST("mount g /back\n",       // and mounted again
+                    "mount g Z:\\back\n") +  // (a drive's path is absolute)
+            "mount -u h\n"
+            "imgmount i " ON_HOST(
+                "/images/disk.img",
+                "D:\\images\\disk.img") " -t hdd -fs fat "
+                                        "-size 512,63,16,142\n"
+                                        "imgmount l \"my a.img\" -t floppy\n"  // relative, quoted
+                                        "IMGMOUNT m hdd.img\n"  // a hard disk by default
+                                        "mount m /second/m\n"   // already mounted: stays
+                                        "imgmount n cd.iso -t iso\n"
+                                        "imgmount o cd.cue -t cdrom\n"
+                                        "imgmount p raw.img -t hdd -fs none\n"
+                                        "imgmount r gone.img\n"
+                                        "imgmount -u r\n"
+                                        "mount\n"
+                                        "mount j\n"
+                                        "c:\n"
+                                        "[serial]\n"
+                                        "mount k /after/autoexec\n");
     testing::internal::CaptureStderr();
     int r = dosbox_read((t / "dosbox.conf").c_str(), mounts);
     std::string err = testing::internal::GetCapturedStderr();
@@ -69,10 +81,21 @@ TEST(dosbox, mount_lines_of_the_autoexec_section)
     EXPECT_EQ(std::string(dir_of('E')), t / "cd");  // beside the configuration
     EXPECT_STREQ(dir_of('F'), home);
     EXPECT_STREQ(dir_of('G'), ON_HOST("/back", "Z:\\back"));
-    for (char x : std::string("ABHIJKQ"))
+    EXPECT_STREQ(dir_of('I'), ON_HOST("/images/disk.img", "D:\\images\\disk.img"));
+    EXPECT_EQ(std::string(dir_of('L')), t / "my a.img");
+    EXPECT_EQ(std::string(dir_of('M')), t / "hdd.img");
+    EXPECT_EQ(mounts['I' - 'A'].image + mounts['L' - 'A'].image + mounts['M' - 'A'].image, 3);
+    EXPECT_EQ(mounts['C' - 'A'].image, 0);
+    EXPECT_EQ(mounts['I' - 'A'].hdd, 1);
+    EXPECT_EQ(mounts['L' - 'A'].hdd, 0);
+    EXPECT_EQ(mounts['M' - 'A'].hdd, 1);
+    for (char x : std::string("ABHJKNOPQR"))
         EXPECT_STREQ(dir_of(x), "") << x;
-    EXPECT_EQ(err, "tovset: warning: " + (t / "dosbox.conf") +
-                       ":14: imgmount passed over: a disk image cannot be a drive here\n");
+    std::string conf = "tovset: warning: " + (t / "dosbox.conf");
+    EXPECT_EQ(err, conf + ":18: imgmount passed over: a CD image cannot be a drive here\n" + conf +
+                       ":19: imgmount passed over: a CD image cannot be a drive here\n" + conf +
+                       ":20: imgmount passed over: an image mounted without a file system "
+                       "cannot be a drive here\n");
 }
 
 TEST(dosbox, a_file_that_cannot_be_read)
@@ -138,6 +161,36 @@ TEST(dosbox, lines_that_run_an_autoexec_bat)
 
 // A REM line longer than any buffer is one line, whatever it holds, and
 // only regular files within the limit are read.
+// On a drive mounted from a disk image, the file run is a DOS path inside
+// that image.
+TEST(dosbox, lines_that_run_an_autoexec_bat_inside_an_image)
+{
+    tmpdir t;
+    put_file(t / "hdd.img", "");
+    put_file(t / "other.img", "");
+    const std::string img = t / "hdd.img";
+    const struct {
+        const char *lines;
+        const char *image;  // of the drive looked at
+        const char *inner;  // the file inside it
+        int want;
+    } cases[] = {
+        {"imgmount c hdd.img -t hdd\nc:\ncall autoexec\n", "hdd.img", "\\AUTOEXEC.BAT", 1},
+        {"imgmount c hdd.img\nc:\ncd dos\nautoexec\n", "hdd.img", "\\DOS\\AUTOEXEC.BAT", 1},
+        {"imgmount c hdd.img\nc:\ncd dos\nautoexec\n", "hdd.img", "\\AUTOEXEC.BAT", 0},
+        {"imgmount c other.img\nc:\nautoexec\n", "hdd.img", "\\AUTOEXEC.BAT", 0},
+        {"mount c .\nc:\nautoexec\n", "hdd.img", "\\AUTOEXEC.BAT", 0},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.lines);
+        put_file(t / "dosbox.conf", std::string("[autoexec]\n") + k.lines);
+        EXPECT_EQ(dosbox_runs((t / "dosbox.conf").c_str(), (t / k.image).c_str(), k.inner), k.want);
+    }
+    // A host file is never one inside an image.
+    put_file(t / "dosbox.conf", "[autoexec]\nimgmount c hdd.img\nc:\nautoexec\n");
+    EXPECT_EQ(dosbox_runs((t / "dosbox.conf").c_str(), (t / "AUTOEXEC.BAT").c_str()), 0);
+}
+
 TEST(dosbox, lines_of_any_length_and_what_is_not_read)
 {
     tmpdir t;

@@ -3,6 +3,7 @@
 // Windows the names go to the file system in DOS's capitals, which finds
 // an existing entry whatever its case.
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -101,6 +102,52 @@ TEST(drives, start_outside_every_root_becomes_a_drive_of_its_own)
     EXPECT_EQ(drv_start("relative"), -1);
     EXPECT_EQ(drv_map('C', "relative"), -1);
     EXPECT_EQ(drv_map('1', t.dir.c_str()), -1);
+}
+
+// A drive that is a disk image holds no host directory: the start is
+// never on it, and its paths are the volume's own.
+TEST(drives, an_image_drive_is_a_volume_not_a_directory)
+{
+    tmpdir t;
+    const char *dirs[] = {"c", nullptr};
+    make_dirs(t, dirs);
+    put_file(t / "c/hdd.img", "");
+    const std::string img = t / "c/hdd.img";
+
+    drv_clear();
+    ASSERT_EQ(drv_map_image('C', img.c_str(), 2), 0);
+    ASSERT_EQ(drv_map('D', (t / "c").c_str()), 0);
+    EXPECT_EQ(drv_kind('C'), DRV_IMAGE);
+    EXPECT_EQ(drv_kind('D'), DRV_DIR);
+    EXPECT_EQ(drv_part('C'), 2);
+    // the image's directory is D:'s, not C:'s
+    ASSERT_EQ(drv_start((t / "c").c_str()), 0);
+    EXPECT_EQ(drv_current(), 'D');
+    ASSERT_EQ(drv_start_at('C'), 0);
+    EXPECT_EQ(drv_current(), 'C');
+
+    dos_place p;
+    ASSERT_EQ(dos_place_of("ruvcad\\tovik.lsp", &p, 0), 0);
+    EXPECT_EQ(p.kind, DRV_IMAGE);
+    EXPECT_EQ(p.letter, 'C');
+    EXPECT_STREQ(p.path, "\\RUVCAD\\TOVIK.LSP");
+    ASSERT_EQ(dos_place_of("c:\\a\\..\\longname.text", &p, 0), 0);
+    EXPECT_STREQ(p.path, "\\LONGNAME.TEX");
+    EXPECT_EQ(dos_place_of("c:\\nul", &p, 1), -1);
+    ASSERT_EQ(dos_place_of("c:\\", &p, 0), 0);
+    EXPECT_STREQ(p.path, "");
+    ASSERT_EQ(dos_place_of("d:\\x", &p, 0), 0);
+    EXPECT_EQ(p.kind, DRV_DIR);
+    EXPECT_EQ(std::string(p.path), below(real(t / "c"), "/X"));
+
+    char host[HOST_PATH];
+    EXPECT_EQ(dos_host("c:\\ruvcad", host, sizeof host), -1);
+    EXPECT_EQ(errno, ENOTSUP);
+    ASSERT_EQ(dos_where("c:\\ruvcad", host, sizeof host), 0);
+    EXPECT_EQ(std::string(host), img + ", partition 2");
+    ASSERT_EQ(drv_map_image('E', img.c_str(), 0), 0);
+    ASSERT_EQ(dos_where("e:\\ruvcad", host, sizeof host), 0);
+    EXPECT_EQ(std::string(host), img);
 }
 
 TEST(drives, a_root_reached_through_a_link_still_holds_the_start)

@@ -45,7 +45,8 @@ void map_from(const install_world &w, const std::string &conf, const std::string
 }
 
 outcome unattended(install_world &w, const std::string &conf, const std::string &answers,
-                   int dry = 0, int uninstall = 0, const std::string &c_dir = "")
+                   int dry = 0, int uninstall = 0, const std::string &c_dir = "",
+                   const char *log = nullptr)
 {
     const std::string file = ua_answers(w, answers);
     fresh_run();
@@ -55,6 +56,7 @@ outcome unattended(install_world &w, const std::string &conf, const std::string 
     opt.answers = file.c_str();
     opt.dry_run = dry;
     opt.uninstall = uninstall;
+    opt.log = log;
     return ua_run(opt);
 }
 
@@ -130,6 +132,28 @@ TEST(dosbox_run, the_set_line_goes_where_dosbox_will_see_it)
                       std::string::npos,
                   k.added)
             << o.out;
+    }
+}
+
+// A log on the configuration: refused whether the run only reads its
+// mounts or rewrites its [autoexec], and the configuration stays as it was.
+TEST(dosbox_run, the_log_is_not_the_configuration)
+{
+    for (bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "edited" : "read");
+        install_world w;
+        const std::string conf = w.t / "dosbox.conf";
+        const std::string text = "[autoexec]\r\nmount c \"" + w.c + "\"\r\nc:\r\nacad\r\n";
+        put_file(conf, text);
+        ASSERT_EQ(log_open(conf.c_str()), 0);
+        outcome o = unattended(w, conf, edit ? "dosbox_autoexec = yes\n" : "dosbox_autoexec = no\n",
+                               0, 0, "", conf.c_str());
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, "tovset: --log " + conf + ": it is " + conf +
+                             (edit ? ", which this run changes\n" : ", which this run reads\n"));
+        EXPECT_EQ(get_file(conf), text);
+        EXPECT_FALSE(path_exists(w.c + "/RUVCAD"));
+        log_end(0);
     }
 }
 

@@ -255,23 +255,33 @@ TEST(runlog, a_break_records_the_step_it_stopped)
         << joined(lines);
 }
 
-// A log that is a file the run would change: refused before anything is
-// written there or anywhere, and a log the open made is taken away again.
-TEST(runlog, the_log_is_none_of_the_files_the_run_changes)
+// A log that is a file the run reads or changes: refused before anything
+// is written there or anywhere, and a log the open made is taken away
+// again.
+TEST(runlog, the_log_is_none_of_the_files_of_the_run)
 {
     const struct {
-        std::string file;  // under the world
-        std::string dos;
+        std::string file;  // under the world; "answers" the answers file
+        std::string dos;   // "" for the host path
         bool existed;
+        bool reads;
         const char *answers = "";
     } cases[] = {
-        {"C/AUTOEXEC.BAT", "C:\\AUTOEXEC.BAT", true},
-        {"C/ACADR13/COMMON/SUPPORT/ACAD.LSP", "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP", true},
-        {"disk/TOVIK.TMP", "A:\\TOVIK.TMP", false},
-        {"disk/TOVIKNEW.TMP", "A:\\TOVIKNEW.TMP", false},
-        {"disk/TOVIKTMP.REC", "A:\\TOVIKTMP.REC", false},
-        {"C/TEMP/TOVIK.TMP", "C:\\TEMP\\TOVIK.TMP", false, "work_dir = C:\\TEMP\n"},
-        {"C/RUVCAD/TOVIK.DOC", "C:\\RUVCAD\\TOVIK.DOC", false},
+        {"C/AUTOEXEC.BAT", "C:\\AUTOEXEC.BAT", true, false},
+        {"C/ACADR13/COMMON/SUPPORT/ACAD.LSP", "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP", true,
+         false},
+        {"disk/TOVIK.TMP", "A:\\TOVIK.TMP", false, false},
+        {"disk/TOVIKNEW.TMP", "A:\\TOVIKNEW.TMP", false, false},
+        {"disk/TOVIKTMP.REC", "A:\\TOVIKTMP.REC", false, false},
+        {"disk/TOVIKPRB.TMP", "A:\\TOVIKPRB.TMP", false, false},
+        {"C/TEMP/TOVIK.TMP", "C:\\TEMP\\TOVIK.TMP", false, false, "work_dir = C:\\TEMP\n"},
+        {"C/RUVCAD/TOVIK.DOC", "C:\\RUVCAD\\TOVIK.DOC", false, false},
+        // What the run only reads: a line added there would go into every
+        // later installation.
+        {"disk/TOVIK.DOC", "A:\\TOVIK.DOC", true, true},
+        {"disk/_TOVIK.LSP", "A:\\_TOVIK.LSP", true, true},
+        {"disk/TOVSET.EXE", "A:\\TOVSET.EXE", true, true},
+        {"answers.txt", "", true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -280,14 +290,44 @@ TEST(runlog, the_log_is_none_of_the_files_the_run_changes)
         mkdir((w.c + "/TEMP").c_str(), 0755);
         work_dir[0] = 0;
         std::string log = w.t / c.file;
+        put_file(w.t / "answers.txt", c.answers);
         std::string before = get_file(log);
         outcome o = unattended(w, c.answers, {}, log);
         EXPECT_EQ(o.status, 2);
-        EXPECT_EQ(o.err,
-                  "tovset: --log " + log + ": it is " + c.dos + ", which this run changes\n");
+        EXPECT_EQ(o.err, "tovset: --log " + log + ": it is " + (c.dos.empty() ? log : c.dos) +
+                             (c.reads ? ", which this run reads\n" : ", which this run changes\n"));
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(path_exists(log), c.existed);
         EXPECT_EQ(get_file(log), before);
         EXPECT_FALSE(path_exists(w.c + "/RUVCAD/TOVIK.LSP"));
     }
+}
+
+// What a dead run left and this one takes away is said, not done in
+// silence: a line of its own among the unattended run's lines, and a
+// note in the log with the host path.
+TEST(runlog, a_dead_runs_leftover_taken_away_is_said_and_recorded)
+{
+    install_world w;
+    std::string log = w.t / "run.log";
+    put_file(w.disk + "/TOVIKNEW.TMP", "half a first pa");
+    put_file(w.disk + "/TOVIKTMP.REC", "");
+    outcome o = unattended(w, "", {}, log);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_FALSE(path_exists(w.disk + "/TOVIKNEW.TMP"));
+    const std::string rec = "Removed A:\\TOVIKTMP.REC, left by a run that had stopped.\n",
+                      temp = "Removed A:\\TOVIKNEW.TMP, left by a run that had stopped.\n";
+    // Each where it happens, the row it came in begun again after it.
+    const std::string row = "Modifying C:\\AUTOEXEC.BAT...\n";
+    EXPECT_NE(o.out.find(row + rec + row + temp + "Modifying C:\\AUTOEXEC.BAT...Completed.\n"),
+              std::string::npos)
+        << o.out;
+    std::string got = joined(log_lines(log));
+    EXPECT_NE(got.find("note Removed A:\\TOVIKTMP.REC (" + host(w, "disk/TOVIKTMP.REC") +
+                       "), left by a run that had stopped.\n"
+                       "note Removed A:\\TOVIKNEW.TMP (" +
+                       host(w, "disk/TOVIKNEW.TMP") + "), left by a run that had stopped.\n"),
+              std::string::npos)
+        << got;
 }

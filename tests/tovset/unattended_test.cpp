@@ -417,6 +417,41 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
     }
 }
 
+// A probe a stopped run left behind proves nothing of the place: it is
+// taken away and named, and the place is probed all the same, so that a
+// read-only disk is still found before anything is written.
+TEST(unattended, a_stale_probe_is_taken_away_and_the_place_still_probed)
+{
+    const std::string said =
+        "tovset: warning: Removed A:\\TOVIKPRB.TMP, left by a run that had stopped.\n";
+    {
+        install_world w;
+        put_file(w.disk + "/TOVIKPRB.TMP", "");
+        outcome o = unattended(w, "");
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, said);
+        EXPECT_FALSE(path_exists(w.disk + "/TOVIKPRB.TMP"));
+        EXPECT_EQ(get_file(w.bat(w.c)), "SET RUVCAD=C:\\RUVCAD\r\n" + old_autoexec);
+    }
+    install_world w;
+    put_file(w.disk + "/TOVIKPRB.TMP", "");
+    int r = on_readonly(w.disk, [&] {
+        for (int dry : {1, 0}) {
+            SCOPED_TRACE(dry ? "dry run" : "run");
+            tree before = world_tree(w);
+            outcome o = unattended(w, "", dry);
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "tovset: cannot install: the installation disk A:\\ takes no new "
+                             "file A:\\TOVIKPRB.TMP; --work-dir DIR puts the work file elsewhere "
+                             "(Read-only file system)\n");
+            EXPECT_EQ(differ(world_tree(w), before), "");
+        }
+    });
+    if (r < 0)
+        GTEST_SKIP() << "no read-only medium to be had";
+    EXPECT_EQ(r, 1);
+}
+
 // Every line an unattended run writes on standard error says whose it is,
 // and where a call failed, why, as the system put it at the failure: the
 // cleanup after it does not change the reason.
@@ -873,6 +908,44 @@ TEST(unattended, a_removal_never_removes_a_drives_own_directory)
     }
 }
 
+#ifndef _WIN32
+// An install directory that is the user's link to a directory elsewhere:
+// the installation's files in it go, the link and the directory it leads
+// to stay, and the removal says so, the dry run the same.
+TEST(unattended, a_removal_keeps_an_install_directory_that_is_a_link)
+{
+    install_world w;
+    const std::string real = w.t / "elsewhere";
+    mkdir(real.c_str(), 0755);
+    ASSERT_EQ(symlink(real.c_str(), (w.c + "/RUVCAD").c_str()), 0);
+    ASSERT_EQ(unattended(w, "").status, 0);
+    ASSERT_TRUE(path_exists(real + "/CT.INI"));
+    const std::string kept = "Kept C:\\RUVCAD: it is a link of the user's\n";
+    const std::string last = "removed in part: 0 of 12 files and 0 of the 2 lines it put in ";
+
+    tree before = world_tree(w);
+    outcome o = unattended(w, "", 1, 1);
+    EXPECT_EQ(o.status, 3) << o.out << o.err;
+    EXPECT_NE(o.out.find(kept), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("Remove directory"), std::string::npos) << o.out;
+    EXPECT_EQ(last_line(o.out),
+              "TOVIK would be " + last + "would be kept; so would the link C:\\RUVCAD.");
+    EXPECT_EQ(differ(world_tree(w), before), "");
+
+    o = unattended(w, "", 0, 1);
+    EXPECT_EQ(o.status, 3) << o.out << o.err;
+    EXPECT_NE(o.out.find(kept), std::string::npos) << o.out;
+    EXPECT_EQ(last_line(o.out), "TOVIK was " + last + "were kept; so was the link C:\\RUVCAD.");
+    EXPECT_EQ(o.err, "");
+    struct stat st;
+    EXPECT_EQ(lstat((w.c + "/RUVCAD").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(path_exists(real));
+    EXPECT_EQ(tree_of(real).size(), 0u);
+    EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
+}
+#endif
+
 // Asked on the screens of an installation, nothing made while asking, one
 // question before anything goes.
 TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
@@ -972,7 +1045,8 @@ TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
              "Wrote 1 file into C:\\RUVCAD ({C}/RUVCAD).\n"},
         {"a failed write", 0, 0, "RUVCAD\\TOVIK.HLX", 1,
          c + "Done before it:\n" + c + "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n" + c +
-             "Wrote 6 files into C:\\RUVCAD ({C}/RUVCAD).\n"},
+             "Wrote 6 files into C:\\RUVCAD ({C}/RUVCAD).\n" + c +
+             "warning: C:\\RUVCAD\\TOVIK.HLX was taken away: its copy failed.\n"},
         // At the look after the first file's removal.
         {"a signal in the removal", 1, 11, nullptr, 143,
          c + "TOVSET was stopped before the removal was complete.\n" + c + "Done before it:\n" + c +
