@@ -376,13 +376,6 @@ void note_warning(const char *what)
     rebuild();
 }
 
-void note_cleared(const char *dospath)
-{
-    char w[WARN];
-    snprintf(w, sizeof w, "Removed %s, left by a run that had stopped.", dospath);
-    note_warning(w);
-}
-
 void note_removed(const char *dir)
 {
     copy_name(removed_from, dir);
@@ -466,25 +459,6 @@ void note_leftover(const char *name, int host)
 
 namespace {
 
-// The start of the next line of f into buf (n bytes), the rest of a
-// longer line passed over. 0 at the end of the file.
-int line_start(dfile *f, char *buf, size_t n)
-{
-    int c = dgetc(f);
-    if (c < 0)
-        return 0;
-    size_t k = 0;
-    for (; c >= 0 && c != '\n'; c = dgetc(f))
-        if (k + 1 < n)
-            buf[k++] = (char)c;
-    buf[k] = 0;
-    return 1;
-}
-
-}  // namespace
-
-namespace {
-
 // The SET line of the installation, which a dry run finds where the edit
 // drops it.
 const char *set_of(const char *value)
@@ -509,7 +483,7 @@ void summary_check_set(const char *apath, const char *value, int before)
     char buf[512];
     long no = before ? 1 : 0, last = 0;
     int other = 0;
-    while (line_start(f, buf, sizeof buf)) {
+    while (dgetline(f, buf, sizeof buf, nullptr)) {
         no++;
         const char *v =
             no > 1 && (!before || strcmp(buf, set_of(value)) != 0) ? sets_ruvcad(buf) : nullptr;

@@ -269,17 +269,8 @@ const char *load_line_stays(const answers *a, char *why, size_t n, int *counted)
             char where[ANS_BUF * 2];
             // A line naming an installation that is there wins over one
             // naming a drive this run cannot look at.
-            int ln = 0, more = 1;
-            while (more && best < 2) {
-                size_t len = 0;
-                int ch;
-                while ((ch = dgetc(f)) >= 0 && ch != '\n')
-                    if (len < LINE_BUF - 1)
-                        line[len++] = (char)ch;
-                line[len] = 0;
-                more = ch >= 0;
-                if (ch < 0 && len == 0)
-                    break;
+            int ln = 0;
+            while (best < 2 && dgetline(f, line, LINE_BUF, nullptr)) {
                 ln++;
                 snprintf(where, sizeof where, "line %d of %s", ln, a->apath);
                 int r = names_other(line, own, where, why, n);
@@ -453,35 +444,20 @@ int scan_lines(const char *fname, const char *want, int near, int dry, const cha
     char *line = (char *)take(LINE_BUF);
     if (!line)
         mem_err();
-    size_t len = 0;
-    int over = 0, ln = 1, found = 0;
-    for (;;) {
-        int ch = dgetc(f);
-        if (ch == '\n' || ch < 0) {
-            if (ch < 0 && len == 0 && !over)
-                break;
-            line[len] = 0;
-            if (!over && strcmp(line, want) == 0) {
-                found++;
-                if (keep) {
-                    line_row("\nKept in ", fname, ln, line, 0);
-                    _outtext(": ");
-                    _outtext(keep);
-                } else if (dry) {
-                    line_row("\nDrop from ", fname, ln, line, 0);
-                }
-            } else if (looks_like(line, near)) {
-                line_row("\nKept in ", fname, ln, line, over);
+    int cut, ln = 0, found = 0;
+    while (dgetline(f, line, LINE_BUF, &cut)) {
+        ln++;
+        if (!cut && strcmp(line, want) == 0) {
+            found++;
+            if (keep) {
+                line_row("\nKept in ", fname, ln, line, 0);
+                _outtext(": ");
+                _outtext(keep);
+            } else if (dry) {
+                line_row("\nDrop from ", fname, ln, line, 0);
             }
-            if (ch < 0)
-                break;
-            ln++;
-            len = 0;
-            over = 0;
-        } else if (len < LINE_BUF - 1) {
-            line[len++] = (char)ch;
-        } else {
-            over = 1;
+        } else if (looks_like(line, near)) {
+            line_row("\nKept in ", fname, ln, line, cut);
         }
     }
     give(line);

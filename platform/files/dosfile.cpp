@@ -330,6 +330,24 @@ int dgetc(dfile *f)
     return (unsigned char)p[0];
 }
 
+int dgetline(dfile *f, char *buf, size_t n, int *cut)
+{
+    int c = dgetc(f);
+    if (cut)
+        *cut = 0;
+    if (c < 0)
+        return 0;
+    size_t k = 0;
+    for (; c >= 0 && c != '\n'; c = dgetc(f)) {
+        if (k + 1 < n)
+            buf[k++] = (char)c;
+        else if (cut)
+            *cut = 1;
+    }
+    buf[k] = 0;
+    return 1;
+}
+
 int dputc(int c, dfile *f)
 {
     if (!f)

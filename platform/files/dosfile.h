@@ -27,7 +27,11 @@ struct dfile;
 dfile *dopen(const char *path, const char *mode);
 // Flushes and closes. 0, or -1 if any write, the flush or the close failed.
 int dclose(dfile *f);
-int dgetc(dfile *f);                 // next character, or -1 at the end
+int dgetc(dfile *f);  // next character, or -1 at the end
+// The next line of f into buf (n bytes) without its newline: as much of it
+// as fits, the rest of a longer one passed over, and *cut (when given) 1
+// then. 1 for a line, 0 at the end of the file.
+int dgetline(dfile *f, char *buf, size_t n, int *cut);
 int dputc(int c, dfile *f);          // c as unsigned char, or -1 on failure
 int dputs(const char *s, dfile *f);  // >= 0, or -1 on failure
 int64_t dlength(dfile *f);           // a regular file's size, or -1 (e.g. a device)

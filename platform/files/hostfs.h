@@ -155,9 +155,11 @@ int host_try_write(const char *p);
 // directory that forbids it (immutable, append-only). -1 with errno.
 int host_try_replace(const char *p);
 // The bytes the file system holding the existing path p has free for the
-// run, into *avail, and which file system it is, into *fs (the same for
-// two paths on one). 0, or -1 with errno.
-int host_room(const char *p, int64_t *avail, uint64_t *fs);
+// run, into *avail, which file system it is, into *fs (the same for two
+// paths on one), and the unit it hands out room in, into *block (a file
+// takes whole blocks: 100 bytes take one, a new directory one too). 0, or
+// -1 with errno.
+int host_room(const char *p, int64_t *avail, uint64_t *fs, int64_t *block);
 
 // ---- locks ----
 // Runs that change one file take turns through exclusive locks held on

@@ -22,7 +22,23 @@ int put_sep(char *out, size_t size, size_t *len)
     return text_append(out, size, len, &s, 1);
 }
 
+int is_sep(char c, int host)
+{
+    return host ? host_is_sep(c) : c == '\\' || c == '/';
+}
+
 }  // namespace
+
+const char *path_name(const char *p, int host, size_t *k)
+{
+    while (*p && is_sep(*p, host))
+        p++;
+    const char *e = p;
+    while (*e && !is_sep(*e, host))
+        e++;
+    *k = (size_t)(e - p);
+    return p;
+}
 
 int host_absolute(const char *p)
 {
@@ -45,19 +61,11 @@ int host_clean(const char *dir, char *out, size_t n)
         return -1;
     }
     size_t len = strlen(out);
-    const char *p = dir + r;
-    while (*p) {
-        while (host_is_sep(*p))
-            p++;
-        const char *e = p;
-        while (*e && !host_is_sep(*e))
-            e++;
-        size_t k = (size_t)(e - p);
-        if (k > 0 && !(k == 1 && p[0] == '.')) {
-            if (put_sep(out, n, &len) < 0 || text_append(out, n, &len, p, k) < 0)
-                return -1;
-        }
-        p = e;
+    size_t k;
+    for (const char *p = path_name(dir + r, 1, &k); k > 0; p = path_name(p + k, 1, &k)) {
+        if (!(k == 1 && p[0] == '.') &&
+            (put_sep(out, n, &len) < 0 || text_append(out, n, &len, p, k) < 0))
+            return -1;
     }
     return 0;
 }

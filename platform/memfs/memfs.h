@@ -58,6 +58,11 @@ void mem_mark();
 // Called before each logged operation with its index in the log, so that a
 // test sees what the screen showed when a cut came just before it.
 void mem_onop(void (*fn)(size_t op));
+// A disk of `size` bytes (0: room without end, as after mem_reset) that
+// hands out room in blocks of `block` bytes: a file takes its bytes' whole
+// blocks and a directory one, a write past the room left fails with ENOSPC
+// after what fits, and host_room tells what is left and the block.
+void mem_room(int64_t size, int64_t block);
 // A file system that gives no locks (on), as some network mounts: every
 // lock asked for is refused with ENOLCK. mem_reset turns it off.
 void mem_nolocks(bool on);

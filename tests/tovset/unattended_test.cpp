@@ -422,14 +422,14 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
 // read-only disk is still found before anything is written.
 TEST(unattended, a_stale_probe_is_taken_away_and_the_place_still_probed)
 {
-    const std::string said =
-        "tovset: warning: Removed A:\\TOVIKPRB.TMP, left by a run that had stopped.\n";
+    const std::string said = "Removed A:\\TOVIKPRB.TMP, left by a run that had stopped.\n";
     {
         install_world w;
         put_file(w.disk + "/TOVIKPRB.TMP", "");
         outcome o = unattended(w, "");
         EXPECT_EQ(o.status, 0);
-        EXPECT_EQ(o.err, said);
+        EXPECT_EQ(o.err, "");
+        EXPECT_NE(o.out.find(said), std::string::npos) << o.out;
         EXPECT_FALSE(path_exists(w.disk + "/TOVIKPRB.TMP"));
         EXPECT_EQ(get_file(w.bat(w.c)), "SET RUVCAD=C:\\RUVCAD\r\n" + old_autoexec);
     }
