@@ -11,7 +11,6 @@
 #include "platform/files/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/screen/textscr.h"
-#include "platform/stops/lockwait.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 #include "frame/shared.h"
@@ -459,48 +458,54 @@ void note_leftover(const char *name, int host)
 
 namespace {
 
-// The SET line of the installation, which a dry run finds where the edit
-// drops it.
-const char *set_of(const char *value)
-{
-    static char line[LINE + 16];
-    snprintf(line, sizeof line, "SET RUVCAD=%s", value);
-    return line;
-}
+// The look for a later SET line: the value the new first line gives, the
+// lines the edit drops before the one looked at, and the last line found
+// setting RUVCAD, with whether it sets it to something else.
+char set_value[LINE];
+int64_t set_drops, set_last;
+int set_other;
 
 }  // namespace
 
-void summary_check_set(const char *apath, const char *value, int before)
+void set_look_start(const char *value)
 {
-    // Read while no other run rewrites it, which would show half a file.
-    int lk = lock_file(apath);
-    dfile *f = dopen(apath, "r");
-    if (!f) {
-        lock_drop(lk);
+    snprintf(set_value, sizeof set_value, "%s", value);
+    set_drops = set_last = 0;
+    set_other = 0;
+}
+
+void set_look(const dline *l)
+{
+    if (l->dropped) {
+        set_drops++;
         return;
     }
-    // Lines of any length: only the start of each is looked at.
-    char buf[512];
-    long no = before ? 1 : 0, last = 0;
-    int other = 0;
-    while (dgetline(f, buf, sizeof buf, nullptr)) {
-        no++;
-        const char *v =
-            no > 1 && (!before || strcmp(buf, set_of(value)) != 0) ? sets_ruvcad(buf) : nullptr;
-        if (v) {
-            last = no;
-            other = !ascii_same(v, value);
-        }
+    // Most lines start with neither a blank, an @ nor an S: passed over
+    // without a copy.
+    char c = l->n > 0 ? l->text[0] : 0;
+    if (c != ' ' && c != '\t' && c != '@' && c != 'S' && c != 's')
+        return;
+    char buf[DL_HEAD + 1];
+    memcpy(buf, l->text, (size_t)l->n);
+    buf[l->n] = 0;
+    const char *v = sets_ruvcad(buf);
+    if (v) {
+        // Its number in the file as the edit leaves it, the new line first.
+        set_last = l->no - set_drops + 1;
+        set_other = !ascii_same(v, set_value);
     }
-    dclose(f);
-    lock_drop(lk);
-    if (last && other) {
+}
+
+void set_look_end(const char *apath)
+{
+    if (set_last && set_other) {
         char num[24], w[WARN];
-        snprintf(num, sizeof num, "%ld", last);
+        snprintf(num, sizeof num, "%lld", (long long)set_last);
         snprintf(
             w, sizeof w,
             "line %s of %s sets RUVCAD again, to another directory; DOS takes that later line, not the new first one.",
             num, apath);
         note_warning(w);
     }
+    set_last = 0;
 }

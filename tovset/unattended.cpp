@@ -318,44 +318,49 @@ int settle(const checks *c, answers *a, int uninstall)
     return 0;
 }
 
-// The rewrite would leave the file's bytes as they are: the line stands
-// where it goes and nowhere else, every line ends in CR LF, and no Ctrl-Z
-// ends the text early.
-int edit_unchanged(const char *fname, const char *line, int locat)
+// What a dry run's reading of a file to edit finds, line by line.
+struct dry_edit {
+    const char *fname, *line;
+    int set;        // AUTOEXEC.BAT's lines go to the look for a later SET line too
+    int64_t lines;  // of the text
+    int64_t drops;  // lines equal to the new one
+    int64_t first;  // the number of the first of them
+    int crlf;       // every line ended by CR LF
+};
+dry_edit dry;
+
+void drop_row(int64_t no)
 {
-    int64_t size = size_of(fname);
-    if (size <= 0 || size > (1 << 26) || scan_lines(fname, line, NEAR_NONE, 0) != 1)
-        return 0;
-    dfile *f = dopen(fname, "rb");
-    if (!f)
-        return 0;
-    char *b = (char *)take((size_t)size + 1);
-    if (!b) {
-        dclose(f);
-        mem_err();
+    line_row("\nDrop from ", dry.fname, no, dry.line, 0);
+}
+
+// A line as the edit would read it. The first line the edit would drop
+// waits to be listed: alone and where the line goes, it leaves the file
+// as it is.
+void dry_look(const dline *l)
+{
+    if (dry.set)
+        set_look(l);
+    dry.lines = l->no;
+    if (l->end != DL_END_CRLF)
+        dry.crlf = 0;
+    if (!l->dropped)
+        return;
+    if (++dry.drops == 1) {
+        dry.first = l->no;
+        return;
     }
-    int64_t n = 0;
-    for (int c; n < size && (c = dgetc(f)) >= 0;)
-        b[n++] = (char)c;
-    dclose(f);
-    int ok =
-        n == size && n >= 2 && b[n - 2] == '\r' && b[n - 1] == '\n' && !memchr(b, 0x1a, (size_t)n);
-    for (int64_t i = 0; ok && i < n; i++)
-        if (b[i] == '\n' && (i == 0 || b[i - 1] != '\r'))
-            ok = 0;
-    size_t k = strlen(line);
-    if (ok && locat == LINE_FIRST)
-        ok = (size_t)n >= k + 2 && memcmp(b, line, k) == 0 && b[k] == '\r';
-    if (ok && locat == LINE_LAST)
-        ok = (size_t)n >= k + 2 && memcmp(b + n - 2 - k, line, k) == 0 &&
-             (n == (int64_t)k + 2 || b[n - 3 - k] == '\n');
-    give(b);
-    return ok;
+    if (dry.drops == 2)
+        drop_row(dry.first);
+    drop_row(l->no);
 }
 
 // What an edit would do: the line put in and where, and each line of the
-// file the same as it, which the edit drops.
-void list_edit(const char *fname, const char *line, int locat)
+// file the same as it, which the edit drops; or that the file would stay
+// as it is: the line stands where it goes and nowhere else, every line
+// ends in CR LF, and the edit drops nothing after the text. One reading of
+// the file, the edit's own without its writes.
+void list_edit(const char *fname, const char *line, int locat, int set)
 {
     _outtext("\nInsert into ");
     _outtext(fname);
@@ -363,11 +368,13 @@ void list_edit(const char *fname, const char *line, int locat)
     show_host(fname);
     _outtext(locat == LINE_FIRST ? ") as line 1: " : ") as the last line: ");
     _outtext(line);
-    if (edit_unchanged(fname, line, locat)) {
+    dry = {fname, line, set, 0, 0, 0, 1};
+    int tail = addline_scan(fname, line, dry_look);
+    if (tail == 0 && dry.crlf && dry.drops == 1 &&
+        dry.first == (locat == LINE_FIRST ? 1 : dry.lines))
         _outtext(": unchanged");
-        return;
-    }
-    scan_lines(fname, line, NEAR_NONE, 1);
+    else if (dry.drops == 1)
+        drop_row(dry.first);
 }
 
 // What the installation would write, without writing it.
@@ -410,16 +417,16 @@ void list_install(answers *a, const char *dir)
     }
     if (a->modauto == 'Y') {
         set_line(path, a->buf);
-        list_edit(a->apath, a->buf, LINE_FIRST);
+        set_look_start(path);
+        list_edit(a->apath, a->buf, LINE_FIRST, 1);
         if (a->dosbox == 'Y')
             dosbox_list(a->buf, 1);
-        if (dexists(a->apath))
-            summary_check_set(a->apath, path, 1);
+        set_look_end(a->apath);
         dosbox_warn(a);
     }
     if (a->autolsp == 'Y') {
         load_line(a->buf);
-        list_edit(a->lpath, a->buf, LINE_LAST);
+        list_edit(a->lpath, a->buf, LINE_LAST, 0);
     }
 }
 

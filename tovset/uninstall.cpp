@@ -49,10 +49,12 @@ int looks_like(const char *line, int near)
     return 0;
 }
 
-void line_row(const char *what, const char *fname, int ln, const char *text, int cut)
+}  // namespace
+
+void line_row(const char *what, const char *fname, int64_t ln, const char *text, int cut)
 {
     char num[32];
-    snprintf(num, sizeof num, " line %d: ", ln);
+    snprintf(num, sizeof num, " line %lld: ", (long long)ln);
     _outtext(what);
     _outtext(fname);
     _outtext(num);
@@ -60,6 +62,8 @@ void line_row(const char *what, const char *fname, int ln, const char *text, int
     if (cut)
         _outtext("...");
 }
+
+namespace {
 
 // What a removal found and kept, for its status and its last line. A
 // thing kept by rule (the load line another installation needs, the

@@ -54,6 +54,12 @@ int hook_open_files(char *path, size_t n);
 // Close every one of them, as the end of the process would.
 void hook_close_files();
 
+// Every kernel copy refused (on), as between two file systems or on a host
+// without one: the layer then moves the bytes by blocks. The kernel copies
+// that moved bytes since the last reset, counted either way.
+void dno_kcopy(int on);
+long hook_kcopies();
+
 // Called before each wait between two tries of a lock, with the number of
 // such waits since it was set; a test lets its own hold go from there.
 // nullptr: none.

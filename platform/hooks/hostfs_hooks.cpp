@@ -98,6 +98,8 @@ void (*on_call)(const char *, const char *) = nullptr;
 
 void (*on_nap)(int) = nullptr;
 int naps = 0;
+int no_kcopy = 0;
+long kcopies = 0;
 
 char fold(char c)
 {
@@ -303,6 +305,16 @@ void hook_close_files()
         }
 }
 
+void dno_kcopy(int on)
+{
+    no_kcopy = on;
+}
+
+long hook_kcopies()
+{
+    return kcopies;
+}
+
 void hook_naps(void (*fn)(int))
 {
     on_nap = fn;
@@ -317,6 +329,8 @@ void hooks_reset()
     dfault_call(nullptr, nullptr, 0, 0, 0);
     hook_calls(nullptr);
     hook_naps(nullptr);
+    no_kcopy = 0;
+    kcopies = 0;
 }
 
 extern "C" {
@@ -458,6 +472,10 @@ int64_t __wrap_host_write(int h, const void *buf, int64_t n)
 
 int64_t __wrap_host_kcopy(int to, int from, int64_t n)
 {
+    if (no_kcopy) {
+        errno = EXDEV;
+        return -1;
+    }
     const char *pt = path_of(to), *pf = path_of(from);
     if (int e = failing("host_kcopy", pt))
         return fails(e);
@@ -467,6 +485,8 @@ int64_t __wrap_host_kcopy(int to, int from, int64_t n)
     if (k == 0 && n > 0)
         return -1;
     int64_t c = __real_host_kcopy(to, from, k);
+    if (c > 0)
+        kcopies++;
     spent(&rfault, pf, c);
     spent(&wfault, pt, c);
     put_in(to, c);

@@ -558,6 +558,48 @@ TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
     EXPECT_EQ(o.out, want);
 }
 
+// A dry run reads AUTOEXEC.BAT as the edit does and finds what the edit
+// finds: the same warning of a later SET line, numbered as the real run
+// leaves the file, and "unchanged" only for a file the edit keeps as it is.
+TEST(unattended, a_dry_run_finds_what_the_edit_finds)
+{
+    const std::string s = "SET RUVCAD=C:\\RUVCAD";
+    struct {
+        const char *what;
+        std::string bat;
+        std::string rows;  // after the Insert row's line
+    } cases[] = {
+        {"in place, a later SET", s + "\r\n@ECHO OFF\r\n  set  ruvcad=C:\\OLD\r\n",
+         ": unchanged\n"},
+        {"a dropped line before the later SET", "A\r\n" + s + "\r\nSET RUVCAD=C:\\OLD\r\n",
+         "\nDrop from C:\\AUTOEXEC.BAT line 2: " + s + "\n"},
+        {"dropped twice", s + "\r\nA\r\n" + s + "\r\n",
+         "\nDrop from C:\\AUTOEXEC.BAT line 1: " + s + "\nDrop from C:\\AUTOEXEC.BAT line 3: " + s +
+             "\n"},
+        {"a line feed alone", s + "\nB\r\n", "\nDrop from C:\\AUTOEXEC.BAT line 1: " + s + "\n"},
+        {"a Ctrl-Z tail, kept", s + "\r\n\x1aXY", ": unchanged\n"},
+        {"a last Ctrl-Z, dropped", s + "\r\n\x1a",
+         "\nDrop from C:\\AUTOEXEC.BAT line 1: " + s + "\n"},
+        {"the same SET later only", "@ECHO OFF\r\nset ruvcad=c:\\ruvcad\r\n", "\n"},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        install_world w;
+        put_file(w.bat(w.c), k.bat);
+        outcome dry = unattended(w, "acadlsp = no\n", 1);
+        EXPECT_EQ(dry.status, 0) << dry.err;
+        const std::string insert =
+            "Insert into C:\\AUTOEXEC.BAT (" + host(w.c, "/AUTOEXEC.BAT") + ") as line 1: " + s;
+        size_t at = dry.out.find(insert);
+        ASSERT_NE(at, std::string::npos) << dry.out;
+        EXPECT_EQ(dry.out.substr(at + insert.size()), k.rows);
+        outcome real = unattended(w, "acadlsp = no\n");
+        EXPECT_EQ(real.status, 0) << real.err;
+        EXPECT_EQ(dry.err, real.err);
+        EXPECT_EQ(get_file(w.bat(w.c)) == k.bat, k.rows == ": unchanged\n");
+    }
+}
+
 // A long name is cut to 8.3, and a user's own file under the cut name is
 // what the copy would overwrite: the dry run says both.
 TEST(unattended, a_dry_run_names_what_a_cut_name_reaches)
