@@ -7,7 +7,7 @@
 #include "platform/dosbox/dosbox.h"
 #include "platform/files/doslock.h"
 #include "platform/files/heap.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/files/hostreplace.h"
 #include "platform/screen/textscr.h"
 #include "platform/stops/lockwait.h"

@@ -7,7 +7,7 @@
 
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/stops/stops.h"
 
 #include "filework/filework.h"

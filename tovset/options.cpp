@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/process/hostproc.h"
 #include "platform/process/say.h"
 

@@ -16,7 +16,7 @@
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/screen/textscr.h"
 #include "platform/stops/stops.h"

@@ -13,7 +13,7 @@
 #include "platform/files/doslock.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 struct dfile {
     int h;         // host handle

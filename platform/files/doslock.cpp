@@ -3,7 +3,7 @@
 #include <errno.h>
 
 #include "platform/files/dospath.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/files/dosfile.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/files/dosname.h"
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/files/hostwalk.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include <stddef.h>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 // The host path of dospath into host (n bytes): 0 (the file need not
 // exist), or -1 when the path is empty or invalid, the drive is not mapped

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "platform/files/dosname.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/files/hostwalk.h"
 #include "platform/text/append.h"
 

@@ -2,7 +2,7 @@
 // made, root first; a name removed from its directory leaves its node, so
 // that open handles and the crash model still find it.
 #include "platform/files/dosname.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/files/hostwalk.h"
 #include "platform/memfs/memfs.h"
 

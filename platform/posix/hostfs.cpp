@@ -1,5 +1,5 @@
 // Host file access on POSIX systems.
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 #include <dirent.h>
 #include <errno.h>

@@ -5,7 +5,7 @@
 // layer's own, above this file.
 #include "platform/console.h"
 #include "platform/files/dosname.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/files/hostwalk.h"
 #include "platform/process/hostproc.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/memfs/memfs.h"
 #include "frame/frame.h"
 #include "tovset/options.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/files/doslock.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/hooks/hooks.h"
 #include "tests/support/tmpdir.h"
 

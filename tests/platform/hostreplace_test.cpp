@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/files/hostreplace.h"
 #include "platform/hooks/hooks.h"
 #include "tests/support/tmpdir.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/hooks/hooks.h"
 #include "platform/headless/headless.h"
 #include "platform/stops/lockwait.h"

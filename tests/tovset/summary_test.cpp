@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/headless/headless.h"
 #include "platform/hooks/hooks.h"
 #include "platform/stops/lockwait.h"

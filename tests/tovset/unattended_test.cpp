@@ -21,7 +21,7 @@
 #include "platform/files/dosfile.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/hooks/hooks.h"
 #include "platform/headless/headless.h"
 #include "platform/stops/lockwait.h"

@@ -2,11 +2,12 @@
 // here, behind plain functions over host paths and handles, and each host
 // (posix/, win32/, the in-memory twin in memfs/) implements all of it. The
 // drive table, the DOS path rules and the buffered streams above it know
-// no host. The walk every host shares is in hostwalk.h, the process's own
-// calls (arguments, environment, standard output) in
+// no host; nor do the FAT volumes in image files (fat/), which files/
+// stands on too. The walk every host shares is in files/hostwalk.h, the
+// process's own calls (arguments, environment, standard output) in
 // platform/process/hostproc.h.
-#ifndef PLATFORM_FILES_HOSTFS_H
-#define PLATFORM_FILES_HOSTFS_H
+#ifndef PLATFORM_HOSTFS_H
+#define PLATFORM_HOSTFS_H
 
 #include <stddef.h>
 #include <stdint.h>
