@@ -222,10 +222,18 @@ int take_slot(edit *e, int *found)
             stop(e, ALREADY_THERE_ONE, e->rname);
         }
         int r = lock_wait(h, e->wname);
-        if (!dlock_is(h, record)) {
+        int same = dlock_is(h, record);
+        if (same == 0) {
             // Taken away by the run that held it: the turn goes on.
             dlock_close(h);
             continue;
+        }
+        if (same < 0) {
+            // Which file the lock is on cannot be told: no turn is sure.
+            dlock_close(h);
+            if (made)
+                drop_left(record, e->rname);
+            stop(e, CANNOT_READ, e->rname);
         }
         e->slot = h;
         e->locks = r == 0;

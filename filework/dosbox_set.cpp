@@ -95,11 +95,14 @@ void dosbox_set(const char *file, const char *line, int add)
         // Waited for as long as another run holds it; -1: a file system
         // without locks, and the edit goes on without one.
         int t = lock_wait(lk, shown);
-        if (t == 0 && !host_is(lk, real)) {
+        int same = t == 0 ? host_is(lk, real) : 1;
+        if (same == 0) {
             dlock_close(lk);
             lk = -1;
             continue;
         }
+        if (same < 0)
+            break;  // which file is locked cannot be told
         h = host_open_plain(real, 0);
         break;
     }

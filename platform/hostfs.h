@@ -185,7 +185,9 @@ int host_trylock(int h);
 // fails must not leave the file locked against the run's next look at it.
 void host_unlock(int h);
 // 1 when the name p, no link followed, names the file open at h: a lock
-// taken on a file that another run removed meanwhile guards nothing.
+// taken on a file that another run removed meanwhile guards nothing. 0
+// when it names another file or nothing, -1 when that cannot be told
+// (errno says why): a caller that tries again on 0 would loop on it.
 int host_is(int h, const char *p);
 // Give the file `from` the name `to` in the same directory only when
 // nothing stands under `to`, never replacing it: 0; -1 with EEXIST when

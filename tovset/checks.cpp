@@ -22,6 +22,7 @@
 #include "tovset/dosbox_ask.h"
 #include "tovset/drivemap.h"
 #include "frame/frame.h"
+#include "frame/notes.h"
 #include "frame/install.h"
 #include "tovset/uninstall.h"
 
@@ -182,7 +183,12 @@ void check_work_dir()
         // A network file system may refuse the file only at its close.
         int shut = dclose(f);
         e = errno;
-        dremove(probe);
+        // One that stays is named: the next run takes it away.
+        if (dremove(probe) != 0 && errno != ENOENT) {
+            char w[REASON];
+            snprintf(w, sizeof w, "Could not remove %s (%s).", full, strerror(errno));
+            note_warning(w);
+        }
         dlock_close(h);
         if (shut == 0)
             return;
@@ -413,13 +419,13 @@ int run_checks(const answers *a, int removal, int mode)
         check_rewrite(a->apath);
     if (edit_l)
         check_rewrite(a->lpath);
-    if (edit_a || edit_l) {
-        check_leftover(work_dir);
-        // A run given a work directory still finds what a run without
-        // one left on the disk.
-        if (work_dir[0])
-            check_leftover("");
-    }
+    // A TOVIK.TMP an earlier run left may hold the only copy of a file,
+    // whichever files this run edits: it is told of before anything is
+    // written. A run given a work directory still finds what a run
+    // without one left on the disk.
+    check_leftover(work_dir);
+    if (work_dir[0])
+        check_leftover("");
     if (dbx)
         check_dosbox(dosbox_conf());
     check_room(a, edit_a, edit_l, line_a, line_l, dbx);

@@ -78,17 +78,40 @@ struct tally {
 };
 tally t;
 
+void kept(const char *name, const char *why);
+
 // A line taken out of AUTOEXEC.BAT or ACAD.LSP, or kept with the reason
 // `keep` (counted as kept when `counted`).
 void drop_line(const char *fname, const char *line, int near, int dry, const char *keep = nullptr,
                int counted = 0)
 {
     t.lines++;
-    if (!disfile(fname))
+    if (!disfile(fname)) {
+        // Nothing there holds no line. Anything else there (a device, or a
+        // file the system cannot look at now) may hold it: it is kept, and
+        // said, never passed over as if the line were gone.
+        if (dexists(fname)) {
+            const char *why = "it cannot be read as a text file";
+            t.lines_kept++;
+            kept(fname, why);
+            if (!dry)
+                note_kept_line(fname, line, why);
+        }
         return;
+    }
     // One pass over the file as it was found, so that the line numbers
     // listed are the same in a dry run and a real one.
     int n = scan_lines(fname, line, near, dry, keep);
+    if (n < 0) {
+        // A file that cannot be read may hold the line: kept, and said.
+        char why[160];
+        snprintf(why, sizeof why, "it cannot be read (%s)", strerror(errno));
+        t.lines_kept++;
+        kept(fname, why);
+        if (!dry)
+            note_kept_line(fname, line, why);
+        return;
+    }
     if (n == 0)
         return;
     // The line another installation needs is that one's as much as this
@@ -442,8 +465,10 @@ int scan_lines(const char *fname, const char *want, int near, int dry, const cha
     int lk = lock_file(fname);
     dfile *f = dopen(fname, "r");
     if (!f) {
+        int e = errno;
         lock_drop(lk);
-        return 0;
+        errno = e;
+        return -1;
     }
     char *line = (char *)take(LINE_BUF);
     if (!line)
@@ -465,9 +490,11 @@ int scan_lines(const char *fname, const char *want, int near, int dry, const cha
         }
     }
     give(line);
+    int e = dreason(f);
     dclose(f);
     lock_drop(lk);
-    return found;
+    errno = e;
+    return e ? -1 : found;
 }
 
 int remove_installed(const answers *a, int dry)

@@ -48,18 +48,21 @@ int dlock_try(int h)
 int dlock_is(int h, const char *path)
 {
     char host[HOST_PATH];
-    return dos_host(path, host, sizeof host) == 0 && host_is(h, host);
+    return dos_host(path, host, sizeof host) == 0 ? host_is(h, host) : -1;
 }
 
 void dlock_close(int h)
 {
     if (h < 0)
         return;
+    // What went wrong before the letting go is what the caller tells.
+    int e = errno;
     for (int &k : held)
         if (k == h)
             k = -1;
     host_unlock(h);
     host_close(h);
+    errno = e;
 }
 
 void dlock_closeall()

@@ -19,7 +19,8 @@ int dlock_open_host(const char *host, int follow);
 // Take the lock without waiting: 0 taken, 1 another run holds it, -1 the
 // file system gives no locks (errno says why).
 int dlock_try(int h);
-// 1 when `path` (no link followed) still names the file the handle is on.
+// 1 when `path` (no link followed) still names the file the handle is on,
+// 0 when it names another or none, -1 when that cannot be told (errno).
 int dlock_is(int h, const char *path);
 // Let the lock go with its handle; -1 is none.
 void dlock_close(int h);

@@ -9,51 +9,54 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <type_traits>
+
 #include "platform/hostfs.h"
 #include "platform/hooks/hooks.h"
 #include "platform/process/hostproc.h"
 
 extern "C" {
-int __real_host_open_read(const char *p);
-int __real_host_open_write(const char *p);
-int __real_host_open_new(const char *p);
-int __real_host_open_plain(const char *p, int wr);
-int __real_host_open_append(const char *p);
-int __real_host_open_lock(const char *p, int follow);
-int __real_host_open_beside(const char *p, char *out, size_t n);
-int __real_host_open_image(const char *p, int wr);
-int64_t __real_host_pread(int h, void *buf, int64_t n, int64_t off);
-int64_t __real_host_pwrite(int h, const void *buf, int64_t n, int64_t off);
-int __real_host_lock_image(int h);
-int __real_host_close(int h);
-int64_t __real_host_read(int h, void *buf, int64_t n);
-int64_t __real_host_write(int h, const void *buf, int64_t n);
-int64_t __real_host_kcopy(int to, int from, int64_t n);
-int __real_host_sync(int h);
-int __real_host_writeback(int h, int64_t from, int64_t n);
-int64_t __real_host_size(int h);
-int __real_host_plain(int h);
-int __real_host_syncdir(const char *p);
-int __real_host_kind(const char *p);
-int __real_host_mkdir(const char *p);
-int __real_host_remove(const char *p);
-int __real_host_same(const char *a, const char *b);
-int __real_host_can_add(const char *p);
-int __real_host_rmdir(const char *p);
-int __real_host_entries(const char *p);
-int __real_host_rename_over(const char *from, const char *to);
-int __real_host_rename_new(const char *from, const char *to);
-int __real_host_try_write(const char *p);
-int __real_host_try_replace(const char *p);
-int __real_host_room(const char *p, int64_t *avail, uint64_t *fs);
-int __real_host_trylock(int h);
-void __real_host_unlock(int h);
-int __real_host_is(int h, const char *p);
-int __real_host_find_entry(const char *dir, const char *name, char *out, size_t n);
-int __real_host_dir(const char *p, char *out, size_t n);
-int __real_host_real(const char *p, char *out, size_t n);
-int __real_host_cwd(char *out, size_t n);
-void __real_host_nap(int ms);
+// The host's own calls, each of the type the contract gives it.
+decltype(host_open_read) __real_host_open_read;
+decltype(host_open_write) __real_host_open_write;
+decltype(host_open_new) __real_host_open_new;
+decltype(host_open_plain) __real_host_open_plain;
+decltype(host_open_append) __real_host_open_append;
+decltype(host_open_lock) __real_host_open_lock;
+decltype(host_open_beside) __real_host_open_beside;
+decltype(host_open_image) __real_host_open_image;
+decltype(host_pread) __real_host_pread;
+decltype(host_pwrite) __real_host_pwrite;
+decltype(host_lock_image) __real_host_lock_image;
+decltype(host_close) __real_host_close;
+decltype(host_read) __real_host_read;
+decltype(host_write) __real_host_write;
+decltype(host_kcopy) __real_host_kcopy;
+decltype(host_sync) __real_host_sync;
+decltype(host_writeback) __real_host_writeback;
+decltype(host_size) __real_host_size;
+decltype(host_plain) __real_host_plain;
+decltype(host_syncdir) __real_host_syncdir;
+decltype(host_kind) __real_host_kind;
+decltype(host_mkdir) __real_host_mkdir;
+decltype(host_remove) __real_host_remove;
+decltype(host_same) __real_host_same;
+decltype(host_can_add) __real_host_can_add;
+decltype(host_rmdir) __real_host_rmdir;
+decltype(host_entries) __real_host_entries;
+decltype(host_rename_over) __real_host_rename_over;
+decltype(host_rename_new) __real_host_rename_new;
+decltype(host_try_write) __real_host_try_write;
+decltype(host_try_replace) __real_host_try_replace;
+decltype(host_room) __real_host_room;
+decltype(host_trylock) __real_host_trylock;
+decltype(host_unlock) __real_host_unlock;
+decltype(host_is) __real_host_is;
+decltype(host_find_entry) __real_host_find_entry;
+decltype(host_dir) __real_host_dir;
+decltype(host_real) __real_host_real;
+decltype(host_cwd) __real_host_cwd;
+decltype(host_nap) __real_host_nap;
 }
 
 namespace {
@@ -618,11 +621,11 @@ int __wrap_host_try_replace(const char *p)
     return __real_host_try_replace(p);
 }
 
-int __wrap_host_room(const char *p, int64_t *avail, uint64_t *fs)
+int __wrap_host_room(const char *p, int64_t *avail, uint64_t *fs, int64_t *block)
 {
     if (int e = failing("host_room", p))
         return fails(e);
-    return __real_host_room(p, avail, fs);
+    return __real_host_room(p, avail, fs, block);
 }
 
 int __wrap_host_trylock(int h)
@@ -640,10 +643,8 @@ void __wrap_host_unlock(int h)
 
 int __wrap_host_is(int h, const char *p)
 {
-    if (int e = failing("host_is", p)) {
-        errno = e;
-        return 0;
-    }
+    if (int e = failing("host_is", p))
+        return fails(e);
     return __real_host_is(h, p);
 }
 
@@ -686,3 +687,67 @@ void __wrap_host_nap(int ms)
 }
 
 }  // extern "C"
+
+// Each shim of the type of the call it stands for.
+static_assert(std::is_same<decltype(__wrap_host_open_read), decltype(host_open_read)>::value,
+              "host_open_read");
+static_assert(std::is_same<decltype(__wrap_host_open_write), decltype(host_open_write)>::value,
+              "host_open_write");
+static_assert(std::is_same<decltype(__wrap_host_open_new), decltype(host_open_new)>::value,
+              "host_open_new");
+static_assert(std::is_same<decltype(__wrap_host_open_plain), decltype(host_open_plain)>::value,
+              "host_open_plain");
+static_assert(std::is_same<decltype(__wrap_host_open_append), decltype(host_open_append)>::value,
+              "host_open_append");
+static_assert(std::is_same<decltype(__wrap_host_open_lock), decltype(host_open_lock)>::value,
+              "host_open_lock");
+static_assert(std::is_same<decltype(__wrap_host_open_beside), decltype(host_open_beside)>::value,
+              "host_open_beside");
+static_assert(std::is_same<decltype(__wrap_host_open_image), decltype(host_open_image)>::value,
+              "host_open_image");
+static_assert(std::is_same<decltype(__wrap_host_pread), decltype(host_pread)>::value, "host_pread");
+static_assert(std::is_same<decltype(__wrap_host_pwrite), decltype(host_pwrite)>::value,
+              "host_pwrite");
+static_assert(std::is_same<decltype(__wrap_host_lock_image), decltype(host_lock_image)>::value,
+              "host_lock_image");
+static_assert(std::is_same<decltype(__wrap_host_close), decltype(host_close)>::value, "host_close");
+static_assert(std::is_same<decltype(__wrap_host_read), decltype(host_read)>::value, "host_read");
+static_assert(std::is_same<decltype(__wrap_host_write), decltype(host_write)>::value, "host_write");
+static_assert(std::is_same<decltype(__wrap_host_kcopy), decltype(host_kcopy)>::value, "host_kcopy");
+static_assert(std::is_same<decltype(__wrap_host_sync), decltype(host_sync)>::value, "host_sync");
+static_assert(std::is_same<decltype(__wrap_host_writeback), decltype(host_writeback)>::value,
+              "host_writeback");
+static_assert(std::is_same<decltype(__wrap_host_size), decltype(host_size)>::value, "host_size");
+static_assert(std::is_same<decltype(__wrap_host_plain), decltype(host_plain)>::value, "host_plain");
+static_assert(std::is_same<decltype(__wrap_host_syncdir), decltype(host_syncdir)>::value,
+              "host_syncdir");
+static_assert(std::is_same<decltype(__wrap_host_kind), decltype(host_kind)>::value, "host_kind");
+static_assert(std::is_same<decltype(__wrap_host_mkdir), decltype(host_mkdir)>::value, "host_mkdir");
+static_assert(std::is_same<decltype(__wrap_host_remove), decltype(host_remove)>::value,
+              "host_remove");
+static_assert(std::is_same<decltype(__wrap_host_same), decltype(host_same)>::value, "host_same");
+static_assert(std::is_same<decltype(__wrap_host_can_add), decltype(host_can_add)>::value,
+              "host_can_add");
+static_assert(std::is_same<decltype(__wrap_host_rmdir), decltype(host_rmdir)>::value, "host_rmdir");
+static_assert(std::is_same<decltype(__wrap_host_entries), decltype(host_entries)>::value,
+              "host_entries");
+static_assert(std::is_same<decltype(__wrap_host_rename_over), decltype(host_rename_over)>::value,
+              "host_rename_over");
+static_assert(std::is_same<decltype(__wrap_host_rename_new), decltype(host_rename_new)>::value,
+              "host_rename_new");
+static_assert(std::is_same<decltype(__wrap_host_try_write), decltype(host_try_write)>::value,
+              "host_try_write");
+static_assert(std::is_same<decltype(__wrap_host_try_replace), decltype(host_try_replace)>::value,
+              "host_try_replace");
+static_assert(std::is_same<decltype(__wrap_host_room), decltype(host_room)>::value, "host_room");
+static_assert(std::is_same<decltype(__wrap_host_trylock), decltype(host_trylock)>::value,
+              "host_trylock");
+static_assert(std::is_same<decltype(__wrap_host_unlock), decltype(host_unlock)>::value,
+              "host_unlock");
+static_assert(std::is_same<decltype(__wrap_host_is), decltype(host_is)>::value, "host_is");
+static_assert(std::is_same<decltype(__wrap_host_find_entry), decltype(host_find_entry)>::value,
+              "host_find_entry");
+static_assert(std::is_same<decltype(__wrap_host_dir), decltype(host_dir)>::value, "host_dir");
+static_assert(std::is_same<decltype(__wrap_host_real), decltype(host_real)>::value, "host_real");
+static_assert(std::is_same<decltype(__wrap_host_cwd), decltype(host_cwd)>::value, "host_cwd");
+static_assert(std::is_same<decltype(__wrap_host_nap), decltype(host_nap)>::value, "host_nap");

@@ -988,7 +988,9 @@ void host_unlock(int h)
 int host_is(int h, const char *p)
 {
     handle *k = get(h);
-    return k && find(p) == k->node;
+    if (!k)
+        return -1;
+    return find(p) == k->node;
 }
 
 int host_rename_new(const char *from, const char *to)

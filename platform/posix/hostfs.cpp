@@ -373,8 +373,13 @@ int64_t host_kcopy(int to, int from, int64_t n)
 int host_kind(const char *p)
 {
     struct stat st;
+    // A name that leads nowhere is nothing; a failing look (EIO) cannot
+    // tell what stands there.
     if (stat(p, &st) != 0)
-        return HOST_NONE;
+        return errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == ELOOP ||
+                       errno == ENAMETOOLONG
+                   ? HOST_NONE
+                   : HOST_OTHER;
     return S_ISREG(st.st_mode) ? HOST_FILE : S_ISDIR(st.st_mode) ? HOST_DIR : HOST_OTHER;
 }
 
@@ -545,7 +550,11 @@ void host_unlock(int h)
 int host_is(int h, const char *p)
 {
     struct stat a, b;
-    return fstat(h, &a) == 0 && lstat(p, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (fstat(h, &a) != 0)
+        return -1;
+    if (lstat(p, &b) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int host_rename_new(const char *from, const char *to)

@@ -942,12 +942,21 @@ int host_is(int h, const char *p)
 {
     wpath w;
     BY_HANDLE_FILE_INFORMATION a, b;
-    if (to_wide(p, w) < 0 || !GetFileInformationByHandle(get(h), &a))
-        return 0;
+    if (to_wide(p, w) < 0)
+        return -1;
+    if (!GetFileInformationByHandle(get(h), &a))
+        return fail();
     HANDLE f = CreateFileW(w, 0, share_all, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return 0;
+    if (f == INVALID_HANDLE_VALUE) {
+        // Nothing under the name, or a file removed while a handle still
+        // holds it, whose name goes with that handle.
+        DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_ACCESS_DENIED ||
+            e == ERROR_DELETE_PENDING)
+            return 0;
+        return fail();
+    }
     BOOL ok = GetFileInformationByHandle(f, &b);
     CloseHandle(f);
     return ok && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
