@@ -70,6 +70,7 @@ int nwarn;
 char dbx_warning[HOST_PATH * 2 + 400];
 char dbx_file[HOST_PATH];
 char dbx_line[LINE];
+int dbx_dropped;        // the line was taken out, not put in
 char saved[HOST_PATH];  // the file the answers went to, or empty
 // What dead runs had left and this one removed: the lines as they are
 // given, in UTF-8.
@@ -164,7 +165,7 @@ void what_was_done()
     if (dbx_file[0]) {
         add(l, "Changed the DOSBox configuration ");
         add_raw(dbx_file);
-        add(", putting in the line:\n");
+        add(dbx_dropped ? ", taking out the line:\n" : ", putting in the line:\n");
         add(l, "    ", dbx_line, "\n");
         add(l, "It takes effect the next time DOSBox starts.\n");
         any = 1;
@@ -354,8 +355,9 @@ void note_changed(const char *dospath, const char *line)
     rebuild();
 }
 
-void note_dosbox(const char *file, const char *line)
+void note_dosbox(const char *file, const char *line, int taken_out)
 {
+    dbx_dropped = taken_out;
     snprintf(dbx_file, sizeof dbx_file, "%s", file);
     snprintf(dbx_line, sizeof dbx_line, "%s", line);
     rebuild();

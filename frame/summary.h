@@ -42,8 +42,8 @@ void set_look(const dline *l);
 void set_look_end(const char *apath);
 
 // The DOSBox configuration `file` (its host name) got `line` (DOS text)
-// in its [autoexec] section.
-void note_dosbox(const char *file, const char *line);
+// in its [autoexec] section, or with `taken_out` lost it.
+void note_dosbox(const char *file, const char *line, int taken_out = 0);
 
 // A warning about the DOSBox configuration, in UTF-8 (it names host
 // files as they are), given after the others.

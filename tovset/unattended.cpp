@@ -543,9 +543,15 @@ int run_unattended(const options *o)
     give(af);
     no_user = 0;
     // What a dry run lists is its whole result, and a script reads the
-    // lines of a real one: lines that could not be written fail the run.
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        say(stderr, "tovset: write error on standard output\n");
+    // lines of a real one: lines that could not be written fail the run. A
+    // reader that went away early (a pipe into head) wanted no more of
+    // them: the run, done by now, ends as it would have, quietly.
+    int out = say_out_failed();
+    if (out == EPIPE) {
+        log_note("Standard output was closed by its reader before the run ended.", nullptr, nullptr,
+                 "");
+    } else if (out) {
+        sayf(stderr, "tovset: write error on standard output (%s)\n", strerror(out));
         return 1;
     }
     return failed ? 1 : status;

@@ -75,6 +75,7 @@ struct tally {
     int lines_kept;
     int no_disk;  // a copy kept for want of the disk's file
     int link;     // the install directory is a link, which stays
+    int running;  // the running installer's copy was kept
 };
 tally t;
 
@@ -414,6 +415,7 @@ int remove_file(const char *name, const char *disk, const char *text, int dry, i
             kept(full, w);
             note_kept(full, w);
             t.files_kept++;
+            t.running = 1;
             give(full);
             return 0;
         }
@@ -527,8 +529,12 @@ int remove_installed(const answers *a, int dry)
             t.found = 1;
             if (dry)
                 dosbox_list(a->buf, 0);
-            else
+            else {
+                log_host_step("Change", dosbox_conf());
                 dosbox_set(dosbox_conf(), a->buf, 0);
+                log_done();
+                note_dosbox(dosbox_conf(), a->buf, 1);
+            }
         } else if (a->dosbox == 'Y') {
             t.lines++;
             if (!dosbox_conf()) {
@@ -578,7 +584,14 @@ int remove_installed(const answers *a, int dry)
             t.link = 1;
             t.found = 1;
         } else if (left != 0) {
-            kept(path, "other files are in it");
+            // The running installer's copy alone is no file of the user's.
+            const char *why = t.running && left == 1
+                                  ? "the running installer TOVSET.EXE is still in it; remove it "
+                                    "once TOVSET has ended"
+                                  : "other files are in it";
+            kept(path, why);
+            if (!dry)
+                note_kept(path, why);
         } else if (dry) {
             remove_row("Remove directory", path, 1);
             t.found = 1;

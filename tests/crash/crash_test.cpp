@@ -485,7 +485,8 @@ TEST_F(crash, a_removal_reported_done_stays_done)
     tovset_options(&opt);
     fresh_run();
     drv_start("/disk");
-    hl_keys("\r\r\r\r\r\r\r\ry\r");
+    // The space lets the list go on from its pause on the last row.
+    hl_keys("\r\r\r\r\r\r\r\r y\r");
     done.clear();
     seen.clear();
     mem_onop(watch);

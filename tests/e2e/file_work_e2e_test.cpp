@@ -219,8 +219,7 @@ TEST(e2e_file_work, a_break_in_the_rewrite_of_every_run_waits_until_the_file_is_
                 pane p;
                 ASSERT_TRUE(start_at_drive_question(&s, r, &p));
                 answer_defaults(&s);
-                ASSERT_TRUE(e2e_wait_text(&s, "Shall I remove TOVIK as listed above", &p))
-                    << pane_dump(p);
+                ASSERT_TRUE(wait_removal_question(&s, &p)) << pane_dump(p);
                 e2e_type(&s, "y");
             } else {
                 r.args = {"--answers", ans};
