@@ -604,6 +604,16 @@ int remove_installed(const answers *a, int dry)
             note_rmdir(path);
             t.found = 1;
         }
+    } else if (dexists(path)) {
+        // Something stands there that cannot be looked into as a directory
+        // (a file, or one the system cannot look at now): whatever of the
+        // installation is in it stays, and the removal says it is not whole.
+        const char *why = "it cannot be looked into as a directory";
+        kept(path, why);
+        if (!dry)
+            note_kept(path, why);
+        t.files_kept = PRODUCTS + 1;
+        t.found = 1;
     }
 
     if (!t.found)

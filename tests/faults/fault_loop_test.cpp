@@ -138,32 +138,41 @@ struct road {
     bool dosbox;             // the drives from a DOSBox configuration
 };
 
-void map_for(const road &r)
+int map_for(const road &r)
 {
     drivemap_reset();
     if (!r.dosbox) {
         map_plain();
-        return;
+        return 0;
     }
     drive_args d = {};
     d.dosbox = "/D/dosbox.conf";
     d.dir['D' - 'A'] = "/D";
-    map_drives(&d);
+    int st = map_drives(&d);
     drv_start("/disk");
+    return st;
 }
 
 outcome run(const road &r)
 {
     fresh_run();
-    map_for(r);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    // The drives as the command line maps them, before the run: a
+    // configuration that cannot be read ends it there.
+    if (map_for(r) != 0) {
+        outcome o;
+        o.status = 2;
+        o.said = testing::internal::GetCapturedStdout();
+        o.said += testing::internal::GetCapturedStderr();
+        return o;
+    }
     opt = {};
     opt.uninstall = r.uninstall;
     opt.dry_run = r.dry_run;
     opt.save_answers = r.save;
     if (r.log)
         log_open(r.log);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
     int st;
     hook_calls(on_call);
     reads_seen = hl_reads();
@@ -232,8 +241,8 @@ const road roads[] = {
      false},
     {"answers with create = yes", no_text_files, false, nullptr, "create = yes\n", 0, 0, nullptr,
      nullptr, false},
-    {"interactive removal", installed, true, "\r\r\r\r\r\r\r\ry\r", nullptr, 1, 0, nullptr, nullptr,
-     false},
+    {"interactive removal", installed, true, "\r\r\r\r\r\r\r\r y\r", nullptr, 1, 0, nullptr,
+     nullptr, false},
     {"unattended removal", installed, false, nullptr, "", 1, 0, nullptr, nullptr, false},
     {"dry run", plain_world, false, nullptr, "", 0, 1, nullptr, nullptr, false},
     {"the DOSBox edit", with_conf, false, nullptr, "dosbox_autoexec = yes\n", 0, 0, nullptr,
@@ -340,7 +349,9 @@ std::string check(const road &r, const files &before, const files &after_clean, 
             covered.insert(t);
             continue;
         }
-        return std::string(t) + " is neither old nor new (" + std::to_string(v.size()) + " bytes)";
+        return std::string(t) + " is neither old nor new (" + std::to_string(v.size()) +
+               " bytes, not " + std::to_string(old.size()) + " or " + std::to_string(neu.size()) +
+               ")";
     }
     for (const auto &f : now) {
         const std::string &p = f.first;
@@ -380,10 +391,13 @@ std::string check(const road &r, const files &before, const files &after_clean, 
     }
     // A run that says nothing went wrong did all the clean run did.
     if (fault_struck && !said_error(o.said) && o.status == 0 &&
-        o.said.find("warning") == std::string::npos) {
+        o.said.find("arning") == std::string::npos) {
         for (const auto &f : after_clean)
             if (f.first != "/d/run.log" && value(now, f.first) != f.second)
                 return "a quiet end with " + f.first + " not done";
+        for (const auto &f : now)
+            if (f.first != "/d/run.log" && f.first != "/d/run.ans" && !after_clean.count(f.first))
+                return "a quiet end with " + f.first + " still there";
     }
     return "";
 }
@@ -488,6 +502,8 @@ TEST_F(fault_loop, every_call_of_every_road_fails_in_turn)
         ASSERT_TRUE(clean.status == 0 || clean.status == HL_RETURNED)
             << r.name << ": " << clean.said;
         const files after_clean = mem_files();
+        // A road that changed nothing would test nothing.
+        ASSERT_TRUE(r.dry_run || after_clean != before) << r.name << ": " << clean.said;
         const std::vector<std::string> calls = trace;
 
         std::map<std::string, std::vector<long>> at;  // call and path: its indexes
@@ -551,7 +567,7 @@ TEST_F(fault_loop, every_call_of_every_road_fails_in_turn)
                                      !said_error(next.said))
                                 bad = "the next run ends silently";
                             else if (!said_error(next.said) &&
-                                     next.said.find("warning") == std::string::npos &&
+                                     next.said.find("arning") == std::string::npos &&
                                      !same_but_kept_copy(mem_files(), after_clean))
                                 bad = "the next run neither completes nor says why";
                             if (!bad.empty())
