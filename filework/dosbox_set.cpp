@@ -78,7 +78,7 @@ held open_held(const char *file, char *shown)
             break;
         // Waited for as long as another run holds it; -1: a file system
         // without locks, and the edit goes on without one.
-        int t = lock_wait(c.lk, shown);
+        int t = lock_wait(c.lk, shown, 0);
         int same = t == 0 ? host_is(c.lk, c.real) : 1;
         if (same == 0) {
             dlock_close(c.lk);

@@ -66,9 +66,9 @@ namespace {
 enum { FILES = 32 };
 
 // How a file was opened: to read from its start, to be written whole
-// (emptied or made), made new, an existing one, or for anything else (a
-// lock, an append).
-enum { READ, WRITE, NEW, PLAIN, OTHER };
+// (emptied or made), made new, an existing one, a disk image, or for
+// anything else (a lock, an append).
+enum { READ, WRITE, NEW, PLAIN, IMAGE, OTHER };
 
 struct file {
     int used;
@@ -403,29 +403,6 @@ int __wrap_host_open_beside(const char *p, char *out, size_t n)
     return opened(h, h >= 0 ? out : p, NEW);
 }
 
-int __wrap_host_open_image(const char *p, int wr)
-{
-    if (int e = failing("host_open_image", p))
-        return fails(e);
-    return opened(__real_host_open_image(p, wr), p, OTHER);
-}
-
-int64_t __wrap_host_pread(int h, void *buf, int64_t n, int64_t off)
-{
-    if (int e = failing_h("host_pread", h))
-        return fails(e);
-    return __real_host_pread(h, buf, n, off);
-}
-
-int64_t __wrap_host_pwrite(int h, const void *buf, int64_t n, int64_t off)
-{
-    if (int e = failing_h("host_pwrite", h)) {
-        errno = e;
-        return 0;
-    }
-    return __real_host_pwrite(h, buf, n, off);
-}
-
 int __wrap_host_lock_image(int h)
 {
     if (int e = failing_h("host_lock_image", h))
@@ -468,6 +445,45 @@ int64_t __wrap_host_write(int h, const void *buf, int64_t n)
     spent(&wfault, p, w);
     put_in(h, w);
     // A full disk takes what fits, then says so.
+    if (w == k && k < n)
+        errno = ENOSPC;
+    return w;
+}
+
+int __wrap_host_open_image(const char *p, int wr)
+{
+    if (int e = failing("host_open_image", p))
+        return fails(e);
+    return opened(__real_host_open_image(p, wr), p, IMAGE);
+}
+
+// An image's reads and writes at positions meet the faults of its name as
+// a file's do.
+int64_t __wrap_host_pread(int h, void *buf, int64_t n, int64_t off)
+{
+    const char *p = path_of(h);
+    if (int e = failing("host_pread", p))
+        return fails(e);
+    int64_t k = allowed(&rfault, p, n, EIO);
+    if (k == 0 && n > 0)
+        return -1;
+    int64_t r = __real_host_pread(h, buf, k, off);
+    spent(&rfault, p, r);
+    if (r == k && k < n)
+        errno = EIO;  // short: the image's reader takes it as a bad sector
+    return r;
+}
+
+int64_t __wrap_host_pwrite(int h, const void *buf, int64_t n, int64_t off)
+{
+    const char *p = path_of(h);
+    if (int e = failing("host_pwrite", p)) {
+        errno = e;
+        return 0;
+    }
+    int64_t k = allowed(&wfault, p, n, ENOSPC);
+    int64_t w = k > 0 ? __real_host_pwrite(h, buf, k, off) : 0;
+    spent(&wfault, p, w);
     if (w == k && k < n)
         errno = ENOSPC;
     return w;
