@@ -17,6 +17,7 @@
 #include "platform/files/heap.h"
 #include "platform/hostfs.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/stops.h"
 #include "tovset/actions.h"
 #include "tovset/checks.h"
 #include "tovset/dosbox_ask.h"
@@ -167,7 +168,9 @@ void check_work_dir()
         int held = dlock_try(h);
         dlock_close(h);
         if (held == 1) {
+            // a wait like any other: a break ends it
             host_nap(PROBE_NAP_MS);
+            stop_wait_point();
             continue;
         }
         if (dremove(probe) != 0) {
