@@ -45,7 +45,6 @@ const char lsp[] = "/c/acadr13/common/support/acad.lsp";
 const char conf[] = "/d/dosbox.conf";
 const char work[] = "/disk/tovik.tmp";
 const char record[] = "/disk/toviktmp.rec";
-const char inst[] = "/c/ruvcad/";
 
 // ---- the runs ----
 
