@@ -243,7 +243,7 @@ dfile *dopen(const char *path, const char *mode)
         }
         *flag = 1;
     }
-    if ((bin && text) || (excl && (plain || mode[0] != 'w'))) {
+    if ((bin && text) || ((excl || plain) && mode[0] != 'w') || (excl && plain)) {
         errno = EINVAL;
         return nullptr;
     }
