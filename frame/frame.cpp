@@ -129,6 +129,7 @@ void er_exit(const char *erm, int err)
         }
         con_end(1);
     }
+    kbd_last_begin();
     set_colors(FIELD_FG, FIELD_BG);
     _outtext("\n\n");
     _outtext(erm);

@@ -183,6 +183,7 @@ void tovset_main()
         summary_end(END_DONE, nullptr);
     }
 
+    kbd_last_begin();
     _outtext(done);
     scr_paged(nullptr);
     kbd_last_key();

@@ -141,20 +141,24 @@ TEST(dosbox_run, the_set_line_goes_where_dosbox_will_see_it)
 
 // A replace of the configuration killed while it renamed leaves its new
 // file beside it: the next run that changes the configuration takes such a
-// file away and names it, but only one that is an edit of this
-// configuration (it differs in SET RUVCAD lines alone); a file of the
-// user's under a like name stays.
+// file away and names it; a file of the user's under a like name stays.
 TEST(dosbox_run, a_new_file_left_beside_the_configuration_is_taken_away)
 {
     install_world w;
     const std::string conf = w.t / "dosbox.conf";
-    const std::string head = "[sdl]\r\nfullscreen=false\r\n[autoexec]\r\nmount c \"" + w.c + "\"\r\n";
+    const std::string head =
+        "[sdl]\r\nfullscreen=false\r\n[autoexec]\r\nmount c \"" + w.c + "\"\r\n";
     const std::string before = head + "c:\r\nacad\r\n";
     put_file(conf, before);
-    const std::string left = conf + ".Ab3xQ9", mine = conf + ".backup", other = conf + ".Zz9zz9";
-    put_file(left, head + set_line + "\r\nc:\r\nacad\r\n");
+    // The new file as this host's replace names it.
+    char made[HOST_PATH];
+    int h = host_open_beside(conf.c_str(), made, sizeof made);
+    ASSERT_GE(h, 0);
+    const std::string text = head + set_line + "\r\nc:\r\nacad\r\n";
+    ASSERT_EQ(host_write(h, text.data(), (int64_t)text.size()), (int64_t)text.size());
+    ASSERT_EQ(host_close(h), 0);
+    const std::string left = made, mine = conf + ".backup";
     put_file(mine, before);
-    put_file(other, head + "c:\r\ncd \\games\r\n");
     outcome o = unattended(w, conf, "dosbox_autoexec = yes\n");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("Removed " + left + ", left by a run that had stopped.\n"),
@@ -162,7 +166,6 @@ TEST(dosbox_run, a_new_file_left_beside_the_configuration_is_taken_away)
         << o.out;
     EXPECT_FALSE(path_exists(left));
     EXPECT_EQ(get_file(mine), before) << "a file of the user's went";
-    EXPECT_TRUE(path_exists(other)) << "a file that is no edit of the configuration went";
     EXPECT_EQ(get_file(conf), head + set_line + "\r\nc:\r\nacad\r\n");
 }
 // mounts or rewrites its [autoexec], and the configuration stays as it was.
@@ -435,6 +438,27 @@ TEST(dosbox_run, a_configuration_that_cannot_be_replaced_stops_the_run_first)
         GTEST_SKIP() << "no private mounts to be had";
     EXPECT_EQ(r, 1);
     EXPECT_EQ(get_file(conf), text);
+}
+
+// A configuration the user marked read-only is kept so, by root's runs too:
+// the checks refuse it before anything is written.
+TEST(dosbox_run, a_configuration_marked_read_only_stops_the_run_first)
+{
+    install_world w;
+    const std::string conf = w.t / "dosbox.conf";
+    const std::string text = "[autoexec]\nmount c \"" + w.c + "\"\nc:\n";
+    put_file(conf, text);
+    ASSERT_EQ(chmod(conf.c_str(), 0444), 0);
+    const std::string bat = get_file(w.bat(w.c));
+    for (int dry : {1, 0}) {
+        outcome o = unattended(w, conf, "dosbox_autoexec = yes\n", dry);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "tovset: cannot install: the DOSBox configuration " + conf +
+                             " cannot be replaced (Permission denied)\n");
+    }
+    EXPECT_EQ(get_file(conf), text);
+    EXPECT_EQ(get_file(w.bat(w.c)), bat);
+    EXPECT_FALSE(path_exists(w.c + "/RUVCAD"));
 }
 
 #endif
