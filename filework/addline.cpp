@@ -270,6 +270,16 @@ int take_slot(edit *e, int *found)
                 drop_left(record, e->rname);
             stop(e, CANNOT_READ, e->rname);
         }
+        if (!made && e->lockfile > 0) {
+            // Without locks a run that has not the lock file yet makes
+            // the record for a moment before it finds there are none:
+            // one that goes at once was such a run's, no dead run's.
+            host_nap(100);
+            if (!dexists(record)) {
+                dlock_close(h);
+                continue;
+            }
+        }
         e->slot = h;
         e->locks = r == 0 || e->lockfile > 0;
         *found = !made;
@@ -401,8 +411,11 @@ void take_turn(edit *e)
         if (!err && found) {
             // A record alone: the run that made it died before its
             // TOVIK.TMP was whole, or after it was gone.
-            if (dremove(record) == 0) {
-                note_leftover(e->rname);
+            int gone = dremove(record) == 0;
+            if (gone || errno == ENOENT) {
+                // (one gone meanwhile was another run's, gone with it)
+                if (gone)
+                    note_leftover(e->rname);
                 let_go(e);
                 continue;
             }

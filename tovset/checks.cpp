@@ -185,7 +185,9 @@ void check_work_dir()
         }
         int held = dlock_try(h);
         dlock_close(h);
-        if (held == 1) {
+        // Another run's, held; or, where there are no locks to tell, one
+        // that may be another run's for a moment yet.
+        if (held == 1 || (held < 0 && tries < PROBE_TRIES / 2)) {
             // a wait like any other: a break ends it
             host_nap(PROBE_NAP_MS);
             stop_wait_point();
@@ -193,6 +195,8 @@ void check_work_dir()
         }
         if (dremove(probe) != 0) {
             e = errno;
+            if (e == ENOENT)
+                continue;  // gone meanwhile
             break;
         }
         note_leftover(full);
