@@ -270,6 +270,16 @@ int take_slot(edit *e, int *found)
                 drop_left(record, e->rname);
             stop(e, CANNOT_READ, e->rname);
         }
+        if (r == 0) {
+            // Locks here: a lock file a stopped run left when they failed
+            // it is nobody's turn.
+            char lk[NAME_BUF], shown[NAME_BUF];
+            work_path("toviktmp.lck", lk, sizeof lk);
+            if (dexists(lk)) {
+                full_of(lk, shown);
+                lockfile_clear(lk, shown);
+            }
+        }
         if (!made && e->lockfile > 0) {
             // Without locks a run that has not the lock file yet makes
             // the record for a moment before it finds there are none:
@@ -648,6 +658,7 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
         mem_err();
     e->fname = fname;
     marker_forget();
+    lockfile_forget();
     e->lockfile = 0;
     e->user = e->slot = -1;
     e->locks = 0;

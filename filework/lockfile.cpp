@@ -91,7 +91,9 @@ int lockfile_take(const char *path, const char *shown, char *who, size_t n)
         char machine[200];
         long other = 0;
         int known = owner_of(path, machine, sizeof machine, &other);
-        if (known && strcmp(machine, me) == 0 && other != pid && host_alive(other) == 0) {
+        // (this very process's, which this run does not hold, is one too:
+        // an earlier run in the same process that was stopped)
+        if (known && strcmp(machine, me) == 0 && (other == pid || host_alive(other) == 0)) {
             // A run of this machine that is gone: nobody's turn.
             if (dremove(path) == 0) {
                 note_leftover(shown);
@@ -115,6 +117,24 @@ int lockfile_take(const char *path, const char *shown, char *who, size_t n)
         host_nap(TRY_MS);
         stop_wait_point();
     }
+}
+
+void lockfile_clear(const char *path, const char *shown)
+{
+    char me[200], machine[200];
+    long other = 0;
+    if (held[0] || host_machine(me, sizeof me) != 0 ||
+        !owner_of(path, machine, sizeof machine, &other) || strcmp(machine, me) != 0)
+        return;
+    if ((other == host_pid() || host_alive(other) == 0) && dremove(path) == 0) {
+        dsyncdir(path);
+        note_leftover(shown);
+    }
+}
+
+void lockfile_forget()
+{
+    held[0] = 0;
 }
 
 void lockfile_drop()

@@ -17,7 +17,13 @@ enum { LOCKFILE_HELD, LOCKFILE_NONE, LOCKFILE_FOREIGN };
 // LOCKFILE_FOREIGN when another machine's run held it through the whole
 // wait, its machine's name in `who` (n bytes).
 int lockfile_take(const char *path, const char *shown, char *who, size_t n);
+// Where there are locks after all: a lock file at `path` that a run of
+// this machine which is gone left is taken away, and named.
+void lockfile_clear(const char *path, const char *shown);
 // The lock file taken let go: removed, on the disk too.
 void lockfile_drop();
+// None held by this edit: its start (a run stopped before it let its own
+// go leaves it for the next to judge).
+void lockfile_forget();
 
 #endif
