@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/fat/fat.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
 #include "platform/files/dosfile.h"
@@ -13,6 +14,7 @@
 #include "platform/files/dosname.h"
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
+#include "platform/files/dosvol.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
@@ -65,10 +67,7 @@ void failure(const char *reason, const char *fatal, const char *sys)
 // opens it.
 void check_rewrite(const char *dosname)
 {
-    char host[HOST_PATH];
-    if (dos_host(dosname, host, sizeof host) != 0 || host_kind(host) == HOST_NONE)
-        return;
-    if (host_try_write(host) == 0)
+    if (!dexists(dosname) || dtry_write(dosname) == 0)
         return;
     const char *sys = strerror(errno);
     char reason[REASON], fatal[REASON];
@@ -269,6 +268,117 @@ void want(const char *at, int64_t n)
         want_room(host, at, n);
 }
 
+// Inside a disk image room is counted in the volume's free clusters, as
+// the run takes and frees them: a file written there goes into clusters
+// of its own beside the old ones, which are freed only once it is in
+// place, so the most the run holds at once is what must be free.
+struct image_room {
+    int64_t held, peak;  // clusters, from the run's start
+};
+image_room image_rooms[26];
+
+fatvol *volume_of(const char *dospath, char *letter)
+{
+    static dos_place p;
+    if (dos_place_of(dospath, &p, 0) < 0 || p.kind != DRV_IMAGE)
+        return nullptr;
+    *letter = p.letter;
+    return dvol_of(p.letter);
+}
+
+// A file of `bytes` written inside an image, in place of one of `old`
+// bytes (0: a new file).
+void want_inside(const char *dospath, int64_t bytes, int64_t old)
+{
+    char letter;
+    fatvol *v = volume_of(dospath, &letter);
+    if (!v)
+        return;
+    int64_t add = fat_clusters(v, bytes), gone = fat_clusters(v, old);
+    image_room &r = image_rooms[letter - 'A'];
+    if (r.held + add > r.peak)
+        r.peak = r.held + add;
+    r.held += add - gone;
+}
+
+// The root of a FAT12 or FAT16 volume is of a fixed size.
+void root_full(char letter)
+{
+    char reason[REASON], fatal[REASON];
+    snprintf(reason, sizeof reason, "the root directory of %c: is full", letter);
+    snprintf(fatal, sizeof fatal, "Error - the root directory of %c: is full, TOVSET cancelled.",
+             letter);
+    failure(reason, fatal, strerror(ENOSPC));
+}
+
+// The directories the run makes inside an image, level by level, down to
+// `dir`, which then takes `entries` new entries: each new one a cluster
+// of its own (more when its entries need them), and the one it goes into
+// as much as it must grow by.
+void want_dirs_inside(const char *dir, int entries)
+{
+    char letter;
+    fatvol *v = volume_of(dir, &letter);
+    static dos_place p;
+    if (!v || dos_place_of(dir, &p, 0) < 0)
+        return;
+    char *end = p.path + strlen(p.path);
+    // The deepest level that is there already.
+    char *cut = end;
+    fatstat st;
+    for (;;) {
+        char keep = *cut;
+        *cut = 0;
+        int r = fat_stat(v, p.path, &st);
+        *cut = keep;
+        if (r == 0 && st.kind == HOST_DIR)
+            break;
+        while (cut > p.path && *--cut != '\\') {
+        }
+        if (cut == p.path)
+            break;  // the root, which is always there
+    }
+    int64_t need = 0, per = fat_cluster_bytes(v) / 32;
+    if (cut == end) {
+        need = fat_dir_need(v, p.path, entries);
+    } else {
+        char keep = *cut;
+        *cut = 0;
+        need = fat_dir_need(v, p.path, 1);
+        *cut = keep;
+        for (char *c = cut + 1; c <= end; c++)
+            if (c == end || *c == '\\')
+                need += c == end ? (2 + entries + per - 1) / per : 1;
+    }
+    if (need == FAT_ROOTFULL) {
+        root_full(letter);
+        return;
+    }
+    if (need > 0)
+        image_rooms[letter - 'A'].peak += need, image_rooms[letter - 'A'].held += need;
+}
+
+// Each image's room against its free clusters.
+void image_rooms_enough()
+{
+    for (int i = 0; i < 26; i++) {
+        fatvol *v = dvol_of((char)('A' + i));
+        const image_room &r = image_rooms[i];
+        if (!v || r.peak <= 0)
+            continue;
+        int64_t size = fat_cluster_bytes(v), free = fat_free(v);
+        if (r.peak * size <= free)
+            continue;
+        char reason[REASON], fatal[REASON];
+        snprintf(reason, sizeof reason,
+                 "not enough room on the disk of %c:\\: %lld bytes wanted, %lld free", 'A' + i,
+                 (long long)(r.peak * size), (long long)free);
+        snprintf(fatal, sizeof fatal,
+                 "Error - not enough room on the disk of %c:\\, TOVSET cancelled.", 'A' + i);
+        failure(reason, fatal, strerror(ENOSPC));
+    }
+}
+
 void want_host(const char *host_at, int64_t n)
 {
     want_room(host_at, "the DOSBox configuration's directory", n);
@@ -293,18 +403,27 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
                 int dbx)
 {
     nrooms = 0;
+    memset(image_rooms, 0, sizeof image_rooms);
     char place[ANS_BUF];
     install_place(place, sizeof place);
     if (!removing) {
+        if (dinside(path))
+            want_dirs_inside(path, PRODUCTS + 1);
         // Each copy, less what the file it replaces held.
         for (const char *f : product_file) {
             char *full = full_name(path, f);
-            want(place, size_or_0(f) - size_or_0(full));
+            if (dinside(full))
+                want_inside(full, size_or_0(f), size_or_0(full));
+            else
+                want(place, size_or_0(f) - size_or_0(full));
             give(full);
         }
         size_t n = lisp_text(ctname, tkname, nullptr, 0);
         char *full = full_name(path, "TOVIK.LSP");
-        want(place, (int64_t)n * 2 - size_or_0(full));
+        if (dinside(full))
+            want_inside(full, (int64_t)n * 2, size_or_0(full));
+        else
+            want(place, (int64_t)n * 2 - size_or_0(full));
         give(full);
     }
     // The work file holds one edited file at a time, whole.
@@ -315,6 +434,11 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
         if (!edited[i])
             continue;
         int64_t n = size_or_0(edited[i]) + (int64_t)strlen(line[i]) + 2;
+        if (dinside(edited[i])) {
+            // no work file there: the new copy beside the old one
+            want_inside(edited[i], n, size_or_0(edited[i]));
+            continue;
+        }
         if (n > work)
             work = n;
         if (!removing)
@@ -340,6 +464,7 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
             want_host(host, n + (int64_t)strlen(line_a) + 2);
         }
     }
+    image_rooms_enough();
     for (int i = 0; i < nrooms; i++) {
         const room &r = rooms[i];
         if (r.need <= r.avail)
@@ -378,7 +503,9 @@ int run_checks(const answers *a, int removal, int mode)
         check_rewrite(a->apath);
     if (edit_l)
         check_rewrite(a->lpath);
-    if (edit_a || edit_l) {
+    // An edit inside a disk image needs no work file.
+    int work = (edit_a && !dinside(a->apath)) || (edit_l && !dinside(a->lpath));
+    if (work) {
         check_leftover(work_dir);
         // A run given a work directory still finds what a run without
         // one left on the disk.
@@ -388,7 +515,7 @@ int run_checks(const answers *a, int removal, int mode)
     if (dbx)
         check_dosbox(dosbox_conf());
     check_room(a, edit_a, edit_l, line_a, line_l, dbx);
-    if (edit_a || edit_l)
+    if (work)
         check_work_dir();
     return failed;
 }

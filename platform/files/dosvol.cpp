@@ -1,0 +1,139 @@
+// The image drives' volumes, taken once and held for the run.
+#include "platform/files/dosvol.h"
+
+#include <errno.h>
+#include <stdio.h>
+
+#include "platform/fat/fat.h"
+#include "platform/files/drives.h"
+#include "platform/files/hostfs.h"
+
+namespace {
+
+struct volume {
+    int open;  // taken, or being taken: h and turn are handles or -1
+    fatvol *v;
+    int wr;    // opened for writing
+    int h;     // the image, locked as a whole
+    int turn;  // the runs' own lock on it
+};
+
+volume vols[26] = {};
+
+int slot(char letter)
+{
+    if (letter >= 'a' && letter <= 'z')
+        return letter - 'a';
+    if (letter >= 'A' && letter <= 'Z')
+        return letter - 'A';
+    return -1;
+}
+
+void drop(volume &d)
+{
+    if (d.v)
+        fat_unmount(d.v);
+    if (d.h >= 0) {
+        host_unlock(d.h);
+        host_close(d.h);
+    }
+    if (d.turn >= 0) {
+        host_unlock(d.turn);
+        host_close(d.turn);
+    }
+    d.v = nullptr;
+    d.h = d.turn = -1;
+    d.open = 0;
+}
+
+}  // namespace
+
+int dvol_take(char letter, char *why, size_t n)
+{
+    int i = slot(letter);
+    why[0] = 0;
+    if (i < 0 || drv_kind(letter) != DRV_IMAGE) {
+        errno = EINVAL;
+        return VOL_ERROR;
+    }
+    volume &d = vols[i];
+    if (d.v)
+        return VOL_OK;
+    d.open = 1;
+    d.h = d.turn = -1;
+    const char *image = drv_root(letter);
+    int wr = 1;
+    d.h = host_open_image(image, 1);
+    if (d.h < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        wr = 0;
+        d.h = host_open_image(image, 0);
+    }
+    if (d.h < 0) {
+        int e = errno;
+        drop(d);
+        errno = e;
+        return VOL_ERROR;
+    }
+    // The runs' turn first: whoever holds it also holds the image's lock,
+    // so the image's lock held without it is another program's.
+    d.turn = host_open_lock(image, 1);
+    int t = d.turn >= 0 ? host_trylock(d.turn) : -1;
+    if (t == 1) {
+        drop(d);
+        return VOL_TURN;
+    }
+    int l = wr ? host_lock_image(d.h) : -1;
+    if (l == 1) {
+        drop(d);
+        return VOL_BUSY;
+    }
+    // A file system without locks (or an image open for reading only) is
+    // worked on without, as a file there is.
+    int r = fat_mount(d.h, drv_part(letter), wr, &d.v, why, n);
+    if (r == 0 && fat_dirty(d.v))
+        r = FAT_DIRTY;
+    if (r == 0) {
+        d.wr = wr;
+        drv_set_part(letter, fat_partition(d.v));
+        return VOL_OK;
+    }
+    int e = errno;
+    drop(d);
+    errno = e;
+    switch (r) {
+    case FAT_FORMAT: return VOL_FORMAT;
+    case FAT_DAMAGED: return VOL_DAMAGED;
+    case FAT_DIRTY: return VOL_DIRTY;
+    default: return VOL_ERROR;
+    }
+}
+
+fatvol *dvol_of(char letter)
+{
+    int i = slot(letter);
+    return i >= 0 ? vols[i].v : nullptr;
+}
+
+int dvol_writable(char letter)
+{
+    int i = slot(letter);
+    return i >= 0 && vols[i].v && vols[i].wr;
+}
+
+void dvol_closeall()
+{
+    for (volume &d : vols)
+        if (d.open)
+            drop(d);
+}
+
+int dvol_errno(int r)
+{
+    switch (r) {
+    case FAT_DAMAGED: return EIO;
+    case FAT_DIRTY: return EROFS;
+    case FAT_ROOTFULL: return ENOSPC;
+    case FAT_FORMAT: return EINVAL;
+    default: return errno;
+    }
+}
