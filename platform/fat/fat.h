@@ -39,7 +39,9 @@
 // ENOTDIR, EISDIR, ENOTEMPTY, EACCES for a read-only entry, ENOSPC, EIO,
 // EINVAL for a name that is no 8.3 name), or one of the FAT_ codes below
 // with the reason in fat_why. A volume found damaged once stays refused:
-// every later write answers FAT_DAMAGED without touching the image.
+// every later write answers FAT_DAMAGED without touching the image. The
+// chains a mount has followed are remembered, so that a cluster met in
+// two of them is refused as a cross-link.
 #ifndef PLATFORM_FAT_FAT_H
 #define PLATFORM_FAT_FAT_H
 
@@ -67,9 +69,14 @@ enum { FAT_PART_FIRST = 0, FAT_PART_DOSBOX = -1 };
 // when it does not fit.
 int fat_split_name(const char *arg, char *path, size_t n, int *part);
 
-// Mount the volume of the image open at handle h (read and write unless
-// `wr` is 0), partition `part`. 0 with *out, or -1 (errno), FAT_FORMAT,
-// FAT_DAMAGED with the phrase in why (n bytes). Reads the boot sector,
+// How a volume is mounted: to be read only, or written too; and for the
+// crash-state tests, as a power cut left it: its FAT copies are not
+// compared at the mount but left to fat_check's relaxed rules.
+enum { FAT_READ = 0, FAT_WRITE = 1, FAT_AFTER_CUT = 2 };
+// Mount the volume of the image open at handle h (`wr` FAT_READ or
+// FAT_WRITE, with FAT_AFTER_CUT only in tests), partition `part`. 0 with
+// *out, or -1 (errno), FAT_FORMAT, FAT_DAMAGED with the phrase in why (n
+// bytes). Reads the boot sector,
 // the partition table and the whole of both FATs once (comparing them and
 // counting free clusters); memory stays small whatever the image's size.
 int fat_mount(int h, int part, int wr, fatvol **out, char *why, size_t n);
@@ -134,7 +141,7 @@ void fat_stamp(fatvol *v, unsigned date, unsigned time);
 fatfile *fat_open_read(fatvol *v, const char *path);
 int64_t fat_read(fatfile *f, void *buf, int64_t n);  // bytes, 0 at the end, -1 / FAT_DAMAGED
 int64_t fat_size(const fatfile *f);
-int fat_close(fatfile *f);  // a reader: 0
+int fat_close(fatfile *f);  // 0; a writer not committed is abandoned
 
 // How a file is opened for writing: made or replaced, only made (EEXIST
 // when anything stands under the name), only replaced (ENOENT when none).
@@ -147,7 +154,8 @@ fatfile *fat_open_write(fatvol *v, const char *path, int how);
 // The FAT_ code (or -1) of the last open that answered nullptr.
 int fat_error(const fatvol *v);
 // Bytes to the file's end, into free clusters: n, or less on a failure
-// (-1 with errno ENOSPC when no free cluster is left).
+// (-1 with errno ENOSPC when no free cluster is left, EFBIG past the 4 GiB
+// a FAT file can hold).
 int64_t fat_write(fatfile *f, const void *buf, int64_t n);
 // The new content in place of the old: data synced, the chain into both
 // FATs, synced, the one directory sector (first cluster, size, archive

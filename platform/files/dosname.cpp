@@ -9,33 +9,9 @@
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 
-namespace {
-
-// The small letters beyond ASCII that DOS put in capitals with their
-// accent kept, as the code page has those capitals too. DOS took the
-// accent off the others (a grave became A); a name keeps them here, so
-// that it stays the name the user typed.
-const unsigned char small_capital[][2] = {
-    {0x81, 0x9A},  // u umlaut
-    {0x82, 0x90},  // e acute
-    {0x84, 0x8E},  // a umlaut
-    {0x86, 0x8F},  // a ring
-    {0x87, 0x80},  // c cedilla
-    {0x91, 0x92},  // ae
-    {0x94, 0x99},  // o umlaut
-    {0xA4, 0xA5},  // n tilde
-};
-
-}  // namespace
-
 unsigned char dos_upper(unsigned char c)
 {
-    if (c >= 'a' && c <= 'z')
-        return (unsigned char)(c - 'a' + 'A');
-    for (const auto &p : small_capital)
-        if (p[0] == c)
-            return p[1];
-    return c;
+    return cp437_upper(c);
 }
 
 int dos_same(const char *a, const char *b)

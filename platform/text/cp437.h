@@ -30,4 +30,9 @@ int cp437_from_uni(unsigned long u);
 // codes are no part of a name or a line; from 128 its glyph. Its length.
 int cp437_utf8(unsigned char c, char *out);
 
+// The capital DOS gives code c, or c itself: the ASCII letters, and the
+// accented small letters whose capital the code page holds. How DOS
+// folds a name, in a directory on the host or in a disk image alike.
+unsigned char cp437_upper(unsigned char c);
+
 #endif

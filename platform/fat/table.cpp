@@ -1,0 +1,331 @@
+// The FAT: its entries of 12, 16 or 28 bits through a small cache of the
+// first FAT's sectors, every changed sector written into each FAT alike,
+// the free-cluster search that goes on where it stopped, FAT32's FSInfo
+// sector, and the chains checked as they are followed.
+#include "platform/fat/volume.h"
+
+#include <errno.h>
+#include <string.h>
+
+namespace {
+
+fatsec *sector(fatvol *v, int64_t s)
+{
+    fatsec *pick = nullptr;
+    for (fatsec &c : v->cache) {
+        if (c.sec == s) {
+            c.used = ++v->clock;
+            return &c;
+        }
+        if (!pick || c.sec < 0 || (pick->sec >= 0 && c.used < pick->used))
+            pick = &c;
+    }
+    if (pick->sec >= 0 && pick->dirty) {
+        // A changed sector goes out before its place is reused: it would
+        // have gone out at the flush of this same step anyway.
+        for (unsigned f = 0; f < v->nfats; f++)
+            if (vol_write(v, sec_off(v, v->reserved + (int64_t)f * v->fatsecs + pick->sec),
+                          pick->bytes.data(), v->bps) != 0)
+                return nullptr;
+        pick->dirty = 0;
+    }
+    pick->bytes.resize(v->bps);
+    pick->sec = -1;
+    if (vol_read(v, sec_off(v, v->reserved + s), pick->bytes.data(), v->bps) != 0)
+        return nullptr;
+    pick->sec = s;
+    pick->dirty = 0;
+    pick->used = ++v->clock;
+    return pick;
+}
+
+// Byte `off` of the first FAT, through the cache.
+int get_byte(fatvol *v, int64_t off, unsigned *b)
+{
+    fatsec *c = sector(v, off / v->bps);
+    if (!c)
+        return -1;
+    *b = c->bytes[(size_t)(off % v->bps)];
+    return 0;
+}
+
+int set_byte(fatvol *v, int64_t off, unsigned b)
+{
+    fatsec *c = sector(v, off / v->bps);
+    if (!c)
+        return -1;
+    c->bytes[(size_t)(off % v->bps)] = (unsigned char)b;
+    c->dirty = 1;
+    return 0;
+}
+
+uint32_t le32(const unsigned char *p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+void put32(unsigned char *p, uint32_t x)
+{
+    p[0] = (unsigned char)x;
+    p[1] = (unsigned char)(x >> 8);
+    p[2] = (unsigned char)(x >> 16);
+    p[3] = (unsigned char)(x >> 24);
+}
+
+// Entry e of a FAT held whole from entry `first` on in buf (its bytes
+// from that entry's own start): for the scan, which reads the FATs in
+// long runs past the cache.
+uint32_t entry_in(const fatvol *v, const unsigned char *buf, uint32_t e)
+{
+    if (v->bits == 32)
+        return le32(buf + 4 * (size_t)e) & 0x0FFFFFFF;
+    if (v->bits == 16)
+        return (uint32_t)buf[2 * (size_t)e] | (uint32_t)buf[2 * (size_t)e + 1] << 8;
+    size_t o = (size_t)e * 3 / 2;
+    uint32_t x = (uint32_t)buf[o] | (uint32_t)buf[o + 1] << 8;
+    return e & 1 ? x >> 4 : x & 0xFFF;
+}
+
+int write_fsinfo(fatvol *v)
+{
+    if (!v->fsinfo || !v->fsinfo_stale)
+        return 0;
+    unsigned char s[4096];
+    int64_t off = sec_off(v, v->fsinfo);
+    if (vol_read(v, off, s, v->bps) != 0)
+        return -1;
+    // A sector without the signatures is no FSInfo: it stays as it is.
+    if (le32(s) == 0x41615252 && le32(s + 484) == 0x61417272) {
+        put32(s + 488, v->nfree);
+        put32(s + 492, v->next);
+        if (vol_write(v, off, s, v->bps) != 0)
+            return -1;
+    }
+    v->fsinfo_stale = 0;
+    return 0;
+}
+
+}  // namespace
+
+uint32_t fat_eoc(const fatvol *v)
+{
+    return v->bits == 12 ? 0xFFF : v->bits == 16 ? 0xFFFF : 0x0FFFFFFF;
+}
+
+int is_eoc(const fatvol *v, uint32_t x)
+{
+    return x >= (fat_eoc(v) & ~7u);
+}
+
+int is_bad(const fatvol *v, uint32_t x)
+{
+    return x == (fat_eoc(v) & ~7u) - 1;
+}
+
+int tab_get(fatvol *v, uint32_t c, uint32_t *x)
+{
+    unsigned a, b;
+    if (v->bits == 12) {
+        int64_t o = (int64_t)c * 3 / 2;
+        if (get_byte(v, o, &a) || get_byte(v, o + 1, &b))
+            return -1;
+        uint32_t w = a | b << 8;
+        *x = c & 1 ? w >> 4 : w & 0xFFF;
+        return 0;
+    }
+    int64_t o = (int64_t)c * (v->bits / 8);
+    uint32_t w = 0;
+    for (int i = v->bits / 8 - 1; i >= 0; i--) {
+        if (get_byte(v, o + i, &a))
+            return -1;
+        w = w << 8 | a;
+    }
+    *x = v->bits == 32 ? w & 0x0FFFFFFF : w;
+    return 0;
+}
+
+int tab_set(fatvol *v, uint32_t c, uint32_t x)
+{
+    uint32_t old;
+    if (tab_get(v, c, &old))
+        return -1;
+    if (c >= 2 && (old == 0) != (x == 0)) {
+        v->nfree += x == 0 ? 1 : (uint32_t)-1;
+        v->fsinfo_stale = 1;
+    }
+    unsigned a, b;
+    if (v->bits == 12) {
+        int64_t o = (int64_t)c * 3 / 2;
+        if (get_byte(v, o, &a) || get_byte(v, o + 1, &b))
+            return -1;
+        if (c & 1) {
+            a = (a & 0x0F) | (x << 4 & 0xF0);
+            b = x >> 4 & 0xFF;
+        } else {
+            a = x & 0xFF;
+            b = (b & 0xF0) | (x >> 8 & 0x0F);
+        }
+        return set_byte(v, o, a) || set_byte(v, o + 1, b) ? -1 : 0;
+    }
+    int64_t o = (int64_t)c * (v->bits / 8);
+    if (v->bits == 32) {
+        // The top four bits are not the entry's: they stay as they are.
+        if (get_byte(v, o + 3, &a))
+            return -1;
+        x = (x & 0x0FFFFFFF) | (uint32_t)(a & 0xF0) << 24;
+    }
+    for (int i = 0; i < v->bits / 8; i++)
+        if (set_byte(v, o + i, x >> (8 * i) & 0xFF))
+            return -1;
+    return 0;
+}
+
+int tab_flush(fatvol *v)
+{
+    for (fatsec &c : v->cache) {
+        if (c.sec < 0 || !c.dirty)
+            continue;
+        for (unsigned f = 0; f < v->nfats; f++)
+            if (vol_write(v, sec_off(v, v->reserved + (int64_t)f * v->fatsecs + c.sec),
+                          c.bytes.data(), v->bps) != 0)
+                return -1;
+        c.dirty = 0;
+    }
+    return write_fsinfo(v);
+}
+
+int tab_scan(fatvol *v)
+{
+    // In runs of whole entries of every width (3 bytes hold two FAT12
+    // entries), each FAT's same bytes side by side.
+    const int64_t RUN = 3 * 4 * 4096;
+    int64_t need = ((int64_t)v->clusters + 2) * v->bits / 8 + (v->bits == 12 ? 1 : 0);
+    std::vector<unsigned char> a((size_t)RUN + 4), b((size_t)RUN + 4);
+    v->nfree = 0;
+    uint32_t first = 0, last = v->clusters + 1;
+    for (int64_t at = 0; at < need; at += RUN) {
+        int64_t k = need - at < RUN ? need - at : RUN;
+        memset(a.data(), 0, a.size());
+        if (vol_read(v, sec_off(v, v->reserved) + at, a.data(), k) != 0)
+            return -1;
+        for (unsigned f = 1; f < v->nfats && !v->after_cut; f++) {
+            if (vol_read(v, sec_off(v, v->reserved + (int64_t)f * v->fatsecs) + at, b.data(), k) !=
+                0)
+                return -1;
+            // FAT12's last byte may hold half an entry beyond the last.
+            int64_t cmp = v->bits == 12 && at + k == need ? k - 1 : k;
+            if (memcmp(a.data(), b.data(), (size_t)cmp) != 0) {
+                int64_t i = 0;
+                while (a[(size_t)i] == b[(size_t)i])
+                    i++;
+                return damage(v, "its two FATs differ (at cluster %lld)",
+                              (long long)((at + i) * 8 / v->bits));
+            }
+        }
+        uint32_t e0 = (uint32_t)(at * 8 / v->bits);
+        uint32_t ek = (uint32_t)((at + k) * 8 / v->bits);
+        for (uint32_t e = e0; e < ek && e <= last; e++) {
+            uint32_t x = entry_in(v, a.data(), e - e0);
+            if (e == 1) {
+                // The clean bit: FAT16's bit 15, FAT32's bit 27.
+                if (v->bits == 16 && !(x & 0x8000))
+                    v->dirty = 1;
+                if (v->bits == 32 && !(x & 0x08000000))
+                    v->dirty = 1;
+            }
+            if (e >= 2 && x == 0) {
+                if (!first)
+                    first = e;
+                v->nfree++;
+            }
+        }
+    }
+    v->next = first ? first : 2;
+    v->fsinfo_stale = 0;
+    return 0;
+}
+
+int tab_take(fatvol *v, uint32_t *c)
+{
+    uint32_t n = v->clusters;
+    uint32_t at = v->next >= 2 && v->next <= n + 1 ? v->next : 2;
+    if ((int64_t)v->nfree - (int64_t)v->taken.size() <= 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    for (uint32_t i = 0; i < n; i++, at = at == n + 1 ? 2 : at + 1) {
+        uint32_t x;
+        if (tab_get(v, at, &x))
+            return -1;
+        if (x == 0 && !v->taken.count(at)) {
+            v->taken.insert(at);
+            v->next = at == n + 1 ? 2 : at + 1;
+            v->fsinfo_stale = 1;
+            *c = at;
+            return 0;
+        }
+    }
+    errno = ENOSPC;
+    return -1;
+}
+
+void tab_untake(fatvol *v, uint32_t c)
+{
+    v->taken.erase(c);
+}
+
+int tab_chain(fatvol *v, uint32_t first, uint64_t most, std::vector<uint32_t> *out)
+{
+    out->clear();
+    uint32_t c = first;
+    while (c) {
+        if (c < 2 || c > v->clusters + 1)
+            return damage(v, "a chain names cluster %lu, beyond the volume", (unsigned long)c);
+        if (out->size() >= v->clusters || (most && out->size() >= most))
+            return damage(v,
+                          most && out->size() < v->clusters
+                              ? "a chain is longer than its file (at cluster %lu)"
+                              : "a chain loops (at cluster %lu)",
+                          (unsigned long)c);
+        out->push_back(c);
+        uint32_t x;
+        if (tab_get(v, c, &x))
+            return -1;
+        if (x == 0)
+            return damage(v, "a chain runs into free cluster %lu", (unsigned long)c);
+        if (is_bad(v, x))
+            return damage(v, "a chain runs into a bad cluster (after %lu)", (unsigned long)c);
+        if (is_eoc(v, x))
+            break;
+        c = x;
+    }
+    for (uint32_t k : *out) {
+        auto it = v->seen.find(k);
+        if (it != v->seen.end() && it->second != first)
+            return damage(v, "cluster %lu is in two chains (cross-linked)", (unsigned long)k);
+    }
+    for (uint32_t k : *out)
+        v->seen[k] = first;
+    return 0;
+}
+
+int tab_free(fatvol *v, const std::vector<uint32_t> &chain)
+{
+    for (uint32_t c : chain) {
+        if (tab_set(v, c, 0))
+            return -1;
+        v->seen.erase(c);
+    }
+    return 0;
+}
+
+int tab_link(fatvol *v, const std::vector<uint32_t> &chain)
+{
+    for (size_t i = 0; i < chain.size(); i++) {
+        if (tab_set(v, chain[i], i + 1 < chain.size() ? chain[i + 1] : fat_eoc(v)))
+            return -1;
+        v->taken.erase(chain[i]);
+        v->seen[chain[i]] = chain[0];
+    }
+    return 0;
+}
