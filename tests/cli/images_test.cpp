@@ -1,0 +1,185 @@
+// Drives in disk images, checked from outside: images made with dosfstools
+// (and sfdisk), an installation and its removal by the built installer,
+// then fsck.fat and mtools reading back what it wrote, byte for byte as
+// the same installation into a directory drive writes it.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/tmpdir.h"
+
+namespace {
+
+const char *const installed[] = {"TOVIK.LSP", "TOVSET.EXE",   "_TOVIK.LSP",  "TOVIK.DCL",
+                                 "TOVIK.DOC", "TOVIK.HLP",    "TOVIK.HLX",   "TK.INI",
+                                 "CT.INI",    "RUV_LOGO.SLD", "LISTING.TXT", "CATALOG.TXT"};
+const char acad_lsp[] = "ACADR13/COMMON/SUPPORT/ACAD.LSP";
+
+// A shell command's status, its output (both streams) into *out.
+int sh(const std::string &cmd, std::string *out = nullptr)
+{
+    FILE *p = popen(("(" + cmd + ") 2>&1").c_str(), "r");
+    if (!p)
+        return -1;
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        text.append(buf, n);
+    int st = pclose(p);
+    if (out)
+        *out = text;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+}
+
+std::string q(const std::string &s)
+{
+    std::string r = "'";
+    for (char c : s)
+        r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+}
+
+// The installer from the installation disk's directory, its drive
+// variables cleared.
+int tovset(const tmpdir &t, const std::string &args, std::string *out = nullptr)
+{
+    std::string env;
+    for (char c = 'A'; c <= 'Z'; c++)
+        env += std::string(" -u TOVSET_DRIVE_") + c;
+    return sh("cd " + q(t / "disk") + " && env" + env + " " + TOVSET_BIN + " " + args +
+                  " </dev/null",
+              out);
+}
+
+// The demo's installation disk, with the start of the installer as its
+// TOVSET.EXE (all of it would not leave room on a floppy), and the demo's
+// drive C: as the directory drive to compare with.
+void put_world(const tmpdir &t)
+{
+    ASSERT_EQ(sh("cp -R " + q(std::string(TOVSET_DEMO) + "/disk") + " " + q(t / "disk") +
+                 " && head -c 200000 " + TOVSET_BIN + " >" + q(t / "disk/TOVSET.EXE") +
+                 " && cp -R " + q(std::string(TOVSET_DEMO) + "/C") + " " + q(t / "ref")),
+              0);
+}
+
+// mtools' name of the volume in an image: "-i IMG" with "@@OFFSET" for
+// a partition.
+std::string vol(const std::string &img, long long offset)
+{
+    return "-i " + q(offset ? img + "@@" + std::to_string(offset) : img);
+}
+
+// The volume to fsck.fat, which reads only whole volumes: the partition's
+// bytes copied out first.
+int fsck(const std::string &img, long long offset, std::string *out)
+{
+    if (!offset)
+        return sh("fsck.fat -n " + q(img), out);
+    return sh("dd if=" + q(img) + " of=" + q(img + ".part") + " bs=512 skip=" +
+                  std::to_string(offset / 512) + " status=none && fsck.fat -n " + q(img + ".part"),
+              out);
+}
+
+// The demo's AUTOEXEC.BAT and ACAD.LSP into the volume, as on its drive C:.
+void put_cad_tree(const std::string &img, long long offset)
+{
+    std::string v = vol(img, offset), demo = std::string(TOVSET_DEMO) + "/C";
+    ASSERT_EQ(sh("mcopy " + v + " " + q(demo + "/AUTOEXEC.BAT") + " ::/ && mmd " + v +
+                 " ::/ACADR13 ::/ACADR13/COMMON ::/ACADR13/COMMON/SUPPORT && mcopy " + v + " " +
+                 q(demo + "/" + acad_lsp) + " ::/ACADR13/COMMON/SUPPORT/"),
+              0);
+}
+
+// The same file inside the volume and in the directory drive, byte for
+// byte (mtools reads it out).
+void same_inside(const tmpdir &t, const std::string &img, long long offset, const std::string &name)
+{
+    std::string out;
+    ASSERT_EQ(sh("rm -f " + q(t / "out") + " && mcopy -n " + vol(img, offset) + " " +
+                     q("::/" + name) + " " + q(t / "out") + " && cmp " + q(t / "out") + " " +
+                     q(t / ("ref/" + name)),
+                 &out),
+              0)
+        << name << ": " << out;
+}
+
+struct image_kind {
+    const char *name;
+    const char *make;   // the shell commands, in the directory, making IMG
+    long long offset;   // of the volume, for mtools
+    const char *drive;  // as --drive names it
+};
+
+}  // namespace
+
+// Each kind of image an installation and a removal go into as into a
+// directory: the same files with the same bytes, a volume that fsck.fat
+// passes after each, and what else stands there (long names among it)
+// left as it was.
+TEST(images, an_installation_and_its_removal_as_on_a_directory_drive)
+{
+    const image_kind kinds[] = {
+        {"FAT12 floppy", "mkfs.fat -F 12 -C IMG 1440", 0, "IMG"},
+        {"FAT16 superfloppy", "mkfs.fat -F 16 -C IMG 32768", 0, "IMG"},
+        {"FAT32 superfloppy", "mkfs.fat -F 32 -s 1 -C IMG 65536", 0, "IMG"},
+        {"FAT16 partition 2 of an MBR disk",
+         "truncate -s 48M IMG && printf 'start=2048,size=8192,type=b\\nstart=10240,type=6\\n' | "
+         "sfdisk -q IMG && mkfs.fat -F 16 --offset 10240 IMG 19456",
+         10240 * 512LL, "IMG@2"},
+        {"the first FAT partition of an MBR disk",
+         "truncate -s 40M IMG && printf 'start=2048,size=18432,type=83\\nstart=20480,type=e\\n' | "
+         "sfdisk -q IMG && mkfs.fat -F 16 --offset 20480 IMG 10240",
+         20480 * 512LL, "IMG"},
+        {"fixed VHD",
+         "mkfs.fat -F 16 -C IMG 20480 && printf 'conectix\\0\\0\\0\\2\\0\\1\\0\\0' >> IMG && "
+         "head -c 496 /dev/zero >> IMG && printf '\\0\\0\\0\\2' | dd of=IMG bs=1 "
+         "seek=$((20480*1024+60)) conv=notrunc status=none",
+         0, "IMG"},
+    };
+    for (const image_kind &k : kinds) {
+        SCOPED_TRACE(k.name);
+        tmpdir t;
+        put_world(t);
+        std::string img = t / "hdd.img", make = k.make, drive = k.drive;
+        for (size_t at; (at = make.find("IMG")) != std::string::npos;)
+            make.replace(at, 3, q(img));
+        drive.replace(0, 3, img);
+        std::string out;
+        ASSERT_EQ(sh("cd " + q(t.dir) + " && " + make, &out), 0) << out;
+        put_cad_tree(img, k.offset);
+        // long names beside the CAD tree
+        ASSERT_EQ(sh("mmd " + vol(img, k.offset) + " '::/Program Files' && mcopy " +
+                     vol(img, k.offset) + " " + q(t / "disk/TOVIK.DOC") +
+                     " '::/Program Files/A long name.txt'"),
+                  0);
+
+        ASSERT_EQ(tovset(t, "--drive C=" + q(t / "ref") + " --set drive=C", &out), 0) << out;
+        ASSERT_EQ(tovset(t, "--drive C=" + q(drive) + " --set drive=C", &out), 0) << out;
+        EXPECT_EQ(fsck(img, k.offset, &out), 0) << out;
+        for (const char *f : installed)
+            same_inside(t, img, k.offset, std::string("RUVCAD/") + f);
+        same_inside(t, img, k.offset, "AUTOEXEC.BAT");
+        same_inside(t, img, k.offset, acad_lsp);
+        ASSERT_EQ(sh("mdir -b " + vol(img, k.offset) + " '::/Program Files'", &out), 0);
+        EXPECT_NE(out.find("A long name.txt"), std::string::npos) << out;
+
+        ASSERT_EQ(tovset(t, "--uninstall --drive C=" + q(t / "ref") + " --set drive=C", &out), 0)
+            << out;
+        ASSERT_EQ(tovset(t, "--uninstall --drive C=" + q(drive) + " --set drive=C", &out), 0)
+            << out;
+        EXPECT_EQ(fsck(img, k.offset, &out), 0) << out;
+        same_inside(t, img, k.offset, "AUTOEXEC.BAT");
+        same_inside(t, img, k.offset, acad_lsp);
+        EXPECT_NE(sh("mdir " + vol(img, k.offset) + " ::/RUVCAD"), 0);
+        ASSERT_EQ(sh("mdir -b " + vol(img, k.offset) + " '::/Program Files'", &out), 0);
+        EXPECT_NE(out.find("A long name.txt"), std::string::npos) << out;
+    }
+}
