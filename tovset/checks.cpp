@@ -18,6 +18,7 @@
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostfs.h"
+#include "platform/process/say.h"
 #include "platform/screen/textscr.h"
 #include "tovset/actions.h"
 #include "tovset/checks.h"
@@ -43,16 +44,23 @@ int failed;
 
 // One failed check: `reason` (DOS text) for the lines of an unattended run
 // or a dry run, `fatal` (the screen's message, its first row) with the
-// system's reason `sys` on the next row for an interactive run.
+// system's reason `sys` (nullptr: none) on the next row for an
+// interactive run.
 void failure(const char *reason, const char *fatal, const char *sys)
 {
     failed++;
     if (how == CHECK_FATAL) {
-        snprintf(er_msg, sizeof er_msg, "%s\n(%s)", fatal, sys);
+        if (sys)
+            snprintf(er_msg, sizeof er_msg, "%s\n(%s)", fatal, sys);
+        else
+            snprintf(er_msg, sizeof er_msg, "%s", fatal);
         er_exit(er_msg);
     }
     char line[REASON + 40];
-    snprintf(line, sizeof line, "%s (%s)", reason, sys);
+    if (sys)
+        snprintf(line, sizeof line, "%s (%s)", reason, sys);
+    else
+        snprintf(line, sizeof line, "%s", reason);
     if (how == CHECK_ROWS) {
         _outtext(removing ? "\nCannot remove: " : "\nCannot install: ");
         _outtext(line);
@@ -379,6 +387,34 @@ void image_rooms_enough()
     }
 }
 
+// Inside a disk image, what the run will read and follow is read now, the
+// edited files to their ends, so that a volume found damaged (a chain that
+// loops, a cross-link, a directory of garbage) is refused before anything
+// is written to it.
+void check_sound(const char *const *files, int n)
+{
+    for (int i = 0; i < n; i++) {
+        if (!files[i] || !dinside(files[i]))
+            continue;
+        dfile *f = dopen(files[i], "rb");
+        if (!f)
+            continue;
+        while (dgetc(f) >= 0) {
+        }
+        dclose(f);
+    }
+    for (char c = 'A'; c <= 'Z'; c++) {
+        const char *why = dvol_damage(c);
+        if (!why)
+            continue;
+        char reason[REASON], fatal[REASON + 40];
+        snprintf(reason, sizeof reason, "%c: (%s) is damaged: %s; check it with fsck.fat or CHKDSK",
+                 c, drv_root(c), why);
+        snprintf(fatal, sizeof fatal, "Error - %s, TOVSET cancelled.", reason);
+        failure(reason, fatal, nullptr);
+    }
+}
+
 void want_host(const char *host_at, int64_t n)
 {
     want_room(host_at, "the DOSBox configuration's directory", n);
@@ -482,6 +518,21 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
 
 }  // namespace
 
+int damaged_images(int removal)
+{
+    int n = 0;
+    for (char c = 'A'; c <= 'Z'; c++) {
+        const char *why = dvol_damage(c);
+        if (!why)
+            continue;
+        sayf(stderr,
+             "tovset: cannot %s: %c: (%s) is damaged: %s; check it with fsck.fat or CHKDSK\n",
+             removal ? "remove" : "install", c, drv_root(c), why);
+        n++;
+    }
+    return n;
+}
+
 int run_checks(const answers *a, int removal, int mode)
 {
     how = mode;
@@ -499,6 +550,8 @@ int run_checks(const answers *a, int removal, int mode)
     int dbx =
         dosbox_conf() && a->modauto == 'Y' && (removing ? dosbox_has(line_a) : a->dosbox == 'Y');
 
+    const char *const read[2] = {edit_a ? a->apath : nullptr, edit_l ? a->lpath : nullptr};
+    check_sound(read, 2);
     if (edit_a)
         check_rewrite(a->apath);
     if (edit_l)

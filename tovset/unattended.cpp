@@ -480,7 +480,8 @@ int run_unattended(const options *o)
     if (bad > 0 || settle(&c, &a, o->uninstall) < 0) {
         give(af);
         no_user = 0;
-        return 2;
+        // What an answer was refused for may be a damaged image's doing.
+        return damaged_images(o->uninstall) ? 1 : 2;
     }
     const char *dir = value(&c, AK_DIRECTORY, def_dir);
     int given[ANSWER_KEYS];

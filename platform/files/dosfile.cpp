@@ -20,6 +20,7 @@
 struct dfile {
     int h;         // host handle (-1 for a file inside a disk image)
     fatfile *ff;   // a file inside a disk image, or nullptr
+    char letter;   // the image's drive
     int wr;        // open for writing (else for reading)
     int text;      // CR LF and Ctrl-Z translated
     int err;       // a read or write failed (its errno); the stream stays failed
@@ -85,7 +86,7 @@ int64_t raw_read(dfile *f, char *p, int64_t n)
     if (f->ff) {
         int64_t r = fat_read(f->ff, p, n);
         if (r < -1)
-            errno = EIO;  // damaged: the volume's reason is fat_why's
+            errno = dvol_errno(f->letter, (int)r);
         return r < 0 ? -1 : r;
     }
     return host_read(f->h, p, n);
@@ -215,6 +216,7 @@ int64_t avail2(dfile *f)
 int open_inside(dfile *f, char letter, const char *path, int excl, int plain)
 {
     fatvol *v = dvol_of(letter);
+    f->letter = letter;
     if (!v) {
         errno = EIO;
         return -1;
@@ -224,7 +226,7 @@ int open_inside(dfile *f, char letter, const char *path, int excl, int plain)
             : plain ? fat_open_write(v, path, FAT_W_OLD)
                     : fat_open_write(v, path, FAT_W_ANY);
     if (!f->ff)
-        errno = dvol_errno(f->wr ? fat_error(v) : -1);
+        errno = dvol_errno(letter, fat_error(v));
     return -1;
 }
 
@@ -325,7 +327,7 @@ int dclose(dfile *f)
     } else if (f->ff && f->wr) {
         c = fat_commit(f->ff);
         if (c < -1)
-            errno = dvol_errno(c);
+            errno = dvol_errno(f->letter, c);
     } else {
         c = f->ff ? fat_close(f->ff) : host_close(f->h);
     }

@@ -62,7 +62,7 @@ int vol_r(int r)
 {
     if (r >= 0)
         return 0;
-    errno = dvol_errno(r);
+    errno = dvol_errno(at.letter, r);
     return -1;
 }
 
@@ -80,7 +80,10 @@ int vol_kind()
 {
     fatstat st;
     fatvol *v = vol();
-    return v && fat_stat(v, at.path, &st) == 0 ? st.kind : HOST_NONE;
+    int r = v ? fat_stat(v, at.path, &st) : -1;
+    if (r < -1)
+        dvol_errno(at.letter, r);  // the volume found damaged is remembered
+    return r == 0 ? st.kind : HOST_NONE;
 }
 
 }  // namespace
@@ -319,7 +322,7 @@ int dentries(const char *path)
         fatvol *v = vol();
         int64_t n = v ? fat_entries(v, at.path) : -1;
         if (n < -1)
-            errno = dvol_errno((int)n);
+            errno = dvol_errno(at.letter, (int)n);
         return n < 0 ? -1 : (int)n;
     }
     default: return host_entries(at.path);

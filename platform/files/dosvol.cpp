@@ -13,9 +13,10 @@ namespace {
 struct volume {
     int open;  // taken, or being taken: h and turn are handles or -1
     fatvol *v;
-    int wr;    // opened for writing
-    int h;     // the image, locked as a whole
-    int turn;  // the runs' own lock on it
+    int wr;            // opened for writing
+    int h;             // the image, locked as a whole
+    int turn;          // the runs' own lock on it
+    char damage[200];  // why it was found damaged, "" while it was not
 };
 
 volume vols[26] = {};
@@ -60,6 +61,7 @@ int dvol_take(char letter, char *why, size_t n)
     if (d.v)
         return VOL_OK;
     d.open = 1;
+    d.damage[0] = 0;
     d.h = d.turn = -1;
     const char *image = drv_root(letter);
     int wr = 1;
@@ -120,6 +122,12 @@ int dvol_writable(char letter)
     return i >= 0 && vols[i].v && vols[i].wr;
 }
 
+const char *dvol_damage(char letter)
+{
+    int i = slot(letter);
+    return i >= 0 && vols[i].v && vols[i].damage[0] ? vols[i].damage : nullptr;
+}
+
 void dvol_closeall()
 {
     for (volume &d : vols)
@@ -127,8 +135,12 @@ void dvol_closeall()
             drop(d);
 }
 
-int dvol_errno(int r)
+int dvol_errno(char letter, int r)
 {
+    int i = slot(letter);
+    if (r == FAT_DAMAGED && i >= 0 && vols[i].v && !vols[i].damage[0])
+        snprintf(vols[i].damage, sizeof vols[i].damage, "%s",
+                 *fat_why(vols[i].v) ? fat_why(vols[i].v) : "a check of its structure failed");
     switch (r) {
     case FAT_DAMAGED: return EIO;
     case FAT_DIRTY: return EROFS;

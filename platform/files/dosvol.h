@@ -31,9 +31,13 @@ int dvol_take(char letter, char *why, size_t n);
 fatvol *dvol_of(char letter);
 // 1 when that volume takes writes (its image was opened for writing).
 int dvol_writable(char letter);
-// The errno a volume's answer stands for: a FAT_ code (damaged: EIO, not
-// cleanly unmounted: EROFS, a full root: ENOSPC), or errno itself for -1.
-int dvol_errno(int r);
+// The errno an answer of drive `letter`'s volume stands for: a FAT_ code
+// (damaged: EIO, not cleanly unmounted: EROFS, a full root: ENOSPC), or
+// errno itself for -1. A volume found damaged so is remembered as such.
+int dvol_errno(char letter, int r);
+// Why the volume of drive `letter` was found damaged since it was taken,
+// or nullptr when it was not.
+const char *dvol_damage(char letter);
 // Every volume let go with its image and its locks: the end of a run.
 void dvol_closeall();
 

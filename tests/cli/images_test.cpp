@@ -39,6 +39,12 @@ int sh(const std::string &cmd, std::string *out = nullptr)
     return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
 }
 
+// A shell command left running in the background (its output nowhere).
+int spawn(const std::string &cmd)
+{
+    return system(("(" + cmd + ") >/dev/null 2>&1 &").c_str());
+}
+
 std::string q(const std::string &s)
 {
     std::string r = "'";
@@ -182,4 +188,147 @@ TEST(images, an_installation_and_its_removal_as_on_a_directory_drive)
         ASSERT_EQ(sh("mdir -b " + vol(img, k.offset) + " '::/Program Files'", &out), 0);
         EXPECT_NE(out.find("A long name.txt"), std::string::npos) << out;
     }
+}
+
+namespace {
+
+// A floppy with the demo's CAD tree, at t / "c.img".
+std::string cad_floppy(const tmpdir &t)
+{
+    std::string img = t / "c.img";
+    EXPECT_EQ(sh("mkfs.fat -F 12 -C " + q(img) + " 1440 >/dev/null"), 0);
+    put_cad_tree(img, 0);
+    return img;
+}
+
+// Waits until the file holds `text` (another process writes it), for as
+// long as that takes.
+void wait_for(const std::string &file, const std::string &text)
+{
+    for (;;) {
+        FILE *f = fopen(file.c_str(), "r");
+        std::string s;
+        if (f) {
+            char buf[512];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+                s.append(buf, n);
+            fclose(f);
+        }
+        if (s.find(text) != std::string::npos)
+            return;
+        usleep(20000);
+    }
+}
+
+}  // namespace
+
+// What cannot be a drive, or is damaged, is refused before anything is
+// written: with its message and status, the image byte for byte as it was.
+TEST(images, bad_images_are_refused_and_left_as_they_were)
+{
+    const std::string damaged = "is damaged: ", check = "; check it with fsck.fat or CHKDSK\n";
+    const std::string raw =
+        ", which cannot be a drive; make a raw one with qemu-img convert -O raw\n";
+    const struct {
+        const char *name;
+        const char *spoil;  // shell commands on IMG (the floppy, or made anew)
+        int status;
+        std::string says;  // after "C: (IMG) "
+        std::string ends;  // the message's end, when says is only its start
+    } cases[] = {
+        {"cut short", "head -c 100000 IMG >IMG.cut && mv IMG.cut IMG", 1, damaged, check},
+        {"a boot sector of zeros", "dd if=/dev/zero of=IMG bs=512 count=1 conv=notrunc status=none",
+         1, damaged, check},
+        {"a chain that loops", "FAT loop ::/AUTOEXEC.BAT", 1, damaged, check},
+        {"a cross-link", "FAT crosslink ::/AUTOEXEC.BAT ::/ACADR13/COMMON/SUPPORT/ACAD.LSP", 1,
+         damaged, check},
+        {"FAT copies that differ", "FAT fats", 1, damaged + "its two FATs differ", check},
+        {"a directory of garbage", "FAT garbage ::/ACADR13", 1, damaged, check},
+        {"qcow2", "printf 'QFI\\373\\0\\0\\0\\3' | dd of=IMG conv=notrunc status=none", 2,
+         "is a qcow2 image" + raw, ""},
+        {"VDI",
+         "printf '<<< Oracle VM VirtualBox Disk Image >>>\\n' | dd of=IMG conv=notrunc status=none",
+         2, "is a VDI image" + raw, ""},
+        {"a dynamic VHD", "printf 'conectix' | dd of=IMG conv=notrunc status=none", 2,
+         "is a dynamic VHD image" + raw, ""},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        tmpdir t;
+        put_world(t);
+        std::string img = cad_floppy(t), spoil = k.spoil, out;
+        if (spoil.compare(0, 4, "FAT ") == 0)
+            spoil = "python3 " + q(std::string(TOVSET_SOURCE) + "/tests/cli/fat_damage.py") +
+                    " IMG " + spoil.substr(4);
+        for (size_t at; (at = spoil.find("IMG")) != std::string::npos;)
+            spoil.replace(at, 3, q(img));
+        ASSERT_EQ(sh(spoil, &out), 0) << out;
+        ASSERT_EQ(sh("cp " + q(img) + " " + q(t / "before.img")), 0);
+        EXPECT_EQ(tovset(t, "--drive C=" + q(img) + " --set drive=C", &out), k.status);
+        std::string lead = "tovset: " + std::string(k.status == 1 ? "cannot install: " : "") +
+                           "C: (" + img + ") " + k.says;
+        // the last line, which may follow an answer the damage made refused
+        EXPECT_NE(out.find(lead), std::string::npos) << out;
+        EXPECT_TRUE(out.size() >= k.ends.size() &&
+                    out.compare(out.size() - k.ends.size(), k.ends.size(), k.ends) == 0)
+            << out;
+        EXPECT_EQ(sh("cmp " + q(img) + " " + q(t / "before.img")), 0);
+    }
+}
+
+// The image is locked as a whole for the run: a lock another program
+// holds on it (QEMU locks single bytes so) stops the run before anything
+// is read, while another run of the installer is waited for.
+TEST(images, the_whole_image_is_locked_for_the_run)
+{
+    tmpdir t;
+    put_world(t);
+    std::string img = cad_floppy(t), out;
+    ASSERT_EQ(sh("cp " + q(img) + " " + q(t / "before.img")), 0);
+    // Another program's lock of a byte range, held until its input ends.
+    const std::string emulator =
+        "import fcntl, os, struct, sys\n"
+        "f = os.open(sys.argv[1], os.O_RDWR)\n"
+        "fcntl.fcntl(f, fcntl.F_OFD_SETLK, struct.pack('hhqqi', fcntl.F_WRLCK, 0, 100, 1, 0))\n"
+        "open(sys.argv[2], 'w').write('held')\n"
+        "sys.stdin.read()\n";
+    put_file(t / "emulator.py", emulator);
+    ASSERT_EQ(mkfifo((t / "hold").c_str(), 0600), 0);
+    ASSERT_EQ(spawn("python3 " + q(t / "emulator.py") + " " + q(img) + " " + q(t / "held") + " <" +
+                    q(t / "hold")),
+              0);
+    int hold = open((t / "hold").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(hold, 0);
+    wait_for(t / "held", "held");
+    EXPECT_EQ(tovset(t, "--drive C=" + q(img) + " --set drive=C", &out), 1);
+    EXPECT_EQ(out,
+              "tovset: C: (" + img + ") is in use by another program; stop the emulator first\n");
+    close(hold);
+    EXPECT_EQ(sh("cmp " + q(img) + " " + q(t / "before.img")), 0);
+
+    // Another installer run: its turn is waited for, then the run goes on.
+    unlink((t / "held").c_str());
+    const std::string other = "import fcntl, os, sys\n"
+                              "f = os.open(sys.argv[1], os.O_RDWR)\n"
+                              "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                              "open(sys.argv[2], 'w').write('held')\n"
+                              "sys.stdin.read()\n";
+    put_file(t / "other.py", other);
+    ASSERT_EQ(spawn("python3 " + q(t / "other.py") + " " + q(img) + " " + q(t / "held") + " <" +
+                    q(t / "hold")),
+              0);
+    hold = open((t / "hold").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(hold, 0);
+    wait_for(t / "held", "held");
+    ASSERT_EQ(spawn("cd " + q(t / "disk") + " && " + TOVSET_BIN + " --drive C=" + q(img) +
+                    " --set drive=C >" + q(t / "run.out") +
+                    " 2>&1 </dev/null; echo \"status $?\" >>" + q(t / "run.out")),
+              0);
+    wait_for(t / "run.out", "Waiting for another TOVSET run to finish with " + img + ".\n");
+    close(hold);
+    wait_for(t / "run.out", "status ");
+    EXPECT_NE(get_file(t / "run.out").find("Installation complete.\nstatus 0\n"), std::string::npos)
+        << get_file(t / "run.out");
+    EXPECT_EQ(fsck(img, 0, &out), 0) << out;
 }
