@@ -354,7 +354,7 @@ void want_dirs_inside(const char *dir, int entries)
         *cut = 0;
         need = fat_dir_need(v, p.path, 1);
         *cut = keep;
-        for (char *c = cut + 1; c <= end; c++)
+        for (char *c = cut + 1; c <= end && need >= 0; c++)
             if (c == end || *c == '\\')
                 need += c == end ? (2 + entries + per - 1) / per : 1;
     }
@@ -362,6 +362,8 @@ void want_dirs_inside(const char *dir, int entries)
         root_full(letter);
         return;
     }
+    if (need < -1)
+        dvol_errno(letter, (int)need);  // damaged: check_sound says so
     if (need > 0)
         image_rooms[letter - 'A'].peak += need, image_rooms[letter - 'A'].held += need;
 }
@@ -403,6 +405,11 @@ void check_sound(const char *const *files, int n)
         }
         dclose(f);
     }
+}
+
+// Each image found damaged by what the checks read.
+void check_damage()
+{
     for (char c = 'A'; c <= 'Z'; c++) {
         const char *why = dvol_damage(c);
         if (!why)
@@ -568,6 +575,7 @@ int run_checks(const answers *a, int removal, int mode)
     if (dbx)
         check_dosbox(dosbox_conf());
     check_room(a, edit_a, edit_l, line_a, line_l, dbx);
+    check_damage();
     if (work)
         check_work_dir();
     return failed;

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -331,4 +333,82 @@ TEST(images, the_whole_image_is_locked_for_the_run)
     EXPECT_NE(get_file(t / "run.out").find("Installation complete.\nstatus 0\n"), std::string::npos)
         << get_file(t / "run.out");
     EXPECT_EQ(fsck(img, 0, &out), 0) << out;
+}
+
+// --disk: the installation disk is a floppy image, drive A: and the
+// current drive; the copies come out of it byte for byte, and the work
+// file of an edit on a directory drive goes beside the image.
+TEST(images, the_installation_disk_as_a_floppy_image)
+{
+    tmpdir t;
+    put_world(t);
+    std::string fd = t / "disk.img", out;
+    ASSERT_EQ(sh("mkfs.fat -F 12 -C " + q(fd) + " 1440 >/dev/null && mcopy -i " + q(fd) + " " +
+                 q(t / "disk") + "/* ::/"),
+              0);
+    ASSERT_EQ(sh("cp " + q(fd) + " " + q(t / "before.img")), 0);
+    ASSERT_EQ(sh("mkdir " + q(t / "elsewhere")), 0);
+    // started anywhere: the disk is where the run starts
+    ASSERT_EQ(sh("cd " + q(t / "elsewhere") + " && " + TOVSET_BIN + " --disk " + q(fd) +
+                     " --drive C=" + q(t / "ref") + " --set drive=C </dev/null",
+                 &out),
+              0)
+        << out;
+    for (const char *f : installed) {
+        if (strcmp(f, "TOVIK.LSP") == 0)
+            continue;
+        EXPECT_EQ(sh("cmp " + q(t / ("disk/" + std::string(f))) + " " +
+                     q(t / ("ref/RUVCAD/" + std::string(f)))),
+                  0)
+            << f;
+    }
+    EXPECT_NE(get_file(t / "ref/AUTOEXEC.BAT").find("SET RUVCAD=C:\\RUVCAD\r\n"),
+              std::string::npos);
+    // nothing left beside it, nothing changed in it
+    EXPECT_EQ(sh("test -z \"$(ls " + q(t / "elsewhere") + ")\" && ls " + q(t.dir) +
+                 " | grep -qv TOVIK && ! ls " + q(t.dir) + " | grep -q TOVIK"),
+              0);
+    EXPECT_EQ(sh("cmp " + q(fd) + " " + q(t / "before.img")), 0);
+    EXPECT_EQ(fsck(fd, 0, &out), 0) << out;
+}
+
+// Before the first write: room counted in the image's free clusters, a
+// full fixed root, and a dry run that writes nothing.
+TEST(images, what_an_image_cannot_take_is_found_before_the_first_write)
+{
+    const struct {
+        const char *name;
+        const char *fill;  // shell commands on IMG, a floppy with the CAD tree
+        const char *args;
+        int status;
+        std::string says;  // the start of the line on standard error
+    } cases[] = {
+        {"no room for the copies",
+         "head -c 1300000 /dev/zero >FILL && mcopy -i IMG FILL ::/FILL.DAT", "", 1,
+         "tovset: cannot install: not enough room on the disk of C:\\: "},
+        {"a full root directory",
+         "mkdir many && for i in $(seq 1 222); do : >many/F$i; done && mcopy -i IMG many/* ::/", "",
+         1, "tovset: cannot install: the root directory of C: is full (No space left on device)\n"},
+        {"a read-only AUTOEXEC.BAT", "mattrib -i IMG +r ::/AUTOEXEC.BAT", "", 1,
+         "tovset: cannot install: C:\\AUTOEXEC.BAT cannot be opened for writing (Permission "
+         "denied)\n"},
+        {"a dry run", "", "--dry-run", 0, ""},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        tmpdir t;
+        put_world(t);
+        std::string img = cad_floppy(t), fill = k.fill, out;
+        for (size_t at; (at = fill.find("IMG")) != std::string::npos;)
+            fill.replace(at, 3, q(img));
+        if (!fill.empty()) {
+            ASSERT_EQ(sh("cd " + q(t.dir) + " && " + fill, &out), 0) << out;
+        }
+        ASSERT_EQ(sh("cp " + q(img) + " " + q(t / "before.img")), 0);
+        EXPECT_EQ(tovset(t, std::string(k.args) + " --drive C=" + q(img) + " --set drive=C", &out),
+                  k.status)
+            << out;
+        EXPECT_EQ(out.find(k.says), k.says.empty() ? out.find(k.says) : 0) << out;
+        EXPECT_EQ(sh("cmp " + q(img) + " " + q(t / "before.img")), 0);
+    }
 }
