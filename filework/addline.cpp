@@ -15,7 +15,7 @@
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
@@ -61,19 +61,46 @@ int failed(dfile *from, dfile *to)
 }
 
 // Copy the lines of `from` to `to`, each ended by one newline, leaving out
-// every line equal to `drop` (nothing left out when drop is nullptr).
-int copy_lines(dfile *from, dfile *to, const char *drop)
+// every line equal to `drop`, each shown to `look` when there is one.
+int copy_lines(dfile *from, dfile *to, const char *drop, void (*look)(const dline *))
 {
-    if (dcopy_lines(to, from, drop, drop ? (long)strlen(drop) : 0) == 0)
+    if (dcopy_lines(to, from, drop, (long)strlen(drop), look) == 0)
         return PASS_OK;
     return failed(from, to);
+}
+
+// A step of the rewrite, after which the progress moves on: long enough
+// that the kernel's copy runs at its speed, short enough for the tick.
+const int64_t STEP = (int64_t)8 << 20;
+
+// The work file's bytes into the user's file as they are: the first pass
+// wrote them final, so the kernel may copy them where it can (on one file
+// system), and the blocks go through the program where it cannot.
+int copy_back(dfile *from, dfile *to)
+{
+    int64_t size = dlength(from), done = 0;
+    for (;;) {
+        int64_t got = dcopy(to, from, STEP);
+        done += got;
+        stop_tick(got);
+        if (got < STEP)
+            break;
+    }
+    if (derror(from) || derror(to))
+        return failed(from, to);
+    if (done != size) {
+        // The work file ended short of what it held when opened.
+        pass_err = EIO;
+        return PASS_READ;
+    }
+    return PASS_OK;
 }
 
 // What follows a Ctrl-Z that ended the text goes along as it is: DOS reads
 // the same text, and nothing another tool appended is lost.
 int copy_tail(dfile *from, dfile *to, int r)
 {
-    if (r != PASS_OK || dcopy_tail(to, from) == 0)
+    if (r != PASS_OK || dcopy_tail(to, from) >= 0)
         return r;
     return failed(from, to);
 }
@@ -299,7 +326,7 @@ dfile *make_temp(edit *e)
 // work file TOVIK.TMP, on the disk with its name and its record, while
 // the user's file stays as it was. Any failure takes the work files away
 // and ends the run.
-void write_work(edit *e, short locat, const char *string)
+void write_work(edit *e, short locat, const char *string, void (*look)(const dline *))
 {
     const char *fname = e->fname;
     dfile *fp = dopen(fname, "rf");
@@ -328,7 +355,7 @@ void write_work(edit *e, short locat, const char *string)
     if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
         r = PASS_WRITE, pass_err = dreason(fpw);
     if (r == PASS_OK)
-        r = copy_lines(fp, fpw, string);
+        r = copy_lines(fp, fpw, string, look);
     // With its newline here too: should the rewrite fail, the work file
     // the user is sent to holds the new content to the last byte.
     if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
@@ -387,7 +414,7 @@ void rewrite_user(edit *e)
     // Until the user's file is emptied, the work file is only a copy: a
     // failure here takes it away, so that nothing is left to stop the
     // next run.
-    dfile *fp = dopen(work, "r");
+    dfile *fp = dopen(work, "rb");
     if (!fp) {
         int en = errno;
         stop_halfmade(nullptr);
@@ -403,7 +430,7 @@ void rewrite_user(edit *e)
     // cut short.
     stop_halfmade(nullptr);
     stop_hold();
-    dfile *fpw = dopen(fname, "wf");
+    dfile *fpw = dopen(fname, "wbf");
     if (!fpw) {
         int en = errno;
         dclose(fp);
@@ -418,7 +445,7 @@ void rewrite_user(edit *e)
     // disk at its close (ext4 does); written through, it is on its way by
     // then.
     dwriteback(fpw);
-    int r = copy_tail(fp, fpw, copy_lines(fp, fpw, nullptr));
+    int r = copy_back(fp, fpw);
     dclose(fp);
     r = close_synced(fpw, nullptr, r);
     errno = pass_err;
@@ -432,7 +459,7 @@ void rewrite_user(edit *e)
 // into clusters of its own beside the old ones, and one directory sector
 // then puts it in the file's place, so that the file is whole, old or new,
 // whatever stops the run. A failure before that leaves it as it was.
-void edit_inside(edit *e, short locat, const char *string)
+void edit_inside(edit *e, short locat, const char *string, void (*look)(const dline *))
 {
     const char *fname = e->fname;
     dfile *fp = dopen(fname, "rf");
@@ -452,7 +479,7 @@ void edit_inside(edit *e, short locat, const char *string)
     if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
         r = PASS_WRITE, pass_err = dreason(fpw);
     if (r == PASS_OK)
-        r = copy_lines(fp, fpw, string);
+        r = copy_lines(fp, fpw, string, look);
     if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
         r = PASS_WRITE, pass_err = dreason(fpw);
     r = copy_tail(fp, fpw, r);
@@ -475,17 +502,16 @@ void edit_inside(edit *e, short locat, const char *string)
 void drop_work(edit *e)
 {
     const char *fname = e->fname;
-    // Gone from the disk's directory too, or a power cut could bring back
-    // a work file that stops the next run. One that cannot be deleted at
+    // Both gone from the disk's directory too, by one sync of it, or a
+    // power cut could bring back a work file that stops the next run (one
+    // the cut leaves without its record holds what the file now holds: a
+    // run changing that file takes it away). One that cannot be deleted at
     // all (a directory that takes no removals) is said, not passed over:
     // the next run finds it equal to the file and takes it away then.
     if (dremove(work) == 0) {
+        dremove(record);
         if (dsyncdir(work) != 0)
             stop(e, CANNOT_WRITE, e->wname);
-        // The record's going on the disk as well: what the run leaves
-        // stays as it was when the run ended.
-        if (dremove(record) == 0)
-            dsyncdir(record);
     } else {
         char w[512];
         snprintf(
@@ -498,7 +524,25 @@ void drop_work(edit *e)
 
 }  // namespace
 
-void addline(short locat, const char *fname, const char *string)
+int addline_scan(const char *fname, const char *string, void (*look)(const dline *))
+{
+    // Read while no other run rewrites it, which would show half a file.
+    int lk = lock_file(fname);
+    dfile *f = dopen(fname, "rf");
+    int r = -1;
+    if (f && dcopy_lines(nullptr, f, string, (long)strlen(string), look) == 0) {
+        // A Ctrl-Z that is the file's last byte is all the edit drops
+        // after the text.
+        int64_t z = dtext_cut(f) ? dcopy_tail(nullptr, f) : 1;
+        r = z < 0 ? -1 : z == 0;
+    }
+    if (f)
+        dclose(f);
+    lock_drop(lk);
+    return r;
+}
+
+void addline(short locat, const char *fname, const char *string, void (*look)(const dline *))
 {
     edit ed;
     edit *e = &ed;
@@ -521,7 +565,7 @@ void addline(short locat, const char *fname, const char *string)
 
     if (dinside(fname)) {
         // No other run reaches the image while this one holds it.
-        edit_inside(e, locat, string);
+        edit_inside(e, locat, string, look);
         stop_release();
         give(e->buf);
         prog_end();
@@ -547,7 +591,7 @@ void addline(short locat, const char *fname, const char *string)
             stop(e, ALREADY_THERE, other);
     }
 
-    write_work(e, locat, string);
+    write_work(e, locat, string, look);
     rewrite_user(e);
     // Here the rewrite is whole, and on the disk: the work file is no
     // longer the only copy.

@@ -14,10 +14,6 @@ void note_changed(const char *dospath, const char *line);
 // Something the user should know of once the run is over; the summary
 // gives every warning of the run, in the order they came.
 void note_warning(const char *what);
-// A file an earlier run left behind, which this run took away:
-// "Removed NAME, left by a run that had stopped." among the warnings and
-// in the log.
-void note_cleared(const char *dospath);
 // The answers were saved to this host file.
 void note_saved(const char *hostpath);
 // A file a run that had stopped left behind (a work file, a probe), which

@@ -12,7 +12,7 @@
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/text/cp437.h"
 #include "frame/shared.h"

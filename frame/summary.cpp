@@ -8,10 +8,9 @@
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/screen/textscr.h"
-#include "platform/stops/lockwait.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 #include "frame/shared.h"
@@ -71,6 +70,7 @@ int nwarn;
 char dbx_warning[HOST_PATH * 2 + 400];
 char dbx_file[HOST_PATH];
 char dbx_line[LINE];
+int dbx_dropped;        // the line was taken out, not put in
 char saved[HOST_PATH];  // the file the answers went to, or empty
 // What dead runs had left and this one removed: the lines as they are
 // given, in UTF-8.
@@ -165,7 +165,7 @@ void what_was_done()
     if (dbx_file[0]) {
         add(l, "Changed the DOSBox configuration ");
         add_raw(dbx_file);
-        add(", putting in the line:\n");
+        add(dbx_dropped ? ", taking out the line:\n" : ", putting in the line:\n");
         add(l, "    ", dbx_line, "\n");
         add(l, "It takes effect the next time DOSBox starts.\n");
         any = 1;
@@ -355,8 +355,9 @@ void note_changed(const char *dospath, const char *line)
     rebuild();
 }
 
-void note_dosbox(const char *file, const char *line)
+void note_dosbox(const char *file, const char *line, int taken_out)
 {
+    dbx_dropped = taken_out;
     snprintf(dbx_file, sizeof dbx_file, "%s", file);
     snprintf(dbx_line, sizeof dbx_line, "%s", line);
     rebuild();
@@ -374,13 +375,6 @@ void note_warning(const char *what)
     if (nwarn < MAX_WARN)
         snprintf(warnings[nwarn++], WARN, "%s", what);
     rebuild();
-}
-
-void note_cleared(const char *dospath)
-{
-    char w[WARN];
-    snprintf(w, sizeof w, "Removed %s, left by a run that had stopped.", dospath);
-    note_warning(w);
 }
 
 void note_removed(const char *dir)
@@ -466,67 +460,54 @@ void note_leftover(const char *name, int host)
 
 namespace {
 
-// The start of the next line of f into buf (n bytes), the rest of a
-// longer line passed over. 0 at the end of the file.
-int line_start(dfile *f, char *buf, size_t n)
-{
-    int c = dgetc(f);
-    if (c < 0)
-        return 0;
-    size_t k = 0;
-    for (; c >= 0 && c != '\n'; c = dgetc(f))
-        if (k + 1 < n)
-            buf[k++] = (char)c;
-    buf[k] = 0;
-    return 1;
-}
+// The look for a later SET line: the value the new first line gives, the
+// lines the edit drops before the one looked at, and the last line found
+// setting RUVCAD, with whether it sets it to something else.
+char set_value[LINE];
+int64_t set_drops, set_last;
+int set_other;
 
 }  // namespace
 
-namespace {
-
-// The SET line of the installation, which a dry run finds where the edit
-// drops it.
-const char *set_of(const char *value)
+void set_look_start(const char *value)
 {
-    static char line[LINE + 16];
-    snprintf(line, sizeof line, "SET RUVCAD=%s", value);
-    return line;
+    snprintf(set_value, sizeof set_value, "%s", value);
+    set_drops = set_last = 0;
+    set_other = 0;
 }
 
-}  // namespace
-
-void summary_check_set(const char *apath, const char *value, int before)
+void set_look(const dline *l)
 {
-    // Read while no other run rewrites it, which would show half a file.
-    int lk = lock_file(apath);
-    dfile *f = dopen(apath, "r");
-    if (!f) {
-        lock_drop(lk);
+    if (l->dropped) {
+        set_drops++;
         return;
     }
-    // Lines of any length: only the start of each is looked at.
-    char buf[512];
-    long no = before ? 1 : 0, last = 0;
-    int other = 0;
-    while (line_start(f, buf, sizeof buf)) {
-        no++;
-        const char *v =
-            no > 1 && (!before || strcmp(buf, set_of(value)) != 0) ? sets_ruvcad(buf) : nullptr;
-        if (v) {
-            last = no;
-            other = !ascii_same(v, value);
-        }
+    // Most lines start with neither a blank, an @ nor an S: passed over
+    // without a copy.
+    char c = l->n > 0 ? l->text[0] : 0;
+    if (c != ' ' && c != '\t' && c != '@' && c != 'S' && c != 's')
+        return;
+    char buf[DL_HEAD + 1];
+    memcpy(buf, l->text, (size_t)l->n);
+    buf[l->n] = 0;
+    const char *v = sets_ruvcad(buf);
+    if (v) {
+        // Its number in the file as the edit leaves it, the new line first.
+        set_last = l->no - set_drops + 1;
+        set_other = !ascii_same(v, set_value);
     }
-    dclose(f);
-    lock_drop(lk);
-    if (last && other) {
+}
+
+void set_look_end(const char *apath)
+{
+    if (set_last && set_other) {
         char num[24], w[WARN];
-        snprintf(num, sizeof num, "%ld", last);
+        snprintf(num, sizeof num, "%lld", (long long)set_last);
         snprintf(
             w, sizeof w,
             "line %s of %s sets RUVCAD again, to another directory; DOS takes that later line, not the new first one.",
             num, apath);
         note_warning(w);
     }
+    set_last = 0;
 }

@@ -30,15 +30,20 @@ void summary_start();
 // cancel is the cancel's own message, and stays a cancel.
 void summary_end(int how, const char *msg);
 
-// After AUTOEXEC.BAT got the line setting RUVCAD to `value` first: a
-// later line that sets it to something else wins when DOS runs the file,
-// which the summary warns of, with that line's number.
-// With `before`, the file as a dry run finds it, before the line goes in.
-void summary_check_set(const char *apath, const char *value, int before = 0);
+// The look for a line of AUTOEXEC.BAT that sets RUVCAD after the new first
+// line setting it to `value`: DOS takes that later line when it runs the
+// file, which the summary warns of, with the line's number in the file as
+// the edit leaves it. Started before the edit (or a dry run's reading of
+// the file), fed each line as it is read (set_look is a look for addline
+// and addline_scan), and ended with the file's DOS name.
+struct dline;
+void set_look_start(const char *value);
+void set_look(const dline *l);
+void set_look_end(const char *apath);
 
 // The DOSBox configuration `file` (its host name) got `line` (DOS text)
-// in its [autoexec] section.
-void note_dosbox(const char *file, const char *line);
+// in its [autoexec] section, or with `taken_out` lost it.
+void note_dosbox(const char *file, const char *line, int taken_out = 0);
 
 // A warning about the DOSBox configuration, in UTF-8 (it names host
 // files as they are), given after the others.

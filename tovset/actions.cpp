@@ -7,7 +7,7 @@
 
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/stops/stops.h"
 
 #include "filework/filework.h"
@@ -125,7 +125,13 @@ void do_step(int step, const char *file, const char *line)
     case WRITE_LOADER: makelisp(); break;
     case COPY_PRODUCT: copyfile(path, file); break;
     case LINE_FIRST_IN:
-    case LINE_LAST_IN: addline(step == LINE_FIRST_IN ? LINE_FIRST : LINE_LAST, file, line); break;
+    case LINE_LAST_IN:
+        // AUTOEXEC.BAT's lines go past the look for a later SET line too.
+        if (step == LINE_FIRST_IN)
+            addline(LINE_FIRST, file, line, set_look);
+        else
+            addline(LINE_LAST, file, line);
+        break;
     case LINE_INTO_DOSBOX: dosbox_set(file, line, 1); break;
     }
 }
@@ -165,11 +171,13 @@ void install_files(answers *a)
     install_step(WRITE_LOADER, "TOVIK.LSP");
     for (const char *f : product_file)
         install_step(COPY_PRODUCT, f);
+    copies_done(path);
     if (a->modauto == 'Y') {
         ascii_caps(path);
         set_line(path, a->buf);
+        set_look_start(path);
         install_step(LINE_FIRST_IN, a->apath, a->buf);
-        summary_check_set(a->apath, path);
+        set_look_end(a->apath);
         if (a->dosbox == 'Y')
             install_step(LINE_INTO_DOSBOX, dosbox_conf(), a->buf);
         dosbox_warn(a);

@@ -7,7 +7,7 @@
 
 #include "platform/files/dosname.h"
 #include "platform/files/heap.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/process/say.h"
 #include "frame/frame.h"
 

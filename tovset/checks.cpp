@@ -17,7 +17,7 @@
 #include "platform/files/dosvol.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/screen/textscr.h"
 #include "tovset/actions.h"
@@ -32,7 +32,7 @@ using namespace scr;
 
 namespace {
 
-enum { REASON = 600, FILESYSTEMS = 8 };
+enum { REASON = 600, FILESYSTEMS = 8, NAME_BUF = 128 };
 
 // Another run's probe stands for a moment only; it is waited for this many
 // times this long before the place is judged by it.
@@ -180,7 +180,7 @@ void check_work_dir()
             e = errno;
             break;
         }
-        note_cleared(full);
+        note_leftover(full);
     }
     if (f) {
         int h = dlock_open(probe, 0);
@@ -236,44 +236,65 @@ void check_dosbox(const char *file)
     failure(reason, fatal, sys);
 }
 
-// Room wanted on each file system, by the DOS name of a place on it.
+// Room wanted on each file system, by the DOS name of a place on it. A
+// file takes whole blocks of its file system, so each file's bytes are
+// counted as the blocks they fill.
 struct room {
     uint64_t fs;
-    int64_t need, avail;
+    int64_t need, avail, block;
     char at[ANS_BUF];
 };
 room rooms[FILESYSTEMS];
 int nrooms;
 
-// n more bytes wanted on the file system of the host path `host`, named
-// `at` in a message.
-void want_room(const char *host, const char *at, int64_t n)
+// The file system of the host path `host`, named `at` in a message;
+// nullptr when it cannot be told (nothing is counted then).
+room *room_of(const char *host, const char *at)
 {
-    int64_t avail;
+    int64_t avail, block;
     uint64_t fs;
-    if (n <= 0 || host_room(host, &avail, &fs) != 0)
-        return;
+    if (host_room(host, &avail, &fs, &block) != 0)
+        return nullptr;
     for (int i = 0; i < nrooms; i++)
-        if (rooms[i].fs == fs) {
-            rooms[i].need += n;
-            return;
-        }
+        if (rooms[i].fs == fs)
+            return &rooms[i];
     if (nrooms == FILESYSTEMS)
-        return;
+        return nullptr;
     room &r = rooms[nrooms++];
     r.fs = fs;
-    r.need = n;
+    r.need = 0;
     r.avail = avail;
+    r.block = block > 0 ? block : 1;
     snprintf(r.at, sizeof r.at, "%s", at);
+    return &r;
 }
 
-// n more bytes wanted on the file system of the DOS path `at` (an
-// existing file or directory).
-void want(const char *at, int64_t n)
+int64_t blocks(const room *r, int64_t bytes)
+{
+    return bytes <= 0 ? 0 : (bytes + r->block - 1) / r->block * r->block;
+}
+
+// A file of `now` bytes in the place of one of `was` (0: none), and `dirs`
+// new directories, on the file system of the host path `host`. What a
+// smaller file gives back is not counted on.
+void want_room(const char *host, const char *at, int64_t now, int64_t was, int dirs = 0)
+{
+    room *r = room_of(host, at);
+    if (!r)
+        return;
+    int64_t n = blocks(r, now) - blocks(r, was);
+    if (n > 0)
+        r->need += n;
+    r->need += (int64_t)dirs * r->block;
+}
+
+// The same on the file system of the DOS path `at` (an existing file or
+// directory).
+void want(const char *at, int64_t now, int64_t was, int dirs = 0)
 {
     char host[HOST_PATH];
-    if (n > 0 && dos_host(at, host, sizeof host) == 0)
-        want_room(host, at, n);
+    if (dos_host(at, host, sizeof host) == 0)
+        want_room(host, at, now, was, dirs);
 }
 
 // Inside a disk image room is counted in the volume's free clusters, as
@@ -422,24 +443,29 @@ void check_damage()
     }
 }
 
-void want_host(const char *host_at, int64_t n)
-{
-    want_room(host_at, "the DOSBox configuration's directory", n);
-}
-
 int64_t size_or_0(const char *dosname)
 {
     int64_t n = dexists(dosname) ? size_of(dosname) : 0;
     return n > 0 ? n : 0;
 }
 
-// The install directory, or the drive's root while it is still to be made.
-void install_place(char *out, size_t n)
+// The install directory, or the deepest directory above it that is there
+// while it is still to be made, with the number of directories to make.
+int install_place(char *out, size_t n)
 {
-    if (disdir(path))
-        snprintf(out, n, "%s", path);
-    else
-        snprintf(out, n, "%c:\\", path[0]);
+    snprintf(out, n, "%s", path);
+    int dirs = 0;
+    for (;;) {
+        if (disdir(out))
+            return dirs;
+        char *bs = strrchr(out, '\\');
+        if (!bs || bs - out <= 2) {
+            snprintf(out, n, "%c:\\", path[0]);
+            return dirs + 1;
+        }
+        *bs = 0;
+        dirs++;
+    }
 }
 
 void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, const char *line_l,
@@ -448,17 +474,20 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
     nrooms = 0;
     memset(image_rooms, 0, sizeof image_rooms);
     char place[ANS_BUF];
-    install_place(place, sizeof place);
+    int dirs = install_place(place, sizeof place);
     if (!removing) {
+        // Each copy, less what the file it replaces held, and the
+        // directories to make for them.
         if (dinside(path))
             want_dirs_inside(path, PRODUCTS + 1);
-        // Each copy, less what the file it replaces held.
+        else
+            want(place, 0, 0, dirs);
         for (const char *f : product_file) {
             char *full = full_name(path, f);
             if (dinside(full))
                 want_inside(full, size_or_0(f), size_or_0(full));
             else
-                want(place, size_or_0(f) - size_or_0(full));
+                want(place, size_or_0(f), size_or_0(full));
             give(full);
         }
         size_t n = lisp_text(ctname, tkname, nullptr, 0);
@@ -466,30 +495,34 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
         if (dinside(full))
             want_inside(full, (int64_t)n * 2, size_or_0(full));
         else
-            want(place, (int64_t)n * 2 - size_or_0(full));
+            want(place, (int64_t)n * 2, size_or_0(full));
         give(full);
     }
-    // The work file holds one edited file at a time, whole.
+    // The work file holds one edited file at a time, whole, and beside it
+    // stands its record.
     int64_t work = 0;
     const char *const edited[2] = {edit_a ? a->apath : nullptr, edit_l ? a->lpath : nullptr};
     const char *const line[2] = {line_a, line_l};
     for (int i = 0; i < 2; i++) {
         if (!edited[i])
             continue;
-        int64_t n = size_or_0(edited[i]) + (int64_t)strlen(line[i]) + 2;
+        int64_t was = size_or_0(edited[i]), now = was + (int64_t)strlen(line[i]) + 2;
         if (dinside(edited[i])) {
             // no work file there: the new copy beside the old one
-            want_inside(edited[i], n, size_or_0(edited[i]));
+            want_inside(edited[i], now, was);
             continue;
         }
-        if (n > work)
-            work = n;
+        if (now > work)
+            work = now;
         if (!removing)
-            want(edited[i], (int64_t)strlen(line[i]) + 2);
+            want(edited[i], now, was);
     }
     char wdir[ANS_BUF + 4];
     snprintf(wdir, sizeof wdir, "%s", work_dir[0] ? work_dir : ".");
-    want(wdir, work + HOST_PATH);
+    if (work) {
+        want(wdir, work, 0);
+        want(wdir, NAME_BUF + HOST_PATH, 0);
+    }
     if (dbx) {
         char host[HOST_PATH];
         const char *file = dosbox_conf();
@@ -504,7 +537,10 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
                 slash = bs;
             if (slash)
                 slash[slash == host ? 1 : 0] = 0;
-            want_host(host, n + (int64_t)strlen(line_a) + 2);
+            // The new text goes into a new file beside the old one, which
+            // stays until the new one takes its name.
+            want_room(host, "the DOSBox configuration's directory", n + (int64_t)strlen(line_a) + 2,
+                      0);
         }
     }
     image_rooms_enough();

@@ -11,7 +11,7 @@
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/screen/textscr.h"
 #include "filework/filework.h"
 #include "tovset/drivemap.h"

@@ -13,7 +13,7 @@
 #include "platform/files/dosvol.h"
 #include "platform/files/drives.h"
 #include "platform/files/dosname.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "frame/frame.h"
 #include "platform/files/hostwalk.h"
 #include "platform/process/hostproc.h"

@@ -3,7 +3,7 @@
 #include <stdio.h>
 
 #include "platform/console.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/process/say.h"
 #include "tovset/answers.h"
 #include "tovset/drivemap.h"

@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/process/hostproc.h"
 #include "platform/process/say.h"
 
@@ -239,7 +239,7 @@ int parse_options(int argc, char **argv, options *o, drive_args *d)
     if (d->disk && d->dir[0])
         return usage_error("--disk is drive A:, which --drive A= names too");
     if (o->dry_run && !o->answers && !o->sets && !o->uninstall)
-        return usage_error("%s needs --answers FILE or --uninstall", "--dry-run");
+        return usage_error("%s needs --answers FILE, --set KEY=VALUE or --uninstall", "--dry-run");
     if (o->save_answers && (o->answers || o->sets))
         return usage_error("%s is for runs that ask the questions, not with %s", "--save-answers",
                            o->answers ? "--answers" : "--set");

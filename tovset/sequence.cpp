@@ -38,14 +38,13 @@ void ask_questions(answers *a)
             a->create = 'Y';
         // DOSBox runs the lines of its own [autoexec], not this file,
         // unless one of them calls it: the SET line is wanted there too.
-        // The question takes two rows; it starts right under the location,
-        // on its message row (blank once the location is taken), so that
-        // what follows moves down one row only.
+        // The question fits one row with its field, right under the
+        // location, on its message row (blank once the location is taken),
+        // so that what follows stands where it stands without it.
         if (!ask_only && dosbox_judge(a->apath) == DBX_NOT_RUN) {
             _settextposition((short)(_gettextposition().row - 1), 1);
-            a->dosbox = get_yesno(
-                "DOSBox does not run this AUTOEXEC.BAT; set RUVCAD in its [autoexec] too", 'Y');
-            _outtext("\n");
+            a->dosbox =
+                get_yesno("Also set RUVCAD in DOSBox's [autoexec], which skips AUTOEXEC.BAT", 'Y');
         }
     }
 

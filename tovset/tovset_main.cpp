@@ -142,6 +142,9 @@ void tovset_main()
     if (removing) {
         _outtext("\n");
         char line[200];
+        // The list is read before it is answered: a long one waits on the
+        // window's last row before its first rows would scroll out unseen.
+        scr_paged("Press a key to see more...");
         stop_work(1);
         int st = remove_installed(&a, 1);
         stop_work(0);
@@ -154,6 +157,7 @@ void tovset_main()
                 said = line;
         } else {
             make_room();
+            scr_paged(nullptr);
             if (get_yesno("\nShall I remove TOVIK as listed above", 'N') == 'Y') {
                 _outtext("\n");
                 run_checks(&a, 1, CHECK_FATAL);
@@ -162,7 +166,10 @@ void tovset_main()
                 stop_work(0);
                 removal_line(st, 0, line, sizeof line);
                 said = line;
-                done = "\n\nUninstallation complete, press any key to return to system.";
+                // The rows above say what was kept, and why.
+                done = st == 3 ? "\n\nTOVIK was removed in part, press any key to return to "
+                                 "system."
+                               : "\n\nUninstallation complete, press any key to return to system.";
             }
         }
         summary_end(END_DONE, said);
@@ -177,6 +184,7 @@ void tovset_main()
     }
 
     _outtext(done);
+    scr_paged(nullptr);
     kbd_last_key();
     set_colors(RESTORED_FG, RESTORED_BG);
     _setvideomode(_DEFAULTMODE);

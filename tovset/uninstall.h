@@ -33,6 +33,10 @@ int scan_lines(const char *fname, const char *want, int near, int dry, const cha
 
 int same_text(const char *a, const char *text);
 
+// A row that names line ln of fname and its text, after `what`
+// ("\nKept in ", "\nDrop from "), with "..." after a text cut short.
+void line_row(const char *what, const char *fname, int64_t ln, const char *text, int cut);
+
 // The size of the file by DOS name, as the listings give it; -1 when it
 // cannot be opened or is no regular file.
 int64_t size_of(const char *name);

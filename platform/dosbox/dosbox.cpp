@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "platform/files/dosname.h"
+#include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/files/hostwalk.h"
 #include "platform/process/hostproc.h"
@@ -187,29 +188,8 @@ int dos_resolve(const char *cur, const char *p, char *out, size_t n)
         return -1;
     size_t len = 0;
     out[0] = 0;
-    for (char *s = all; *s;) {
-        while (*s == '\\' || *s == '/')
-            s++;
-        size_t k = strcspn(s, "\\/");
-        if (k == 0)
-            break;
-        if (k == 1 && s[0] == '.') {
-        } else if (k == 2 && s[0] == '.' && s[1] == '.') {
-            while (len > 0 && out[len - 1] != '\\')
-                len--;
-            if (len > 0)
-                len--;
-            out[len] = 0;
-        } else {
-            if (len + 1 + k + 1 > n)
-                return -1;
-            out[len++] = '\\';
-            memcpy(out + len, s, k);
-            len += k;
-            out[len] = 0;
-        }
-        s += k;
-    }
+    if (dos_add_names(out, n, &len, all, 0, 0) < 0)
+        return -1;
     if (len == 0) {
         if (n < 2)
             return -1;

@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 // The largest configuration read. DOSBox-X and DOSBox Staging write long
 // ones; anything past this is not a configuration someone edits.

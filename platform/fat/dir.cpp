@@ -10,7 +10,7 @@
 #include <string.h>
 #include <time.h>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/text/cp437.h"
 
 namespace {

@@ -104,7 +104,7 @@ int64_t fat_dir_need(fatvol *v, const char *dir, int entries);
 
 // ---- names ----
 struct fatstat {
-    int kind;             // HOST_NONE, HOST_FILE or HOST_DIR (platform/files/hostfs.h)
+    int kind;             // HOST_NONE, HOST_FILE or HOST_DIR (platform/hostfs.h)
     int64_t size;         // a file's bytes
     unsigned attr;        // the entry's attribute byte (0x01 read-only, 0x20 archive, ...)
     uint32_t first;       // its first cluster, 0 for none

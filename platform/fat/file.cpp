@@ -9,7 +9,7 @@
 #include <errno.h>
 #include <string.h>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 struct fatfile {
     fatvol *v;

@@ -8,7 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/files/dospath.h"
 #include "platform/files/dosvol.h"
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 struct dfile {
     int h;         // host handle (-1 for a file inside a disk image)
@@ -93,18 +93,24 @@ int64_t raw_read(dfile *f, char *p, int64_t n)
 }
 
 // Bytes written; fewer than n marks the stream failed.
+// w more bytes reached the host's file, by a write or the kernel's copy.
+void wrote(dfile *f, int64_t w)
+{
+    if (w <= 0)
+        return;
+    f->out += w;
+    if (f->early && !f->ff && f->out - f->sent >= EARLY_STEP) {
+        host_writeback(f->h, f->sent, f->out - f->sent);
+        f->sent = f->out;
+    }
+}
+
 int64_t raw_write(dfile *f, const char *p, int64_t n)
 {
     int64_t w = f->ff ? fat_write(f->ff, p, n) : host_write(f->h, p, n);
     if (w < n)
         f->err = errno ? errno : EIO;
-    if (w > 0) {
-        f->out += w;
-        if (f->early && !f->ff && f->out - f->sent >= EARLY_STEP) {
-            host_writeback(f->h, f->sent, f->out - f->sent);
-            f->sent = f->out;
-        }
-    }
+    wrote(f, w);
     return w;
 }
 
@@ -390,6 +396,24 @@ int dgetc(dfile *f)
     return (unsigned char)p[0];
 }
 
+int dgetline(dfile *f, char *buf, size_t n, int *cut)
+{
+    int c = dgetc(f);
+    if (cut)
+        *cut = 0;
+    if (c < 0)
+        return 0;
+    size_t k = 0;
+    for (; c >= 0 && c != '\n'; c = dgetc(f)) {
+        if (k + 1 < n)
+            buf[k++] = (char)c;
+        else if (cut)
+            *cut = 1;
+    }
+    buf[k] = 0;
+    return 1;
+}
+
 int dputc(int c, dfile *f)
 {
     if (!f)
@@ -497,6 +521,7 @@ int64_t dcopy(dfile *to, dfile *from, int64_t n)
                     from->eof = 1;
                 break;
             }
+            wrote(to, c);
             moved += c;
             done += c;
         }
@@ -539,9 +564,61 @@ int put_block(dfile *to, const char *p, int64_t n)
 
 }  // namespace
 
-int dcopy_lines(dfile *to, dfile *from, const char *drop, long n)
+namespace {
+
+// The writes of a line copy; nothing goes anywhere when it only looks.
+int lines_out(dfile *to, const char *p, int64_t n)
 {
-    if (!to || !from || !to->wr || from->wr || !to->text || !from->text || n < 0 ||
+    return !to || n == 0 ? 0 : put_block(to, p, n);
+}
+
+int end_out(dfile *to)
+{
+    return to ? put(to, "\r\n", 2) : 0;
+}
+
+// The first bytes of a line whose start has gone out, for the look, and
+// the length of the line so far.
+struct line_head {
+    char b[DL_HEAD];
+    long n;
+    int64_t len;
+};
+
+void head_add(line_head *h, const char *p, int64_t n)
+{
+    int64_t k = DL_HEAD - h->n < n ? DL_HEAD - h->n : n;
+    memcpy(h->b + h->n, p, (size_t)k);
+    h->n += (long)k;
+    h->len += n;
+}
+
+// Show the look a line whose text is in the buffer whole (len bytes at p),
+// or, with mid, the one whose start is in the head.
+void show(void (*look)(const dline *), int64_t no, const char *p, int64_t len, int mid,
+          const line_head *h, int end, int dropped)
+{
+    dline l;
+    l.no = no;
+    l.end = end;
+    l.dropped = dropped;
+    if (mid) {
+        l.text = h->b;
+        l.n = h->n;
+        l.whole = h->n == h->len;
+    } else {
+        l.text = p;
+        l.n = len < DL_HEAD ? (long)len : (long)DL_HEAD;
+        l.whole = len <= DL_HEAD;
+    }
+    look(&l);
+}
+
+}  // namespace
+
+int dcopy_lines(dfile *to, dfile *from, const char *drop, long n, void (*look)(const dline *))
+{
+    if ((to && (!to->wr || !to->text)) || !from || from->wr || !from->text || n < 0 ||
         n >= SMALL_BUF - 96) {
         errno = EINVAL;
         return -1;
@@ -552,9 +629,15 @@ int dcopy_lines(dfile *to, dfile *from, const char *drop, long n)
     // The bytes are taken as they lie in the read buffer. A line that ends
     // in CR LF goes out as it came, so runs of such lines leave in one
     // block; only a dropped line, a line feed alone and a last line without
-    // its end break a run. A line longer than the buffer is longer than
-    // `drop` and leaves in pieces.
+    // its end break a run. What is left at the end of the buffer without a
+    // line end goes out before the next read when it is longer than `drop`
+    // (it cannot be that line), so that no byte is searched twice: only a
+    // piece short enough to be the line waits in the buffer for the rest.
     int mid = 0;  // the start of the current line has gone out
+    line_head h;
+    h.n = 0;
+    h.len = 0;
+    int64_t no = 0;
     for (;;) {
         char *b = from->buf;
         int64_t p = from->pos, e = from->len;
@@ -565,27 +648,39 @@ int dcopy_lines(dfile *to, dfile *from, const char *drop, long n)
                 break;
             int64_t i = nl - b;
             int cr = i > p && b[i - 1] == '\r';
-            if (!mid && i - cr - p == n && !memcmp(b + p, drop, (size_t)n)) {
-                if (put_block(to, b + run, p - run) < 0)
+            int gone = !mid && i - cr - p == n && !memcmp(b + p, drop, (size_t)n);
+            if (gone) {
+                if (lines_out(to, b + run, p - run) < 0)
                     return -1;
                 run = i + 1;
             } else if (!cr) {
-                if (put_block(to, b + run, i - run) < 0 || put(to, "\r\n", 2) < 0)
+                if (lines_out(to, b + run, i - run) < 0 || end_out(to) < 0)
                     return -1;
                 run = i + 1;
+            }
+            no++;
+            if (look) {
+                if (mid)
+                    head_add(&h, b + p, i - cr - p);
+                show(look, no, b + p, i - cr - p, mid, &h, cr ? DL_END_CRLF : DL_END_LF, gone);
             }
             mid = 0;
             p = i + 1;
         }
-        if (put_block(to, b + run, p - run) < 0)
+        if (lines_out(to, b + run, p - run) < 0)
             return -1;
         from->pos = p;
 
-        if (e - p == from->cap) {
-            // One line fills the buffer: out with it, but a CR last waits
-            // for what follows, which may make it a line end.
+        if (e > p && (mid || e - p > n + 1)) {
+            // Out before the next read, but a CR last waits for what
+            // follows, which may make it a line end.
             int64_t k = b[e - 1] == '\r' ? e - 1 : e;
-            if (put_block(to, b, k) < 0)
+            if (look) {
+                if (!mid)
+                    h.n = 0, h.len = 0;
+                head_add(&h, b + p, k - p);
+            }
+            if (lines_out(to, b + p, k - p) < 0)
                 return -1;
             from->pos = k;
             mid = 1;
@@ -598,22 +693,30 @@ int dcopy_lines(dfile *to, dfile *from, const char *drop, long n)
         // The end: what is left is the last line, without a line end.
         p = from->pos;
         e = from->len;
-        if (e > p) {
-            if (mid || e - p != n || memcmp(b + p, drop, (size_t)n)) {
-                if (put_block(to, b + p, e - p) < 0 || put(to, "\r\n", 2) < 0)
-                    return -1;
+        if (e > p || mid) {
+            int gone = !mid && e - p == n && !memcmp(b + p, drop, (size_t)n);
+            if (!gone && (lines_out(to, b + p, e - p) < 0 || end_out(to) < 0))
+                return -1;
+            no++;
+            if (look) {
+                if (mid)
+                    head_add(&h, b + p, e - p);
+                show(look, no, b + p, e - p, mid, &h, DL_END_NONE, gone);
             }
-        } else if (mid && put(to, "\r\n", 2) < 0) {
-            return -1;
         }
         from->pos = e;
         return 0;
     }
 }
 
-int dcopy_tail(dfile *to, dfile *from)
+int dtext_cut(dfile *f)
 {
-    if (!to || !from || !to->wr || from->wr)
+    return f && f->zmet;
+}
+
+int64_t dcopy_tail(dfile *to, dfile *from)
+{
+    if ((to && !to->wr) || !from || from->wr)
         return -1;
     if (!from->zmet)
         return 0;
@@ -621,7 +724,7 @@ int dcopy_tail(dfile *to, dfile *from)
     // The Ctrl-Z and what was read after it, to the front of the buffer:
     // the text before it has all been delivered.
     char *b = from->buf;
-    int64_t n = from->zlen;
+    int64_t n = from->zlen, done = 0;
     memmove(b, b + from->len, (size_t)n);
     from->pos = from->len = 0;
     // A Ctrl-Z alone at the very end is only the old end-of-text mark.
@@ -636,15 +739,16 @@ int dcopy_tail(dfile *to, dfile *from)
         n += r;
     }
     for (;;) {
-        if (put(to, b, n) < 0)
+        if (to && put(to, b, n) < 0)
             return -1;
+        done += n;
         n = raw_read(from, b, from->cap);
         if (n < 0) {
             from->err = errno ? errno : EIO;
             return -1;
         }
         if (n == 0)
-            return 0;
+            return done;
     }
 }
 

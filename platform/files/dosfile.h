@@ -27,7 +27,11 @@ struct dfile;
 dfile *dopen(const char *path, const char *mode);
 // Flushes and closes. 0, or -1 if any write, the flush or the close failed.
 int dclose(dfile *f);
-int dgetc(dfile *f);                 // next character, or -1 at the end
+int dgetc(dfile *f);  // next character, or -1 at the end
+// The next line of f into buf (n bytes) without its newline: as much of it
+// as fits, the rest of a longer one passed over, and *cut (when given) 1
+// then. 1 for a line, 0 at the end of the file.
+int dgetline(dfile *f, char *buf, size_t n, int *cut);
 int dputc(int c, dfile *f);          // c as unsigned char, or -1 on failure
 int dputs(const char *s, dfile *f);  // >= 0, or -1 on failure
 int64_t dlength(dfile *f);           // a regular file's size, or -1 (e.g. a device)
@@ -52,20 +56,43 @@ int dsync(dfile *f);
 // or write failed (derror on each stream tells which).
 int64_t dcopy(dfile *to, dfile *from, int64_t n);
 
+// What a line copy shows of each line of the text as it passes, in order:
+// its number in `from` (from 1), its text without the line end (the whole
+// of it, or of a line longer than DL_HEAD its first DL_HEAD bytes), how it
+// ended, and whether it was left out. Valid only during the call.
+enum { DL_HEAD = 512 };
+enum { DL_END_NONE, DL_END_LF, DL_END_CRLF };  // the last line may have none
+struct dline {
+    int64_t no;
+    const char *text;
+    long n;     // bytes at text
+    int whole;  // text is the whole line
+    int end;
+    int dropped;
+};
+
 // Copy the lines of text stream `from` to text stream `to`, as a loop of
 // bounded line reads and dputs would with a line buffer of any size: each
 // line goes out ended by one newline (a last line without one gets it),
 // lines of any length pass whole, and every line whose text is the n
 // characters at `drop` (n < 4000; none when drop is nullptr) is left out.
-// 0, or -1 when a read or a write failed (derror on each stream tells
-// which) or the streams are not both text.
-int dcopy_lines(dfile *to, dfile *from, const char *drop, long n);
+// Each byte is looked at once, however long its line. With `look`, each
+// line is shown to it as it passes; with `to` nullptr nothing is written
+// (the same pass, only looked at). 0, or -1 when a read or a write failed
+// (derror on each stream tells which) or the streams are not both text.
+int dcopy_lines(dfile *to, dfile *from, const char *drop, long n,
+                void (*look)(const dline *l) = nullptr);
+
+// 1 when text stream f's text ended at a Ctrl-Z that dcopy_tail has not
+// passed on yet (what follows it is no text).
+int dtext_cut(dfile *f);
 
 // After text stream `from` has been read to a Ctrl-Z: that Ctrl-Z and
-// every byte after it, to the file's end, go to `to` as they are. A file
-// whose one Ctrl-Z is its last byte has nothing after its text, and gives
-// nothing. 0, or -1 when a read or a write failed.
-int dcopy_tail(dfile *to, dfile *from);
+// every byte after it, to the file's end, go to `to` as they are (nowhere
+// with `to` nullptr). A file whose one Ctrl-Z is its last byte has nothing
+// after its text, and gives nothing. The bytes passed on, or -1 when a
+// read or a write failed.
+int64_t dcopy_tail(dfile *to, dfile *from);
 
 // From now on hand what is written to `f` to the disk as it goes, without
 // waiting for it: a later dsync, or the flush a file system may make at the

@@ -1,7 +1,7 @@
 #include "platform/files/doslock.h"
 
 #include "platform/files/dospath.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/files/dospath.h"
 #include "platform/files/dosvol.h"
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 namespace {
 
@@ -114,11 +114,9 @@ int dmkdir(const char *path)
     memcpy(host, at.path, strlen(at.path) + 1);
     if (host_mkdir(host) < 0)
         return -1;
-    // the new directory, and its name in the one above
-    int r = sync_dir(host);
-    if (dsyncdir(path) < 0)
-        r = -1;
-    return r;
+    // Its name in the one above; its own entries go to the disk when it
+    // gets some, by its own sync then.
+    return dsyncdir(path);
 }
 
 int dmkfile(const char *path)

@@ -10,7 +10,7 @@
 
 #include "platform/files/dosname.h"
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/files/hostwalk.h"
 
 namespace {
@@ -76,59 +76,44 @@ int dos_name(const char *p, size_t k, int make, char *out)
     return 0;
 }
 
-// Take the names of p, one after the other, into the DOS path `out` of
-// length *len ("" is the root): "." is passed over, ".." drops the last
-// name and does nothing at the root, any other name is added after a
-// backslash. With `rules`, a name is first held to DOS's (`make` as for
-// dos_name); without them, and with `make`, a device's name is still
-// refused, as the host itself would open the device. -1 (EINVAL) for a
-// name refused, or (ENAMETOOLONG) when the result does not fit in n bytes.
-int add_names(char *out, size_t n, size_t *len, const char *p, int rules, int make)
+// One name of k characters at p into the DOS path `out` of length *len,
+// as dos_add_names takes each.
+int add_name(char *out, size_t n, size_t *len, const char *p, size_t k, int rules, int make)
 {
-    while (*p) {
-        while (is_sep(*p))
-            p++;
-        const char *e = p;
-        while (*e && !is_sep(*e))
-            e++;
-        size_t k = (size_t)(e - p);
-        char cut[NAME_MAX83 + 1];
-        const char *name = p;
-        if (k == 1 && p[0] == '.') {
-            k = 0;  // stays where it is
-        } else if (k == 2 && p[0] == '.' && p[1] == '.') {
-            while (*len > 0 && out[*len - 1] != '\\')
-                (*len)--;
-            if (*len > 0)
-                (*len)--;  // the backslash before the dropped name
-            out[*len] = 0;
-            k = 0;
-        } else if (k > 0 && rules) {
-            if (dos_name(p, k, make, cut) < 0) {
-                errno = EINVAL;
-                return -1;
-            }
-            name = cut;
-            k = strlen(cut);
-        } else if (k > 0 && make) {
-            const char *dot = (const char *)memchr(p, '.', k);
-            if (is_device(p, dot ? (size_t)(dot - p) : k)) {
-                errno = EINVAL;
-                return -1;
-            }
-        }
-        if (k > 0) {
-            if (*len + 1 + k + 1 > n) {
-                errno = ENAMETOOLONG;
-                return -1;
-            }
-            out[(*len)++] = '\\';
-            memcpy(out + *len, name, k);
-            *len += k;
-            out[*len] = 0;
-        }
-        p = e;
+    char cut[NAME_MAX83 + 1];
+    const char *name = p;
+    if (k == 1 && p[0] == '.')
+        return 0;  // stays where it is
+    if (k == 2 && p[0] == '.' && p[1] == '.') {
+        while (*len > 0 && out[*len - 1] != '\\')
+            (*len)--;
+        if (*len > 0)
+            (*len)--;  // the backslash before the dropped name
+        out[*len] = 0;
+        return 0;
     }
+    if (rules) {
+        if (dos_name(p, k, make, cut) < 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        name = cut;
+        k = strlen(cut);
+    } else if (make) {
+        const char *dot = (const char *)memchr(p, '.', k);
+        if (is_device(p, dot ? (size_t)(dot - p) : k)) {
+            errno = EINVAL;
+            return -1;
+        }
+    }
+    if (*len + 1 + k + 1 > n) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    out[(*len)++] = '\\';
+    memcpy(out + *len, name, k);
+    *len += k;
+    out[*len] = 0;
     return 0;
 }
 
@@ -159,11 +144,11 @@ int names_of(const char *dospath, char *letter, char *names, size_t n, int make)
     }
     size_t len = 0;
     names[0] = 0;
-    if (!is_sep(*p) && add_names(names, n, &len, drv_dir(*letter), 0, 0) < 0)
+    if (!is_sep(*p) && dos_add_names(names, n, &len, drv_dir(*letter), 0, 0) < 0)
         return -1;
     // The host's own drives keep the host's rules for names (long ones,
     // spaces); DOS's hold on the drives mapped onto directories.
-    return add_names(names, n, &len, p, !drv_own(*letter), make);
+    return dos_add_names(names, n, &len, p, !drv_own(*letter), make);
 }
 
 int resolve(const char *dospath, char *host, size_t n, int make)
@@ -178,7 +163,48 @@ int resolve(const char *dospath, char *host, size_t n, int make)
     return host_join(drv_root(letter), names, host, n);
 }
 
+// What is wrong with the name of k characters at p, which DOS refuses,
+// into out (n bytes).
+void why_refused(const char *p, int k, char *out, size_t n)
+{
+    const char *dot = nullptr;
+    for (int i = 0; i < k; i++) {
+        unsigned char c = (unsigned char)p[i];
+        if (c == ' ') {
+            snprintf(out, n, "\"%.*s\": a space cannot be in a DOS name", k, p);
+            return;
+        }
+        if (c < 0x20 || c == 0x7f) {
+            snprintf(out, n, "\"%.*s\": a control character cannot be in a DOS name", k, p);
+            return;
+        }
+        if (refused(c)) {
+            snprintf(out, n, "\"%.*s\": \"%c\" cannot be in a DOS name", k, p, c);
+            return;
+        }
+        if (c == '.' && dot) {
+            snprintf(out, n, "\"%.*s\": a second dot cannot be in a DOS name", k, p);
+            return;
+        }
+        if (c == '.')
+            dot = p + i;
+    }
+    if (dot == p)
+        snprintf(out, n, "\"%.*s\": a DOS name needs a name before its dot", k, p);
+    else
+        snprintf(out, n, "%.*s is a device name", k, p);
+}
+
 }  // namespace
+
+int dos_add_names(char *out, size_t n, size_t *len, const char *p, int rules, int make)
+{
+    size_t k;
+    for (p = path_name(p, 0, &k); k > 0; p = path_name(p + k, 0, &k))
+        if (add_name(out, n, len, p, k, rules, make) < 0)
+            return -1;
+    return 0;
+}
 
 int dos_host(const char *dospath, char *host, size_t n)
 {
@@ -239,7 +265,7 @@ int dos_valid(const char *dospath, int make)
     size_t len = 0;
     names[0] = 0;
     // Only the names count here, not whether the whole fits.
-    return add_names(names, sizeof names, &len, p, 1, make) == 0 || errno != EINVAL;
+    return dos_add_names(names, sizeof names, &len, p, 1, make) == 0 || errno != EINVAL;
 }
 
 int dos_full(const char *dospath, char *out, size_t n)
@@ -256,9 +282,9 @@ int dos_full(const char *dospath, char *out, size_t n)
     }
     size_t len = 0;
     out[0] = 0;
-    if (!is_sep(*p) && add_names(out + 2, n - 2, &len, drv_dir(letter), 0, 0) < 0)
+    if (!is_sep(*p) && dos_add_names(out + 2, n - 2, &len, drv_dir(letter), 0, 0) < 0)
         return -1;
-    if (add_names(out + 2, n - 2, &len, p, !drv_own(letter), 0) < 0)
+    if (dos_add_names(out + 2, n - 2, &len, p, !drv_own(letter), 0) < 0)
         return -1;
     if (len == 0) {
         out[2] = '\\';
@@ -278,45 +304,14 @@ int dos_why(const char *dospath, int make, char *out, size_t n)
         return 0;
     const char *p = dospath;
     drive_of(&p);
-    while (*p) {
-        while (is_sep(*p))
-            p++;
-        const char *e = p;
-        while (*e && !is_sep(*e))
-            e++;
-        int k = (int)(e - p);
+    size_t k;
+    for (p = path_name(p, 0, &k); k > 0; p = path_name(p + k, 0, &k)) {
         char cut[NAME_MAX83 + 1];
-        if (k > 0 && !(k == 1 && p[0] == '.') && !(k == 2 && p[0] == '.' && p[1] == '.') &&
-            dos_name(p, (size_t)k, make, cut) < 0) {
-            const char *dot = nullptr;
-            for (int i = 0; i < k; i++) {
-                unsigned char c = (unsigned char)p[i];
-                if (c == ' ') {
-                    snprintf(out, n, "\"%.*s\": a space cannot be in a DOS name", k, p);
-                    return 1;
-                }
-                if (c < 0x20 || c == 0x7f) {
-                    snprintf(out, n, "\"%.*s\": a control character cannot be in a DOS name", k, p);
-                    return 1;
-                }
-                if (refused(c)) {
-                    snprintf(out, n, "\"%.*s\": \"%c\" cannot be in a DOS name", k, p, c);
-                    return 1;
-                }
-                if (c == '.' && dot) {
-                    snprintf(out, n, "\"%.*s\": a second dot cannot be in a DOS name", k, p);
-                    return 1;
-                }
-                if (c == '.')
-                    dot = p + i;
-            }
-            if (dot == p)
-                snprintf(out, n, "\"%.*s\": a DOS name needs a name before its dot", k, p);
-            else
-                snprintf(out, n, "%.*s is a device name", k, p);
+        if (!(k == 1 && p[0] == '.') && !(k == 2 && p[0] == '.' && p[1] == '.') &&
+            dos_name(p, k, make, cut) < 0) {
+            why_refused(p, (int)k, out, n);
             return 1;
         }
-        p = e;
     }
     return 0;
 }

@@ -20,7 +20,7 @@
 
 #include <stddef.h>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 // The host path of dospath into host (n bytes): 0 (the file need not
 // exist), or -1 when the path is empty or invalid, the drive is not mapped
@@ -61,6 +61,16 @@ int dos_valid(const char *dospath, int make);
 // ("A B": a space cannot be in a DOS name; NUL is a device name), into
 // out (n bytes). 1 then, 0 (out empty) when every name is good.
 int dos_why(const char *dospath, int make, char *out, size_t n);
+
+// Take the names of p, one after the other, into the DOS path `out` of
+// length *len ("" is the root, "\A\B" below it): "." is passed over, ".."
+// drops the last name and does nothing at the root, any other name is
+// added after a backslash. With `rules`, a name is first held to DOS's
+// (`make` as for dos_valid); without them, and with `make`, a device's
+// name is still refused, as the host itself would open the device. 0, or
+// -1 (EINVAL) for a name refused, or (ENAMETOOLONG) when the result does
+// not fit in n bytes.
+int dos_add_names(char *out, size_t n, size_t *len, const char *p, int rules, int make);
 
 // The full DOS name of a path, as DOS shows it: drive, colon, the names
 // from the root with "." and ".." taken, in capitals ("A:\TOVIK.TMP" for

@@ -6,7 +6,7 @@
 
 #include "platform/fat/fat.h"
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "platform/files/dosname.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/files/hostwalk.h"
 #include "platform/text/append.h"
 
@@ -45,19 +45,11 @@ int host_clean(const char *dir, char *out, size_t n)
         return -1;
     }
     size_t len = strlen(out);
-    const char *p = dir + r;
-    while (*p) {
-        while (host_is_sep(*p))
-            p++;
-        const char *e = p;
-        while (*e && !host_is_sep(*e))
-            e++;
-        size_t k = (size_t)(e - p);
-        if (k > 0 && !(k == 1 && p[0] == '.')) {
-            if (put_sep(out, n, &len) < 0 || text_append(out, n, &len, p, k) < 0)
-                return -1;
-        }
-        p = e;
+    size_t k;
+    for (const char *p = path_name(dir + r, 1, &k); k > 0; p = path_name(p + k, 1, &k)) {
+        if (!(k == 1 && p[0] == '.') &&
+            (put_sep(out, n, &len) < 0 || text_append(out, n, &len, p, k) < 0))
+            return -1;
     }
     return 0;
 }

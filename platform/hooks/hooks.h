@@ -28,6 +28,12 @@ void dfault_write(const char *name, int64_t after);
 // EINVAL as a file system that cannot sync. nullptr turns it off.
 void dfault_sync(const char *name, int err);
 
+// Every kernel copy refused (on), as between two file systems or on a host
+// without one: the layer then moves the bytes by blocks. The kernel copies
+// that moved bytes since the last reset, counted either way.
+void dno_kcopy(int on);
+long hook_kcopies();
+
 // Called before each wait between two tries of a lock, with the number of
 // such waits since it was set; a test lets its own hold go from there.
 // nullptr: none.

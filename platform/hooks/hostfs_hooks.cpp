@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/hooks/hooks.h"
 #include "platform/process/hostproc.h"
 
@@ -53,6 +53,8 @@ fault rfault, wfault, sfault;
 
 void (*on_nap)(int) = nullptr;
 int naps = 0;
+int no_kcopy = 0;
+long kcopies = 0;
 
 char fold(char c)
 {
@@ -178,6 +180,16 @@ void dfault_sync(const char *name, int err)
     set(&sfault, name, 0, err);
 }
 
+void dno_kcopy(int on)
+{
+    no_kcopy = on;
+}
+
+long hook_kcopies()
+{
+    return kcopies;
+}
+
 void hook_naps(void (*fn)(int))
 {
     on_nap = fn;
@@ -190,6 +202,8 @@ void hooks_reset()
     set(&wfault, nullptr, 0, 0);
     set(&sfault, nullptr, 0, 0);
     hook_naps(nullptr);
+    no_kcopy = 0;
+    kcopies = 0;
 }
 
 extern "C" {
@@ -263,6 +277,10 @@ int64_t __wrap_host_write(int h, const void *buf, int64_t n)
 
 int64_t __wrap_host_kcopy(int to, int from, int64_t n)
 {
+    if (no_kcopy) {
+        errno = EXDEV;
+        return -1;
+    }
     const char *pt = path_of(to), *pf = path_of(from);
     int64_t k = allowed(&rfault, pf, n, EIO);
     if (k > 0)
@@ -270,6 +288,8 @@ int64_t __wrap_host_kcopy(int to, int from, int64_t n)
     if (k == 0 && n > 0)
         return -1;
     int64_t c = __real_host_kcopy(to, from, k);
+    if (c > 0)
+        kcopies++;
     spent(&rfault, pf, c);
     spent(&wfault, pt, c);
     put_in(to, c);

@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/keys/keycodes.h"
+#include "platform/screen/pagekey.h"
 #include "platform/screen/textscr.h"
 
 namespace {
@@ -62,6 +63,12 @@ void kbd_reset()
 int kbd_key()
 {
     return raw_key(READ_KEY);
+}
+
+void scr_page_key()
+{
+    if (raw_key(READ_KEY) == 0)
+        raw_key(READ_KEY);
 }
 
 int kbd_last_key()

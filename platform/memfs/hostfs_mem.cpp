@@ -2,10 +2,9 @@
 // made, root first; a name removed from its directory leaves its node, so
 // that open handles and the crash model still find it.
 #include "platform/files/dosname.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/files/hostwalk.h"
 #include "platform/memfs/memfs.h"
-#include "platform/process/hostproc.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -38,6 +37,11 @@ int foreign_node = -1;  // an image another program holds its lock on
 
 const int FIRST_HANDLE = 3;
 
+// A disk of this many bytes handing out room in blocks of this size (0:
+// room without end): a file takes its bytes' whole blocks, a directory
+// one block.
+int64_t disk_size = 0, disk_block = 1;
+
 int new_node(bool dir)
 {
     nodes.push_back(node{dir, std::string(), {}});
@@ -57,21 +61,15 @@ void log_op(int kind, int n, int dir, const std::string &name, int64_t off,
 // targets resolve paths on every operation.
 bool next_name(const char **s, std::string *name)
 {
-    for (;;) {
-        while (**s == '/')
-            (*s)++;
-        if (!**s)
-            return false;
-        const char *e = *s;
-        while (*e && *e != '/')
-            e++;
-        bool dot = e - *s == 1 && (*s)[0] == '.';
-        if (!dot)
-            name->assign(*s, (size_t)(e - *s));
-        *s = e;
-        if (!dot)
+    size_t k;
+    for (const char *p = path_name(*s, 1, &k); k > 0; p = path_name(p + k, 1, &k)) {
+        *s = p + k;
+        if (!(k == 1 && p[0] == '.')) {
+            name->assign(p, k);
             return true;
+        }
     }
+    return false;
 }
 
 // The entry `name` of directory n, or -1 with errno ENOENT.
@@ -163,6 +161,46 @@ handle *get(int h)
     return &handles[i];
 }
 
+int64_t blocks_of(int64_t bytes)
+{
+    return (bytes + disk_block - 1) / disk_block * disk_block;
+}
+
+// The room every directory and file takes that a name or an open handle
+// still holds.
+int64_t used_room()
+{
+    std::vector<char> held(nodes.size(), 0);
+    std::vector<int> todo = {0};
+    for (const handle &k : handles)
+        if (k.node >= 0)
+            todo.push_back(k.node);
+    int64_t used = 0;
+    while (!todo.empty()) {
+        int n = todo.back();
+        todo.pop_back();
+        if (held[(size_t)n])
+            continue;
+        held[(size_t)n] = 1;
+        const node &x = nodes[(size_t)n];
+        used += x.dir ? disk_block : blocks_of((int64_t)x.data.size());
+        for (const auto &e : x.names)
+            todo.push_back(e.second);
+    }
+    return used;
+}
+
+// How far a file of `size` bytes may grow: to `want`, or as far as the
+// room left takes it.
+int64_t room_to(int64_t size, int64_t want)
+{
+    if (!disk_size || want <= size)
+        return want;
+    int64_t left = disk_size - used_room() + blocks_of(size);
+    int64_t most = left < 0 ? size : left;
+    return want < most ? want : (most > size ? most : size);
+}
+
 // A new file under p; its handle, or -1.
 int create(const char *p)
 {
@@ -215,6 +253,8 @@ void mem_reset()
     cwd = "/";
     observer = nullptr;
     no_locks = false;
+    disk_size = 0;
+    disk_block = 1;
     kept_name.clear();
     foreign_node = -1;
 }
@@ -293,6 +333,12 @@ void mem_onop(void (*fn)(size_t op))
     observer = fn;
 }
 
+void mem_room(int64_t size, int64_t block)
+{
+    disk_size = size;
+    disk_block = block > 0 ? block : 1;
+}
+
 void mem_nolocks(bool on)
 {
     no_locks = on;
@@ -341,15 +387,32 @@ size_t synced_up_to(const std::map<int, size_t> &m, int n)
 
 // The free choices, in a fixed order: for each operation that is free, the
 // choice it belongs to. A file's free writes share one choice (how many of
-// them); each free name is a choice of its own.
+// them); each free name is a choice of its own, but for the names of new
+// files that nothing moves or takes away again: each of those decides only
+// whether its own file is there, so they share one choice (all there, or
+// none), which builds every state of each such file with every state of
+// the rest, in far fewer states than each alone would.
 std::vector<int> free_choices(size_t k, std::vector<int> *ranges)
 {
     syncs s = last_syncs(k);
     std::vector<int> of(k, -1);
     std::map<int, int> file_choice;
+    std::map<int, int> name_ops;  // node: the name operations on it
+    for (size_t i = 0; i < k; i++)
+        if (is_name_op(ops[i].kind))
+            name_ops[ops[i].node]++;
+    int new_names = -1;
     for (size_t i = 0; i < k; i++) {
         const mem_op &o = ops[i];
         if (is_name_op(o.kind) && i >= synced_up_to(s.dir, o.dir)) {
+            if (o.kind == MEM_CREATE && name_ops[o.node] == 1) {
+                if (new_names < 0) {
+                    new_names = (int)ranges->size();
+                    ranges->push_back(2);
+                }
+                of[i] = new_names;
+                continue;
+            }
             of[i] = (int)ranges->size();
             ranges->push_back(2);
         } else if (is_data_op(o.kind) && i >= synced_up_to(s.file, o.node)) {
@@ -570,6 +633,15 @@ int64_t host_write(int h, const void *buf, int64_t n)
     if (n <= 0)
         return 0;
     std::string &d = nodes[(size_t)k->node].data;
+    int64_t end = room_to((int64_t)d.size(), k->off + n);
+    if (end < k->off + n) {
+        // A full disk: what fits goes, the rest fails.
+        int64_t part = end > k->off ? end - k->off : 0;
+        if (part > 0)
+            host_write(h, buf, part);
+        errno = ENOSPC;
+        return part;
+    }
     log_op(MEM_WRITE, k->node, -1, std::string(), k->off,
            std::string((const char *)buf, (size_t)n));
     if ((int64_t)d.size() < k->off + n)
@@ -683,6 +755,10 @@ int host_mkdir(const char *p)
         errno = EEXIST;
         return -1;
     }
+    if (disk_size && used_room() + disk_block > disk_size) {
+        errno = ENOSPC;
+        return -1;
+    }
     int n = new_node(true);
     nodes[(size_t)d].names[name] = n;
     log_op(MEM_MKDIR, n, d, name, 0);
@@ -753,14 +829,17 @@ int host_try_replace(const char *p)
     return 0;
 }
 
-int host_room(const char *p, int64_t *avail, uint64_t *fs)
+int host_room(const char *p, int64_t *avail, uint64_t *fs, int64_t *block)
 {
     if (host_kind(p) == HOST_NONE) {
         errno = ENOENT;
         return -1;
     }
-    *avail = (int64_t)1 << 50;
+    *avail = disk_size ? disk_size - used_room() : (int64_t)1 << 50;
+    if (*avail < 0)
+        *avail = 0;
     *fs = 1;
+    *block = disk_block;
     return 0;
 }
 
@@ -936,40 +1015,3 @@ int host_rename_new(const char *from, const char *to)
 
 // Nobody else runs on the files in memory: no wait is ever needed.
 void host_nap(int) {}
-
-// ---- the process ----
-//
-// The process is the real one: only the files are in memory.
-
-void host_args(int *, char ***)
-{
-    // the bytes of the command line are the host's own: UTF-8
-}
-
-int host_env(const char *name, char *out, size_t n)
-{
-    const char *v = getenv(name);
-    if (!v)
-        return 0;
-    if (snprintf(out, n, "%s", v) >= (int)n) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    return 1;
-}
-
-int host_home(char *out, size_t n)
-{
-    return host_env("HOME", out, n);
-}
-
-int host_letters()
-{
-    return 0;
-}
-
-int host_say(int err, const char *text, size_t n)
-{
-    FILE *f = err ? stderr : stdout;
-    return fwrite(text, 1, n, f) == n ? 0 : -1;
-}

@@ -53,6 +53,11 @@ void mem_mark();
 // Called before each logged operation with its index in the log, so that a
 // test sees what the screen showed when a cut came just before it.
 void mem_onop(void (*fn)(size_t op));
+// A disk of `size` bytes (0: room without end, as after mem_reset) that
+// hands out room in blocks of `block` bytes: a file takes its bytes' whole
+// blocks and a directory one, a write past the room left fails with ENOSPC
+// after what fits, and host_room tells what is left and the block.
+void mem_room(int64_t size, int64_t block);
 // A file system that gives no locks (on), as some network mounts: every
 // lock asked for is refused with ENOLCK. mem_reset turns it off.
 void mem_nolocks(bool on);
@@ -68,7 +73,9 @@ void mem_image_held(const char *p);
 // by the model of crash-consistency studies: everything before the last
 // sync of a file is on the disk, and of its later writes and truncates any
 // first few; every name made or removed in a directory after its last sync
-// may or may not be there, each on its own. The free choices are numbered:
+// may or may not be there, each on its own (the names of new files that
+// nothing moves or takes away again all together: each decides only
+// whether its own file is there). The free choices are numbered:
 // choice i takes a value from 0 to ranges[i] - 1.
 std::vector<int> mem_crash_ranges(size_t k);
 // The regular files of one such state: path (in lower case, as DOS names

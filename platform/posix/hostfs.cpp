@@ -1,5 +1,5 @@
 // Host file access on POSIX systems.
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -18,7 +18,6 @@
 
 #include "platform/files/dosname.h"
 #include "platform/files/hostwalk.h"
-#include "platform/process/hostproc.h"
 
 #ifdef __linux__
 #include <linux/fs.h>
@@ -128,29 +127,49 @@ namespace {
 // holds the open, and every read after it, for ever; /dev/zero never ends
 // and fills the disk it is copied to; opening a device can act by itself
 // (a tape rewinds, a terminal becomes the controlling one). So the name is
-// looked at before any open, and the descriptor again after it, for what
-// may have taken the name's place in between; the open itself never waits.
-// Links are followed. A file opened for writing is emptied only once it
-// is known to be one (unless `empty` is 0); a missing one is made.
-int open_regular(const char *p, int how, int empty)
+// looked at before any open (not_plain), and the descriptor again after
+// it (plain_open), for what may have taken the name's place in between;
+// the open itself never waits.
+
+// What the look before the open found when it is no regular file: -1,
+// with EISDIR for a directory and EINVAL for anything else.
+int not_plain(const struct stat *st)
 {
-    struct stat st;
-    if (stat(p, &st) == 0 && !S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return -1;
-    }
+    errno = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
+    return -1;
+}
+
+// The open of p with the flags `how`, which never waits, then the look
+// through the descriptor: anything but a regular file is let go again
+// (EINVAL) before anything is read or written; a regular file's reads and
+// writes wait as usual.
+int plain_open(const char *p, int how)
+{
     int h = open(p, how | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (h < 0)
         return -1;
+    struct stat st;
     if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(h);
         errno = EINVAL;
         return -1;
     }
-    // Reads and writes of a regular file wait as usual.
     int fl = fcntl(h, F_GETFL);
     if (fl >= 0)
         fcntl(h, F_SETFL, fl & ~O_NONBLOCK);
+    return h;
+}
+
+// Links are followed. A file opened for writing is emptied only once it
+// is known to be one (unless `empty` is 0); a missing one is made.
+int open_regular(const char *p, int how, int empty)
+{
+    struct stat st;
+    if (stat(p, &st) == 0 && !S_ISREG(st.st_mode))
+        return not_plain(&st);
+    int h = plain_open(p, how);
+    if (h < 0)
+        return -1;
     if (empty && (how & O_ACCMODE) != O_RDONLY && ftruncate(h, 0) != 0) {
         int e = errno;
         close(h);
@@ -189,22 +208,16 @@ int host_open_append(const char *p)
     // Looked at before the open, so that a FIFO or a device is never
     // opened at all, and again through the handle, for what took the name
     // meanwhile.
+    // A directory is refused as anything else is: a log's error says
+    // only that it is no regular file.
     struct stat st;
     if (stat(p, &st) == 0 && !S_ISREG(st.st_mode)) {
         errno = EINVAL;
         return -1;
     }
-    int h = open(p, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    int h = plain_open(p, O_WRONLY | O_APPEND | O_CREAT);
     if (h < 0)
         return -1;
-    if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(h);
-        errno = EINVAL;
-        return -1;
-    }
-    int fl = fcntl(h, F_GETFL);
-    if (fl >= 0)
-        fcntl(h, F_SETFL, fl & ~O_NONBLOCK);
     // Where a standard stream was closed the file would take its number
     // and get what is written there.
     if (h <= 2) {
@@ -427,10 +440,8 @@ int host_replace(const char *p, const char *bytes, long n)
     char target[HOST_PATH], tmp[HOST_PATH];
     struct stat st;
     int had = stat(p, &st) == 0;
-    if (had && !S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return -1;
-    }
+    if (had && !S_ISREG(st.st_mode))
+        return not_plain(&st);
     char real[PATH_MAX];
     const char *to = had && realpath(p, real) ? real : p;
     if (snprintf(target, sizeof target, "%s", to) >= (int)sizeof target ||
@@ -478,41 +489,6 @@ int host_replace(const char *p, const char *bytes, long n)
     return 0;
 }
 
-// ---- the process ----
-
-void host_args(int *, char ***)
-{
-    // the bytes of the command line are the host's own: UTF-8
-}
-
-int host_env(const char *name, char *out, size_t n)
-{
-    const char *v = getenv(name);
-    if (!v)
-        return 0;
-    if (snprintf(out, n, "%s", v) >= (int)n) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    return 1;
-}
-
-int host_home(char *out, size_t n)
-{
-    return host_env("HOME", out, n);
-}
-
-int host_letters()
-{
-    return 0;
-}
-
-int host_say(int err, const char *text, size_t n)
-{
-    FILE *f = err ? stderr : stdout;
-    return fwrite(text, 1, n, f) == n ? 0 : -1;
-}
-
 // ---- locks ----
 
 int host_open_lock(const char *p, int follow)
@@ -526,22 +502,12 @@ int host_open_lock(const char *p, int follow)
         errno = ELOOP;
         return -1;
     }
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return -1;
-    }
-    int how = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
-    int h = open(p, O_RDWR | how);
+    if (!S_ISREG(st.st_mode))
+        return not_plain(&st);
+    int nofollow = follow ? 0 : O_NOFOLLOW;
+    int h = plain_open(p, O_RDWR | nofollow);
     if (h < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY))
-        h = open(p, O_RDONLY | how);
-    if (h < 0)
-        return -1;
-    // What was looked at may have been replaced before the open.
-    if (fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(h);
-        errno = EINVAL;
-        return -1;
-    }
+        h = plain_open(p, O_RDONLY | nofollow);
     return h;
 }
 
@@ -630,16 +596,10 @@ int host_try_write(const char *p)
 {
     // No O_TRUNC: nothing of the file changes. An append-only file refuses
     // this open, as it refuses the rewrite's; access() would let it pass.
-    int h = open(p, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int h = plain_open(p, O_WRONLY);
     if (h < 0)
         return -1;
-    struct stat st;
-    int plain = fstat(h, &st) == 0 && S_ISREG(st.st_mode);
     close(h);
-    if (!plain) {
-        errno = EINVAL;
-        return -1;
-    }
     return 0;
 }
 
@@ -687,13 +647,15 @@ int host_try_replace(const char *p)
     return 0;
 }
 
-int host_room(const char *p, int64_t *avail, uint64_t *fs)
+int host_room(const char *p, int64_t *avail, uint64_t *fs, int64_t *block)
 {
     struct statvfs v;
     struct stat st;
     if (statvfs(p, &v) != 0 || stat(p, &st) != 0)
         return -1;
+    // Room is counted in fragments, the unit f_bavail is in.
     *avail = (int64_t)v.f_bavail * (int64_t)v.f_frsize;
     *fs = (uint64_t)st.st_dev;
+    *block = v.f_frsize > 0 ? (int64_t)v.f_frsize : 1;
     return 0;
 }

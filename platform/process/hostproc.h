@@ -1,6 +1,7 @@
 // The host's process contract: the command line, the environment, the
 // home directory, the host's drive letters and the two standard streams.
-// Each host (posix/, win32/, and the in-memory twin's builds) implements it.
+// win32/ implements it; POSIX and the in-memory twin's builds share
+// stdproc.cpp beside it, on the C library alone.
 #ifndef PLATFORM_PROCESS_HOSTPROC_H
 #define PLATFORM_PROCESS_HOSTPROC_H
 

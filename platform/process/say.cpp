@@ -2,15 +2,45 @@
 // whole here and handed to the host in one piece.
 #include "platform/process/say.h"
 
+#include <errno.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "platform/process/hostproc.h"
 
+namespace {
+
+int out_err;  // the first failed write to standard output
+
+}  // namespace
+
 int say(FILE *f, const char *text)
 {
-    return host_say(f == stderr, text, strlen(text)) == 0 ? 0 : EOF;
+    errno = 0;
+    if (host_say(f == stderr, text, strlen(text)) == 0)
+        return 0;
+    if (f != stderr && !out_err)
+        out_err = errno ? errno : EIO;
+    return EOF;
+}
+
+void say_flush()
+{
+    errno = 0;
+    if (fflush(stdout) != 0 && !out_err)
+        out_err = errno ? errno : EIO;
+}
+
+int say_out_failed()
+{
+    say_flush();
+    if (ferror(stdout) && !out_err)
+        out_err = EIO;
+    int e = out_err;
+    out_err = 0;
+    clearerr(stdout);
+    return e;
 }
 
 int vsayf(FILE *f, const char *fmt, va_list ap)

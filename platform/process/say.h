@@ -12,4 +12,12 @@ int say(FILE *f, const char *text);
 __attribute__((format(printf, 2, 3))) int sayf(FILE *f, const char *fmt, ...);
 __attribute__((format(printf, 2, 0))) int vsayf(FILE *f, const char *fmt, va_list ap);
 
+// What is held for standard output handed on now, as a line is ended.
+void say_flush();
+
+// What is held for standard output handed on, and the errno of the first
+// write there that failed since the last call: EPIPE when its reader has
+// gone, 0 when every line went out.
+int say_out_failed();
+
 #endif

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/process/say.h"
+#include "platform/screen/pagekey.h"
 #include "platform/text/cp437.h"
 
 namespace scr {
@@ -23,6 +24,8 @@ int plain = 0;         // text goes to standard output as lines
 int plain_open = 0;    // a line has been begun there
 char plain_line[256];  // the text of that line so far, as far as it fits
 size_t plain_len = 0;
+const char *page_prompt = nullptr;  // paged text: the pause's words
+int page_first;                     // the first row not seen yet
 
 unsigned char curattr()
 {
@@ -58,13 +61,34 @@ void scroll_window()
     nscroll++;
 }
 
+// The rows not seen yet fill the window down to its last row, where the
+// cursor has come to begin a row: the reader sees them before the next
+// scroll takes the first one away.
+void page_pause()
+{
+    unsigned char attr = curattr();
+    int c = wleft;
+    for (const char *p = page_prompt; *p && c < wright; p++)
+        cells[wbot - 1][c++ - 1] = cell{(unsigned char)*p, attr};
+    curcol = c;
+    con_update();
+    scr_page_key();
+    blank(wbot, wleft, wbot, wright);
+    curcol = wleft;
+    page_first = wbot;
+    con_update();
+}
+
 void next_row()
 {
     curcol = wleft;
     if (++currow > wbot) {
         scroll_window();
         currow = wbot;
+        page_first--;
     }
+    if (page_prompt && currow == wbot && page_first <= wtop)
+        page_pause();
 }
 
 // A write that fills the last column moves on at once, so a write ending
@@ -91,7 +115,7 @@ void plain_text(const char *text)
             if (plain_open) {
                 memcpy(line + len, "\n", 2);
                 say(stdout, line);
-                fflush(stdout);
+                say_flush();
                 len = 0;
             }
             plain_open = 0;
@@ -269,6 +293,7 @@ void scr_reset()
     currow = 1;
     curcol = 1;
     nscroll = 0;
+    page_prompt = nullptr;
 }
 
 void scr_echo(unsigned char ch)
@@ -286,11 +311,17 @@ void scr_put(int row, int col, cell c)
     con_update();
 }
 
+void scr_paged(const char *prompt)
+{
+    page_prompt = prompt;
+    page_first = currow + 1;
+}
+
 void scr_plain(int on)
 {
     if (!on && plain_open) {
         say(stdout, "\n");
-        fflush(stdout);
+        say_flush();
         plain_open = 0;
     }
     plain_len = 0;

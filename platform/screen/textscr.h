@@ -60,6 +60,14 @@ void scr_unecho();
 // it is; outside the screen nothing happens.
 void scr_put(int row, int col, cell c);
 
+// Paged text, while `prompt` is given (nullptr: off): when the rows
+// written since it was turned on, or since its last pause, fill the window
+// above its last row, the next row to begin there waits first: the prompt
+// on that row, a key (pagekey.h), the row blank again, and the text goes
+// on, so that no row scrolls out of the window unseen. The prompt is not
+// copied: it must stay until paging is turned off.
+void scr_paged(const char *prompt);
+
 // Plain output, for a run without a terminal: while it is on, _outtext
 // writes its text to standard output as lines instead of into the cells,
 // each code in UTF-8.

@@ -3,7 +3,7 @@
 #include <stdio.h>
 
 #include "platform/files/doslock.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
 #include "platform/stops/stops.h"

@@ -9,7 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/process/hostproc.h"
 #include "platform/process/say.h"
 

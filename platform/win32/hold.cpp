@@ -8,7 +8,7 @@
 #include <stdio.h>
 
 #include "platform/console.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/hooks/hooks.h"
 #include "platform/process/hostproc.h"
 

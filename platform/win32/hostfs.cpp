@@ -5,7 +5,7 @@
 // layer's own, above this file.
 #include "platform/console.h"
 #include "platform/files/dosname.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/files/hostwalk.h"
 #include "platform/process/hostproc.h"
 
@@ -741,7 +741,7 @@ int host_try_replace(const char *p)
     return 0;
 }
 
-int host_room(const char *p, int64_t *avail, uint64_t *fs)
+int host_room(const char *p, int64_t *avail, uint64_t *fs, int64_t *block)
 {
     wpath w, vol;
     if (to_wide(p, w) < 0)
@@ -751,6 +751,12 @@ int host_room(const char *p, int64_t *avail, uint64_t *fs)
         !GetVolumePathNameW(w, vol, HOST_PATH))
         return fail();
     *avail = (int64_t)free_to_us.QuadPart;
+    // A file takes whole clusters of the volume.
+    DWORD per_cluster = 0, per_sector = 0, free_clusters = 0, clusters = 0;
+    *block = GetDiskFreeSpaceW(vol, &per_cluster, &per_sector, &free_clusters, &clusters) &&
+                     per_cluster && per_sector
+                 ? (int64_t)per_cluster * (int64_t)per_sector
+                 : 4096;
     // The volume's mount point names the file system.
     uint64_t h = 1469598103934665603ULL;
     for (const wchar_t *c = vol; *c; c++)

@@ -112,7 +112,7 @@ TEST(cli, usage_mistakes_end_with_status_2_before_anything_else)
         {{"--disk", "a", "--disk", "b"}, "option '--disk' is given twice"},
         {{"--disk", "a.img", "--drive", "a=."}, "--disk is drive A:, which --drive A= names too"},
         {{"--answers", ""}, "option '--answers' needs a file name"},
-        {{"--dry-run"}, "--dry-run needs --answers FILE or --uninstall"},
+        {{"--dry-run"}, "--dry-run needs --answers FILE, --set KEY=VALUE or --uninstall"},
         {{"--save-answers", "s", "--answers", "a"},
          "--save-answers is for runs that ask the questions, not with --answers"},
         {{"--save-answers", "s", "--uninstall"},

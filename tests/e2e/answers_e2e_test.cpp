@@ -2,7 +2,10 @@
 // --save-answers, and replayed with --answers on another machine's fresh
 // drives: the same files, byte for byte. A dry run and a removal there
 // with the same file.
+#include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,44 +100,61 @@ TEST(e2e_answers, a_saved_installation_replays_to_the_same_files)
 }
 
 // Its lines read by nobody (the reader gone before the first one): the
-// installation is still whole, and the run says its output failed.
+// installation is still whole and ends as it would have, quietly, as a
+// pipe into head wants it; the log says so. Lines that cannot be written
+// to a file (a full disk) are lost for good: that fails the run, with the
+// system's reason.
 TEST(e2e_answers, a_reader_gone_away_does_not_cut_the_installation_short)
 {
-    e2e_session s;
-    e2e_run r = installer_run(&s);
-    ASSERT_NO_FATAL_FAILURE(put_demo(&s, &r));
-    const std::string answers = s.dir / "answers.txt";
-    put_file(answers, "");
-    const std::string disk = s.dir / "disk", c = s.dir / "C";
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a full disk" : "the reader gone");
+        e2e_session s;
+        e2e_run r = installer_run(&s);
+        ASSERT_NO_FATAL_FAILURE(put_demo(&s, &r));
+        const std::string answers = s.dir / "answers.txt", log = s.dir / "run.log";
+        put_file(answers, "");
+        const std::string disk = s.dir / "disk", c = s.dir / "C";
 
-    int out[2], err[2];
-    ASSERT_EQ(pipe(out), 0);
-    ASSERT_EQ(pipe(err), 0);
-    close(out[0]);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        if (chdir(disk.c_str()) == 0 && setenv("TOVSET_DRIVE_C", c.c_str(), 1) == 0)
-            execl(TOVSET_BIN, TOVSET_BIN, "--answers", answers.c_str(), (char *)nullptr);
-        _exit(127);
+        int out[2], err[2];
+        ASSERT_EQ(pipe(out), 0);
+        ASSERT_EQ(pipe(err), 0);
+        close(out[0]);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int to = full ? open("/dev/full", O_WRONLY) : out[1];
+            dup2(to, 1);
+            dup2(err[1], 2);
+            if (chdir(disk.c_str()) == 0 && setenv("TOVSET_DRIVE_C", c.c_str(), 1) == 0)
+                execl(TOVSET_BIN, TOVSET_BIN, "--answers", answers.c_str(), "--log", log.c_str(),
+                      (char *)nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        close(err[1]);
+        std::string msg;
+        char buf[512];
+        ssize_t n;
+        while ((n = read(err[0], buf, sizeof buf)) > 0)
+            msg.append(buf, (size_t)n);
+        close(err[0]);
+        int st = 0;
+        ASSERT_EQ(waitpid(pid, &st, 0), pid);
+        ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+        EXPECT_EQ(WEXITSTATUS(st), full ? 1 : 0);
+        EXPECT_EQ(msg, full ? "tovset: write error on standard output (" +
+                                  std::string(strerror(ENOSPC)) + ")\n"
+                            : "");
+        const std::string record = get_file(log);
+        EXPECT_EQ(record.find("note Standard output was closed by its reader before the run "
+                              "ended.\n") != std::string::npos,
+                  !full)
+            << record;
+        EXPECT_NE(record.find(full ? "end status 1\n" : "end status 0\n"), std::string::npos)
+            << record;
+        const auto t = tree_of(c);
+        EXPECT_TRUE(t.count("/RUVCAD/CATALOG.TXT"));
+        EXPECT_EQ(t.at("/AUTOEXEC.BAT").substr(0, 22), "SET RUVCAD=C:\\RUVCAD\r\n");
+        EXPECT_NE(t.at("/ACADR13/COMMON/SUPPORT/ACAD.LSP").find("tovik.lsp"), std::string::npos);
     }
-    close(out[1]);
-    close(err[1]);
-    std::string msg;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(err[0], buf, sizeof buf)) > 0)
-        msg.append(buf, (size_t)n);
-    close(err[0]);
-    int st = 0;
-    ASSERT_EQ(waitpid(pid, &st, 0), pid);
-    ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
-    EXPECT_EQ(WEXITSTATUS(st), 1);
-    EXPECT_EQ(msg, "tovset: write error on standard output\n");
-    const auto t = tree_of(c);
-    EXPECT_TRUE(t.count("/RUVCAD/CATALOG.TXT"));
-    EXPECT_EQ(t.at("/AUTOEXEC.BAT").substr(0, 22), "SET RUVCAD=C:\\RUVCAD\r\n");
-    EXPECT_NE(t.at("/ACADR13/COMMON/SUPPORT/ACAD.LSP").find("tovik.lsp"), std::string::npos);
 }

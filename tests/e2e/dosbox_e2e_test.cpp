@@ -203,9 +203,8 @@ TEST(e2e_dosbox, the_set_line_goes_into_autoexec_where_dosbox_runs_it)
 {
     if (!*DOSBOX_BIN)
         GTEST_SKIP() << "no dosbox here (scripts/deps test installs it)";
-    // 78 characters: the window's 76 and the rest on the next row.
-    const char ask[] =
-        "DOSBox does not run this AUTOEXEC.BAT; set RUVCAD in its [autoexec] too <Y>";
+    // One row of the window's 76 columns, field and answer included.
+    const char ask[] = "Also set RUVCAD in DOSBox's [autoexec], which skips AUTOEXEC.BAT <Y> ? ";
     for (bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "yes" : "no");
         e2e_session s;
@@ -229,17 +228,16 @@ TEST(e2e_dosbox, the_set_line_goes_into_autoexec_where_dosbox_runs_it)
             ASSERT_TRUE(e2e_wait_text(&s, q, &p)) << q << "\n" << pane_dump(p);
             e2e_keys(&s, {"Enter"});
         }
-        // On the row below the location, over two rows; the ACAD.LSP
-        // question one row lower than without it.
+        // On the row below the location, which is blank without it: the
+        // ACAD.LSP question stands where it stands when nothing is asked.
         ASSERT_TRUE(wait_win_row(&s, 16, ask, &p));
-        ASSERT_TRUE(wait_win_row(&s, 17, "? ", &p));
         e2e_keys(&s, {yes ? "Enter" : "n"});
-        ASSERT_TRUE(wait_win_row(&s, 18,
+        ASSERT_TRUE(wait_win_row(&s, 17,
                                  "Should I modify your ACAD.LSP file to load TOVIK "
                                  "automatically <Y> ? ",
                                  &p));
         EXPECT_EQ(win_text(p, 15), "Where is AUTOEXEC.BAT located <C:\\> ? C:\\AUTOEXEC.BAT");
-        EXPECT_EQ(win_text(p, 17), yes ? "? Y" : "? N");
+        EXPECT_EQ(win_text(p, 16), std::string(ask) + (yes ? "Y" : "N"));
         e2e_keys(&s, {"Enter"});
         ASSERT_TRUE(e2e_wait_text(&s, " <C:\\ACADR13\\COMMON\\SUPPORT> ? ", &p)) << pane_dump(p);
         e2e_keys(&s, {"Enter"});

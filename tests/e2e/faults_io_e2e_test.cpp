@@ -52,8 +52,15 @@ std::vector<written> every_file()
     // What the checks before the first write make and take away again, to
     // see that the disk takes a new file.
     v.push_back({"work_probe", "disk/TOVIKPRB.TMP", "A:\\TOVIKPRB.TMP", false});
-    v.push_back({"autoexec", fault_autoexec, "C:\\AUTOEXEC.BAT", false});
-    v.push_back({"acad_lsp", fault_acadlsp, "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP", false});
+    // The user's files, rewritten from the work file by the kernel's copy
+    // and, where it is refused (the disk on another file system), by
+    // blocks.
+    for (bool blocks : {false, true}) {
+        const char *how = blocks ? "_by_blocks" : "_by_kernel";
+        v.push_back({std::string("autoexec") + how, fault_autoexec, "C:\\AUTOEXEC.BAT", blocks});
+        v.push_back({std::string("acad_lsp") + how, fault_acadlsp,
+                     "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP", blocks});
+    }
     return v;
 }
 
@@ -196,8 +203,12 @@ TEST_P(e2e_faults_io, every_write_fails_and_is_killed_in_turn)
     if (w.blocks && w.rel == "C/RUVCAD/RUV_LOGO.SLD") {
         EXPECT_GE(writes, 4);
     }
-    if (w.rel == fault_acadlsp) {
+    if (w.rel == fault_acadlsp && w.blocks) {
         EXPECT_GE(writes, 2);
+    }
+    if (w.rel == fault_acadlsp && !w.blocks) {
+        EXPECT_TRUE(std::any_of(pts.begin(), pts.end(),
+                                [](const point &pt) { return pt.call == "copy_file_range"; }));
     }
 
     int runs = 1;

@@ -428,7 +428,8 @@ TEST(e2e_faults_mounts, two_runs_at_once)
 
     fault_sandbox a;
     fault_sandbox_init(&a, f);
-    // Stopped on the way out of its second write into AUTOEXEC.BAT.
+    // Stopped on the way out of its second write into AUTOEXEC.BAT, the
+    // kernel's copy refused so that the rewrite goes by blocks.
     const std::string trace = a.s.dir / "trace";
     a.r.args = {"-f",
                 "-o",
@@ -436,7 +437,9 @@ TEST(e2e_faults_mounts, two_runs_at_once)
                 "-P",
                 a.at(fault_autoexec),
                 "-e",
-                "trace=write",
+                "trace=write,copy_file_range",
+                "-e",
+                "inject=copy_file_range:error=EXDEV",
                 "-e",
                 "inject=write:signal=SIGSTOP:when=2",
                 a.r.prog};

@@ -120,6 +120,28 @@ bool wait_win_at(e2e_session *s, int row, int col, const std::string &text, pane
     return ok;
 }
 
+bool wait_removal_question(e2e_session *s, pane *last)
+{
+    const std::string more = "Press a key to see more...";
+    std::string top;
+    for (int pauses = 0; pauses < 20; pauses++) {
+        bool asked = false;
+        if (!e2e_wait(
+                s,
+                [&](const pane &q) {
+                    asked = pane_has(q, "Shall I remove TOVIK as listed above");
+                    return asked || (win_has_at(q, WIN_ROWS, 1, more) && win_text(q, 1) != top);
+                },
+                last))
+            return false;
+        if (asked)
+            return true;
+        top = win_text(*last, 1);
+        e2e_keys(s, {"Space"});
+    }
+    return false;
+}
+
 int wait_status(e2e_session *s)
 {
     int status = -1;

@@ -54,6 +54,11 @@ bool wait_win_row(e2e_session *s, int row, const std::string &text, pane *last);
 bool wait_win_at(e2e_session *s, int row, int col, const std::string &text,
                  pane *last);  // from column col
 
+// After the removal's questions: its list let go on from each pause on
+// the window's last row (with Space) until the question stands there;
+// false, with the screen in *last, when it does not come.
+bool wait_removal_question(e2e_session *s, pane *last);
+
 // The installer's exit status once it has ended (128 + n for signal n),
 // or -1 when it does not end within the bound of every wait.
 int wait_status(e2e_session *s);

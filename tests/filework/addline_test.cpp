@@ -84,22 +84,45 @@ TEST(addline, rewrites_the_file_with_the_line_once_and_crlf_throughout)
         {"long line ending like the new one", 1, s, tail + "\r\n" + s + "\r\n" + tail,
          s + "\r\n" + tail + "\r\n" + tail + "\r\n"},
     };
-    for (auto &k : cases) {
-        SCOPED_TRACE(k.what);
-        world w;
-        put_file(w.c + "/AUTOEXEC.BAT", k.before);
+    // The work file goes back into the user's file by the kernel's copy,
+    // and by blocks where the kernel refuses (another file system).
+    for (int blocks : {0, 1})
+        for (auto &k : cases) {
+            SCOPED_TRACE(std::string(k.what) + (blocks ? ", by blocks" : ", by the kernel"));
+            world w;
+            put_file(w.c + "/AUTOEXEC.BAT", k.before);
+            dno_kcopy(blocks);
+#ifndef _WIN32
+            struct stat before;
+            ASSERT_EQ(chmod((w.c + "/AUTOEXEC.BAT").c_str(), 0640), 0);
+            ASSERT_EQ(link((w.c + "/AUTOEXEC.BAT").c_str(), (w.t / "other-name").c_str()), 0);
+            ASSERT_EQ(stat((w.c + "/AUTOEXEC.BAT").c_str(), &before), 0);
+#endif
 
-        EXPECT_EQ(add(k.locat, "C:\\AUTOEXEC.BAT", k.line), HL_RETURNED);
-        EXPECT_EQ(win_line(2), "Modifying C:\\AUTOEXEC.BAT...Completed.");
-        EXPECT_TRUE(prompt_coloured(2));
-        EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), k.after);
-        EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
-        EXPECT_EQ(heap_live(), 0);
+            EXPECT_EQ(add(k.locat, "C:\\AUTOEXEC.BAT", k.line), HL_RETURNED);
+            EXPECT_EQ(win_line(2), "Modifying C:\\AUTOEXEC.BAT...Completed.");
+            EXPECT_TRUE(prompt_coloured(2));
+            EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), k.after);
+            EXPECT_FALSE(path_exists(w.disk + "/TOVIK.TMP"));
+            EXPECT_EQ(heap_live(), 0);
+#ifndef _WIN32
+            // The same file, under both its names, with its permissions.
+            struct stat after;
+            ASSERT_EQ(stat((w.c + "/AUTOEXEC.BAT").c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_nlink, 2u);
+            EXPECT_EQ(after.st_mode & 07777, 0640u);
+            EXPECT_EQ(get_file(w.t / "other-name"), k.after);
+#endif
+#ifdef __linux__
+            EXPECT_EQ(hook_kcopies() > 0, !blocks);
+#endif
 
-        // A second run of the installer changes nothing more.
-        EXPECT_EQ(add(k.locat, "C:\\AUTOEXEC.BAT", k.line), HL_RETURNED);
-        EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), k.after);
-    }
+            // A second run of the installer changes nothing more.
+            EXPECT_EQ(add(k.locat, "C:\\AUTOEXEC.BAT", k.line), HL_RETURNED);
+            EXPECT_EQ(get_file(w.c + "/AUTOEXEC.BAT"), k.after);
+            dno_kcopy(0);
+        }
 }
 
 TEST(addline, write_protected_disk_is_asked_for_until_it_can_be_written)

@@ -12,7 +12,7 @@
 #include "filework/filework.h"
 #include "platform/files/dospath.h"
 #include "platform/files/heap.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/hooks/hooks.h"
 #include "platform/stops/lockwait.h"
 #include "frame/summary.h"

@@ -21,7 +21,7 @@
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/memfs/memfs.h"
 
 namespace {

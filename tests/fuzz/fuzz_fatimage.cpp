@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/fat/fat.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/memfs/memfs.h"
 
 namespace {

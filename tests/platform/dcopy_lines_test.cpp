@@ -32,7 +32,47 @@ std::string model(const std::string &raw, const char *drop, size_t dn)
     return text_stored(kept);
 }
 
+// What the look is shown of a line, as one string: its number, its text
+// (as far as shown), whether that is all of it, its end and whether it
+// was dropped.
+std::string seen_line(int64_t no, const std::string &text, int whole, int end, int dropped)
+{
+    return std::to_string(no) + (whole ? " whole " : " head ") + std::to_string(end) +
+           (dropped ? " dropped " : " kept ") + text;
+}
+
+std::vector<std::string> looked;
+
+void look(const dline *l)
+{
+    looked.push_back(
+        seen_line(l->no, std::string(l->text, (size_t)l->n), l->whole, l->end, l->dropped));
+}
+
+// The lines as read a character at a time, as the look must be shown them.
+std::vector<std::string> model_looks(const std::string &raw, const char *drop, size_t dn)
+{
+    std::string text = raw.substr(0, raw.find('\x1a'));
+    std::vector<std::string> v;
+    int64_t no = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t nl = text.find('\n', at);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        int kind = nl == std::string::npos ? DL_END_NONE : DL_END_LF;
+        if (kind == DL_END_LF && end > at && text[end - 1] == '\r')
+            kind = DL_END_CRLF;
+        std::string line = text.substr(at, end - at - (kind == DL_END_CRLF));
+        int dropped = drop && line == std::string(drop, dn);
+        v.push_back(
+            seen_line(++no, line.substr(0, DL_HEAD), line.size() <= DL_HEAD, kind, dropped));
+        at = end + 1;
+    }
+    return v;
+}
+
 // dcopy_lines from IN.TXT to OUT.TXT; the status and what OUT.TXT holds.
+// The look is shown each line as the model reads it, and the same pass
+// without its writes shows it the same.
 int run(const std::string &raw, const char *drop, size_t dn, std::string *out)
 {
     put_file(tmp_path("IN.TXT"), raw);
@@ -41,10 +81,21 @@ int run(const std::string &raw, const char *drop, size_t dn, std::string *out)
     EXPECT_TRUE(in && o);
     if (!in || !o)
         return -2;
-    int r = dcopy_lines(o, in, drop, (long)dn);
+    looked.clear();
+    int r = dcopy_lines(o, in, drop, (long)dn, look);
     EXPECT_EQ(dclose(o), 0);
     dclose(in);
     *out = get_file(tmp_path("OUT.TXT"));
+    const std::vector<std::string> want = model_looks(raw, drop, dn);
+    EXPECT_TRUE(looked == want) << "the lines shown differ: " << looked.size() << " shown, "
+                                << want.size() << " in the model";
+
+    in = dopen("IN.TXT", "r");
+    looked.clear();
+    EXPECT_EQ(dcopy_lines(nullptr, in, drop, (long)dn, look), r);
+    EXPECT_EQ(dtext_cut(in), raw.find('\x1a') != std::string::npos);
+    dclose(in);
+    EXPECT_TRUE(looked == want) << "the pass without its writes shows other lines";
     return r;
 }
 

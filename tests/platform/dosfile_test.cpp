@@ -97,6 +97,50 @@ TEST(dosfile, text_read_across_block_boundaries)
     EXPECT_TRUE(same(read_getc("BIG.TXT", "rb"), raw));
 }
 
+// The line read: each line whole up to the buffer, a longer one cut and
+// said to be, a last line without its newline still a line, and no line
+// after the last newline.
+TEST(dosfile, dgetline_gives_each_line_and_cuts_a_long_one)
+{
+    disk d;
+    struct line {
+        std::string text;
+        int cut;
+        bool operator==(const line &o) const
+        {
+            return text == o.text && cut == o.cut;
+        }
+    };
+    const struct {
+        const char *name;
+        std::string raw;
+        std::vector<line> lines;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"cr lf lines, an empty one among them",
+         "ab\r\n\r\ncd\r\n",
+         {{"ab", 0}, {"", 0}, {"cd", 0}}},
+        {"a last line without its newline", "ab\ncd", {{"ab", 0}, {"cd", 0}}},
+        {"a line that just fits", "1234\n12345\n", {{"1234", 0}, {"1234", 1}}},
+        {"a long line cut, the next one whole", "123456789\nx", {{"1234", 1}, {"x", 0}}},
+        {"the text ends at ctrl-z", std::string("ab\x1a\ncd", 6), {{"ab", 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        put_file(d / "LINES.TXT", c.raw);
+        dfile *f = dopen("LINES.TXT", "r");
+        ASSERT_TRUE(f);
+        std::vector<line> got;
+        char buf[5];
+        int cut = -1;
+        while (dgetline(f, buf, sizeof buf, &cut))
+            got.push_back({buf, cut});
+        EXPECT_EQ(cut, 0) << "the end is no cut line";
+        EXPECT_TRUE(got == c.lines) << got.size() << " lines";
+        EXPECT_EQ(dclose(f), 0);
+    }
+}
+
 TEST(dosfile, text_write_stores_cr_lf)
 {
     disk d;

@@ -14,7 +14,7 @@
 
 #include "platform/files/dospath.h"
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/files/hostwalk.h"
 #include "platform/process/hostproc.h"
 #include "tests/support/tmpdir.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/fat/fat.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "tests/support/tmpdir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "tests/support/tmpdir.h"
 
 #ifndef _WIN32

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/headless/headless.h"
 #include "platform/screen/textscr.h"
 #include "tests/support/fresh.h"
@@ -156,4 +159,57 @@ TEST(textscr, echo_keeps_the_colours_on_the_screen)
     scr_unecho();
     EXPECT_EQ(hl_text(3, 4, 3), "ab ");
     EXPECT_EQ(hl_col(), 6);
+}
+
+// Paged text never scrolls a row out of the window before it was on the
+// screen at a pause or at the end: rows of every length, some wrapping
+// onto a second row and one filling the last column, begun anywhere in
+// the window. The pause stands on the window's last row; once it is gone
+// the text goes on there.
+TEST(textscr, paged_text_shows_every_row_before_it_scrolls_out)
+{
+    const char more[] = "Press a key to see more...";
+    for (short start : {1, 12, 21}) {
+        SCOPED_TRACE(start);
+        program_window();
+        std::vector<std::string> rows;
+        for (int i = 0; i < 60; i++) {
+            std::string r = "row " + std::to_string(i);
+            r.resize(i % 7 == 3 ? 110 : i % 11 == 5 ? 76 : r.size(), i % 7 == 3 ? 'w' : 'f');
+            rows.push_back(r);
+        }
+        // What the window showed at each pause, its rows run together.
+        std::string shown;
+        int pauses = 0;
+        hl_onkey([&](int) {
+            pauses++;
+            EXPECT_EQ(hl_text(23, 4, sizeof more - 1), more);
+            EXPECT_EQ(hl_text(23, 4 + sizeof more - 1, 76 - (sizeof more - 1)),
+                      std::string(76 - (sizeof more - 1), ' '));
+            for (int r = 3; r <= 22; r++)
+                shown += hl_text(r, 4, 76);
+        });
+        for (int i = 0; i < 40; i++)
+            hl_key('x');
+        int st = hl_run([&] {
+            _settextposition(start, 1);
+            scr_paged(more);
+            for (const std::string &r : rows)
+                _outtext(("\n" + r).c_str());
+            scr_paged(nullptr);
+        });
+        hl_onkey(nullptr);
+        EXPECT_EQ(st, HL_RETURNED);
+        EXPECT_GE(pauses, 2);
+        for (int r = 3; r <= 23; r++)
+            shown += hl_text(r, 4, 76);
+        // Each row stands in what was shown, whole, a wrapped one over two
+        // rows of the window.
+        for (const std::string &r : rows) {
+            std::string padded = r + std::string((76 - r.size() % 76) % 76, ' ');
+            if (r.size() == 76)
+                padded = r;
+            EXPECT_NE(shown.find(padded), std::string::npos) << r;
+        }
+    }
 }

@@ -11,9 +11,10 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/files/drives.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/hooks/hooks.h"
 #include "platform/headless/headless.h"
 #include "platform/stops/lockwait.h"
@@ -25,6 +26,7 @@
 #include "tests/support/fresh.h"
 #include "tests/support/install_world.h"
 #include "tests/support/readonly.h"
+#include "tests/support/rows.h"
 #include "tests/support/unattended_run.h"
 
 namespace {
@@ -157,6 +159,49 @@ TEST(dosbox_run, the_log_is_not_the_configuration)
     }
 }
 
+// On the screen the question fits its row with its field and answer, on
+// the AUTOEXEC.BAT location's message row, so that the ACAD.LSP question
+// and every row after it stand where they stand when nothing is asked.
+TEST(dosbox_run, the_question_fits_its_row_and_moves_nothing)
+{
+    std::vector<std::string> shot[2];
+    for (int ask : {0, 1}) {
+        SCOPED_TRACE(ask ? "asked" : "not asked");
+        install_world w;
+        const std::string conf = w.t / "dosbox.conf";
+        put_file(conf, "[autoexec]\r\nmount c \"" + w.c + "\"\r\nc:\r\n" +
+                           (ask ? "acad\r\n" : "call autoexec.bat\r\n"));
+        fresh_run();
+        map_from(w, conf, "");
+        opt = {};
+        tovset_options(&opt);
+        // Every default; the screen as the ACAD.LSP question reads its key.
+        const int acad_key = ask ? 8 : 7;
+        hl_keys("\r\r\r\r\r\r\r\r\r\r ");
+        hl_onkey([&](int n) {
+            if (n == acad_key)
+                shot[ask] = screen_rows();
+        });
+        EXPECT_EQ(hl_run(tovset_main), 0);
+        hl_onkey(nullptr);
+        tovset_options(nullptr);
+        ASSERT_FALSE(shot[ask].empty());
+        EXPECT_EQ(get_file(conf).find("SET RUVCAD=") != std::string::npos, ask == 1);
+    }
+    int loc = 0;
+    for (int n = 1; n <= WIN_ROWS && !loc; n++)
+        if (shot_line(shot[1], n).rfind("Where is AUTOEXEC.BAT located", 0) == 0)
+            loc = n;
+    ASSERT_GT(loc, 0);
+    EXPECT_EQ(shot_line(shot[1], loc + 1),
+              "Also set RUVCAD in DOSBox's [autoexec], which skips AUTOEXEC.BAT <Y> ? Y");
+    EXPECT_EQ(shot_line(shot[0], loc + 1), "");
+    for (int n = 1; n <= WIN_ROWS; n++)
+        if (n != loc + 1) {
+            EXPECT_EQ(shot_line(shot[1], n), shot_line(shot[0], n)) << "row " << n;
+        }
+}
+
 // A removal takes back only the exact line, and only when it sees the
 // configuration.
 TEST(dosbox_run, a_removal_takes_the_line_back)
@@ -179,6 +224,23 @@ TEST(dosbox_run, a_removal_takes_the_line_back)
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("Modifying " + conf + "...Completed."), std::string::npos) << o.out;
     EXPECT_EQ(get_file(conf), before + "SET RUVCAD=C:\\RUVCAD2\n");
+
+    // On the screen, the summary names the line it took out, as its row did.
+    ASSERT_EQ(unattended(w, conf, "dosbox_autoexec = yes\n").status, 0);
+    fresh_run();
+    map_from(w, conf, "");
+    opt = {};
+    opt.uninstall = 1;
+    tovset_options(&opt);
+    // The space lets the list go on from its pause on the last row.
+    hl_keys("\r\r\r\r\r\r\r\r y\r");
+    EXPECT_EQ(hl_run(tovset_main), 0);
+    tovset_options(nullptr);
+    EXPECT_EQ(get_file(conf), before + "SET RUVCAD=C:\\RUVCAD2\n");
+    EXPECT_NE(hl_epilogue().find("Changed the DOSBox configuration " + conf +
+                                 ", taking out the line:\n    SET RUVCAD=C:\\RUVCAD\n"),
+              std::string::npos)
+        << hl_epilogue();
 
     // Without --dosbox the removal cannot see it, and says so.
     fresh_run();

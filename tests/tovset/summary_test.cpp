@@ -5,10 +5,11 @@
 
 #include <string>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/headless/headless.h"
 #include "platform/hooks/hooks.h"
 #include "platform/stops/lockwait.h"
+#include "filework/filework.h"
 #include "tests/support/install_world.h"
 #include "frame/frame.h"
 #include "frame/summary.h"
@@ -111,6 +112,19 @@ TEST(summary, warns_of_a_later_set_line_that_wins)
     EXPECT_EQ(get_file(w.bat(w.c)).substr(0, top.size()), top) << "the file as the line went in";
 }
 
+namespace {
+
+// The look for a later SET line over AUTOEXEC.BAT as a dry run reads it.
+void look_for_set(const char *value)
+{
+    set_look_start(value);
+    std::string line = std::string("SET RUVCAD=") + value;
+    addline_scan("C:\\AUTOEXEC.BAT", line.c_str(), set_look);
+    set_look_end("C:\\AUTOEXEC.BAT");
+}
+
+}  // namespace
+
 // Every warning of a run stays, in the order they came.
 TEST(summary, keeps_every_warning_in_order)
 {
@@ -118,7 +132,7 @@ TEST(summary, keeps_every_warning_in_order)
     start_world(w, "");
     summary_start();
     put_file(w.bat(w.c), "SET RUVCAD=C:\\NEW\r\nSET RUVCAD=C:\\OLD\r\n");
-    summary_check_set("C:\\AUTOEXEC.BAT", "C:\\NEW");
+    look_for_set("C:\\NEW");
     note_warning("A:\\TOVIK.TMP could not be deleted.");
     const std::string s = summary_text();
     size_t a = s.find("Warning: line 2 of C:\\AUTOEXEC.BAT sets RUVCAD again");
@@ -145,8 +159,8 @@ void other_run_ends(int tries)
 
 }  // namespace
 
-// The look for a later SET line reads the file only while no other run is
-// rewriting it: a half-written file would hide the line.
+// A dry run reads the file only while no other run is rewriting it: a
+// half-written file would hide the later SET line.
 TEST(summary, the_later_set_line_is_looked_for_in_the_whole_file)
 {
     install_world w;
@@ -158,7 +172,7 @@ TEST(summary, the_later_set_line_is_looked_for_in_the_whole_file)
     ASSERT_GE(other_run, 0);
     ASSERT_EQ(host_trylock(other_run), 0);
     hook_naps(other_run_ends);
-    summary_check_set("C:\\AUTOEXEC.BAT", "C:\\NEW");
+    look_for_set("C:\\NEW");
     hook_naps(nullptr);
     if (other_run >= 0)
         host_close(other_run);

@@ -17,11 +17,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "platform/console.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/hooks/hooks.h"
 #include "platform/headless/headless.h"
 #include "platform/stops/lockwait.h"
@@ -31,6 +33,7 @@
 #include "tovset/unattended.h"
 #include "tests/support/install_world.h"
 #include "tests/support/readonly.h"
+#include "tests/support/rows.h"
 #include "tests/support/tree.h"
 #include "tests/support/unattended_run.h"
 
@@ -422,14 +425,14 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
 // read-only disk is still found before anything is written.
 TEST(unattended, a_stale_probe_is_taken_away_and_the_place_still_probed)
 {
-    const std::string said =
-        "tovset: warning: Removed A:\\TOVIKPRB.TMP, left by a run that had stopped.\n";
+    const std::string said = "Removed A:\\TOVIKPRB.TMP, left by a run that had stopped.\n";
     {
         install_world w;
         put_file(w.disk + "/TOVIKPRB.TMP", "");
         outcome o = unattended(w, "");
         EXPECT_EQ(o.status, 0);
-        EXPECT_EQ(o.err, said);
+        EXPECT_EQ(o.err, "");
+        EXPECT_NE(o.out.find(said), std::string::npos) << o.out;
         EXPECT_FALSE(path_exists(w.disk + "/TOVIKPRB.TMP"));
         EXPECT_EQ(get_file(w.bat(w.c)), "SET RUVCAD=C:\\RUVCAD\r\n" + old_autoexec);
     }
@@ -556,6 +559,48 @@ TEST(unattended, a_dry_run_lists_what_it_would_do_and_changes_nothing)
     want += "Insert into C:\\AUTOEXEC.BAT (" + host(done.c, "/AUTOEXEC.BAT") +
             ") as line 1: SET RUVCAD=C:\\A\\B: unchanged\n";
     EXPECT_EQ(o.out, want);
+}
+
+// A dry run reads AUTOEXEC.BAT as the edit does and finds what the edit
+// finds: the same warning of a later SET line, numbered as the real run
+// leaves the file, and "unchanged" only for a file the edit keeps as it is.
+TEST(unattended, a_dry_run_finds_what_the_edit_finds)
+{
+    const std::string s = "SET RUVCAD=C:\\RUVCAD";
+    struct {
+        const char *what;
+        std::string bat;
+        std::string rows;  // after the Insert row's line
+    } cases[] = {
+        {"in place, a later SET", s + "\r\n@ECHO OFF\r\n  set  ruvcad=C:\\OLD\r\n",
+         ": unchanged\n"},
+        {"a dropped line before the later SET", "A\r\n" + s + "\r\nSET RUVCAD=C:\\OLD\r\n",
+         "\nDrop from C:\\AUTOEXEC.BAT line 2: " + s + "\n"},
+        {"dropped twice", s + "\r\nA\r\n" + s + "\r\n",
+         "\nDrop from C:\\AUTOEXEC.BAT line 1: " + s + "\nDrop from C:\\AUTOEXEC.BAT line 3: " + s +
+             "\n"},
+        {"a line feed alone", s + "\nB\r\n", "\nDrop from C:\\AUTOEXEC.BAT line 1: " + s + "\n"},
+        {"a Ctrl-Z tail, kept", s + "\r\n\x1aXY", ": unchanged\n"},
+        {"a last Ctrl-Z, dropped", s + "\r\n\x1a",
+         "\nDrop from C:\\AUTOEXEC.BAT line 1: " + s + "\n"},
+        {"the same SET later only", "@ECHO OFF\r\nset ruvcad=c:\\ruvcad\r\n", "\n"},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        install_world w;
+        put_file(w.bat(w.c), k.bat);
+        outcome dry = unattended(w, "acadlsp = no\n", 1);
+        EXPECT_EQ(dry.status, 0) << dry.err;
+        const std::string insert =
+            "Insert into C:\\AUTOEXEC.BAT (" + host(w.c, "/AUTOEXEC.BAT") + ") as line 1: " + s;
+        size_t at = dry.out.find(insert);
+        ASSERT_NE(at, std::string::npos) << dry.out;
+        EXPECT_EQ(dry.out.substr(at + insert.size()), k.rows);
+        outcome real = unattended(w, "acadlsp = no\n");
+        EXPECT_EQ(real.status, 0) << real.err;
+        EXPECT_EQ(dry.err, real.err);
+        EXPECT_EQ(get_file(w.bat(w.c)) == k.bat, k.rows == ": unchanged\n");
+    }
 }
 
 // A long name is cut to 8.3, and a user's own file under the cut name is
@@ -847,6 +892,134 @@ TEST(unattended, a_removal_from_the_install_directory_removes_itself_last)
     EXPECT_EQ(get_file(w.bat(w.c)), old_autoexec);
 }
 
+// A list longer than the window waits on its last row before its first
+// rows would scroll out unseen: every row of it is on the screen at some
+// key, any key goes on (a key of two codes taken whole), and Ctrl-C there
+// still breaks, with nothing removed.
+TEST(unattended, a_long_removal_list_waits_before_rows_scroll_out_unseen)
+{
+    install_world w;
+    ASSERT_EQ(unattended(w, "").status, 0);
+    // Lines that look like the installer's own are listed as kept, a row
+    // each.
+    std::string bat = get_file(w.bat(w.c));
+    const int many = 40;
+    for (int i = 0; i < many; i++)
+        bat += "SET RUVCAD=C:\\OLD" + std::to_string(i) + "\r\n";
+    put_file(w.bat(w.c), bat);
+    tree installed = world_tree(w);
+    const std::string more = "Press a key to see more...";
+
+    // The questions' defaults, Up at each pause (and at the question, which
+    // passes it over), then No.
+    std::vector<std::string> shots;  // the window before each key, its rows joined
+    std::vector<bool> paused;
+    auto watch = [&](int) {
+        std::string rows;
+        for (int r = 1; r <= WIN_ROWS; r++)
+            rows += win_line(r) + "\n";
+        shots.push_back(rows);
+        paused.push_back(win_line(WIN_ROWS) == more);
+    };
+    auto removal = [&](const std::vector<int> &after) {
+        start_world(w, "\r\r\r\r\r\r\r\r");
+        hl_onkey(watch);
+        for (int k : after)
+            hl_key(k);
+        opt = {};
+        opt.uninstall = 1;
+        tovset_options(&opt);
+        int st = hl_run(tovset_main);
+        tovset_options(nullptr);
+        return st;
+    };
+    std::vector<int> keys;
+    for (int i = 0; i < 6; i++)
+        keys.insert(keys.end(), {0, 72});
+    keys.insert(keys.end(), {'n', ' '});
+    ASSERT_EQ(removal(keys), 0);
+    hl_onkey(nullptr);
+    EXPECT_EQ(differ(world_tree(w), installed), "");
+    int pauses = 0;
+    for (size_t k = 0; k < paused.size(); k++)
+        if (paused[k] && (k == 0 || !paused[k - 1] || shots[k] != shots[k - 1]))
+            pauses++;
+    EXPECT_GE(pauses, 2);
+    // Both codes of the key are read at the same pause.
+    for (size_t k = 8; k + 1 < paused.size(); k += 2)
+        if (paused[k]) {
+            EXPECT_EQ(shots[k + 1], shots[k]) << "key " << k + 1;
+        }
+    // Every row of the list was seen before the question.
+    std::string seen;
+    for (const std::string &s : shots)
+        seen += s;
+    for (int i = 0; i < many; i++) {
+        const std::string row = "Kept in C:\\AUTOEXEC.BAT line " + std::to_string(i + 4) +
+                                ": SET RUVCAD=C:\\OLD" + std::to_string(i) + "\n";
+        EXPECT_NE(seen.find(row), std::string::npos) << row;
+    }
+    EXPECT_NE(seen.find("Remove directory C:\\RUVCAD\n"), std::string::npos);
+    EXPECT_EQ(screen_has("Shall I remove TOVIK as listed above"),
+              "Shall I remove TOVIK as listed above");
+
+    // Ctrl-C at the pause ends the run at once.
+    EXPECT_EQ(removal({CON_BREAK}), 130);
+    EXPECT_EQ(win_line(WIN_ROWS), more);
+    EXPECT_EQ(differ(world_tree(w), installed), "");
+}
+
+// A host that will not remove the running installer (Windows does not;
+// here its copy is a mount point, which no unlink takes): both roads say
+// that the removal was partial and why, the directory's reason naming
+// the installer, not "other files".
+TEST(unattended, a_running_installer_that_stays_makes_the_removal_partial)
+{
+    const std::string exe_kept =
+        "Kept C:\\RUVCAD\\TOVSET.EXE: it is the running installer, which cannot be removed while "
+        "it runs (" +
+        std::string(strerror(EBUSY)) + "): delete it once TOVSET has ended\n";
+    const std::string dir_kept = "Kept C:\\RUVCAD: the running installer TOVSET.EXE is still in "
+                                 "it; remove it once TOVSET has ended\n";
+    const std::string part =
+        "TOVIK was removed in part: 1 of 12 files and 0 of the 2 lines it put in were kept.";
+    for (int screen : {0, 1}) {
+        SCOPED_TRACE(screen ? "on the screen" : "unattended");
+        install_world w;
+        ASSERT_EQ(unattended(w, "").status, 0);
+        const std::string exe = w.c + "/RUVCAD/TOVSET.EXE";
+        int r = on_readonly(exe, [&] {
+            if (!screen) {
+                outcome o = unattended(w, "", 0, 1, w.c + "/RUVCAD");
+                EXPECT_EQ(o.status, 3) << o.out;
+                EXPECT_NE(o.out.find(exe_kept), std::string::npos) << o.out;
+                EXPECT_NE(o.out.find(dir_kept), std::string::npos) << o.out;
+                EXPECT_EQ(last_line(o.out), part);
+                return;
+            }
+            start_world(w, "\r\r\r\r\r\r\r\r y\r");
+            drv_start((w.c + "/RUVCAD").c_str());
+            opt = {};
+            opt.uninstall = 1;
+            tovset_options(&opt);
+            EXPECT_EQ(hl_run(tovset_main), 0);
+            tovset_options(nullptr);
+            EXPECT_EQ(screen_has("TOVIK was removed in part, press any key to return to system."),
+                      "TOVIK was removed in part, press any key to return to system.");
+            EXPECT_EQ(screen_has("Uninstallation complete"),
+                      "not on the screen: Uninstallation complete");
+            const std::string said = hl_epilogue();
+            EXPECT_EQ(said.compare(0, part.size() + 1, part + "\n"), 0) << said;
+            EXPECT_NE(said.find(exe_kept), std::string::npos) << said;
+            EXPECT_NE(said.find(dir_kept), std::string::npos) << said;
+        });
+        if (r < 0)
+            GTEST_SKIP() << "no private mounts to be had";
+        EXPECT_EQ(r, 1);
+        EXPECT_EQ(tree_of(w.c + "/RUVCAD").size(), 1u);
+    }
+}
+
 // Two installations on one drive share the load line of ACAD.LSP: the
 // removal of one leaves it for the other, and says why; once the other
 // is gone too, the line goes with the last.
@@ -955,7 +1128,9 @@ TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
     ASSERT_EQ(unattended(w, "").status, 0);
     tree installed = world_tree(w);
 
-    ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\rn\r", nullptr, 1), 0);
+    // The list of a whole installation and the question's room are more than
+    // the window holds: a space lets it go on from its pause.
+    ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\r n\r", nullptr, 1), 0);
     EXPECT_EQ(screen_has("Shall I remove TOVIK as listed above"),
               "Shall I remove TOVIK as listed above");
     EXPECT_EQ(screen_has("Nothing was removed, press any key to return to system."),
@@ -965,7 +1140,7 @@ TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
     EXPECT_EQ(hl_epilogue(), "Nothing was removed.\n");
     EXPECT_FALSE(hl_epilogue_err());
 
-    ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\ry\r", nullptr, 1), 0);
+    ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\r y\r", nullptr, 1), 0);
     EXPECT_EQ(screen_has("Uninstallation complete, press any key to return to system."),
               "Uninstallation complete, press any key to return to system.");
     // What went is told once the terminal is given back, as an
@@ -1001,7 +1176,7 @@ TEST(unattended, an_interactive_removal_asks_once_before_it_removes)
     // A partial removal lists what it kept, and why.
     ASSERT_EQ(unattended(fresh, "").status, 0);
     put_file(fresh.c + "/RUVCAD/TK.INI", "mine\r\n");
-    ASSERT_EQ(interactive(fresh, "\r\r\r\r\r\r\r\ry\r", nullptr, 1), 0);
+    ASSERT_EQ(interactive(fresh, "\r\r\r\r\r\r\r\r y\r", nullptr, 1), 0);
     std::string sum = hl_epilogue();
     EXPECT_EQ(sum.substr(0, sum.find('\n')),
               "TOVIK was removed in part: 1 of 12 files and 0 of the 2 lines it put in were kept.");

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/files/hostfs.h"
+#include "platform/hostfs.h"
 #include "platform/process/hostproc.h"
 #include "tests/support/tmpdir.h"
 

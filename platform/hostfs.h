@@ -2,11 +2,12 @@
 // here, behind plain functions over host paths and handles, and each host
 // (posix/, win32/, the in-memory twin in memfs/) implements all of it. The
 // drive table, the DOS path rules and the buffered streams above it know
-// no host. The walk every host shares is in hostwalk.h, the process's own
-// calls (arguments, environment, standard output) in
+// no host; nor do the FAT volumes in image files (fat/), which files/
+// stands on too. The walk every host shares is in files/hostwalk.h, the
+// process's own calls (arguments, environment, standard output) in
 // platform/process/hostproc.h.
-#ifndef PLATFORM_FILES_HOSTFS_H
-#define PLATFORM_FILES_HOSTFS_H
+#ifndef PLATFORM_HOSTFS_H
+#define PLATFORM_HOSTFS_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -148,9 +149,11 @@ int host_try_write(const char *p);
 // its directory that forbids it (immutable, append-only). -1 with errno.
 int host_try_replace(const char *p);
 // The bytes the file system holding the existing path p has free for the
-// run, into *avail, and which file system it is, into *fs (the same for
-// two paths on one). 0, or -1 with errno.
-int host_room(const char *p, int64_t *avail, uint64_t *fs);
+// run, into *avail, which file system it is, into *fs (the same for two
+// paths on one), and the unit it hands out room in, into *block (a file
+// takes whole blocks: 100 bytes take one, a new directory one too). 0, or
+// -1 with errno.
+int host_room(const char *p, int64_t *avail, uint64_t *fs, int64_t *block);
 
 // ---- locks ----
 // Runs that change one file take turns through exclusive locks held on

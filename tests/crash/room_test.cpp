@@ -1,0 +1,112 @@
+// The room check against a disk that hands out room in blocks: for drive
+// sizes in 4 KiB steps across the size the installation needs, the dry
+// run and the real run agree, and a real run that the check lets through
+// never fails half way for want of room.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/files/drives.h"
+#include "platform/hostfs.h"
+#include "platform/memfs/memfs.h"
+#include "frame/frame.h"
+#include "tovset/options.h"
+#include "tests/support/fresh.h"
+#include "tests/support/install_world.h"
+#include "tests/support/unattended_run.h"
+
+namespace {
+
+const char bat[] = "/C/AUTOEXEC.BAT";
+const char lsp[] = "/C/ACADR13/COMMON/SUPPORT/ACAD.LSP";
+
+// The installation disk and drive C: on one disk of `size` bytes (0: no
+// end) in blocks of `block`, the answers file on the disk.
+void set_up(int64_t size, int64_t block)
+{
+    mem_reset();
+    for (const std::string &f : product_files)
+        ASSERT_EQ(mem_put((std::string("/disk/") + f).c_str(), product_bytes(f)), 0);
+    ASSERT_EQ(mem_put(bat, old_autoexec), 0);
+    ASSERT_EQ(mem_put(lsp, old_acadlsp), 0);
+    ASSERT_EQ(mem_put("/disk/run.ans", ""), 0);
+    mem_cwd("/disk");
+    drv_clear();
+    drv_map('C', "/C");
+    drv_start("/disk");
+    mem_room(size, block);
+}
+
+outcome run(int dry)
+{
+    fresh_run();
+    drv_start("/disk");
+    work_dir[0] = 0;
+    options o = {};
+    o.answers = "/disk/run.ans";
+    o.dry_run = dry;
+    return ua_run(o);
+}
+
+// What the disk holds before the run: every room check counts from it.
+int64_t used_before(int64_t block)
+{
+    const int64_t big = (int64_t)1 << 40;
+    set_up(big, block);
+    int64_t avail = 0, b = 0;
+    uint64_t fs = 0;
+    EXPECT_EQ(host_room("/", &avail, &fs, &b), 0);
+    return big - avail;
+}
+
+// The bytes the check asks for, as its message on a full disk gives them.
+int64_t wanted(int64_t used, int64_t block)
+{
+    set_up(used, block);
+    outcome o = run(1);
+    const std::string key = "bytes wanted";
+    size_t at = o.err.find(key);
+    EXPECT_NE(at, std::string::npos) << o.err;
+    size_t start = o.err.rfind(' ', at - 2);
+    return at == std::string::npos ? 0 : atoll(o.err.c_str() + start + 1);
+}
+
+}  // namespace
+
+TEST(room, dry_run_and_real_run_agree_at_every_size_across_the_boundary)
+{
+    for (int64_t block : {4096, 32768}) {
+        SCOPED_TRACE("blocks of " + std::to_string(block));
+        const int64_t used = used_before(block);
+        const int64_t need = wanted(used, block);
+        ASSERT_GT(need, 0);
+        int passed = 0, refused = 0;
+        for (int k = -12; k <= 12; k++) {
+            const int64_t size = used + need + k * 4096;
+            SCOPED_TRACE("a disk of " + std::to_string(size) + " bytes");
+            set_up(size, block);
+            outcome dry = run(1);
+            outcome real = run(0);
+            EXPECT_EQ(dry.status, real.status) << dry.err << real.err;
+            std::string b;
+            ASSERT_TRUE(mem_get(bat, &b));
+            if (real.status == 0) {
+                passed++;
+                EXPECT_EQ(b, "SET RUVCAD=C:\\RUVCAD\r\n" + old_autoexec);
+                std::string copy;
+                EXPECT_TRUE(mem_get("/C/RUVCAD/RUV_LOGO.SLD", &copy) &&
+                            copy == product_bytes("RUV_LOGO.SLD"));
+            } else {
+                refused++;
+                EXPECT_NE(real.err.find("not enough room on the disk of"), std::string::npos)
+                    << real.err;
+                EXPECT_EQ(b, old_autoexec);
+                EXPECT_NE(host_kind("/C/RUVCAD"), HOST_DIR) << "written before the check failed";
+            }
+        }
+        EXPECT_GT(passed, 0);
+        EXPECT_GT(refused, 0);
+    }
+}

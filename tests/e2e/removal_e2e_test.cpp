@@ -1,0 +1,70 @@
+// The removal asked on the screen, in a real terminal: a list longer than
+// the window waits for a key before its first rows would scroll away, so
+// that all of it is read before the question.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/installer.h"
+#include "tests/support/tmpdir.h"
+
+TEST(e2e_removal, a_long_list_waits_for_a_key_before_it_scrolls_on)
+{
+    e2e_session s;
+    e2e_run r = installer_run(&s);
+    ASSERT_NO_FATAL_FAILURE(put_demo(&s, &r));
+    const std::string answers = s.dir / "answers.txt", bat = s.dir / "C/AUTOEXEC.BAT";
+    put_file(answers, "");
+    std::string out, err;
+    ASSERT_EQ(run_plain({"env", "-C", r.cwd, "TOVSET_DRIVE_C=" + (s.dir / "C"), TOVSET_BIN,
+                         "--answers", answers},
+                        &out, &err),
+              0)
+        << err;
+    // Lines like the installer's own, each a row of the list: more than
+    // the window holds.
+    std::string text = get_file(bat);
+    for (int i = 0; i < 30; i++)
+        text += "SET RUVCAD=C:\\OLD" + std::to_string(i) + "\r\n";
+    put_file(bat, text);
+    const std::string before = get_file(bat);
+
+    r.args = {"--uninstall"};
+    pane p;
+    ASSERT_TRUE(start_at_drive_question(&s, r, &p));
+    for (int i = 0; i < 8; i++)
+        e2e_keys(&s, {"Enter"});
+    const std::string more = "Press a key to see more...";
+    ASSERT_TRUE(wait_win_row(&s, WIN_ROWS, more, &p));
+    // The window holds the list from its first row on.
+    EXPECT_EQ(win_text(p, 1).rfind("Drop from C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP line ", 0), 0u)
+        << pane_dump(p);
+    // Each key goes on to the next pause, whose rows are new, or to the
+    // question; the first key is a cursor key, which goes on too.
+    bool asked = false;
+    std::string top = win_text(p, 1);
+    e2e_keys(&s, {"Up"});
+    for (int pauses = 1; !asked && pauses < 10; pauses++) {
+        ASSERT_TRUE(e2e_wait(
+            &s,
+            [&](const pane &q) {
+                asked = pane_has(q, "Shall I remove TOVIK as listed above");
+                return asked || (win_has_at(q, WIN_ROWS, 1, more) && win_text(q, 1) != top);
+            },
+            &p))
+            << pane_dump(p);
+        if (!asked) {
+            top = win_text(p, 1);
+            e2e_keys(&s, {"Space"});
+        }
+    }
+    ASSERT_TRUE(asked) << pane_dump(p);
+    e2e_type(&s, "n");
+    ASSERT_TRUE(e2e_wait_text(&s, "Nothing was removed, press any key to return to system.", &p))
+        << pane_dump(p);
+    e2e_keys(&s, {"Space"});
+    EXPECT_EQ(wait_status(&s), 0);
+    EXPECT_EQ(get_file(bat), before);
+    expect_given_back(&s);
+}
