@@ -24,6 +24,8 @@
 #include "frame/frame.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
+#include "filework/leftover.h"
+#include "filework/marker.h"
 
 using namespace scr;
 
@@ -141,34 +143,26 @@ void let_go(edit *e)
 {
     int en = errno;
     let_go(e);
+    // Without a work file kept there is nothing for the marker to show.
+    if (!kept)
+        marker_drop();
     errno = en;
     file_fail(what, name, e->buf, kept);
 }
 
-// The record as written below: the user file's DOS name, a space, its host
-// path, on one line. 1 when it reads so.
-int read_record(char *dos, size_t dn, char *host, size_t hn)
+// The edit ends at a work file an earlier run left, with the words that
+// say what it is (the same rows the checks before the first write give).
+[[noreturn]] void stop_left(edit *e, int kind, const left_file *l)
 {
-    dfile *f = dopen(record, "rf");
-    if (!f)
-        return 0;
-    char line[NAME_BUF + HOST_PATH];
-    size_t k = 0;
-    int c;
-    while ((c = dgetc(f)) >= 0 && c != '\n' && k + 1 < sizeof line)
-        line[k++] = (char)c;
-    line[k] = 0;
-    int whole = c == '\n' && !derror(f);
-    dclose(f);
-    char *sp = strchr(line, ' ');
-    if (!whole || !sp || sp == line || !sp[1] || (size_t)(sp - line) >= dn)
-        return 0;
-    size_t n = (size_t)(sp - line);
-    memcpy(dos, line, n);
-    dos[n] = 0;
-    return snprintf(host, hn, "%s", sp + 1) < (int)hn;
+    let_go(e);
+    left_note(kind, l);
+    left_text(kind, l, no_user ? LEFT_LINE : LEFT_ROWS, er_msg, sizeof er_msg);
+    give(e->buf);
+    er_exit(er_msg);
 }
 
+// The record, read back by left_judge (leftover.h): the user file's DOS
+// name, a space, its host path, on one line.
 int write_record(const char *fname)
 {
     char host[HOST_PATH];
@@ -224,20 +218,19 @@ int take_slot(edit *e, int *found)
 // changed, so reading it without its lock can only keep the alarm.
 int leftover(edit *e, int found)
 {
-    char dos[NAME_BUF], host[HOST_PATH], here[HOST_PATH];
-    int rec = found && read_record(dos, sizeof dos, host, sizeof host);
-    // The file to compare with: ours when the record names no other, the
-    // record's own when this run's drives reach it under its DOS name.
-    const char *with = e->fname;
-    if (rec)
-        with = dos_host(dos, here, sizeof here) == 0 &&
-                       (strcmp(host, here) == 0 || host_same(host, here))
-                   ? dos
-                   : nullptr;
+    left_file l;
+    snprintf(l.work, sizeof l.work, "%s", e->wname);
+    snprintf(l.record, sizeof l.record, "%s", e->rname);
+    char wh[HOST_PATH], rh[HOST_PATH], mine[HOST_PATH];
     int h = dlock_open(work, 0);
     int plain = h >= 0;
     dlock_close(h);
-    if (plain && with && dsame_bytes(work, with)) {
+    // A record this run has just made says nothing of the work file.
+    int kind = LEFT_UNKNOWN;
+    if (plain && dos_host(work, wh, sizeof wh) == 0 && dos_host(record, rh, sizeof rh) == 0)
+        kind = left_judge(wh, found ? rh : nullptr,
+                          dos_host(e->fname, mine, sizeof mine) == 0 ? mine : nullptr, &l);
+    if (kind == LEFT_SAME) {
         if (dremove(work) != 0 || dsyncdir(work) != 0) {
             if (!found)
                 dremove(record);
@@ -251,9 +244,65 @@ int leftover(edit *e, int found)
     }
     if (!found)
         dremove(record);
-    if (rec)
-        stop(e, KEPT_FOR, e->wname, dos);
-    stop(e, ALREADY_THERE, e->wname);
+    stop_left(e, kind, &l);
+}
+
+// A work file and its record at host paths outside this run's work place
+// (by a marker, or on the disk while the run has a work directory): one
+// that already is the file's content goes with its record; anything else
+// stops the edit. A live run's, whose record is locked, is that run's.
+void left_elsewhere(edit *e, const char *wh, const char *rh)
+{
+    if (host_kind(wh) == HOST_NONE)
+        return;
+    int h = host_open_lock(rh, 0);
+    if (h >= 0) {
+        int held = host_trylock(h) == 1;
+        host_unlock(h);
+        host_close(h);
+        if (held)
+            return;
+    }
+    left_file l;
+    left_shown(wh, l.work, sizeof l.work);
+    left_shown(rh, l.record, sizeof l.record);
+    char mine[HOST_PATH];
+    int kind =
+        host_kind(wh) != HOST_FILE
+            ? LEFT_UNKNOWN
+            : left_judge(wh, rh, dos_host(e->fname, mine, sizeof mine) == 0 ? mine : nullptr, &l);
+    if (kind != LEFT_SAME)
+        stop_left(e, kind, &l);
+    if (left_remove(wh, l.work) != 0)
+        stop(e, CANNOT_REMOVE, l.work);
+    left_remove(rh, l.record);
+}
+
+// The markers of earlier runs that rewrote this file: the work files each
+// names, judged as the ones of this run's own place; a marker whose work
+// file is gone is that run's last trace, and goes.
+void look_marked(edit *e)
+{
+    char own[HOST_PATH];
+    if (dos_host(record, own, sizeof own) != 0)
+        own[0] = 0;
+    for (int where = 0; where < 2; where++) {
+        char mh[HOST_PATH], rh[HOST_PATH], wh[HOST_PATH];
+        int m = marker_find(e->fname, where, mh, rh, sizeof rh);
+        if (m == 0)
+            continue;
+        if (m > 0 && strcmp(rh, own) != 0 && !host_same(rh, own) &&
+            left_beside(rh, "TOVIK.TMP", wh, sizeof wh) == 0) {
+            left_elsewhere(e, wh, rh);
+            char shown[LEFT_NAME];
+            left_shown(rh, shown, sizeof shown);
+            if (host_kind(rh) == HOST_FILE && host_kind(wh) == HOST_NONE)
+                left_remove(rh, shown);
+        }
+        char shown[LEFT_NAME];
+        left_shown(mh, shown, sizeof shown);
+        left_remove(mh, shown);
+    }
 }
 
 // Both locks taken, in their order (the user's file, then the work files),
@@ -422,6 +471,7 @@ void rewrite_user(edit *e)
         dremove(record);
         let_go(e);
         give(e->buf);
+        marker_drop();
         er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.", en);
     }
     // Here the user's file is emptied: from this open until its rewrite is
@@ -550,6 +600,7 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
     if (!e->buf)
         mem_err();
     e->fname = fname;
+    marker_forget();
     e->user = e->slot = -1;
     e->locks = 0;
     work_path("tovik.tmp", work, sizeof work);
@@ -583,19 +634,24 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
     // once it is ours, so that its lines and that run's both stay.
     take_turn(e);
     // A work file a run without the work directory left on the disk may
-    // be the only copy of something as well.
-    char other[NAME_BUF];
-    if (work_dir[0] && dexists("tovik.tmp")) {
-        full_of("tovik.tmp", other);
-        if (strcmp(other, e->wname) != 0)
-            stop(e, ALREADY_THERE, other);
-    }
+    // be the only copy of something as well, and so may one a marker
+    // beside the file leads to, wherever that run made it.
+    char dw[HOST_PATH], dr[HOST_PATH], own[HOST_PATH];
+    if (work_dir[0] && dos_host("tovik.tmp", dw, sizeof dw) == 0 &&
+        dos_host("toviktmp.rec", dr, sizeof dr) == 0 && dos_host(work, own, sizeof own) == 0 &&
+        strcmp(dw, own) != 0)
+        left_elsewhere(e, dw, dr);
+    look_marked(e);
+    char rh[HOST_PATH];
+    if (dos_host(record, rh, sizeof rh) == 0)
+        marker_make(fname, rh);
 
     write_work(e, locat, string, look);
     rewrite_user(e);
     // Here the rewrite is whole, and on the disk: the work file is no
     // longer the only copy.
     drop_work(e);
+    marker_drop();
     let_go(e);
     stop_release();
     give(e->buf);

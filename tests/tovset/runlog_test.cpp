@@ -274,6 +274,7 @@ TEST(runlog, the_log_is_none_of_the_files_of_the_run)
         {"disk/TOVIKNEW.TMP", "A:\\TOVIKNEW.TMP", false, false},
         {"disk/TOVIKTMP.REC", "A:\\TOVIKTMP.REC", false, false},
         {"disk/TOVIKPRB.TMP", "A:\\TOVIKPRB.TMP", false, false},
+        {"C/TOVIKTMP.WHR", "C:\\TOVIKTMP.WHR", false, false},
         {"C/TEMP/TOVIK.TMP", "C:\\TEMP\\TOVIK.TMP", false, false, "work_dir = C:\\TEMP\n"},
         {"C/RUVCAD/TOVIK.DOC", "C:\\RUVCAD\\TOVIK.DOC", false, false},
         // What the run only reads: a line added there would go into every
