@@ -412,3 +412,70 @@ TEST(images, what_an_image_cannot_take_is_found_before_the_first_write)
         EXPECT_EQ(sh("cmp " + q(img) + " " + q(t / "before.img")), 0);
     }
 }
+
+// DOSBox itself, headless, on what an installation into its images left:
+// with the SET line put into [autoexec] (which runs no AUTOEXEC.BAT here),
+// %RUVCAD% is the install directory and DOS lists the twelve files there.
+// DOSBox 0.74 reads FAT12 and FAT16, and a partitioned disk with -size.
+TEST(images, dosbox_finds_the_installation_in_its_images)
+{
+    std::string dosbox;
+    if (sh("command -v dosbox", &dosbox) != 0)
+        GTEST_SKIP() << "no dosbox here (scripts/deps test installs it)";
+    dosbox.erase(dosbox.find_last_not_of("\n") + 1);
+    const struct {
+        const char *name;
+        const char *make;   // IMG made
+        long long offset;   // of its volume
+        const char *mount;  // the imgmount line's options
+    } kinds[] = {
+        // 40 cylinders of 16 heads and 63 sectors, the partition from the
+        // second track on, as DOS's FDISK laid it out
+        {"a partitioned FAT16 hard disk",
+         "truncate -s $((40*16*63*512)) IMG && printf 'start=63,type=6\\n' | sfdisk -q IMG && "
+         "mkfs.fat -F 16 -h 63 --offset 63 IMG $(((40*16*63-63)/2)) >/dev/null",
+         63 * 512LL, "-t hdd -fs fat -size 512,63,16,40"},
+        {"a 1.44 MB FAT12 floppy", "mkfs.fat -F 12 -C IMG 1440 >/dev/null", 0, "-t floppy"},
+    };
+    for (auto &k : kinds) {
+        SCOPED_TRACE(k.name);
+        tmpdir t;
+        put_world(t);
+        std::string img = t / "hdd.img", make = k.make, out;
+        for (size_t at; (at = make.find("IMG")) != std::string::npos;)
+            make.replace(at, 3, q(img));
+        ASSERT_EQ(sh(make, &out), 0) << out;
+        put_cad_tree(img, k.offset);
+        ASSERT_EQ(sh("mkdir " + q(t / "D") + " " + q(t / "home")), 0);
+        put_file(t / "D/LOOK.BAT", "@echo off\r\n"
+                                   "echo %RUVCAD%>D:\\RUVCAD.OUT\r\n"
+                                   "dir /b %RUVCAD%>D:\\LIST.OUT\r\n"
+                                   "exit\r\n");
+        put_file(t / "dosbox.conf", std::string("[sdl]\noutput=surface\n"
+                                                "[mixer]\nnosound=true\n"
+                                                "[sblaster]\nsbtype=none\n"
+                                                "[gus]\ngus=false\n"
+                                                "[speaker]\npcspeaker=false\ntandy=off\n"
+                                                "[midi]\nmpu401=none\nmididevice=none\n"
+                                                "[autoexec]\n"
+                                                "imgmount c hdd.img ") +
+                                        k.mount + "\nmount d D\nd:\nLOOK.BAT\n");
+        ASSERT_EQ(
+            tovset(t,
+                   "--dosbox " + q(t / "dosbox.conf") + " --set drive=C --set dosbox_autoexec=yes",
+                   &out),
+            0)
+            << out;
+        EXPECT_EQ(fsck(img, k.offset, &out), 0) << out;
+        ASSERT_EQ(sh("cd " + q(t.dir) + " && HOME=" + q(t / "home") +
+                         " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 " + q(dosbox) +
+                         " -conf dosbox.conf >dosbox.out 2>&1",
+                     &out),
+                  0)
+            << get_file(t / "dosbox.out");
+        EXPECT_EQ(get_file(t / "D/RUVCAD.OUT"), "C:\\RUVCAD\r\n");
+        std::string list = get_file(t / "D/LIST.OUT");
+        for (const char *f : installed)
+            EXPECT_NE(list.find(std::string(f) + "\r\n"), std::string::npos) << f << "\n" << list;
+    }
+}
