@@ -479,3 +479,29 @@ TEST(images, dosbox_finds_the_installation_in_its_images)
             EXPECT_NE(list.find(std::string(f) + "\r\n"), std::string::npos) << f << "\n" << list;
     }
 }
+
+// What a run says and logs names a file inside an image by the image and
+// its partition, where a directory drive gives the host path.
+TEST(images, files_inside_an_image_are_named_by_the_image_and_partition)
+{
+    tmpdir t;
+    put_world(t);
+    std::string img = t / "hdd.img", out;
+    ASSERT_EQ(sh("truncate -s 40M " + q(img) +
+                 " && printf 'start=2048,size=8192,type=6\\nstart=10240,type=6\\n' | sfdisk -q " +
+                 q(img) + " && mkfs.fat -F 16 --offset 10240 " + q(img) + " 15360 >/dev/null"),
+              0);
+    put_cad_tree(img, 10240 * 512LL);
+    const std::string where = "(" + img + ", partition 2";
+    EXPECT_EQ(tovset(t, "--dry-run --drive C=" + q(img + "@2") + " --set drive=C", &out), 0);
+    EXPECT_NE(out.find("Make directory C:\\RUVCAD " + where + ")\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Write C:\\RUVCAD\\TOVIK.LSP " + where + ", "), std::string::npos) << out;
+    ASSERT_EQ(tovset(t,
+                     "--log " + q(t / "run.log") + " --drive C=" + q(img + "@2") + " --set drive=C",
+                     &out),
+              0)
+        << out;
+    std::string log = get_file(t / "run.log");
+    EXPECT_NE(log.find("C: " + img + " (a disk image, partition 2)"), std::string::npos) << log;
+    EXPECT_NE(log.find("C:\\RUVCAD\\TOVSET.EXE " + where + ")"), std::string::npos) << log;
+}
