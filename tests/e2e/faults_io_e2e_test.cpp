@@ -5,7 +5,7 @@
 // makes them stay on its disk or closes it (where some file systems
 // report a failed write). The copies are tried both ways the layer moves
 // their bytes: by the kernel's own copy and, where that is refused
-// (another file system, say), by blocks of 128 KiB.
+// (another file system, say), by blocks of 120 KiB.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
