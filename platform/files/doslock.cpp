@@ -1,6 +1,9 @@
 #include "platform/files/doslock.h"
 
+#include <errno.h>
+
 #include "platform/files/dospath.h"
+#include "platform/files/drives.h"
 #include "platform/hostfs.h"
 
 namespace {
@@ -14,10 +17,16 @@ int held[HELD] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
 int dlock_open(const char *path, int follow)
 {
-    char host[HOST_PATH];
-    if (dos_host(path, host, sizeof host) < 0)
+    static dos_place at;
+    if (dos_place_of(path, &at, 0) < 0)
         return -1;
-    int h = host_open_lock(host, follow);
+    switch (at.kind) {
+    // Inside a disk image the image's own lock, held for the whole run,
+    // stands for each file in it: there is none of a file's to take.
+    case DRV_IMAGE: errno = ENOLCK; return -1;
+    default: break;
+    }
+    int h = host_open_lock(at.path, follow);
     if (h < 0)
         return -1;
     for (int &k : held)
@@ -36,8 +45,13 @@ int dlock_try(int h)
 
 int dlock_is(int h, const char *path)
 {
-    char host[HOST_PATH];
-    return dos_host(path, host, sizeof host) == 0 && host_is(h, host);
+    static dos_place at;
+    if (dos_place_of(path, &at, 0) < 0)
+        return 0;
+    switch (at.kind) {
+    case DRV_IMAGE: return 0;  // no lock handle is ever on one
+    default: return host_is(h, at.path);
+    }
 }
 
 void dlock_close(int h)
