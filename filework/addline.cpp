@@ -22,6 +22,7 @@
 #include "platform/stops/lockwait.h"
 #include "platform/stops/stops.h"
 #include "frame/frame.h"
+#include "frame/notes.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
 #include "filework/leftover.h"
@@ -130,6 +131,20 @@ void full_of(const char *name, char *out)
     }
 }
 
+// A work file taken away on the way to a failure, errno kept for the
+// message; one that stays is named in the summary, so that the user knows
+// what is left on the disk and why.
+void drop_left(const char *path, const char *shown)
+{
+    int en = errno;
+    if (dremove(path) != 0 && errno != ENOENT) {
+        char w[NAME_BUF + 128];
+        snprintf(w, sizeof w, "Could not remove %s (%s).", shown, strerror(errno));
+        note_warning(w);
+    }
+    errno = en;
+}
+
 void let_go(edit *e)
 {
     dlock_close(e->slot);
@@ -183,7 +198,10 @@ int write_record(const char *fname)
 // that run is gone); else the errno of the record's making.
 int take_slot(edit *e, int *found)
 {
-    for (;;) {
+    // Each try after the first is a stop point.
+    for (int again = 0;; again = 1) {
+        if (again)
+            stop_wait_point();
         dfile *f = dopen(record, "wx");
         int made = f != nullptr;
         if (made)
@@ -198,10 +216,18 @@ int take_slot(edit *e, int *found)
             stop(e, ALREADY_THERE_ONE, e->rname);
         }
         int r = lock_wait(h, e->wname, 1);
-        if (!dlock_is(h, record)) {
+        int same = dlock_is(h, record);
+        if (same == 0) {
             // Taken away by the run that held it: the turn goes on.
             dlock_close(h);
             continue;
+        }
+        if (same < 0) {
+            // Which file the lock is on cannot be told: no turn is sure.
+            dlock_close(h);
+            if (made)
+                drop_left(record, e->rname);
+            stop(e, CANNOT_READ, e->rname);
         }
         e->slot = h;
         e->locks = r == 0;
@@ -233,17 +259,18 @@ int leftover(edit *e, int found)
     if (kind == LEFT_SAME) {
         if (dremove(work) != 0 || dsyncdir(work) != 0) {
             if (!found)
-                dremove(record);
+                drop_left(record, e->rname);
             stop(e, CANNOT_REMOVE, e->wname);
         }
         note_leftover(e->wname);
-        dremove(record);
-        if (found)
+        // A record that stays is a record alone, which the next turn
+        // takes away or stops at.
+        if (dremove(record) == 0 && found)
             note_leftover(e->rname);
         return 0;
     }
     if (!found)
-        dremove(record);
+        drop_left(record, e->rname);
     stop_left(e, kind, &l);
 }
 
@@ -305,42 +332,56 @@ void look_marked(edit *e)
     }
 }
 
+// 1 for the errors of a disk whose write protect tab is on.
+int write_protected(int err)
+{
+    return err == EROFS || err == EACCES || err == EPERM;
+}
+
 // Both locks taken, in their order (the user's file, then the work files),
 // and what earlier runs left cleared away; the write-protect retry first,
-// holding nothing while it waits for the user.
+// holding nothing while it waits for the user. Each turn round is a stop
+// point, and each ends in the question or a failure where the disk takes
+// nothing away: never a loop that nobody sees.
 void take_turn(edit *e)
 {
-    for (;;) {
+    for (int again = 0;; again = 1) {
+        if (again)
+            stop_wait_point();
         e->user = lock_file(e->fname);
         int found = 0, err = take_slot(e, &found);
-        if (err) {
-            let_go(e);
-            if ((err != EROFS && err != EACCES && err != EPERM) || no_user || work_dir[0]) {
-                // Nobody to take the tab off, or no disk to take it off:
-                // the run ends, naming the work file where the user will
-                // look for it.
-                errno = err;
-                file_fail(CANNOT_OPEN_WRITE, e->wname, e->buf);
-            }
-            _outtext("\nPlease remove write protect tab from installation disk.");
-            _outtext("\nPress <ENTER> when ready.");
-            kbd_line(e->buf, LINE_BUF);
-            continue;
-        }
-        if (dexists(work)) {
+        int what = CANNOT_OPEN_WRITE;
+        const char *name = e->wname;
+        if (!err && dexists(work)) {
             leftover(e, found);
             let_go(e);
             continue;
         }
-        if (found) {
+        if (!err && found) {
             // A record alone: the run that made it died before its
             // TOVIK.TMP was whole, or after it was gone.
-            if (dremove(record) == 0)
+            if (dremove(record) == 0) {
                 note_leftover(e->rname);
-            let_go(e);
-            continue;
+                let_go(e);
+                continue;
+            }
+            err = errno;
+            what = CANNOT_REMOVE;
+            name = e->rname;
         }
-        return;
+        if (!err)
+            return;
+        let_go(e);
+        if (!write_protected(err) || no_user || work_dir[0]) {
+            // Nobody to take the tab off, or no disk to take it off:
+            // the run ends, naming the work file where the user will
+            // look for it.
+            errno = err;
+            file_fail(what, name, e->buf);
+        }
+        _outtext("\nPlease remove write protect tab from installation disk.");
+        _outtext("\nPress <ENTER> when ready.");
+        kbd_line(e->buf, LINE_BUF);
     }
 }
 
@@ -364,7 +405,7 @@ dfile *make_temp(edit *e)
     }
     if (f)
         return f;
-    dremove(record);
+    drop_left(record, e->rname);
     errno = err;
     if (err == EEXIST)
         stop(e, ALREADY_THERE_ONE, e->tname);
@@ -378,11 +419,9 @@ dfile *make_temp(edit *e)
 void write_work(edit *e, short locat, const char *string, void (*look)(const dline *))
 {
     const char *fname = e->fname;
-    dfile *fp = dopen(fname, "rf");
+    dfile *fp = dopen(fname, "r");
     if (!fp) {
-        int en = errno;
-        dremove(record);
-        errno = en;
+        drop_left(record, e->rname);
         stop(e, CANNOT_OPEN_READ, fname);
     }
 
@@ -391,9 +430,9 @@ void write_work(edit *e, short locat, const char *string, void (*look)(const dli
     // wait for.
     dwriteback(fpw);
     // Until the user's file is emptied a break takes the half-made file
-    // away and leaves the user's file as it was. Both passes read about
-    // the file's length.
-    stop_halfmade(temp);
+    // away, with its record, and leaves the user's file as it was. Both
+    // passes read about the file's length.
+    stop_halfmade(temp, record);
     int64_t size = dlength(fp);
     prog_begin(size > 0 ? 2LL * size : 0);
 
@@ -415,20 +454,18 @@ void write_work(edit *e, short locat, const char *string, void (*look)(const dli
     r = close_synced(fpw, nullptr, r);
     if (r != PASS_OK) {
         stop_halfmade(nullptr);
-        dremove(temp);
-        dremove(record);
         errno = pass_err;
+        drop_left(temp, e->tname);
+        drop_left(record, e->rname);
         if (r == PASS_READ)
             stop(e, CANNOT_READ, fname);
         stop(e, CANNOT_WRITE, e->tname);
     }
     // Whose new content it is, on the disk before TOVIK.TMP is there.
     if (write_record(fname) != 0) {
-        int en = errno;
         stop_halfmade(nullptr);
-        dremove(temp);
-        dremove(record);
-        errno = en;
+        drop_left(temp, e->tname);
+        drop_left(record, e->rname);
         stop(e, CANNOT_WRITE, e->rname);
     }
     // The name TOVIK.TMP, never put over anything that stands there, and
@@ -437,18 +474,15 @@ void write_work(edit *e, short locat, const char *string, void (*look)(const dli
     if (drename_new(temp, work) != 0) {
         int en = errno;
         stop_halfmade(nullptr);
-        dremove(temp);
-        dremove(record);
-        errno = en;
+        drop_left(temp, e->tname);
+        drop_left(record, e->rname);
         stop(e, en == EEXIST ? ALREADY_THERE : CANNOT_WRITE, e->wname);
     }
-    stop_halfmade(work);
+    stop_halfmade(work, record);
     if (dsyncdir(work) != 0) {
-        int en = errno;
         stop_halfmade(nullptr);
-        dremove(work);
-        dremove(record);
-        errno = en;
+        drop_left(work, e->wname);
+        drop_left(record, e->rname);
         stop(e, CANNOT_WRITE, e->wname);
     }
 }
@@ -465,10 +499,10 @@ void rewrite_user(edit *e)
     // next run.
     dfile *fp = dopen(work, "rb");
     if (!fp) {
-        int en = errno;
         stop_halfmade(nullptr);
-        dremove(work);
-        dremove(record);
+        drop_left(work, e->wname);
+        drop_left(record, e->rname);
+        int en = errno;
         let_go(e);
         give(e->buf);
         marker_drop();
@@ -484,9 +518,9 @@ void rewrite_user(edit *e)
     if (!fpw) {
         int en = errno;
         dclose(fp);
-        dremove(work);
-        dremove(record);
         errno = en;
+        drop_left(work, e->wname);
+        drop_left(record, e->rname);
         stop(e, CANNOT_OPEN_WRITE, fname);
     }
 
@@ -559,7 +593,8 @@ void drop_work(edit *e)
     // all (a directory that takes no removals) is said, not passed over:
     // the next run finds it equal to the file and takes it away then.
     if (dremove(work) == 0) {
-        dremove(record);
+        // A record that stays is named; the next run takes it away.
+        drop_left(record, e->rname);
         if (dsyncdir(work) != 0)
             stop(e, CANNOT_WRITE, e->wname);
     } else {
@@ -578,7 +613,7 @@ int addline_scan(const char *fname, const char *string, void (*look)(const dline
 {
     // Read while no other run rewrites it, which would show half a file.
     int lk = lock_file(fname);
-    dfile *f = dopen(fname, "rf");
+    dfile *f = dopen(fname, "r");
     int r = -1;
     if (f && dcopy_lines(nullptr, f, string, (long)strlen(string), look) == 0) {
         // A Ctrl-Z that is the file's last byte is all the edit drops
@@ -626,7 +661,7 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
 
     // A FIFO or a device would hold the open for ever; it is not a text
     // file to change.
-    dfile *fp = dopen(fname, "rf");
+    dfile *fp = dopen(fname, "r");
     if (!fp)
         file_fail(CANNOT_OPEN_READ, fname, e->buf);
     dclose(fp);

@@ -22,11 +22,13 @@
 #include "platform/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/stops.h"
 #include "tovset/actions.h"
 #include "tovset/checks.h"
 #include "tovset/dosbox_ask.h"
 #include "tovset/drivemap.h"
 #include "frame/frame.h"
+#include "frame/notes.h"
 #include "frame/install.h"
 #include "tovset/uninstall.h"
 
@@ -191,7 +193,9 @@ void check_work_dir()
         int held = dlock_try(h);
         dlock_close(h);
         if (held == 1) {
+            // a wait like any other: a break ends it
             host_nap(PROBE_NAP_MS);
+            stop_wait_point();
             continue;
         }
         if (dremove(probe) != 0) {
@@ -207,7 +211,12 @@ void check_work_dir()
         // A network file system may refuse the file only at its close.
         int shut = dclose(f);
         e = errno;
-        dremove(probe);
+        // One that stays is named: the next run takes it away.
+        if (dremove(probe) != 0 && errno != ENOENT) {
+            char w[REASON];
+            snprintf(w, sizeof w, "Could not remove %s (%s).", full, strerror(errno));
+            note_warning(w);
+        }
         dlock_close(h);
         if (shut == 0)
             return;
@@ -619,29 +628,29 @@ int run_checks(const answers *a, int removal, int mode)
         check_rewrite(a->apath);
     if (edit_l)
         check_rewrite(a->lpath);
-    // An edit inside a disk image needs no work file.
-    int work = (edit_a && !dinside(a->apath)) || (edit_l && !dinside(a->lpath));
-    if (work) {
-        // Without a record, a work file is compared with the first file
-        // the edits rewrite through it, as the edit compares it.
-        char mine[HOST_PATH];
-        const char *first = edit_a && !dinside(a->apath) ? a->apath : a->lpath;
-        const char *m = dos_host(first, mine, sizeof mine) == 0 ? mine : nullptr;
-        check_leftover(work_dir, m);
-        // A run given a work directory still finds what a run without
-        // one left on the disk, and every run what a marker leads to.
-        if (work_dir[0])
-            check_leftover("", m);
-        if (edit_a && !dinside(a->apath))
-            check_marked(a->apath, m);
-        if (edit_l && !dinside(a->lpath))
-            check_marked(a->lpath, m);
-    }
+    // A TOVIK.TMP an earlier run left may hold the only copy of a file,
+    // whichever files this run edits: it is told of before anything is
+    // written. Without a record, a work file is compared with the first
+    // file the edits rewrite through it, as the edit compares it; an edit
+    // inside a disk image needs no work file.
+    int out_a = edit_a && !dinside(a->apath), out_l = edit_l && !dinside(a->lpath);
+    char mine[HOST_PATH];
+    const char *first = out_a ? a->apath : out_l ? a->lpath : nullptr;
+    const char *m = first && dos_host(first, mine, sizeof mine) == 0 ? mine : nullptr;
+    check_leftover(work_dir, m);
+    // A run given a work directory still finds what a run without one left
+    // on the disk, and every run what a marker leads to.
+    if (work_dir[0])
+        check_leftover("", m);
+    if (out_a)
+        check_marked(a->apath, m);
+    if (out_l)
+        check_marked(a->lpath, m);
     if (dbx)
         check_dosbox(dosbox_conf());
     check_room(a, edit_a, edit_l, line_a, line_l, dbx);
     check_damage();
-    if (work)
+    if (out_a || out_l)
         check_work_dir();
     return failed;
 }

@@ -299,6 +299,131 @@ TEST_F(turns, what_a_dead_run_left_is_taken_away_or_named)
     }
 }
 
+namespace {
+
+int record_removes;
+void count_removes(const char *call, const char *path)
+{
+    std::string p = path;
+    if (std::string(call) == "host_remove" && p.size() >= 12 &&
+        p.compare(p.size() - 12, 12, "TOVIKTMP.REC") == 0)
+        record_removes++;
+}
+
+}  // namespace
+
+// A record alone on a disk that takes nothing away: a write-protected disk
+// is asked for as when the record cannot be made, a few times and then
+// the input ends; without a user, or for another failure, the edit stops
+// at once, naming the record. Never a loop that asks nobody.
+TEST_F(turns, a_record_that_cannot_be_removed_stops_the_edit)
+{
+    const struct {
+        const char *what;
+        int unattended, err;
+        const char *keys;
+        int removes;
+    } cases[] = {
+        // twice, then once more: the end of input is one empty line
+        {"a write-protected disk, asked for twice", 0, EROFS, "\r\r", 4},
+        {"a write-protected disk without a user", 1, EROFS, "", 1},
+        {"a failing disk", 0, EIO, "\r\r", 1},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        world w;
+        bat_path = w.c + "/AUTOEXEC.BAT";
+        put_file(bat_path, old);
+        const std::string rec = "C:\\AUTOEXEC.BAT " + bat_path + "\n";
+        put_file(w.disk + "/TOVIKTMP.REC", rec);
+        no_user = k.unattended;
+        hl_keys(k.keys);
+        record_removes = 0;
+        hook_calls(count_removes);
+        dfault_call("host_remove", "TOVIKTMP.REC", 1, 1, k.err);
+        testing::internal::CaptureStderr();
+        int st = add("C:\\AUTOEXEC.BAT");
+        std::string err = testing::internal::GetCapturedStderr();
+        hooks_reset();
+        EXPECT_NE(st, HL_RETURNED);
+        EXPECT_EQ(record_removes, k.removes);
+        if (k.err == EROFS && !k.unattended) {
+            EXPECT_EQ(win_line(3), txt_protected);
+            EXPECT_EQ(hl_keys_left(), 0);
+        } else {
+            const std::string msg = "Error - cannot remove A:\\TOVIKTMP.REC, TOVSET cancelled.";
+            EXPECT_NE((hl_epilogue() + err + win_lines(2, 8)).find(msg), std::string::npos)
+                << hl_epilogue() << err << win_lines(2, 8);
+        }
+        EXPECT_EQ(get_file(bat_path), old);
+        EXPECT_EQ(get_file(w.disk + "/TOVIKTMP.REC"), rec);
+        char open_path[HOST_PATH];
+        EXPECT_EQ(hook_open_files(open_path, sizeof open_path), 0) << open_path;
+        no_user = 0;
+    }
+}
+
+// On Windows a removed name stays until its last handle is closed, so no
+// other file can take the record's name while this run holds it.
+#ifndef _WIN32
+namespace {
+
+// The other run ends while this one waits, and a third one, from the same
+// disk, makes its work files anew and holds them at once: the record this
+// run waited on is no longer the one under the name.
+std::string third_disk;
+int third = -1;
+bool third_seen_whole = true;
+const std::string third_rec = "C:\\ACAD.LSP /elsewhere/ACAD.LSP\r\n";
+
+void third_run(int n)
+{
+    const std::string rec = third_disk + "/TOVIKTMP.REC", work = third_disk + "/TOVIK.TMP";
+    if (n == 1) {
+        remove(rec.c_str());
+        put_file(rec, third_rec);
+        put_file(work, "the third run's new content\r\n");
+        third = host_open_lock(rec.c_str(), 1);
+        ASSERT_GE(third, 0);
+        ASSERT_EQ(host_trylock(third), 0);
+        host_close(other);
+        other = -1;
+    } else if (n == 4) {
+        third_seen_whole = get_file(rec) == third_rec && path_exists(work);
+        remove(work.c_str());
+        remove(rec.c_str());
+        host_close(third);
+        third = -1;
+    }
+}
+
+}  // namespace
+
+TEST_F(turns, a_record_taken_over_while_waiting_is_waited_for_afresh)
+{
+    world w;
+    bat_path = w.c + "/AUTOEXEC.BAT";
+    put_file(bat_path, old);
+    third_disk = w.disk;
+    put_file(w.disk + "/TOVIKTMP.REC", "C:\\AUTOEXEC.BAT /elsewhere/AUTOEXEC.BAT\r\n");
+    other = host_open_lock((w.disk + "/TOVIKTMP.REC").c_str(), 1);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(host_trylock(other), 0);
+    third_seen_whole = false;
+    hook_naps(third_run);
+
+    EXPECT_EQ(add("C:\\AUTOEXEC.BAT"), HL_RETURNED) << win_lines(2, 8);
+    EXPECT_TRUE(third_seen_whole) << "the third run's work files were touched while it held them";
+    EXPECT_EQ(win_line(2), "Modifying C:\\AUTOEXEC.BAT...Completed.");
+    EXPECT_EQ(get_file(bat_path), set_line + "\r\n" + old);
+    for (const char *f : {"/TOVIK.TMP", "/TOVIKNEW.TMP", "/TOVIKTMP.REC"})
+        EXPECT_FALSE(path_exists(w.disk + f)) << f;
+    if (third >= 0)
+        host_close(third);
+    third = -1;
+}
+#endif
+
 // A run that died in its rewrite with its work file in a work directory:
 // a later run without that directory (or with another one) finds the work
 // file by the marker beside the file, and stops at it with the rows that
