@@ -546,7 +546,7 @@ void rewrite_user(edit *e)
 void edit_inside(edit *e, short locat, const char *string, void (*look)(const dline *))
 {
     const char *fname = e->fname;
-    dfile *fp = dopen(fname, "rf");
+    dfile *fp = dopen(fname, "r");
     if (!fp)
         stop(e, CANNOT_OPEN_READ, fname);
     dfile *fpw = dopen(fname, "wf");

@@ -94,6 +94,23 @@ int dvol_take(char letter, char *why, size_t n)
     int r = fat_mount(d.h, drv_part(letter), wr, &d.v, why, n);
     if (r == 0 && fat_dirty(d.v))
         r = FAT_DIRTY;
+    // The whole volume checked before anything is written to it: a run
+    // writes from its first questions on (the install directory is made
+    // when it is given), so damage anywhere it may go is found here. What
+    // a power cut may leave (lost clusters, FAT copies that differ only
+    // there, orphaned long-name slots) is not damage to the run.
+    if (r == 0 && wr) {
+        r = fat_check(d.v, 1);
+        if (r == FAT_DAMAGED)
+            snprintf(why, n, "%s", fat_why(d.v));
+        // The check follows every chain, which the volume remembers as
+        // met: the run's own reads start from a mount of their own.
+        if (r == 0) {
+            fat_unmount(d.v);
+            d.v = nullptr;
+            r = fat_mount(d.h, drv_part(letter), wr, &d.v, why, n);
+        }
+    }
     if (r == 0) {
         d.wr = wr;
         drv_set_part(letter, fat_partition(d.v));

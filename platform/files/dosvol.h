@@ -21,7 +21,8 @@ enum {
 };
 
 // Open, lock and mount the image of drive `letter`, read and write where
-// the file allows, else for reading only. Runs take turns through a lock
+// the file allows (and then check the whole volume), else for reading
+// only. Runs take turns through a lock
 // of their own on the image, held beside the image's lock, so that a lock
 // on the image without that one is another program's. A volume taken stays
 // until dvol_closeall; any other answer leaves nothing open, the reason

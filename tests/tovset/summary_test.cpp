@@ -2,6 +2,7 @@
 // summary of what it did to the disk, after each kind of end.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -242,5 +243,38 @@ TEST(summary, names_the_image_a_drive_stands_for)
                   0)
             << f;
     EXPECT_EQ(system(("fsck.fat -n '" + img + "' >/dev/null").c_str()), 0);
+}
+#endif
+
+#ifndef _WIN32
+// A damaged image is refused before the run writes anything at all: the
+// screen's road makes the install directory at its question, before its
+// checks, so the whole volume is checked when it is taken.
+TEST(summary, a_damaged_image_is_refused_before_anything_is_written)
+{
+    if (system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null") != 0)
+        GTEST_SKIP() << "no dosfstools or mtools (scripts/deps test installs them)";
+    install_world w;
+    const std::string img = w.t / "c.img";
+    ASSERT_EQ(system(("mkfs.fat -F 12 -C '" + img + "' 1440 >/dev/null && mcopy -i '" + img +
+                      "' '" + w.bat(w.c) + "' ::/")
+                         .c_str()),
+              0);
+    // AUTOEXEC.BAT is the first file, in cluster 2: its chain made to loop
+    // there in both FATs (sectors 1 and 10 of the floppy).
+    std::string bytes = get_file(img);
+    for (size_t fat : {512u, 512u + 9 * 512u}) {
+        bytes[fat + 3] = 0x02;
+        bytes[fat + 4] = (char)(bytes[fat + 4] & 0xF0);
+    }
+    put_file(img, bytes);
+    start_world(w, "");
+    char why[200];
+    ASSERT_EQ(drv_map_image('C', img.c_str(), PART_FIRST_FAT), 0);
+    EXPECT_EQ(dvol_take('C', why, sizeof why), VOL_DAMAGED);
+    EXPECT_NE(strstr(why, "chain"), nullptr) << why;
+    EXPECT_EQ(dvol_of('C'), nullptr);
+    dvol_closeall();
+    EXPECT_TRUE(get_file(img) == bytes) << "the image was changed";
 }
 #endif
