@@ -107,7 +107,10 @@ void start_screen()
 void er_exit(const char *erm, int err)
 {
     prog_end();
-    log_error(erm);
+    // Without a screen the lines on standard error below reach the log as
+    // they are written.
+    if (!no_user)
+        log_error(erm, err);
     summary_end(END_FATAL, erm);
     if (no_user) {
         scr_plain(0);

@@ -16,6 +16,7 @@
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/hostfs.h"
+#include "platform/process/say.h"
 #include "platform/screen/textscr.h"
 #include "tovset/actions.h"
 #include "tovset/checks.h"
@@ -23,6 +24,7 @@
 #include "tovset/drivemap.h"
 #include "frame/frame.h"
 #include "frame/install.h"
+#include "frame/runlog.h"
 #include "tovset/uninstall.h"
 
 using namespace scr;
@@ -49,16 +51,20 @@ void failure(const char *reason, const char *fatal, const char *sys)
         snprintf(er_msg, sizeof er_msg, "%s\n(%s)", fatal, sys);
         er_exit(er_msg);
     }
-    char line[REASON + 40];
-    snprintf(line, sizeof line, "%s (%s)", reason, sys);
+    char line[REASON + 60];
+    snprintf(line, sizeof line, "%s: %s (%s)", removing ? "cannot remove" : "cannot install",
+             reason, sys);
     if (how == CHECK_ROWS) {
+        // On the screen the row, in the log the line the unattended run
+        // gives.
         _outtext(removing ? "\nCannot remove: " : "\nCannot install: ");
-        _outtext(line);
+        _outtext(strchr(line, ':') + 2);
+        log_error(line);
         return;
     }
-    fputs(removing ? "tovset: cannot remove: " : "tovset: cannot install: ", stderr);
+    say(stderr, "tovset: ");
     dos_fputs(line, stderr);
-    fputc('\n', stderr);
+    say(stderr, "\n");
 }
 
 // A text file the run is to rewrite: opened for writing as the rewrite

@@ -539,7 +539,7 @@ int run_unattended(const options *o)
     stop_work(0);
     summary_end(END_DONE, nullptr);
     scr_plain(0);
-    say(stderr, summary_text());
+    say_uncopied(stderr, summary_text());
     give(af);
     no_user = 0;
     // What a dry run lists is its whole result, and a script reads the

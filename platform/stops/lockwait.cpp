@@ -3,6 +3,8 @@
 #include <stdio.h>
 
 #include "platform/files/doslock.h"
+#include "platform/files/dosname.h"
+#include "platform/process/say.h"
 #include "platform/hostfs.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
@@ -22,6 +24,10 @@ int lock_wait(int h, const char *shown)
     char line[300];
     snprintf(line, sizeof line, "Waiting for another TOVSET run to finish with %s.", shown);
     scr::scr_aside(line);
+    // The log has it on both roads; the screen's note says less.
+    char u[sizeof line * 3];
+    if (dos_utf8(line, u, sizeof u) == 0)
+        say_note(u);
     prog_note(" waiting for another run");
     while (r == 1) {
         host_nap(TRY_MS);
