@@ -132,6 +132,9 @@ void er_exit(const char *erm, int err)
         }
         con_end(1);
     }
+    // A hang-up from here on is the last key (kbd_last_key), also one that
+    // comes as soon as the message is seen.
+    con_defer(1);
     set_colors(FIELD_FG, FIELD_BG);
     _outtext("\n\n");
     _outtext(erm);
