@@ -13,6 +13,11 @@ enum { LINE_BUF = 501 };
 
 void copyfile(const char *fpath, const char *fnme);
 void makelisp();
+// The names makelisp and copyfile made in the directory `dir`, on the disk
+// with one sync after the last of them: a file whose row said "Completed."
+// is whole on the disk from then on (before, a power cut may leave it out).
+// Before the first edit and the last message.
+void copies_done(const char *dir);
 
 // Where addline puts its line: first, last, or nowhere (then the file is
 // only rewritten without every line equal to it). Each line of the old

@@ -387,15 +387,32 @@ size_t synced_up_to(const std::map<int, size_t> &m, int n)
 
 // The free choices, in a fixed order: for each operation that is free, the
 // choice it belongs to. A file's free writes share one choice (how many of
-// them); each free name is a choice of its own.
+// them); each free name is a choice of its own, but for the names of new
+// files that nothing moves or takes away again: each of those decides only
+// whether its own file is there, so they share one choice (all there, or
+// none), which builds every state of each such file with every state of
+// the rest, in far fewer states than each alone would.
 std::vector<int> free_choices(size_t k, std::vector<int> *ranges)
 {
     syncs s = last_syncs(k);
     std::vector<int> of(k, -1);
     std::map<int, int> file_choice;
+    std::map<int, int> name_ops;  // node: the name operations on it
+    for (size_t i = 0; i < k; i++)
+        if (is_name_op(ops[i].kind))
+            name_ops[ops[i].node]++;
+    int new_names = -1;
     for (size_t i = 0; i < k; i++) {
         const mem_op &o = ops[i];
         if (is_name_op(o.kind) && i >= synced_up_to(s.dir, o.dir)) {
+            if (o.kind == MEM_CREATE && name_ops[o.node] == 1) {
+                if (new_names < 0) {
+                    new_names = (int)ranges->size();
+                    ranges->push_back(2);
+                }
+                of[i] = new_names;
+                continue;
+            }
             of[i] = (int)ranges->size();
             ranges->push_back(2);
         } else if (is_data_op(o.kind) && i >= synced_up_to(s.file, o.node)) {

@@ -73,7 +73,9 @@ void mem_image_held(const char *p);
 // by the model of crash-consistency studies: everything before the last
 // sync of a file is on the disk, and of its later writes and truncates any
 // first few; every name made or removed in a directory after its last sync
-// may or may not be there, each on its own. The free choices are numbered:
+// may or may not be there, each on its own (the names of new files that
+// nothing moves or takes away again all together: each decides only
+// whether its own file is there). The free choices are numbered:
 // choice i takes a value from 0 to ranges[i] - 1.
 std::vector<int> mem_crash_ranges(size_t k);
 // The regular files of one such state: path (in lower case, as DOS names
