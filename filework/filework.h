@@ -39,10 +39,6 @@ int addline_scan(const char *fname, const char *string, void (*look)(const dline
 // progress row "Modifying FILE...".
 void dosbox_set(const char *file, const char *line, int add);
 
-// A host name as the screen can show it, into out (n bytes): its
-// characters in code page 437, "?" for each one the page lacks.
-void dos_shown(const char *host, char *out, size_t n);
-
 // The text makelisp writes for these command names, with a newline where
 // the file has its line ends, into out (n bytes, as much as fits and a
 // terminator). Returns the length of the whole text, as snprintf does.
