@@ -203,7 +203,7 @@ int take_slot(edit *e, int *found)
                 continue;
             stop(e, ALREADY_THERE_ONE, e->rname);
         }
-        int r = lock_wait(h, e->wname);
+        int r = lock_wait(h, e->wname, 1);
         if (!dlock_is(h, record)) {
             // Taken away by the run that held it: the turn goes on.
             dlock_close(h);

@@ -69,7 +69,7 @@ held open_held(const char *file, char *shown)
             break;
         // Waited for as long as another run holds it; -1: a file system
         // without locks, and the edit goes on without one.
-        int t = lock_wait(c.lk, shown);
+        int t = lock_wait(c.lk, shown, 0);
         if (t == 0 && !host_is(c.lk, c.real)) {
             host_close(c.lk);
             c.lk = -1;
