@@ -585,8 +585,11 @@ int fat_mkdir(fatvol *v, const char *path)
     memcpy(ent, n11, 11);
     std::vector<unsigned char> b((size_t)clus_bytes(v), 0);
     memcpy(b.data(), dot, sizeof dot);
+    // Its cluster goes with its FAT entry (a cut between them leaves a
+    // cluster no entry names); a cluster the parent grows by is zeroed on
+    // the disk before the FAT links it.
     r = vol_write(v, clus_off(v, c), b.data(), clus_bytes(v));
-    if (r == 0)
+    if (r == 0 && grow)
         r = vol_sync(v);
     if (r) {
         tab_untake(v, c);

@@ -129,7 +129,9 @@ int64_t fat_entries(fatvol *v, const char *dir);
 int fat_mkdir(fatvol *v, const char *path);   // one directory, its parent existing
 int fat_rmdir(fatvol *v, const char *path);   // an empty directory
 int fat_remove(fatvol *v, const char *path);  // a file (EACCES when read-only)
-int fat_sync(fatvol *v);                      // the image to the disk
+// The image to the disk (nothing to do when nothing was written since the
+// last sync).
+int fat_sync(fatvol *v);
 
 // The date and time written files get, in DOS's form; until set, the
 // host's local time of each commit.
@@ -157,8 +159,9 @@ int fat_error(const fatvol *v);
 // (-1 with errno ENOSPC when no free cluster is left, EFBIG past the 4 GiB
 // a FAT file can hold).
 int64_t fat_write(fatfile *f, const void *buf, int64_t n);
-// The new content in place of the old: data synced, the chain into both
-// FATs, synced, the one directory sector (first cluster, size, archive
+// The new content in place of the old: data and the chain in both FATs,
+// synced together (a cut between them leaves clusters in use that no entry
+// names), the one directory sector (first cluster, size, archive
 // attribute, date and time), synced, the old chain freed, synced. The
 // writer is closed whatever the result. 0, -1 (errno), FAT_ codes.
 int fat_commit(fatfile *f);

@@ -1,7 +1,8 @@
 // Files inside the volume: read along their checked chain, written whole
 // by copy on write. A writer's bytes go into free clusters the FAT does
 // not name yet; its commit makes them the file's in an order a power cut
-// cannot break: data synced, the new chain into both FATs, synced, the
+// cannot break: data and the new chain in both FATs, synced together (a
+// cut between them leaves clusters in use that no entry names), then the
 // one directory sector that switches first cluster and size, synced, and
 // only then the old chain freed, synced.
 #include "platform/fat/volume.h"
@@ -245,8 +246,9 @@ int fat_commit(fatfile *f)
     uint32_t grow = 0, last = 0;
     if (r == 0 && !f->have_old)
         r = dir_slot(v, f->dir, &off, &grow, &last);
-    // 1. the data, and a cluster the directory grows by, on the disk
-    if (r == 0 && vol_sync(v))
+    // 1. a cluster the directory grows by on the disk, zeroed, before the
+    // FAT links it into the directory (else the data goes with the chain)
+    if (r == 0 && grow && vol_sync(v))
         r = -1;
     if (r) {
         int e = errno;
@@ -257,7 +259,7 @@ int fat_commit(fatfile *f)
         errno = e;
         return r;
     }
-    // 2. the chain in both FATs
+    // 2. the data and the chain in both FATs
     std::vector<uint32_t> chain = f->chain;
     std::vector<uint32_t> oldchain = f->oldchain;
     unsigned char raw[32];

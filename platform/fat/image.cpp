@@ -423,13 +423,18 @@ int vol_write(fatvol *v, int64_t off, const void *buf, int64_t n)
         errno = EIO;  // never past the volume, whatever went wrong above
         return -1;
     }
+    v->unsynced = 1;
     return host_pwrite(v->h, buf, n, off) == n ? 0 : -1;
 }
 
 int vol_sync(fatvol *v)
 {
-    if (host_sync(v->h) == 0)
+    if (!v->unsynced)
         return 0;
+    if (host_sync(v->h) == 0) {
+        v->unsynced = 0;
+        return 0;
+    }
     // A file system that cannot sync at all has nothing more to give.
     return errno == EINVAL || errno == ENOTSUP ? 0 : -1;
 }
@@ -473,7 +478,7 @@ int64_t fat_cluster_bytes(const fatvol *v)
 
 int64_t fat_free(const fatvol *v)
 {
-    return ((int64_t)v->nfree - (int64_t)v->taken.size()) * clus_bytes(v);
+    return ((int64_t)v->nfree - (int64_t)v->taken.n) * clus_bytes(v);
 }
 
 int64_t fat_clusters(const fatvol *v, int64_t bytes)

@@ -107,6 +107,67 @@ int write_fsinfo(fatvol *v)
 
 }  // namespace
 
+int runs_get(const runs &r, uint32_t c, uint32_t *val)
+{
+    auto it = r.m.upper_bound(c);
+    if (it == r.m.begin())
+        return 0;
+    --it;
+    if (it->second.first < c)
+        return 0;
+    if (val)
+        *val = it->second.second;
+    return 1;
+}
+
+void runs_drop(runs &r, uint32_t c)
+{
+    auto it = r.m.upper_bound(c);
+    if (it == r.m.begin())
+        return;
+    --it;
+    uint32_t a = it->first, b = it->second.first, val = it->second.second;
+    if (b < c)
+        return;
+    r.n--;
+    if (c < b)
+        r.m[c + 1] = {b, val};  // the part after c
+    if (c > a)
+        it->second.first = c - 1;  // the part before it
+    else
+        r.m.erase(it);
+}
+
+void runs_put(runs &r, uint32_t c, uint32_t val)
+{
+    uint32_t old;
+    if (runs_get(r, c, &old)) {
+        if (old == val)
+            return;
+        runs_drop(r, c);
+    }
+    r.n++;
+    auto right = c < UINT32_MAX ? r.m.find(c + 1) : r.m.end();
+    if (right != r.m.end() && right->second.second != val)
+        right = r.m.end();
+    auto left = r.m.lower_bound(c);
+    if (left != r.m.begin()) {
+        --left;
+        if (left->second.first + 1 == c && left->second.second == val) {
+            left->second.first = right != r.m.end() ? right->second.first : c;
+            if (right != r.m.end())
+                r.m.erase(right);
+            return;
+        }
+    }
+    uint32_t last = c;
+    if (right != r.m.end()) {
+        last = right->second.first;
+        r.m.erase(right);
+    }
+    r.m[c] = {last, val};
+}
+
 uint32_t fat_eoc(const fatvol *v)
 {
     return v->bits == 12 ? 0xFFF : v->bits == 16 ? 0xFFFF : 0x0FFFFFFF;
@@ -264,7 +325,7 @@ int tab_take(fatvol *v, uint32_t *c)
 {
     uint32_t n = v->clusters;
     uint32_t at = v->next >= 2 && v->next <= n + 1 ? v->next : 2;
-    if ((int64_t)v->nfree - (int64_t)v->taken.size() <= 0) {
+    if ((int64_t)v->nfree - (int64_t)v->taken.n <= 0) {
         errno = ENOSPC;
         return -1;
     }
@@ -272,8 +333,8 @@ int tab_take(fatvol *v, uint32_t *c)
         uint32_t x;
         if (tab_get(v, at, &x))
             return -1;
-        if (x == 0 && !v->taken.count(at)) {
-            v->taken.insert(at);
+        if (x == 0 && !runs_get(v->taken, at, nullptr)) {
+            runs_put(v->taken, at, 0);
             v->next = at == n + 1 ? 2 : at + 1;
             v->fsinfo_stale = 1;
             *c = at;
@@ -286,7 +347,7 @@ int tab_take(fatvol *v, uint32_t *c)
 
 void tab_untake(fatvol *v, uint32_t c)
 {
-    v->taken.erase(c);
+    runs_drop(v->taken, c);
 }
 
 int tab_chain(fatvol *v, uint32_t first, uint64_t most, std::vector<uint32_t> *out)
@@ -315,12 +376,12 @@ int tab_chain(fatvol *v, uint32_t first, uint64_t most, std::vector<uint32_t> *o
         c = x;
     }
     for (uint32_t k : *out) {
-        auto it = v->seen.find(k);
-        if (it != v->seen.end() && it->second != first)
+        uint32_t was;
+        if (runs_get(v->seen, k, &was) && was != first)
             return damage(v, "cluster %lu is in two chains (cross-linked)", (unsigned long)k);
     }
     for (uint32_t k : *out)
-        v->seen[k] = first;
+        runs_put(v->seen, k, first);
     return 0;
 }
 
@@ -329,7 +390,7 @@ int tab_free(fatvol *v, const std::vector<uint32_t> &chain)
     for (uint32_t c : chain) {
         if (tab_set(v, c, 0))
             return -1;
-        v->seen.erase(c);
+        runs_drop(v->seen, c);
     }
     return 0;
 }
@@ -339,8 +400,8 @@ int tab_link(fatvol *v, const std::vector<uint32_t> &chain)
     for (size_t i = 0; i < chain.size(); i++) {
         if (tab_set(v, chain[i], i + 1 < chain.size() ? chain[i + 1] : fat_eoc(v)))
             return -1;
-        v->taken.erase(chain[i]);
-        v->seen[chain[i]] = chain[0];
+        runs_drop(v->taken, chain[i]);
+        runs_put(v->seen, chain[i], chain[0]);
     }
     return 0;
 }

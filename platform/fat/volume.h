@@ -7,13 +7,22 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <set>
-#include <unordered_map>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/fat/fat.h"
 
 enum { FAT_CACHE = 32 };  // FAT sectors kept in memory at once
+
+// Clusters held as runs of consecutive ones, each run with one value: a
+// file's clusters mostly follow one another, so what this takes goes with
+// the runs, not with the clusters (a file of a gigabyte is a few runs, not
+// a quarter of a million entries).
+struct runs {
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> m;  // first -> (last, value)
+    uint64_t n = 0;                                       // clusters held
+};
 
 struct fatsec {
     int64_t sec;  // sector of the first FAT it holds, -1: unused
@@ -25,6 +34,7 @@ struct fatsec {
 struct fatvol {
     int h;
     int wr;
+    int unsynced;   // written since the last sync
     int after_cut;  // FAT copies left to fat_check to judge
     int part;
     int64_t base;  // the volume's first byte in the image
@@ -55,10 +65,10 @@ struct fatvol {
     uint32_t nfree;  // free clusters in the FAT
     uint32_t next;   // where the next free-cluster search starts
     int fsinfo_stale;
-    std::set<uint32_t> taken;  // given to writers, not in the FAT yet
+    runs taken;  // given to writers, not in the FAT yet
     // The chains followed so far, cluster to the chain's first: one seen
     // in two is a cross-link.
-    std::unordered_map<uint32_t, uint32_t> seen;
+    runs seen;
 
     int stamped;
     unsigned date, time;
@@ -73,6 +83,7 @@ int64_t clus_bytes(const fatvol *v);
 // -1 (EIO for a short read).
 int vol_read(fatvol *v, int64_t off, void *buf, int64_t n);
 int vol_write(fatvol *v, int64_t off, const void *buf, int64_t n);
+// The image to the disk; nothing to do when nothing was written since.
 int vol_sync(fatvol *v);
 // The volume found damaged: the reason kept (printf form), FAT_DAMAGED.
 int damage(fatvol *v, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -81,7 +92,11 @@ int damage(fatvol *v, const char *fmt, ...) __attribute__((format(printf, 2, 3))
 int may_write(fatvol *v);
 
 // ---- table.cpp ----
-uint32_t fat_eoc(const fatvol *v);  // the end-of-chain mark written
+// Cluster c in r: 1 with its value in *val (when given), else 0.
+int runs_get(const runs &r, uint32_t c, uint32_t *val);
+void runs_put(runs &r, uint32_t c, uint32_t val);  // c held with val, in place of any other
+void runs_drop(runs &r, uint32_t c);               // c no longer held
+uint32_t fat_eoc(const fatvol *v);                 // the end-of-chain mark written
 int is_eoc(const fatvol *v, uint32_t x);
 int is_bad(const fatvol *v, uint32_t x);
 int tab_get(fatvol *v, uint32_t c, uint32_t *x);  // 0 or -1

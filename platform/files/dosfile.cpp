@@ -8,6 +8,9 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/files/dosblock.h"
 #include "platform/files/doslock.h"
@@ -504,6 +507,42 @@ int put_block(dfile *to, const char *p, int64_t n)
 
 namespace {
 
+// The line feeds of a read buffer, found 16 bytes at a time where the
+// processor can and handed out in order, so that a short line costs no
+// search of its own: `at` is the next byte to look at, `bits` the line
+// feeds of the 16 bytes before it not yet handed out.
+struct nl_scan {
+    int64_t at;
+    unsigned bits;
+};
+
+// The next line feed in b[..e) after those handed out, or -1.
+int64_t next_nl(const char *b, int64_t e, nl_scan *s)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (;;) {
+        if (s->bits) {
+            int64_t i = s->at - 16 + __builtin_ctz(s->bits);
+            s->bits &= s->bits - 1;
+            return i;
+        }
+        if (e - s->at < 16)
+            break;
+        __m128i v = _mm_loadu_si128((const __m128i *)(b + s->at));
+        s->bits = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf));
+        s->at += 16;
+    }
+#endif
+    const char *q = (const char *)memchr(b + s->at, '\n', (size_t)(e - s->at));
+    if (!q) {
+        s->at = e;
+        return -1;
+    }
+    s->at = q - b + 1;
+    return q - b;
+}
+
 // The writes of a line copy; nothing goes anywhere when it only looks.
 int lines_out(dfile *to, const char *p, int64_t n)
 {
@@ -580,11 +619,11 @@ int dcopy_lines(dfile *to, dfile *from, const char *drop, long n, void (*look)(c
         char *b = from->buf;
         int64_t p = from->pos, e = from->len;
         int64_t run = p;  // b[run..p) goes out as it is
+        nl_scan sc = {p, 0};
         for (;;) {
-            const char *nl = (const char *)memchr(b + p, '\n', (size_t)(e - p));
-            if (!nl)
+            int64_t i = next_nl(b, e, &sc);
+            if (i < 0)
                 break;
-            int64_t i = nl - b;
             int cr = i > p && b[i - 1] == '\r';
             int gone = !mid && i - cr - p == n && !memcmp(b + p, drop, (size_t)n);
             if (gone) {

@@ -249,4 +249,51 @@ TEST(fat_crash, writes_and_removals_inside_an_image_leave_each_file_old_or_new)
         EXPECT_EQ(sh("fsck.fat -n " + img), 0);
     }
 }
+
+// The syncs a change pays for: a file's data and its chain go to the
+// disk together, then its entry, then (replaced) its old chain freed; a
+// new directory's cluster and its FAT entry together, then its name; a
+// sync with nothing written since the last one costs nothing. Each is
+// all on the disk when it returns.
+TEST(fat_crash, data_and_chain_share_one_sync_and_an_empty_sync_costs_nothing)
+{
+    if (!have_tools())
+        GTEST_SKIP() << "no dosfstools or mtools";
+    tmpdir t;
+    std::string img = t / "hdd.img";
+    ASSERT_EQ(sh("mkfs.fat -C -F 16 -s 1 " + img + " 2200"), 0);
+    put_file(t / "lsp", old_lsp);
+    ASSERT_EQ(sh("mcopy -i " + img + " " + (t / "lsp") + " ::/ACAD.LSP"), 0);
+    mem_reset();
+    ASSERT_EQ(mem_put("/hdd.img", get_file(img)), 0);
+    mem_sectors("/hdd.img");
+    mem_mark();
+    int h = host_open_image("/hdd.img", 1);
+    ASSERT_GE(h, 0);
+    fatvol *v = nullptr;
+    char why[200];
+    ASSERT_EQ(fat_mount(h, FAT_PART_FIRST, FAT_WRITE, &v, why, sizeof why), 0) << why;
+    auto syncs = [] {
+        long n = 0;
+        for (const mem_op &op : mem_log())
+            n += op.kind == MEM_SYNC;
+        return n;
+    };
+    auto pending = [] { return mem_crash_ranges(mem_log().size()).size(); };
+
+    ASSERT_EQ(fat_mkdir(v, "\\RUVCAD"), 0);
+    EXPECT_EQ(syncs(), 2);
+    EXPECT_EQ(pending(), 0u);
+    ASSERT_EQ(put(v, "\\RUVCAD\\TOVIK.LSP", tovik), 0);
+    EXPECT_EQ(syncs(), 4);
+    EXPECT_EQ(pending(), 0u);
+    ASSERT_EQ(put(v, "\\ACAD.LSP", new_lsp), 0);
+    EXPECT_EQ(syncs(), 7);
+    EXPECT_EQ(pending(), 0u);
+    ASSERT_EQ(fat_sync(v), 0);
+    EXPECT_EQ(syncs(), 7);
+    EXPECT_EQ(fat_check(v, 0), 0) << fat_why(v);
+    fat_unmount(v);
+    host_close(h);
+}
 #endif

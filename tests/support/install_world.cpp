@@ -46,3 +46,27 @@ void start_world(const install_world &w, const char *keys)
     drv_start(w.disk.c_str());
     hl_keys(keys);
 }
+
+std::string native(const std::string &host)
+{
+#ifdef _WIN32
+    std::string n;
+    for (char ch : host) {
+        ch = ch == '/' ? '\\' : ch;
+        if (!(ch == '\\' && !n.empty() && n.back() == '\\'))
+            n += ch;
+    }
+    return n;
+#else
+    return host;
+#endif
+}
+
+std::string at_c(std::string s, const install_world &w)
+{
+    for (size_t i; (i = s.find("{C}")) != std::string::npos;) {
+        size_t end = s.find(')', i);
+        s.replace(i, end - i, native(w.c + s.substr(i + 3, end - i - 3)));
+    }
+    return s;
+}

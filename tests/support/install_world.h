@@ -30,6 +30,15 @@ struct install_world {
     }
 };
 
+// A host path as the run names it: on Windows in the host's own form,
+// backslashes, none doubled; elsewhere as it is.
+std::string native(const std::string &host);
+
+// The text with every "{C}" made the host directory of the world's drive
+// C:, and the path after it up to its closing bracket in the host's own
+// form, as a summary names it.
+std::string at_c(std::string s, const install_world &w);
+
 // A fresh console with these keys waiting, C: and D: mapped and the disk
 // (held by no drive, so A:) current. The caller then runs tovset_main.
 void start_world(const install_world &w, const char *keys);

@@ -17,27 +17,6 @@
 
 namespace {
 
-// The text with every "{C}" made the host directory of drive C:.
-std::string at_c(std::string s, const install_world &w)
-{
-    for (size_t i; (i = s.find("{C}")) != std::string::npos;) {
-        size_t end = s.find(')', i);
-        std::string host = w.c + s.substr(i + 3, end - i - 3);
-#ifdef _WIN32
-        // The host's own form of the name: backslashes, none doubled.
-        std::string native;
-        for (char ch : host) {
-            ch = ch == '/' ? '\\' : ch;
-            if (!(ch == '\\' && !native.empty() && native.back() == '\\'))
-                native += ch;
-        }
-        host = native;
-#endif
-        s.replace(i, end - i, host);
-    }
-    return s;
-}
-
 const char installed[] =
     "TOVIK 2.0 is installed.\n"
     "Made the directory C:\\RUVCAD ({C}/RUVCAD).\n"

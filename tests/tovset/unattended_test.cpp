@@ -104,23 +104,6 @@ int interactive(install_world &w, const std::string &keys, const char *save = nu
     return st;
 }
 
-// A host path as the summary gives it: on Windows in the host's own form,
-// backslashes, none doubled.
-std::string native(const std::string &host)
-{
-#ifdef _WIN32
-    std::string n;
-    for (char ch : host) {
-        ch = ch == '/' ? '\\' : ch;
-        if (!(ch == '\\' && !n.empty() && n.back() == '\\'))
-            n += ch;
-    }
-    return n;
-#else
-    return host;
-#endif
-}
-
 std::string last_line(const std::string &out)
 {
     size_t end = out.size() && out.back() == '\n' ? out.size() - 1 : out.size();
@@ -1325,23 +1308,7 @@ TEST(unattended, a_bad_end_says_on_standard_error_what_was_done)
         int st = ua_run(opt).status;
         dfault_write(nullptr, 0);
         EXPECT_EQ(st, k.status);
-        // Each "{C}..." up to its bracket in the host's own form of the name.
-        std::string want = k.err;
-        for (size_t i; (i = want.find("{C}")) != std::string::npos;) {
-            size_t end = want.find(')', i);
-            std::string host = w.c + want.substr(i + 3, end - i - 3);
-#ifdef _WIN32
-            std::string native;
-            for (char ch : host) {
-                ch = ch == '/' ? '\\' : ch;
-                if (!(ch == '\\' && !native.empty() && native.back() == '\\'))
-                    native += ch;
-            }
-            host = native;
-#endif
-            want.replace(i, end - i, host);
-        }
-        EXPECT_EQ(hl_epilogue(), want);
+        EXPECT_EQ(hl_epilogue(), at_c(k.err, w));
         EXPECT_TRUE(hl_epilogue_err());
     }
 }
