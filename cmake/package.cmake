@@ -12,7 +12,7 @@ set(doc_files)
 if(WIN32)
   # Plain texts with CR LF line ends, which every Notepad shows: the
   # manual page typeset for a terminal and stripped of its overstrikes,
-  # README and the copyright file.
+  # the README for Windows users and the copyright file.
   find_program(GROFF_PROGRAM groff)
   find_program(COL_PROGRAM col)
   if(GROFF_PROGRAM AND COL_PROGRAM)
@@ -24,7 +24,7 @@ if(WIN32)
   else()
     message(WARNING "groff or col not found: the zip gets no manual (scripts/deps win installs them)")
   endif()
-  foreach(pair "README.md:README.txt" "doc/copyright:COPYRIGHT.txt")
+  foreach(pair "doc/README-windows.txt:README.txt" "doc/copyright:COPYRIGHT.txt")
     string(REPLACE ":" ";" pair ${pair})
     list(GET pair 0 from)
     list(GET pair 1 to)
@@ -38,21 +38,47 @@ if(WIN32)
 else()
   # Where Debian puts them, compressed as it wants them: at the highest
   # level and without a name or a time in the header, so that the same
-  # sources give the same bytes.
-  foreach(pair "tovset.1:tovset.1.gz" "CHANGELOG.md:changelog.gz")
-    string(REPLACE ":" ";" pair ${pair})
-    list(GET pair 0 from)
-    list(GET pair 1 to)
-    add_custom_command(OUTPUT ${doc_out}/${to}
-      COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${PROJECT_SOURCE_DIR}/${from} ${doc_out}/${to}
-      DEPENDS ${PROJECT_SOURCE_DIR}/${from} VERBATIM)
-    list(APPEND doc_files ${doc_out}/${to})
-  endforeach()
+  # sources give the same bytes. The changelog of a native package is
+  # read by Debian's tools: CHANGELOG.md in their format.
+  add_custom_command(OUTPUT ${doc_out}/tovset.1.gz
+    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${PROJECT_SOURCE_DIR}/tovset.1 ${doc_out}/tovset.1.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/tovset.1 VERBATIM)
+  add_custom_command(OUTPUT ${doc_out}/changelog.gz
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/deb_changelog.sh ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+            ${PROJECT_VERSION} ${TOVSET_PACKAGE_MAINTAINER} ${doc_out}/changelog.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/deb_changelog.sh VERBATIM)
+  list(APPEND doc_files ${doc_out}/tovset.1.gz ${doc_out}/changelog.gz)
   install(FILES ${doc_out}/tovset.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${doc_out}/changelog.gz ${PROJECT_SOURCE_DIR}/doc/copyright
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tovset)
 endif()
 file(MAKE_DIRECTORY ${doc_out})
+
+if(NOT WIN32 AND NOT TOVSET_TESTS)
+  # A build that makes the Linux packages takes the flags Debian builds
+  # its own with, every hardening among them (immediate binding, the
+  # fortified functions), from dpkg-buildflags run in the source tree, so
+  # that its file prefix map leaves no path of the build machine in the
+  # program. The Windows build does not: its linker takes no -z relro/now.
+  find_program(DPKG_BUILDFLAGS_PROGRAM dpkg-buildflags)
+  if(DPKG_BUILDFLAGS_PROGRAM)
+    foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+      execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                ${DPKG_BUILDFLAGS_PROGRAM} --get ${kind}
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE flags
+        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+      separate_arguments(flags UNIX_COMMAND "${flags}")
+      if(kind STREQUAL LDFLAGS)
+        target_link_options(tovset_flags INTERFACE ${flags})
+      else()
+        target_compile_options(tovset_flags INTERFACE ${flags})
+      endif()
+    endforeach()
+  else()
+    message(WARNING "dpkg-buildflags not found: the packages are built without Debian's hardening flags")
+  endif()
+endif()
 add_custom_target(tovset_docs ALL DEPENDS ${doc_files})
 
 set(CPACK_PACKAGE_NAME tovset)

@@ -203,7 +203,7 @@ int take_slot(edit *e, int *found)
                 continue;
             stop(e, ALREADY_THERE_ONE, e->rname);
         }
-        int r = lock_wait(h, e->wname);
+        int r = lock_wait(h, e->wname, 1);
         if (!dlock_is(h, record)) {
             // Taken away by the run that held it: the turn goes on.
             dlock_close(h);
@@ -460,17 +460,16 @@ void rewrite_user(edit *e)
 void drop_work(edit *e)
 {
     const char *fname = e->fname;
-    // Gone from the disk's directory too, or a power cut could bring back
-    // a work file that stops the next run. One that cannot be deleted at
+    // Both gone from the disk's directory too, by one sync of it, or a
+    // power cut could bring back a work file that stops the next run (one
+    // the cut leaves without its record holds what the file now holds: a
+    // run changing that file takes it away). One that cannot be deleted at
     // all (a directory that takes no removals) is said, not passed over:
     // the next run finds it equal to the file and takes it away then.
     if (dremove(work) == 0) {
+        dremove(record);
         if (dsyncdir(work) != 0)
             stop(e, CANNOT_WRITE, e->wname);
-        // The record's going on the disk as well: what the run leaves
-        // stays as it was when the run ended.
-        if (dremove(record) == 0)
-            dsyncdir(record);
     } else {
         char w[512];
         snprintf(

@@ -106,15 +106,13 @@ void copyfile(const char *fpath, const char *fnme)
     // and no byte that was not read has been written.
     int rbad = derror(inf) || flgth < 0 || (cntr < flgth && !wbad);
     int rerr = dreason(inf);  // 0 for a source that only ended early
-    // On the disk, and its name in the install directory, before it is
-    // reported done.
+    // On the disk before it is reported done; its name in the install
+    // directory goes there with the others' (copies_done).
     if (!wbad && !rbad && dsync(lsp) != 0)
         wbad = 1, werr = errno;
     if (dclose(lsp) != 0 && !wbad)
         wbad = 1, werr = errno;
     dclose(inf);
-    if (!wbad && !rbad && dsyncdir(buf) != 0)
-        wbad = 1, werr = errno;
 
     stop_halfmade(nullptr);
     errno = wbad ? werr : rerr;
@@ -126,5 +124,14 @@ void copyfile(const char *fpath, const char *fnme)
         file_fail(CANNOT_READ, fnme, buf);
 
     _outtext("Completed.");
+    give(buf);
+}
+
+void copies_done(const char *dir)
+{
+    // The directory's entries are synced through a name in it.
+    char *buf = full_name(dir, "TOVIK.LSP");
+    if (dsyncdir(buf) != 0)
+        file_fail(CANNOT_WRITE, dir, buf);
     give(buf);
 }

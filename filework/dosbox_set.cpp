@@ -5,12 +5,12 @@
 #include <string.h>
 
 #include "platform/dosbox/dosbox.h"
+#include "platform/files/dosname.h"
 #include "platform/files/heap.h"
 #include "platform/hostfs.h"
 #include "platform/screen/textscr.h"
 #include "platform/stops/lockwait.h"
 #include "platform/stops/stops.h"
-#include "platform/text/cp437.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
 #include "frame/frame.h"
@@ -19,47 +19,25 @@ using namespace scr;
 
 namespace {
 
-// The next character of the UTF-8 text *s, *s moved past it; -1 for a
-// byte that starts none.
-long next_char(const unsigned char **s)
+// The configuration as the edit holds it: its real name, the lock between
+// runs and the handle it is read through.
+struct held {
+    char *real;
+    int lk, h;
+};
+
+// The lock let go last, once the new file stands under the name.
+void let_go(const held *c)
 {
-    const unsigned char *p = *s;
-    int more = p[0] < 0x80             ? 0
-               : (p[0] & 0xe0) == 0xc0 ? 1
-               : (p[0] & 0xf0) == 0xe0 ? 2
-               : (p[0] & 0xf8) == 0xf0 ? 3
-                                       : -1;
-    if (more < 0) {
-        *s = p + 1;
-        return -1;
-    }
-    long u = more ? p[0] & (0x3f >> more) : p[0];
-    for (int i = 1; i <= more; i++) {
-        if ((p[i] & 0xc0) != 0x80) {
-            *s = p + i;
-            return -1;
-        }
-        u = (u << 6) | (p[i] & 0x3f);
-    }
-    *s = p + 1 + more;
-    return u;
+    give(c->real);
+    if (c->h >= 0)
+        host_close(c->h);
+    if (c->lk >= 0)
+        host_close(c->lk);
 }
 
-}  // namespace
-
-void dos_shown(const char *host, char *out, size_t n)
-{
-    size_t k = 0;
-    const unsigned char *s = (const unsigned char *)host;
-    while (*s && k + 1 < n) {
-        long u = next_char(&s);
-        int c = u < 0 ? -1 : cp437_from_uni((unsigned long)u);
-        out[k++] = c > 0 && c >= 32 ? (char)c : '?';
-    }
-    out[k] = 0;
-}
-
-void dosbox_set(const char *file, const char *line, int add)
+// The row "Modifying FILE...": the name as the screen shows it, taken.
+char *modify_row(const char *file)
 {
     size_t sn = strlen(file) + 1;
     char *shown = (char *)take(sn);
@@ -69,71 +47,84 @@ void dosbox_set(const char *file, const char *line, int add)
     _outtext("\nModifying ");
     _outtext(shown);
     _outtext("...");
+    return shown;
+}
 
-    // Two runs changing one configuration take turns. The lock is the
-    // file's, and the file is replaced whole: a run that waited finds a
-    // new file under the name, and starts over on that one.
-    char *real = (char *)take(HOST_PATH);
-    if (!real)
+// The configuration under its lock and open for reading, or the run ends
+// on its open message. Two runs changing one configuration take turns.
+// The lock is the file's, and the file is replaced whole: a run that
+// waited finds a new file under the name, and starts over on that one.
+held open_held(const char *file, char *shown)
+{
+    held c = {(char *)take(HOST_PATH), -1, -1};
+    if (!c.real)
         mem_err();
-    int lk = -1, h = -1;
     for (;;) {
         // Looked at before it is opened: a device or a FIFO is no
         // configuration, and opening one can act by itself.
-        if (host_real(file, real, HOST_PATH) != 0 || host_kind(real) != HOST_FILE)
+        if (host_real(file, c.real, HOST_PATH) != 0 || host_kind(c.real) != HOST_FILE)
             break;
-        lk = host_open_lock(real, 0);
-        if (lk < 0)
+        c.lk = host_open_lock(c.real, 0);
+        if (c.lk < 0)
             break;
         // Waited for as long as another run holds it; -1: a file system
         // without locks, and the edit goes on without one.
-        int t = lock_wait(lk, shown);
-        if (t == 0 && !host_is(lk, real)) {
-            host_close(lk);
-            lk = -1;
+        int t = lock_wait(c.lk, shown, 0);
+        if (t == 0 && !host_is(c.lk, c.real)) {
+            host_close(c.lk);
+            c.lk = -1;
             continue;
         }
-        h = host_open_plain(real, 0);
+        c.h = host_open_plain(c.real, 0);
         break;
     }
-    if (h < 0) {
-        if (lk >= 0)
-            host_close(lk);
-        give(real);
+    if (c.h < 0) {
+        let_go(&c);
         file_fail(CANNOT_OPEN_READ, shown, shown);
     }
-    char *text;
-    size_t n;
-    if (dosbox_take(h, &text, &n) != 0) {
-        host_close(h);
-        host_close(lk);
-        give(real);
-        file_fail(CANNOT_READ, shown, shown);
-    }
+    return c;
+}
+
+// The text (n bytes, given back here) with the line put in or taken out,
+// and the file replaced whole by it where that changes it. A break waits
+// for the rename: the file is then the new one, and no new file is left
+// beside it. 0, or -1 when the new file cannot be written.
+int replace_changed(const held *c, char *text, size_t n, const char *line, int add)
+{
     char *out = (char *)take(n + strlen(line) + 16);
     if (!out) {
         give(text);
-        host_close(h);
-        host_close(lk);
+        let_go(c);
         mem_err();
     }
     dosbox_edit e;
     size_t m = dosbox_change(text, n, line, add, out, &e);
     int same = m == n && memcmp(out, text, n) == 0;
     give(text);
-    // A break waits for the rename: the file is then the new one, and no
-    // new file is left beside it.
     int r = 0;
     if (!same) {
         stop_hold();
-        r = host_replace(real, out, (long)m);
+        r = host_replace(c->real, out, (long)m);
         stop_release();
     }
     give(out);
-    give(real);
-    host_close(h);
-    // Let go only once the new file stands under the name.
-    host_close(lk);
+    return r;
+}
+
+}  // namespace
+
+void dosbox_set(const char *file, const char *line, int add)
+{
+    char *shown = modify_row(file);
+    held c = open_held(file, shown);
+    char *text;
+    size_t n;
+    if (dosbox_take(c.h, &text, &n) != 0) {
+        let_go(&c);
+        file_fail(CANNOT_READ, shown, shown);
+    }
+    int r = replace_changed(&c, text, n, line, add);
+    let_go(&c);
     if (r != 0)
         file_fail(CANNOT_WRITE, shown, shown);
     give(shown);

@@ -13,6 +13,11 @@ enum { LINE_BUF = 501 };
 
 void copyfile(const char *fpath, const char *fnme);
 void makelisp();
+// The names makelisp and copyfile made in the directory `dir`, on the disk
+// with one sync after the last of them: a file whose row said "Completed."
+// is whole on the disk from then on (before, a power cut may leave it out).
+// Before the first edit and the last message.
+void copies_done(const char *dir);
 
 // Where addline puts its line: first, last, or nowhere (then the file is
 // only rewritten without every line equal to it). Each line of the old
@@ -33,10 +38,6 @@ int addline_scan(const char *fname, const char *string, void (*look)(const dline
 // [autoexec] section (add 1) or taken out of it (add 0), on its own
 // progress row "Modifying FILE...".
 void dosbox_set(const char *file, const char *line, int add);
-
-// A host name as the screen can show it, into out (n bytes): its
-// characters in code page 437, "?" for each one the page lacks.
-void dos_shown(const char *host, char *out, size_t n);
 
 // The text makelisp writes for these command names, with a newline where
 // the file has its line ends, into out (n bytes, as much as fits and a

@@ -120,11 +120,10 @@ void makelisp()
     put_loader(&o, ctname, tkname);
 
     // The stream remembers a failed write; a short loader file is never
-    // reported as built, nor one that is not yet on the disk under its name.
+    // reported as built, nor one that is not yet on the disk (its name in
+    // the install directory goes there with the copies': copies_done).
     int bad = derror(fpo) || dsync(fpo) != 0;
     if (dclose(fpo) != 0)
-        bad = 1;
-    if (!bad && dsyncdir(buf) != 0)
         bad = 1;
     if (bad)
         file_fail(CANNOT_WRITE, buf, buf);

@@ -57,6 +57,19 @@ void con_epilogue(const char *text, int to_err);
 // may be nullptr for nothing.
 void con_last(void (*fn)(int status));
 
+// Started in a console window of its own (from Explorer, say), the
+// program takes the window with it at its end, and what it wrote last
+// with the window. From this call on, every end through con_end or
+// con_closing (and a break the console handles itself) asks for a key
+// once all is written and the console given back, when standard output
+// is such a window and no other process has it. Only the Windows console
+// backend does so.
+void con_hold_window();
+
+// The process ends now with this status, returning from main rather than
+// through con_end: the last key of con_hold_window, when it is due.
+void con_closing(int status);
+
 // Give the console back as it was before con_open. Safe to call twice.
 void con_restore();
 

@@ -2,23 +2,13 @@
 #include "questions/questions.h"
 
 #include "platform/files/dosname.h"
-#include "platform/files/dosops.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keycodes.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
+#include "questions/rules.h"
 
 using namespace scr;
-
-int drive_ok(char letter, char *root)
-{
-    letter = (char)ascii_upper((unsigned char)letter);
-    root[0] = letter;
-    root[1] = ':';
-    root[2] = '\\';
-    root[3] = 0;
-    return dexists(root);
-}
 
 short get_drive(char *drive, const char *prompt, const char *def)
 {

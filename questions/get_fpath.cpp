@@ -6,11 +6,11 @@
 #include <string.h>
 
 #include "platform/files/dosops.h"
-#include "platform/files/dospath.h"
 #include "platform/files/heap.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
+#include "questions/rules.h"
 #include "frame/frame.h"
 
 using namespace scr;
@@ -50,24 +50,6 @@ void unask(short r, size_t text_len, long s0, long s1)
 }  // namespace
 
 int fpath_made = 0;
-
-// A path that would pass 80 characters is refused rather than cut, and
-// one DOS would refuse is asked again at once: there is nothing to find
-// or create under it.
-int file_compose(char *tpath, const char *def, const char *fname)
-{
-    const char *dir = tpath[0] ? tpath : def;
-    size_t len = strlen(dir);
-    int sep = len == 0 || (dir[len - 1] != '\\' && dir[len - 1] != ':');
-    if (len + sep + strlen(fname) > ANS_MAX)
-        return -1;
-    if (dir == def)
-        memcpy(tpath, def, len + 1);
-    if (sep)
-        tpath[len++] = '\\';
-    memcpy(tpath + len, fname, strlen(fname) + 1);
-    return dos_valid(tpath, 0) ? 0 : -1;
-}
 
 short get_fpath(char *retpath, const char *prompt, const char *def, const char *fname)
 {

@@ -7,21 +7,10 @@
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
 #include "questions/prompt.h"
+#include "questions/rules.h"
 #include "frame/frame.h"
 
 using namespace scr;
-
-int cmd_name_ok(const char *s)
-{
-    if (!*s)
-        return 0;
-    for (; *s; s++) {
-        char c = *s;
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return 0;
-    }
-    return 1;
-}
 
 short get_string(char *nme, const char *prompt, const char *def)
 {

@@ -171,6 +171,7 @@ void install_files(answers *a)
     install_step(WRITE_LOADER, "TOVIK.LSP");
     for (const char *f : product_file)
         install_step(COPY_PRODUCT, f);
+    copies_done(path);
     if (a->modauto == 'Y') {
         ascii_caps(path);
         set_line(path, a->buf);

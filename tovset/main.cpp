@@ -13,7 +13,9 @@
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
 
-int main(int argc, char **argv)
+namespace {
+
+int run(int argc, char **argv)
 {
     static options o;
     drive_args d;
@@ -56,4 +58,16 @@ int main(int argc, char **argv)
     con_open();
     tovset_options(&o);
     tovset_main();
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    // Every end, a refused option's among them, may wait for the key that
+    // closes a console window of the program's own.
+    con_hold_window();
+    int r = run(argc, argv);
+    con_closing(r);
+    return r;
 }

@@ -44,60 +44,52 @@ const struct option longs[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// Every option and every exit status within 24 rows, so that in a
+// console of 25 the shell's prompt after them leaves the first in sight;
+// the examples and details are the manual's.
 const char usage_text[] =
-    "Usage: tovset [--drive X=DIR]... [--dosbox FILE] [--disk IMAGE]\n"
-    "              [--answers FILE] [--set KEY=VALUE]... [--dry-run] [--uninstall]\n"
-    "              [--save-answers FILE] [--log FILE] [--work-dir DIR]\n"
-    "       tovset -h | --help | -V | --version\n"
+    "Usage: tovset [OPTION]...\n"
     "Install TOVIK from the installation disk in the current directory.\n"
     "\n"
-    "  --drive X=DIR        drive X: is the host directory DIR (repeatable); a FAT\n"
-    "                       disk image instead of DIR is drive X: too (IMAGE@N:\n"
-    "                       its partition N)\n"
+    "  --drive X=DIR        drive X: is DIR, a directory or a FAT image (repeatable)\n"
     "  --dosbox FILE        take the drives from a DOSBox configuration file\n"
-    "  --disk IMAGE         the installation disk is this floppy image (drive A:)\n"
-    "  --answers FILE       install without questions, with the answers in FILE\n"
-    "                       (- for standard input)\n"
-    "  --set KEY=VALUE      an answer over the file's, or without --answers over\n"
-    "                       the defaults (repeatable)\n"
-    "  --dry-run            with --answers or --uninstall: only check and list\n"
+    "  --disk FILE          the installation disk is this floppy image\n"
+    "  --answers FILE       install with the answers in FILE, no questions (- stdin)\n"
+    "  --set KEY=VALUE      an answer over the file's or the defaults (repeatable)\n"
+    "  --dry-run            --answers, --set or --uninstall: only check and list\n"
     "  --uninstall          remove what an installation with the same answers made\n"
     "  --save-answers FILE  write the answers given on the screen to FILE\n"
     "  --work-dir DIR       make the work file in the DOS directory DIR\n"
-    "  --log FILE           add a record of the run to the end of FILE\n"
-    "  -h, --help           show this help and end\n"
-    "  -V, --version        show the version and end\n"
-    "\n"
-    "A drive given with --drive wins over TOVSET_DRIVE_X=DIR, which wins over\n"
-    "--dosbox.";
+    "  --log FILE           add a record of the run to the end of FILE\n";
 
 // What differs between a host with drive letters of its own (Windows) and
-// one without: where the drives come from, how a run is broken off, where
-// the rest is told.
-const char usage_tree[] = " With no drive mapped tovset does not start.\n"
-                          "\n"
-                          "Exit status:\n"
-                          "  0    installed, or an end the screen reported itself\n"
-                          "  1    an unattended run failed, or no usable terminal\n"
-                          "  2    a usage, drive or answers file error\n"
-                          "  3    a removal kept some of the installation (listed)\n"
-                          "  4    a removal found nothing of the installation\n"
-                          "  130  broken off with Ctrl-C (143 on SIGTERM, 129 on SIGHUP,\n"
-                          "       131 on SIGQUIT)\n"
-                          "\n"
-                          "More in the manual page: man tovset\n";
+// one without: how help is asked for, where the drives come from, how a
+// run is broken off, where the rest is told.
+const char usage_tree[] =
+    "  -h, --help           show this help and end\n"
+    "  -V, --version        show the version and end\n"
+    "A drive given with --drive wins over TOVSET_DRIVE_X=DIR, which wins over\n"
+    "--dosbox; with no drive mapped tovset does not start.\n"
+    "Exit status   0  installed, or an end the screen reported itself\n"
+    "              1  an unattended run failed, or no usable terminal\n"
+    "              2  a usage, drive or answers file error\n"
+    "              3  a removal kept some of the installation (listed)\n"
+    "              4  a removal found nothing of the installation\n"
+    "            130  broken off: Ctrl-C (143 SIGTERM, 129 SIGHUP, 131 SIGQUIT)\n"
+    "Examples and details in the manual page: man tovset\n";
 
 const char usage_letters[] =
-    " Letters mapped none of these ways\n"
-    "are the Windows drives of those letters.\n"
-    "\n"
-    "Exit status:\n"
-    "  0    installed, or an end the screen reported itself\n"
-    "  1    an unattended run failed, or no usable console\n"
-    "  2    a usage, drive or answers file error\n"
-    "  130  broken off with Ctrl-C or Ctrl-Break, or by closing the window\n"
-    "\n"
-    "tovset /? shows this help too. More in the manual, tovset.txt.\n";
+    "  /?, -h, --help       show this help and end\n"
+    "  -V, --version        show the version and end\n"
+    "A drive given with --drive wins over TOVSET_DRIVE_X=DIR, which wins over\n"
+    "--dosbox; letters mapped none of these ways are the Windows drives.\n"
+    "Exit status   0  installed, or an end the screen reported itself\n"
+    "              1  an unattended run failed, or no usable console\n"
+    "              2  a usage, drive or answers file error\n"
+    "              3  a removal kept some of the installation (listed)\n"
+    "              4  a removal found nothing of the installation\n"
+    "            130  broken off: Ctrl-C, Ctrl-Break, or the window closed\n"
+    "Examples and details in tovset.txt, the manual beside tovset.exe.\n";
 
 int help()
 {

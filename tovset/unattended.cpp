@@ -20,7 +20,7 @@
 #include "platform/process/say.h"
 #include "platform/screen/textscr.h"
 #include "platform/stops/stops.h"
-#include "questions/questions.h"
+#include "questions/rules.h"
 #include "tovset/actions.h"
 #include "tovset/answers.h"
 #include "tovset/checks.h"
@@ -192,9 +192,8 @@ int walk_levels(const char *answer, int mode, char *why, size_t n)
 }
 
 // AUTOEXEC.BAT or ACAD.LSP where the answer puts it, as the location
-// question forms and judges it.
-int settle_file(const checks *c, int key, const char *def, const char *fname, char *out, int create,
-                int uninstall)
+// question forms it, into out.
+int compose_file(const checks *c, int key, const char *def, const char *fname, char *out)
 {
     const char *v = c->af->value[key];
     const char *shown = v[0] ? v : def;
@@ -204,38 +203,52 @@ int settle_file(const checks *c, int key, const char *def, const char *fname, ch
         return refuse(c, key, shown, why);
     }
     memcpy(out, v, strlen(v) + 1);
-    if (file_compose(out, def, fname) < 0) {
-        char tried[AF_VALUE_MAX + ANS_BUF];
-        const char *dir = v[0] ? v : def;
-        size_t len = strlen(dir);
-        int sep = len == 0 || (dir[len - 1] != '\\' && dir[len - 1] != ':');
-        snprintf(tried, sizeof tried, "%s%s%s", dir, sep ? "\\" : "", fname);
-        bad_path(tried, ANS_MAX, 0, why, sizeof why);
-        return refuse(c, key, shown, why);
-    }
-    if (uninstall)
+    if (file_compose(out, def, fname) == 0)
         return 0;
-    if (dexists(out)) {
-        if (disfile(out))
+    char tried[AF_VALUE_MAX + ANS_BUF];
+    size_t len = strlen(shown);
+    int sep = len == 0 || (shown[len - 1] != '\\' && shown[len - 1] != ':');
+    snprintf(tried, sizeof tried, "%s%s%s", shown, sep ? "\\" : "", fname);
+    bad_path(tried, ANS_MAX, 0, why, sizeof why);
+    return refuse(c, key, shown, why);
+}
+
+// The file at `file`, as the location question judges it: one that is
+// there, or one that create = yes makes.
+int file_there(const checks *c, int key, const char *def, const char *file, int create)
+{
+    const char *v = c->af->value[key];
+    const char *shown = v[0] ? v : def;
+    char why[300];
+    if (dexists(file)) {
+        if (disfile(file))
             return 0;
-        snprintf(why, sizeof why, "%s is not a file", out);
+        snprintf(why, sizeof why, "%s is not a file", file);
         return refuse(c, key, shown, why);
     }
     if (create != 'Y') {
-        snprintf(why, sizeof why, "%s not found (create = yes makes it, empty)", out);
+        snprintf(why, sizeof why, "%s not found (create = yes makes it, empty)", file);
         return refuse(c, key, shown, why);
     }
-    if (!dcanmake(out)) {
-        snprintf(why, sizeof why, "%s cannot be made", out);
+    if (!dcanmake(file)) {
+        snprintf(why, sizeof why, "%s cannot be made", file);
         return refuse(c, key, shown, why);
     }
     return 0;
 }
 
-// The run answers from the file, in the questions' order, each judged as
-// its question judges it, the reason given in the file's terms. 0, or -1
-// with the first refusal reported.
-int settle(const checks *c, answers *a, int uninstall)
+// The file where the answer puts it, and for an installation there or
+// makeable. A removal looks for it where the answer puts it.
+int settle_file(const checks *c, int key, const char *def, const char *fname, char *out, int create,
+                int uninstall)
+{
+    if (compose_file(c, key, def, fname, out) < 0)
+        return -1;
+    return uninstall ? 0 : file_there(c, key, def, out, create);
+}
+
+// The install drive, which must be mapped.
+int settle_drive(const checks *c)
 {
     char root[4], why[300];
     const char *dv = value(c, AK_DRIVE, "C");
@@ -246,21 +259,48 @@ int settle(const checks *c, answers *a, int uninstall)
     }
     drive[0] = root[0];
     drive[1] = 0;
+    return 0;
+}
 
-    // The command line's --work-dir wins over the file's.
+// The work file's directory; the command line's --work-dir wins over the
+// file's.
+int settle_work_dir(const checks *c)
+{
+    char why[300];
     const char *wd = c->af->value[AK_WORK_DIR];
     if (!work_dir[0] && wd[0] && work_dir_set(wd) < 0) {
         snprintf(why, sizeof why, "work_dir: \"%s\" is not an existing DOS directory", wd);
         return refuse(c, AK_WORK_DIR, wd, why);
     }
+    return 0;
+}
 
+// The install directory as its missing levels make it, into path: the
+// answer's names between their backslashes.
+void path_as_made(const char *dir)
+{
+    char made[ANS_BUF];
+    snprintf(made, sizeof made, "%c:", drive[0]);
+    const char *names = dir;
+    int levels = 0;
+    while (dir_next_level(made, &names))
+        levels++;
+    if (levels)
+        memcpy(path, made, strlen(made) + 1);
+}
+
+// The install directory, into path: for an installation an existing
+// directory, or one whose levels can be made.
+int settle_dir(const checks *c, int uninstall)
+{
+    char why[300];
     const char *dir = value(c, AK_DIRECTORY, def_dir);
     if (dir_compose(drive, dir, def_dir, path) < 0) {
         // The directory question's limit: the longest directory every line
         // built from it fits.
         char tried[ANS_BUF * 4];
         snprintf(tried, sizeof tried, "%c:%s%s", drive[0], dir[0] == '\\' ? "" : "\\", dir);
-        bad_path(tried, 63, 1, why, sizeof why);
+        bad_path(tried, DIR_MAX, 1, why, sizeof why);
         return refuse(c, AK_DIRECTORY, dir, why);
     }
     if (!uninstall && dexists(path) && !disdir(path)) {
@@ -271,17 +311,15 @@ int settle(const checks *c, answers *a, int uninstall)
         return refuse(c, AK_DIRECTORY, dir, why);
     // A missing directory is made, and named, as its levels give it; so
     // is the one a removal looks for, which the installation made.
-    if (uninstall || !dexists(path)) {
-        char made[ANS_BUF];
-        snprintf(made, sizeof made, "%c:", drive[0]);
-        const char *names = dir;
-        int levels = 0;
-        while (dir_next_level(made, &names))
-            levels++;
-        if (levels)
-            memcpy(path, made, strlen(made) + 1);
-    }
+    if (uninstall || !dexists(path))
+        path_as_made(dir);
+    return 0;
+}
 
+// The two command names.
+int settle_names(const checks *c)
+{
+    char why[300];
     const struct {
         int key;
         const char *def;
@@ -299,7 +337,14 @@ int settle(const checks *c, answers *a, int uninstall)
         }
         memcpy(n.out, v, strlen(v) + 1);
     }
+    return 0;
+}
 
+// The two text files and what is done with them: whether they are
+// changed, where they are, whether a missing one is made, and the
+// DOSBox question.
+int settle_files(const checks *c, answers *a, int uninstall)
+{
     a->create = yes_no(value(c, AK_CREATE, "n"));
     a->modauto = yes_no(value(c, AK_AUTOEXEC, "y"));
     snprintf(a->buf, ANS_BUF, "%s:\\", drive);
@@ -316,6 +361,17 @@ int settle(const checks *c, answers *a, int uninstall)
         settle_file(c, AK_ACADLSP_DIR, a->buf, "ACAD.LSP", a->lpath, a->create, uninstall) < 0)
         return -1;
     return 0;
+}
+
+// The run answers from the file, in the questions' order, each judged as
+// its question judges it, the reason given in the file's terms. 0, or -1
+// with the first refusal reported.
+int settle(const checks *c, answers *a, int uninstall)
+{
+    if (settle_drive(c) < 0 || settle_work_dir(c) < 0 || settle_dir(c, uninstall) < 0 ||
+        settle_names(c) < 0)
+        return -1;
+    return settle_files(c, a, uninstall);
 }
 
 // What a dry run's reading of a file to edit finds, line by line.
@@ -455,74 +511,65 @@ void make_answered(answers *a, const char *dir)
         }
 }
 
-}  // namespace
-
-int run_unattended(const options *o)
+// A run's start without a screen: the summary keeps to its warnings, on
+// standard error, what was done being in the lines on standard output
+// (and on standard error too when the run ends badly).
+void start_run(const options *o, answers *a)
 {
     con_plain();
     frame_start(1);
-    // Without a user to read it the summary keeps to its warnings, on
-    // standard error; what was done is in the lines on standard output,
-    // and on standard error too when the run ends badly.
     summary_quiet(1, 1);
     summary_removal(o->uninstall);
     summary_start();
-    answers a;
-    take_run_buffers(&a);
+    take_run_buffers(a);
     // The removal needs no disk: without it the copies are kept.
     if (!o->uninstall)
         check_products();
+}
 
-    answer_file *af = (answer_file *)take(sizeof *af);
-    if (!af)
-        mem_err();
-    checks c = {o->answers ? answers_name(o->answers) : nullptr, af};
-    // Without a file, the answers of --set alone, the others their
-    // defaults, as from an empty file.
+// The answers of the file and of --set into af, settled: 0, or 2 with the
+// first mistake reported. Without a file, the answers of --set alone, the
+// others their defaults, as from an empty file.
+int take_answers(const options *o, answer_file *af, const checks *c, answers *a)
+{
     int bad = o->answers ? answers_read(o->answers, af) : 0;
     if (!o->answers)
         memset(af, 0, sizeof *af);
     for (int i = 0; i < o->sets; i++)
         bad += answers_set(o->set[i], af);
-    if (bad > 0 || settle(&c, &a, o->uninstall) < 0) {
-        give(af);
-        no_user = 0;
-        return 2;
-    }
-    const char *dir = value(&c, AK_DIRECTORY, def_dir);
+    return bad > 0 || settle(c, a, o->uninstall) < 0 ? 2 : 0;
+}
+
+// The answers into the log, and the log held against the files the run
+// reads and changes: 0, or 2 when it is one of them.
+int log_settled(const options *o, const checks *c, const answers *a)
+{
     int given[ANSWER_KEYS];
     for (int k = 0; k < ANSWER_KEYS; k++)
-        given[k] = af->line[k] != 0 && af->value[k][0];
-    log_answers(&a, given);
+        given[k] = c->af->line[k] != 0 && c->af->value[k][0];
+    log_answers(a, given);
     int reads = 0;
-    const char *clash = log_clash(&a, o->uninstall, o->answers, &reads);
-    if (clash) {
-        sayf(stderr, "tovset: --log %s: it is ", o->log);
-        dos_fputs(clash, stderr);
-        say(stderr, reads ? ", which this run reads\n" : ", which this run changes\n");
-        give(af);
-        no_user = 0;
-        return 2;
-    }
+    const char *clash = log_clash(a, o->uninstall, o->answers, &reads);
+    if (!clash)
+        return 0;
+    sayf(stderr, "tovset: --log %s: it is ", o->log);
+    dos_fputs(clash, stderr);
+    say(stderr, reads ? ", which this run reads\n" : ", which this run changes\n");
+    return 2;
+}
 
-    // What the steps will need, before anything is written; a dry run
-    // makes the same checks and lists what it would do all the same.
-    int failed = run_checks(&a, o->uninstall, CHECK_LINES);
-    if (failed && !o->dry_run) {
-        give(af);
-        no_user = 0;
-        return 1;
-    }
-    scr_plain(1);
+// The removal, the dry run's list or the installation, as on the screen:
+// a signal waits for a point where nothing is left half made, and one
+// that came during a rewrite waits until the file is whole; the run then
+// dies of it, having said what it did. The removal's status, or 0.
+int do_work(const options *o, answers *a, const char *dir)
+{
     int status = 0;
-    // As on the screen: a signal waits for a point where nothing is left
-    // half made, and one that came during a rewrite waits until the file
-    // is whole; the run then dies of it, having said what it did.
     stop_work(1);
     if (o->uninstall) {
         // A script tells a whole removal from a partial one and from none
         // by the status; the last line says the same to a reader.
-        status = remove_installed(&a, o->dry_run);
+        status = remove_installed(a, o->dry_run);
         char line[200];
         removal_line(status, o->dry_run, line, sizeof line);
         if (line[0]) {
@@ -530,29 +577,65 @@ int run_unattended(const options *o)
             _outtext(line);
         }
     } else if (o->dry_run) {
-        list_install(&a, dir);
+        list_install(a, dir);
     } else {
-        make_answered(&a, dir);
-        install_files(&a);
+        make_answered(a, dir);
+        install_files(a);
         _outtext("\nInstallation complete.");
     }
     stop_work(0);
+    return status;
+}
+
+// Every end of a run: the answers let go, and the frame's ends as for a
+// run with a user again; status.
+int ended(answer_file *af, int status)
+{
+    give(af);
+    no_user = 0;
+    return status;
+}
+
+// What a dry run lists is its whole result, and a script reads the lines
+// of a real one: 1 when they were all written, 0 (said on standard error)
+// when not, which fails the run. A reader that went away early (a pipe
+// into head) wanted no more of them: the run, done by now, ends as it
+// would have, quietly.
+int lines_written()
+{
+    int out = say_out_failed();
+    if (out == EPIPE)
+        log_note("Standard output was closed by its reader before the run ended.", nullptr, nullptr,
+                 "");
+    else if (out) {
+        sayf(stderr, "tovset: write error on standard output (%s)\n", strerror(out));
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int run_unattended(const options *o)
+{
+    answers a;
+    start_run(o, &a);
+    answer_file *af = (answer_file *)take(sizeof *af);
+    if (!af)
+        mem_err();
+    checks c = {o->answers ? answers_name(o->answers) : nullptr, af};
+    if (take_answers(o, af, &c, &a) != 0 || log_settled(o, &c, &a) != 0)
+        return ended(af, 2);
+    // What the steps will need, before anything is written; a dry run
+    // makes the same checks and lists what it would do all the same.
+    int failed = run_checks(&a, o->uninstall, CHECK_LINES);
+    if (failed && !o->dry_run)
+        return ended(af, 1);
+    scr_plain(1);
+    int status = do_work(o, &a, value(&c, AK_DIRECTORY, def_dir));
     summary_end(END_DONE, nullptr);
     scr_plain(0);
     say_uncopied(stderr, summary_text());
-    give(af);
-    no_user = 0;
-    // What a dry run lists is its whole result, and a script reads the
-    // lines of a real one: lines that could not be written fail the run. A
-    // reader that went away early (a pipe into head) wanted no more of
-    // them: the run, done by now, ends as it would have, quietly.
-    int out = say_out_failed();
-    if (out == EPIPE) {
-        log_note("Standard output was closed by its reader before the run ended.", nullptr, nullptr,
-                 "");
-    } else if (out) {
-        sayf(stderr, "tovset: write error on standard output (%s)\n", strerror(out));
-        return 1;
-    }
-    return failed ? 1 : status;
+    ended(af, 0);
+    return !lines_written() ? 1 : failed ? 1 : status;
 }

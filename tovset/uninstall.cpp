@@ -472,113 +472,121 @@ int scan_lines(const char *fname, const char *want, int near, int dry, const cha
     return found;
 }
 
-int remove_installed(const answers *a, int dry)
+namespace {
+
+// The load line of ACAD.LSP, the same for every installation: it stays
+// while another one needs it.
+void drop_load_line(const answers *a, int dry)
 {
-    t = tally{};
-    if (!dry)
-        _outtext("\nRemoving TOVIK...");
-    // The edits first: once they are gone nothing loads what follows. The
-    // load line is the same for every installation: it stays while
-    // another one needs it. A break is taken between two steps, never
-    // inside one.
-    if (a->autolsp == 'Y') {
-        stop_point();
-        char why[400];
-        int counted = 0;
-        const char *keep = load_line_stays(a, why, sizeof why, &counted);
-        load_line(a->buf);
-        drop_line(a->lpath, a->buf, NEAR_LOAD, dry, keep, counted);
-    }
-    if (a->modauto == 'Y') {
-        stop_point();
-        set_line(path, a->buf);
-        drop_line(a->apath, a->buf, NEAR_SET, dry);
-        // The same line in a DOSBox configuration, when the run is given
-        // it; only the exact line goes.
-        // Counted among the lines it put in when the answers say it went
-        // in there, or it is there; one that cannot be seen is kept.
-        if (dosbox_conf() && dosbox_has(a->buf)) {
-            t.lines++;
-            t.found = 1;
-            if (dry)
-                dosbox_list(a->buf, 0);
-            else {
-                log_host_step("Change", dosbox_conf());
-                dosbox_set(dosbox_conf(), a->buf, 0);
-                log_done();
-                note_dosbox(dosbox_conf(), a->buf, 1);
-            }
-        } else if (a->dosbox == 'Y') {
-            t.lines++;
-            if (!dosbox_conf()) {
-                kept("the SET line in the [autoexec] of the DOSBox configuration",
-                     "it is not seen without --dosbox FILE");
-                t.lines_kept++;
-            }
+    stop_point();
+    char why[400];
+    int counted = 0;
+    const char *keep = load_line_stays(a, why, sizeof why, &counted);
+    load_line(a->buf);
+    drop_line(a->lpath, a->buf, NEAR_LOAD, dry, keep, counted);
+}
+
+// The SET line of AUTOEXEC.BAT, and the same line in a DOSBox
+// configuration when the run is given it; only the exact line goes.
+// Counted among the lines it put in when the answers say it went in
+// there, or it is there; one that cannot be seen is kept.
+void drop_set_lines(const answers *a, int dry)
+{
+    stop_point();
+    set_line(path, a->buf);
+    drop_line(a->apath, a->buf, NEAR_SET, dry);
+    if (dosbox_conf() && dosbox_has(a->buf)) {
+        t.lines++;
+        t.found = 1;
+        if (dry)
+            dosbox_list(a->buf, 0);
+        else {
+            log_host_step("Change", dosbox_conf());
+            dosbox_set(dosbox_conf(), a->buf, 0);
+            log_done();
+            note_dosbox(dosbox_conf(), a->buf, 1);
+        }
+    } else if (a->dosbox == 'Y') {
+        t.lines++;
+        if (!dosbox_conf()) {
+            kept("the SET line in the [autoexec] of the DOSBox configuration",
+                 "it is not seen without --dosbox FILE");
+            t.lines_kept++;
         }
     }
+}
 
-    if (disdir(path)) {
-        size_t n = lisp_text(ctname, tkname, nullptr, 0);
-        char *text = (char *)take(n + 1);
-        if (!text)
-            mem_err();
-        lisp_text(ctname, tkname, text, n + 1);
-        int gone = remove_file("TOVIK.LSP", nullptr, text, dry);
-        give(text);
-        // Started in the install directory, the installer that runs is one
-        // of the copies: it goes last.
-        int home = 0;
-        for (const char *f : product_file) {
-            char *full = full_name(path, f);
-            if (strcmp(f, "TOVSET.EXE") == 0 && dsame(f, full))
-                home = 1;
-            else
-                gone += remove_file(f, f, nullptr, dry);
-            give(full);
-            stop_point();
-        }
-        if (home)
-            gone += remove_file("TOVSET.EXE", "TOVSET.EXE", nullptr, dry, 1);
+// The loader and the eleven copies, each that is the installation's:
+// how many went (in a dry run, would go).
+int remove_copies(int dry)
+{
+    size_t n = lisp_text(ctname, tkname, nullptr, 0);
+    char *text = (char *)take(n + 1);
+    if (!text)
+        mem_err();
+    lisp_text(ctname, tkname, text, n + 1);
+    int gone = remove_file("TOVIK.LSP", nullptr, text, dry);
+    give(text);
+    // Started in the install directory, the installer that runs is one
+    // of the copies: it goes last.
+    int home = 0;
+    for (const char *f : product_file) {
+        char *full = full_name(path, f);
+        if (strcmp(f, "TOVSET.EXE") == 0 && dsame(f, full))
+            home = 1;
+        else
+            gone += remove_file(f, f, nullptr, dry);
+        give(full);
         stop_point();
-
-        // The directory itself, once nothing else is in it; never a
-        // drive's root, however the answer spells it.
-        int left = dentries(path);
-        if (dry && left >= 0)
-            left -= gone;
-        if (is_root(path)) {
-            // stays, and is no one's to count
-        } else if (is_link(path)) {
-            // The files went through it; the link itself the user made.
-            kept(path, "it is a link of the user's");
-            if (!dry)
-                note_kept(path, "it is a link of the user's");
-            t.link = 1;
-            t.found = 1;
-        } else if (left != 0) {
-            // The running installer's copy alone is no file of the user's.
-            const char *why = t.running && left == 1
-                                  ? "the running installer TOVSET.EXE is still in it; remove it "
-                                    "once TOVSET has ended"
-                                  : "other files are in it";
-            kept(path, why);
-            if (!dry)
-                note_kept(path, why);
-        } else if (dry) {
-            remove_row("Remove directory", path, 1);
-            t.found = 1;
-        } else {
-            // and its name gone from the directory above, on the disk
-            remove_row("Remove directory", path, 0);
-            if (drmdir(path) != 0 || dsyncdir(path) != 0)
-                fail_remove(path);
-            removed_row();
-            note_rmdir(path);
-            t.found = 1;
-        }
     }
+    if (home)
+        gone += remove_file("TOVSET.EXE", "TOVSET.EXE", nullptr, dry, 1);
+    stop_point();
+    return gone;
+}
 
+// The directory itself, once nothing else is in it (`gone` of its files
+// went in a dry run); never a drive's root, however the answer spells it.
+void remove_dir(int gone, int dry)
+{
+    int left = dentries(path);
+    if (dry && left >= 0)
+        left -= gone;
+    if (is_root(path)) {
+        // stays, and is no one's to count
+    } else if (is_link(path)) {
+        // The files went through it; the link itself the user made.
+        kept(path, "it is a link of the user's");
+        if (!dry)
+            note_kept(path, "it is a link of the user's");
+        t.link = 1;
+        t.found = 1;
+    } else if (left != 0) {
+        // The running installer's copy alone is no file of the user's.
+        const char *why = t.running && left == 1
+                              ? "the running installer TOVSET.EXE is still in it; remove it "
+                                "once TOVSET has ended"
+                              : "other files are in it";
+        kept(path, why);
+        if (!dry)
+            note_kept(path, why);
+    } else if (dry) {
+        remove_row("Remove directory", path, 1);
+        t.found = 1;
+    } else {
+        // and its name gone from the directory above, on the disk
+        remove_row("Remove directory", path, 0);
+        if (drmdir(path) != 0 || dsyncdir(path) != 0)
+            fail_remove(path);
+        removed_row();
+        note_rmdir(path);
+        t.found = 1;
+    }
+}
+
+// The removal's status from what it found and kept.
+int removal_status()
+{
     if (!t.found)
         return 4;
     if (t.files_kept || t.lines_kept || t.link) {
@@ -587,6 +595,24 @@ int remove_installed(const answers *a, int dry)
         return 3;
     }
     return 0;
+}
+
+}  // namespace
+
+int remove_installed(const answers *a, int dry)
+{
+    t = tally{};
+    if (!dry)
+        _outtext("\nRemoving TOVIK...");
+    // The edits first: once they are gone nothing loads what follows. A
+    // break is taken between two steps, never inside one.
+    if (a->autolsp == 'Y')
+        drop_load_line(a, dry);
+    if (a->modauto == 'Y')
+        drop_set_lines(a, dry);
+    if (disdir(path))
+        remove_dir(remove_copies(dry), dry);
+    return removal_status();
 }
 
 void removal_line(int status, int dry, char *out, size_t n)

@@ -9,20 +9,22 @@
 
 namespace {
 
+enum { FILE_CLUSTER = 1, DIR_CLUSTER = 2 };
+
 struct walk {
     fatvol *v;
     int relaxed;
-    std::vector<unsigned char> owned;  // 1 for each cluster an entry's chain holds
+    std::vector<unsigned char> owned;  // whose chain holds each cluster: a file's or a directory's
 };
 
 // The clusters of a chain as one entry's: a cluster already held by
 // another is a cross-link.
-int own(walk *w, const std::vector<uint32_t> &chain)
+int own(walk *w, const std::vector<uint32_t> &chain, int whose)
 {
     for (uint32_t c : chain) {
         if (w->owned[c])
             return damage(w->v, "cluster %lu is in two chains (cross-linked)", (unsigned long)c);
-        w->owned[c] = 1;
+        w->owned[c] = (unsigned char)whose;
     }
     return 0;
 }
@@ -60,7 +62,7 @@ int check_dir(walk *w, uint32_t d, uint32_t parent, int depth)
     int r = dir_chain(v, d, &ch);
     if (r)
         return r;
-    if ((r = own(w, ch)) != 0)
+    if ((r = own(w, ch, DIR_CLUSTER)) != 0)
         return r;
     std::vector<unsigned char> ents;
     std::vector<const unsigned char *> run;
@@ -113,7 +115,7 @@ int check_dir(walk *w, uint32_t d, uint32_t parent, int depth)
             return r;
         if ((int64_t)chain.size() != want)
             return damage(v, "a file's chain does not match its size");
-        if ((r = own(w, chain)) != 0)
+        if ((r = own(w, chain, FILE_CLUSTER)) != 0)
             return r;
     }
     if (!run.empty() && !w->relaxed)
@@ -154,21 +156,21 @@ int fat_check(fatvol *v, int relaxed)
                 return -1;
             if (!memcmp(a.data(), b.data(), v->bps))
                 continue;
-            // Which entries differ: only ones no chain holds may, after a cut.
-            int64_t lo = (int64_t)s * v->bps * 8 / v->bits;
+            // Which entries differ. After a cut only these may: ones no
+            // chain holds, and a directory's last cluster and the one it
+            // grew by, linked in one copy and not yet in the other.
+            int64_t lo = (int64_t)s * v->bps * 8 / v->bits - 1;
             int64_t hi = ((int64_t)s + 1) * v->bps * 8 / v->bits + 1;
             for (int64_t e = lo < 2 ? 2 : lo; e <= hi && e <= (int64_t)v->clusters + 1; e++) {
-                int64_t o = e * v->bits / 8 - (int64_t)s * v->bps;
-                int64_t k = v->bits == 12 ? 2 : v->bits / 8;
-                int differs = 0;
-                for (int64_t j = 0; j < k; j++) {
-                    int64_t at = o + j;
-                    if (at < 0 || at >= v->bps)
-                        continue;
-                    if (a[(size_t)at] != b[(size_t)at])
-                        differs = 1;
-                }
-                if (differs && (w.owned[(size_t)e] || !relaxed))
+                uint32_t x, y;
+                if (tab_copy_get(v, 0, (uint32_t)e, &x) || tab_copy_get(v, 1, (uint32_t)e, &y))
+                    return -1;
+                if (x == y)
+                    continue;
+                int owner = w.owned[(size_t)e];
+                int grown = owner == DIR_CLUSTER && (is_eoc(v, x) || is_eoc(v, y)) &&
+                            !is_bad(v, x) && !is_bad(v, y);
+                if (!relaxed || (owner && !grown))
                     return damage(v, "its two FATs differ (at cluster %lld)", (long long)e);
             }
         }

@@ -144,6 +144,21 @@ int tab_get(fatvol *v, uint32_t c, uint32_t *x)
     return 0;
 }
 
+int tab_copy_get(fatvol *v, unsigned f, uint32_t c, uint32_t *x)
+{
+    unsigned char b[4] = {0, 0, 0, 0};
+    int64_t o = v->bits == 12 ? (int64_t)c * 3 / 2 : (int64_t)c * (v->bits / 8);
+    int k = v->bits == 12 ? 2 : v->bits / 8;
+    if (vol_read(v, sec_off(v, v->reserved + (int64_t)f * v->fatsecs) + o, b, k))
+        return -1;
+    uint32_t w = (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+    if (v->bits == 12)
+        *x = c & 1 ? w >> 4 : w & 0xFFF;
+    else
+        *x = v->bits == 32 ? w & 0x0FFFFFFF : w;
+    return 0;
+}
+
 int tab_set(fatvol *v, uint32_t c, uint32_t x)
 {
     uint32_t old;

@@ -86,6 +86,8 @@ int is_eoc(const fatvol *v, uint32_t x);
 int is_bad(const fatvol *v, uint32_t x);
 int tab_get(fatvol *v, uint32_t c, uint32_t *x);  // 0 or -1
 int tab_set(fatvol *v, uint32_t c, uint32_t x);   // into the cache: 0 or -1
+// Entry c as FAT copy f (0 the first) holds it on the disk, past the cache.
+int tab_copy_get(fatvol *v, unsigned f, uint32_t c, uint32_t *x);
 // The changed FAT sectors into every FAT, and the FSInfo sector. 0 or -1.
 int tab_flush(fatvol *v);
 // Both FATs read whole: compared, the free clusters counted, entry 1's

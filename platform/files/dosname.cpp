@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include "platform/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/text/append.h"
 #include "platform/text/cp437.h"
@@ -126,16 +127,49 @@ int dos_of_utf8(const char *s, char *out, size_t n)
     return 0;
 }
 
+void dos_shown(const char *host, char *out, size_t n)
+{
+    size_t k = 0, left = strlen(host);
+    const unsigned char *s = (const unsigned char *)host;
+    while (left > 0 && k + 1 < n) {
+        unsigned long u = 0;
+        int len = utf8_get(s, left, &u);
+        int c = len > 0 ? cp437_from_uni(u) : -1;
+        // Bytes that are no character show as one "?" together, as do
+        // those of a character cut short at the end.
+        size_t took = len > 0 ? (size_t)len : len < 0 ? (size_t)-len : left;
+        out[k++] = c >= 32 ? (char)c : '?';
+        s += took;
+        left -= took;
+    }
+    out[k] = 0;
+}
+
+namespace {
+
+int is_sep(char c, int host)
+{
+    return host ? host_is_sep(c) : c == '\\' || c == '/';
+}
+
+}  // namespace
+
+const char *path_name(const char *p, int host, size_t *k)
+{
+    while (*p && is_sep(*p, host))
+        p++;
+    const char *e = p;
+    while (*e && !is_sep(*e, host))
+        e++;
+    *k = (size_t)(e - p);
+    return p;
+}
+
 int dos_next_name(const char **p, char *name, size_t n)
 {
-    const char *s = *p;
-    while (*s == '\\')
-        s++;
-    const char *e = s;
-    while (*e && *e != '\\')
-        e++;
-    size_t k = (size_t)(e - s);
-    *p = e;
+    size_t k;
+    const char *s = path_name(*p, 0, &k);
+    *p = s + k;
     if (k == 0)
         return 0;
     if (k >= n) {

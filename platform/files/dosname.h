@@ -42,6 +42,17 @@ int dos_fputs(const char *s, FILE *f);
 // is no UTF-8 or has a character the code page lacks (EILSEQ: DOS cannot
 // name it), or it does not fit (ENAMETOOLONG).
 int dos_of_utf8(const char *s, char *out, size_t n);
+// A host name as the screen can show it, into out (n bytes): its
+// characters in code page 437, "?" for each one the page lacks.
+void dos_shown(const char *host, char *out, size_t n);
+
+// The next name of a path at p, past the separators before it: DOS's
+// (backslash and slash), or with `host` the host's own (host_is_sep). Its
+// length goes to *k, 0 at the end of the path. Every walk over the names
+// of a path takes them so:
+//   for (p = path_name(p, 0, &k); k > 0; p = path_name(p + k, 0, &k))
+const char *path_name(const char *p, int host, size_t *k);
+
 // The next name of the DOS path *p (the names stand between backslashes)
 // into name (n bytes), and *p moved past it. 1, 0 when no name is left,
 // or -1 (ENAMETOOLONG) when it does not fit.

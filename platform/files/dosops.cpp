@@ -60,11 +60,9 @@ int dmkdir(const char *path)
     char host[HOST_PATH];
     if (dos_host_new(path, host, sizeof host) < 0 || host_mkdir(host) < 0)
         return -1;
-    // the new directory, and its name in the one above
-    int r = sync_dir(host);
-    if (dsyncdir(path) < 0)
-        r = -1;
-    return r;
+    // Its name in the one above; its own entries go to the disk when it
+    // gets some, by its own sync then.
+    return dsyncdir(path);
 }
 
 int dmkfile(const char *path)

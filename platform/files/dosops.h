@@ -6,9 +6,9 @@
 #define PLATFORM_FILES_DOSOPS_H
 
 int dexists(const char *path);  // 1 if anything is there (as stat sees)
-// One directory, and then it and the directory that holds it to the disk,
-// so that it is still there after a power cut. 0, or -1 when it could not
-// be made or synced.
+// One directory, and then the directory that holds it to the disk, so that
+// it is still there after a power cut. 0, or -1 when it could not be made
+// or synced.
 int dmkdir(const char *path);
 // An empty file (an existing one is emptied), then it and its name in its
 // directory to the disk. 0, or -1 when it could not be made or synced.

@@ -22,23 +22,7 @@ int put_sep(char *out, size_t size, size_t *len)
     return text_append(out, size, len, &s, 1);
 }
 
-int is_sep(char c, int host)
-{
-    return host ? host_is_sep(c) : c == '\\' || c == '/';
-}
-
 }  // namespace
-
-const char *path_name(const char *p, int host, size_t *k)
-{
-    while (*p && is_sep(*p, host))
-        p++;
-    const char *e = p;
-    while (*e && !is_sep(*e, host))
-        e++;
-    *k = (size_t)(e - p);
-    return p;
-}
 
 int host_absolute(const char *p)
 {

@@ -7,13 +7,6 @@
 
 extern "C" {
 
-// The next name of a path at p, past the separators before it: DOS's
-// (backslash and slash), or with `host` the host's own (host_is_sep). Its
-// length goes to *k, 0 at the end of the path. Every walk over the names
-// of a path takes them so:
-//   for (p = path_name(p, 0, &k); k > 0; p = path_name(p + k, 0, &k))
-const char *path_name(const char *p, int host, size_t *k);
-
 int host_absolute(const char *p);  // 1 for an absolute path
 // An absolute directory in a plain form: no doubled or trailing separators,
 // no "." names. 0, or -1 when it does not fit in n bytes.

@@ -101,6 +101,10 @@ void con_last(void (*fn)(int status))
     last = fn;
 }
 
+void con_hold_window() {}
+
+void con_closing(int) {}
+
 void hl_break_at(int n, int status)
 {
     break_at = n;

@@ -20,6 +20,9 @@ int __real_host_close(int h);
 int64_t __real_host_read(int h, void *buf, int64_t n);
 int64_t __real_host_write(int h, const void *buf, int64_t n);
 int64_t __real_host_kcopy(int to, int from, int64_t n);
+int __real_host_open_image(const char *p, int wr);
+int64_t __real_host_pread(int h, void *buf, int64_t n, int64_t off);
+int64_t __real_host_pwrite(int h, const void *buf, int64_t n, int64_t off);
 int __real_host_sync(int h);
 int __real_host_syncdir(const char *p);
 void __real_host_nap(int ms);
@@ -32,8 +35,8 @@ namespace {
 enum { FILES = 32 };
 
 // How a file was opened: to read from its start, to be written whole
-// (emptied or made), made new, or an existing one.
-enum { READ, WRITE, NEW, PLAIN };
+// (emptied or made), made new, an existing one, or a disk image.
+enum { READ, WRITE, NEW, PLAIN, IMAGE };
 
 struct file {
     int used;
@@ -270,6 +273,37 @@ int64_t __wrap_host_write(int h, const void *buf, int64_t n)
     spent(&wfault, p, w);
     put_in(h, w);
     // A full disk takes what fits, then says so.
+    if (w == k && k < n)
+        errno = ENOSPC;
+    return w;
+}
+
+int __wrap_host_open_image(const char *p, int wr)
+{
+    return opened(__real_host_open_image(p, wr), p, IMAGE);
+}
+
+// An image's reads and writes at positions meet the faults of its name as
+// a file's do.
+int64_t __wrap_host_pread(int h, void *buf, int64_t n, int64_t off)
+{
+    const char *p = path_of(h);
+    int64_t k = allowed(&rfault, p, n, EIO);
+    if (k == 0 && n > 0)
+        return -1;
+    int64_t r = __real_host_pread(h, buf, k, off);
+    spent(&rfault, p, r);
+    if (r == k && k < n)
+        errno = EIO;  // short: the image's reader takes it as a bad sector
+    return r;
+}
+
+int64_t __wrap_host_pwrite(int h, const void *buf, int64_t n, int64_t off)
+{
+    const char *p = path_of(h);
+    int64_t k = allowed(&wfault, p, n, ENOSPC);
+    int64_t w = k > 0 ? __real_host_pwrite(h, buf, k, off) : 0;
+    spent(&wfault, p, w);
     if (w == k && k < n)
         errno = ENOSPC;
     return w;

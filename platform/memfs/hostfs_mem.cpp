@@ -11,6 +11,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <set>
+
 namespace {
 
 struct node {
@@ -32,8 +34,9 @@ std::vector<mem_op> ops;
 std::string cwd = "/";
 void (*observer)(size_t) = nullptr;
 bool no_locks = false;
-std::string kept_name;  // a removal refused here, as an append-only directory would
-int foreign_node = -1;  // an image another program holds its lock on
+std::string kept_name;       // a removal refused here, as an append-only directory would
+int foreign_node = -1;       // an image another program holds its lock on
+std::set<int> sector_nodes;  // files kept by sectors, as a disk image is
 
 const int FIRST_HANDLE = 3;
 
@@ -257,6 +260,7 @@ void mem_reset()
     disk_block = 1;
     kept_name.clear();
     foreign_node = -1;
+    sector_nodes.clear();
 }
 
 int mem_mkdirs(const char *p)
@@ -387,15 +391,37 @@ size_t synced_up_to(const std::map<int, size_t> &m, int n)
 
 // The free choices, in a fixed order: for each operation that is free, the
 // choice it belongs to. A file's free writes share one choice (how many of
-// them); each free name is a choice of its own.
+// them), but for a file kept by sectors, where each is a choice of its
+// own; each free name is a choice of its own, but for the names of new
+// files that nothing moves or takes away again: each of those decides only
+// whether its own file is there, so they share one choice (all there, or
+// none), which builds every state of each such file with every state of
+// the rest, in far fewer states than each alone would.
 std::vector<int> free_choices(size_t k, std::vector<int> *ranges)
 {
     syncs s = last_syncs(k);
     std::vector<int> of(k, -1);
     std::map<int, int> file_choice;
+    std::map<int, int> name_ops;  // node: the name operations on it
+    for (size_t i = 0; i < k; i++)
+        if (is_name_op(ops[i].kind))
+            name_ops[ops[i].node]++;
+    int new_names = -1;
     for (size_t i = 0; i < k; i++) {
         const mem_op &o = ops[i];
         if (is_name_op(o.kind) && i >= synced_up_to(s.dir, o.dir)) {
+            if (o.kind == MEM_CREATE && name_ops[o.node] == 1) {
+                if (new_names < 0) {
+                    new_names = (int)ranges->size();
+                    ranges->push_back(2);
+                }
+                of[i] = new_names;
+                continue;
+            }
+            of[i] = (int)ranges->size();
+            ranges->push_back(2);
+        } else if (is_data_op(o.kind) && i >= synced_up_to(s.file, o.node) &&
+                   sector_nodes.count(o.node)) {
             of[i] = (int)ranges->size();
             ranges->push_back(2);
         } else if (is_data_op(o.kind) && i >= synced_up_to(s.file, o.node)) {
@@ -447,8 +473,12 @@ std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<i
         int c = of[i];
         if (c >= 0 && is_name_op(o.kind) && !choice[(size_t)c])
             continue;
-        if (c >= 0 && is_data_op(o.kind) && taken[o.node]++ >= choice[(size_t)c])
+        if (c >= 0 && is_data_op(o.kind) && sector_nodes.count(o.node)) {
+            if (!choice[(size_t)c])
+                continue;
+        } else if (c >= 0 && is_data_op(o.kind) && taken[o.node]++ >= choice[(size_t)c]) {
             continue;
+        }
         node &d = tree[(size_t)(o.dir >= 0 ? o.dir : 0)];
         node &f = tree[(size_t)o.node];
         switch (o.kind) {
@@ -952,6 +982,13 @@ int host_lock_image(int h)
             return 1;
     k->locked |= 2;
     return 0;
+}
+
+void mem_sectors(const char *p)
+{
+    int n = find(p);
+    if (n >= 0)
+        sector_nodes.insert(n);
 }
 
 void mem_image_held(const char *p)

@@ -69,11 +69,21 @@ void mem_keep(const char *p);
 // clears it.
 void mem_image_held(const char *p);
 
+// The file at p is a disk image, kept by sectors: of its writes since its
+// last sync a power cut may leave any subset, each write whole (the image
+// code writes its metadata a sector at a time, so each such write is one
+// sector; a longer one is the data of clusters no entry names yet, which
+// counts as one unit). mem_reset clears it.
+void mem_sectors(const char *p);
+
 // The states a power cut just before operation k of the log can leave,
 // by the model of crash-consistency studies: everything before the last
 // sync of a file is on the disk, and of its later writes and truncates any
-// first few; every name made or removed in a directory after its last sync
-// may or may not be there, each on its own. The free choices are numbered:
+// first few (any subset, for a file kept by sectors); every name made or
+// removed in a directory after its last sync may or may not be there,
+// each on its own (the names of new files that nothing moves or takes
+// away again all together: each decides only whether its own file is
+// there). The free choices are numbered:
 // choice i takes a value from 0 to ranges[i] - 1.
 std::vector<int> mem_crash_ranges(size_t k);
 // The regular files of one such state: path (in lower case, as DOS names

@@ -340,6 +340,11 @@ void con_last(void (*fn)(int status))
     trm.last = fn;
 }
 
+// A terminal outlives the program in it.
+void con_hold_window() {}
+
+void con_closing(int) {}
+
 void con_defer(int on)
 {
     trm.defer = on;

@@ -43,6 +43,9 @@ BOOL WINAPI on_ctrl(DWORD what)
 {
     if (what != CTRL_C_EVENT && what != CTRL_BREAK_EVENT && what != CTRL_CLOSE_EVENT)
         return FALSE;
+    // Everything is done but the last key.
+    if (con.holding)
+        ExitProcess((UINT)con.hold_status);
     // Noted before the look at defer: a con_defer(0) in between then
     // finds it and ends the run, where noting it after would lose it.
     InterlockedExchange(&con.ending, 1);
@@ -58,6 +61,8 @@ BOOL WINAPI on_ctrl(DWORD what)
     say_epilogue();
     if (con.last)
         con.last(130);
+    if (!closing)
+        window_wait(130);
     ExitProcess(130);
 }
 
@@ -88,14 +93,14 @@ void con_open()
     con.user = GetStdHandle(STD_OUTPUT_HANDLE);
     if (con.user == INVALID_HANDLE_VALUE || !GetConsoleMode(con.user, &mode)) {
         say(stderr, "tovset: this program needs a terminal\n");
-        exit(1);
+        con_end(1);
     }
     con.own =
         CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
     if (con.own == INVALID_HANDLE_VALUE) {
         say(stderr, "tovset: cannot make a screen buffer on this console\n");
-        exit(1);
+        con_end(1);
     }
     // Our buffer as large as the window, so that there is nothing to
     // scroll to; the console may refuse, and then keeps its default.
@@ -111,11 +116,14 @@ void con_open()
     if (con.in_console) {
         // Keys as they are typed, nothing echoed, Ctrl-C as a key (where
         // the console still sends it to the handler, that ends the run the
-        // same way), and the window's size changes as events.
-        // Quick edit and insert mode stay as the user set them.
-        SetConsoleMode(con.in, ENABLE_WINDOW_INPUT |
-                                   (con.in_mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE |
-                                                   ENABLE_INSERT_MODE)));
+        // same way), and the window's size changes as events. Quick Edit
+        // off: a click would start a selection, and while one stands the
+        // console holds every write, a copy's progress among them, until
+        // the user ends it. Insert mode stays as the user set it. The
+        // console reads and takes these two only with ENABLE_EXTENDED_FLAGS,
+        // so the mode read at the start gives them back as they were.
+        SetConsoleMode(con.in, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
+                                   (con.in_mode & ENABLE_INSERT_MODE));
     }
     ctrl_open();
     keys_open();
@@ -185,6 +193,7 @@ void con_end(int status)
     say_epilogue();
     if (con.last)
         con.last(status);
+    window_wait(status);
     exit(status);
 }
 

@@ -72,22 +72,6 @@ int by_scan(WORD sc)
     return NONE;
 }
 
-int is_modifier(WORD vk)
-{
-    switch (vk) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-    case VK_LWIN:
-    case VK_RWIN:
-    case VK_APPS: return 1;
-    }
-    return 0;
-}
-
 WCHAR high_half;  // the first half of a character beyond the BMP
 
 // A character the key made: its code, or NONE with a beep when code page
@@ -120,7 +104,7 @@ int take_key(const KEY_EVENT_RECORD &k)
     }
     if (vk == VK_CANCEL || ch == PC_CTRL_C || (ctrl && !alt && vk == 'C'))
         return 1;
-    if (is_modifier(vk))
+    if (keys_modifier(vk))
         return 0;
 
     int sc = two_code(vk, st);
@@ -224,6 +208,22 @@ int byte_key()
 }
 
 }  // namespace
+
+int keys_modifier(WORD vk)
+{
+    switch (vk) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_APPS: return 1;
+    }
+    return 0;
+}
 
 void keys_open()
 {

@@ -2,6 +2,7 @@
 // files: console.cpp takes the console and gives it back (and handles
 // Ctrl-C, Ctrl-Break and the closing of the window), screen.cpp
 // presents the cells, keys.cpp turns console input into PC key codes.
+// window.cpp waits for a key before a window of the program's own closes.
 // Nothing outside these files sees this header.
 #ifndef PLATFORM_WIN32_STATE_H
 #define PLATFORM_WIN32_STATE_H
@@ -26,6 +27,9 @@ struct con_state {
     volatile LONG said;        // it was
     HANDLE wake;               // set by a break from the console's handler
     void (*last)(int status);  // called last at every end
+    int hold;                  // con_hold_window: a window of our own waits at the end
+    volatile LONG holding;     // it is waiting for its key
+    int hold_status;           // and the process then ends with this
 };
 
 extern con_state con;
@@ -37,6 +41,11 @@ void screen_beep();  // a refused key
 
 // keys.cpp
 void keys_open();
-int keys_pending_break();  // take what was typed meanwhile; 1 for a Ctrl-C among it
+int keys_modifier(WORD vk);  // Shift, Ctrl, Alt and the locks: no key of their own
+int keys_pending_break();
+
+// window.cpp: after everything else at an end, the key that closes a
+// window of the program's own, when con_hold_window asked for it
+void window_wait(int status);  // take what was typed meanwhile; 1 for a Ctrl-C among it
 
 #endif

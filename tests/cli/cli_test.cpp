@@ -75,19 +75,36 @@ TEST(cli, help_and_version_go_to_standard_output)
     EXPECT_EQ(h.status, 0);
     EXPECT_EQ(h.err, "");
     EXPECT_EQ(h.out.compare(0, 14, "Usage: tovset "), 0) << h.out;
-    // One line for each option, the exit statuses and the manual page.
-    for (const char *s :
-         {"\n  --drive X=DIR ", "\n  --dosbox FILE ", "\n  --answers FILE ", "\n  --dry-run ",
-          "\n  --uninstall ", "\n  --save-answers FILE ", "\n  --set KEY=VALUE ", "\n  --log FILE ",
-          "\n  -h, --help ", "\n  -V, --version ", "\n  0 ", "\n  1 ", "\n  2 ", "\n  130 ",
-          "131 on SIGQUIT", "man tovset"})
+    // Help needs no drive (none is mapped here). A line for each option
+    // and each exit status, the manual page last, all of it in 24 rows of 80 columns: with the shell's prompt after
+    // it, it still fits a window of 25.
+    for (const char *s : {"\n  --drive X=DIR ",
+                          "\n  --dosbox FILE ",
+                          "\n  --disk FILE ",
+                          "\n  --answers FILE ",
+                          "\n  --dry-run ",
+                          "\n  --uninstall ",
+                          "\n  --save-answers FILE ",
+                          "\n  --set KEY=VALUE ",
+                          "\n  --work-dir DIR ",
+                          "\n  --log FILE ",
+                          "\n  -h, --help ",
+                          "\n  -V, --version ",
+                          "\nExit status   0 ",
+                          "\n              1 ",
+                          "\n              2 ",
+                          "\n              3 ",
+                          "\n              4 ",
+                          "\n            130 ",
+                          "131 SIGQUIT",
+                          "man tovset\n"})
         EXPECT_NE(h.out.find(s), std::string::npos) << s;
-    // Help needs no drive (none is mapped here), and its lines fit in 80
-    // columns.
-    for (size_t i = 0, n = 0; i < h.out.size(); i = n + 1) {
+    size_t rows = 0;
+    for (size_t i = 0, n = 0; i < h.out.size(); i = n + 1, rows++) {
         n = h.out.find('\n', i);
         EXPECT_LT(n - i, 80u) << h.out.substr(i, n - i);
     }
+    EXPECT_LE(rows, 24u) << h.out;
 }
 
 TEST(cli, usage_mistakes_end_with_status_2_before_anything_else)

@@ -143,7 +143,8 @@ TEST(concurrency, eight_runs_at_once_onto_one_drive_lose_no_line)
             ASSERT_EQ(get_file(c + "/AUTOEXEC.BAT"), "") << "held with the file emptied";
         }
     }
-    const std::string waiting = "Waiting for another TOVSET run to finish with C:\\AUTOEXEC.BAT.\n";
+    const std::string waiting =
+        "Waiting for another program or TOVSET run to finish with C:\\AUTOEXEC.BAT.\n";
     bool all_wait = until([&] {
         for (int r = 1; r < runs; r++)
             if (get_file(out[r]).find(waiting) == std::string::npos)
@@ -232,7 +233,8 @@ TEST(concurrency, a_removal_beside_the_reinstall_of_the_other_installation)
     ASSERT_EQ(get_file(c + "/AUTOEXEC.BAT"), "") << "held with the file emptied";
     pid_t reinstall = start(disk, {"--drive", "C=" + c, "--answers", first}, out1, err1, "");
     ASSERT_GT(reinstall, 0);
-    const std::string waiting = "Waiting for another TOVSET run to finish with C:\\AUTOEXEC.BAT.\n";
+    const std::string waiting =
+        "Waiting for another program or TOVSET run to finish with C:\\AUTOEXEC.BAT.\n";
     EXPECT_TRUE(until([&] { return get_file(out1).find(waiting) != std::string::npos; }))
         << get_file(out1);
     ASSERT_EQ(write(hold, "g", 1), 1);

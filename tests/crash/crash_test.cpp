@@ -2,8 +2,11 @@
 // before each operation that changes the disk: in every state the cut can
 // leave, the user's text files are whole (old or new, or the new content
 // whole in the work file), a TOVIK.TMP is never partial and its record
-// names the file whose new content it holds, and every file whose progress
-// row said "Completed." is there in full.
+// names the file whose new content it holds (or, the record gone with the
+// work file's delete still to come, the file holds what it holds), and
+// every file whose progress row said "Completed." is there in full, or,
+// made new, absent until its directory's sync and whole after it; at the
+// end every file is whole.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -132,6 +135,14 @@ int unattended(const std::string &answers, int uninstall)
 // In a list of what a file may be: no file at all.
 const std::string absent = std::string("\x01") + "absent";
 
+std::string lower(std::string s)
+{
+    for (char &ch : s)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = (char)(ch - 'A' + 'a');
+    return s;
+}
+
 // A file whose new content a TOVIK.TMP may hold.
 struct whose {
     const char *dos, *host;
@@ -146,8 +157,17 @@ std::string work_whole(const image &img, const std::vector<whose> &files)
     if (w == img.end())
         return "";
     auto r = img.find(record);
-    if (r == img.end())
+    if (r == img.end()) {
+        // The two deletes after a rewrite share one sync of the directory:
+        // a cut may take the record and leave the work file, which then
+        // holds what the file it was for holds.
+        for (const whose &f : files) {
+            auto u = img.find(lower(f.host));
+            if (u != img.end() && u->second == w->second)
+                return "";
+        }
         return "TOVIK.TMP without its record";
+    }
     for (const whose &f : files) {
         if (r->second != std::string(f.dos) + " " + f.host + "\r\n")
             continue;
@@ -230,7 +250,26 @@ struct expected {
     std::string row;   // the progress row, as it stands when done
     std::string path;  // the file in a crash image
     std::string bytes;
+    size_t named = 0;  // the operation after which its name is on the disk
 };
+
+// When the name of the file at p (as in a crash image) is on the disk: 0
+// for a file that stood before the run; for one the run made, the
+// operation after the first sync of its directory that follows its making.
+size_t named_after(const std::string &p)
+{
+    const std::vector<mem_op> &log = mem_log();
+    std::string base = p.substr(p.rfind('/') + 1);
+    for (size_t i = 0; i < log.size(); i++) {
+        if (log[i].kind != MEM_CREATE || lower(log[i].name) != base)
+            continue;
+        for (size_t j = i + 1; j < log.size(); j++)
+            if (log[j].kind == MEM_SYNCDIR && log[j].node == log[i].dir)
+                return j + 1;
+        return log.size() + 1;  // never
+    }
+    return 0;
+}
 
 struct crash : ::testing::Test {
     void TearDown() override
@@ -276,10 +315,11 @@ TEST_F(crash, every_power_cut_of_the_default_installation_loses_nothing)
     for (const std::string &f : product_files)
         files.push_back({std::string("Copying ") + f + " to C:\\RUVCAD\\" + f + "...Completed.",
                          "/c/ruvcad/" + std::string(f), product_bytes(f)});
-    for (expected &e : files)
-        for (char &ch : e.path)
-            if (ch >= 'A' && ch <= 'Z')
-                ch = (char)(ch - 'A' + 'a');
+    for (expected &e : files) {
+        e.path = lower(e.path);
+        e.named = named_after(e.path);
+        ASSERT_LE(e.named, mem_log().size()) << e.path << ": its directory is never synced";
+    }
     ASSERT_EQ(done.back().size(), files.size()) << "every progress row completed";
 
     const std::vector<whose> changed = {{bat_dos, bat_host, {new_bat}},
@@ -292,10 +332,19 @@ TEST_F(crash, every_power_cut_of_the_default_installation_loses_nothing)
             bad = work_whole(img, changed);
         if (bad.empty())
             bad = text_whole(img, "/d/site.ans", {old_ans, ans}, {});
+        // Reported done: whole, or, made new, absent until its name is on
+        // the disk. At the end, and wherever a text file already names
+        // the installation, every one is whole.
+        auto b = img.find(bat), l = img.find(lsp);
+        const bool named =
+            (b != img.end() && b->second == new_bat) || (l != img.end() && l->second == new_lsp);
         for (const expected &e : files) {
-            if (!bad.empty() || !done[k].count(e.row))
+            const bool made = e.named > 0;
+            if (!bad.empty() || (!done[k].count(e.row) && k < mem_log().size() && !(named && made)))
                 continue;
             auto it = img.find(e.path);
+            if (it == img.end() && k < e.named && !named)
+                continue;
             if (it == img.end() || it->second != e.bytes)
                 bad = e.path + " reported done but " +
                       (it == img.end() ? std::string("absent")

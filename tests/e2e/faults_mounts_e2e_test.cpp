@@ -468,7 +468,8 @@ TEST(e2e_faults_mounts, two_runs_at_once)
             kv.second = a.at("C");
     ASSERT_TRUE(fault_start(&b));
     pane pb;
-    ASSERT_TRUE(e2e_wait_text(&b.s, "Modifying C:\\AUTOEXEC.BAT... waiting for another run", &pb))
+    ASSERT_TRUE(
+        e2e_wait_text(&b.s, "Modifying C:\\AUTOEXEC.BAT... waiting for another program", &pb))
         << pane_dump(pb);
     EXPECT_EQ(win_find(pb, "already exists"), 0);
     EXPECT_EQ(get_file(a.at(fault_autoexec)), cut);

@@ -78,12 +78,60 @@ bool alive(int pid)
     return kill(pid, 0) == 0;
 }
 
+// The runs whose rewrite a break is tried on.
+enum { ASKED, ANSWERS, REMOVAL };
+
+// Start a run of this kind held in its first rewrite: an installation
+// asked on the screen or from an answers file (AUTOEXEC.BAT), or a
+// removal asked on the screen of what an answers run installed (ACAD.LSP,
+// the first it takes back). The hold's FIFO open for writing, or -1.
+int start_in_rewrite(e2e_session *s, e2e_run &r, int run)
+{
+    if (run == ASKED)
+        return start_held(s, r, "EDIT");
+    const std::string ans = s->dir / "ans", fifo = s->dir / "hold";
+    put_file(ans, "");
+    if (run == REMOVAL) {
+        std::string out, err;
+        int st = run_plain(
+            {"env", "-C", r.cwd, "TOVSET_DRIVE_C=" + (s->dir / "C"), TOVSET_BIN, "--answers", ans},
+            &out, &err);
+        if (st != 0) {
+            ADD_FAILURE() << "the installation to remove: " << err;
+            return -1;
+        }
+    }
+    if (mkfifo(fifo.c_str(), 0600) != 0)
+        return -1;
+    r.prog = installer_hooks_bin;
+    r.env.push_back({"TOVSET_HOLD_EDIT", fifo});
+    pane p;
+    if (run == ANSWERS) {
+        r.args = {"--answers", ans};
+        if (!e2e_start(s, r))
+            return -1;
+    } else {
+        r.args = {"--uninstall"};
+        if (!start_at_drive_question(s, r, &p))
+            return -1;
+        answer_defaults(s);
+        if (!wait_removal_question(s, &p)) {
+            ADD_FAILURE() << pane_dump(p);
+            return -1;
+        }
+        e2e_type(s, "y");
+    }
+    return held_at(s, fifo);
+}
+
 }  // namespace
 
 // A hang-up, a terminate, an interrupt or a quit from outside, and a Ctrl-C
-// typed, while AUTOEXEC.BAT stands emptied for its rewrite: the run goes
-// on until the file is whole and the work file gone, then ends with the
-// signal's status, the terminal given back and the summary after it.
+// typed, while the file stands emptied for its rewrite, in each kind of
+// run: the run goes on until the file is whole and the work file gone
+// (a removal's other file not begun), then ends with the signal's status
+// and the terminal given back. The screen's run then gives its summary,
+// and a run without a screen says on standard error what it had done.
 TEST(e2e_file_work, a_break_in_the_rewrite_waits_until_the_file_is_whole)
 {
     const struct {
@@ -94,40 +142,58 @@ TEST(e2e_file_work, a_break_in_the_rewrite_waits_until_the_file_is_whole)
         {"SIGHUP", SIGHUP, 129},   {"SIGTERM", SIGTERM, 143}, {"SIGINT", SIGINT, 130},
         {"SIGQUIT", SIGQUIT, 131}, {"Ctrl-C", 0, 130},
     };
-    for (const auto &e : ends) {
-        SCOPED_TRACE(e.name);
-        e2e_session s;
-        e2e_run r = installer_run(&s);
-        put_demo(&s, &r);
-        const std::string bat = s.dir / "C/AUTOEXEC.BAT";
-        const std::string old = get_file(bat);
-        int fd = start_held(&s, r, "EDIT");
-        ASSERT_GE(fd, 0) << "never held in the rewrite";
-        EXPECT_EQ(get_file(bat), "") << "held once the file is emptied";
-        const int pid = e2e_pid(&s);
-        ASSERT_GT(pid, 0);
-        if (e.sig) {
-            ASSERT_EQ(kill(pid, e.sig), 0);
-            // Taken by the handler, and the run still there.
-            ASSERT_TRUE(e2e_wait(
-                &s, [&](const pane &) { return !has_pending(pid, e.sig); }, nullptr));
-            EXPECT_TRUE(alive(pid)) << "ended with the file emptied";
-        } else {
-            e2e_keys(&s, {"C-c"});
-        }
-        ASSERT_EQ(write(fd, "x", 1), 1);
-        close(fd);
+    const char *const runs[] = {" asked on the screen", " from an answers file", " in a removal"};
+    for (int run : {ASKED, ANSWERS, REMOVAL}) {
+        for (const auto &e : ends) {
+            SCOPED_TRACE(std::string(e.name) + runs[run]);
+            e2e_session s;
+            e2e_run r = installer_run(&s);
+            put_demo(&s, &r);
+            const std::string bat = s.dir / "C/AUTOEXEC.BAT",
+                              lsp = s.dir / "C/ACADR13/COMMON/SUPPORT/ACAD.LSP";
+            const std::string old_bat = get_file(bat), old_lsp = get_file(lsp);
+            int fd = start_in_rewrite(&s, r, run);
+            ASSERT_GE(fd, 0) << "never held in the rewrite";
+            const std::string installed_bat = get_file(bat);
+            EXPECT_EQ(get_file(run == REMOVAL ? lsp : bat), "") << "held once the file is emptied";
+            const int pid = e2e_pid(&s);
+            ASSERT_GT(pid, 0);
+            if (e.sig) {
+                ASSERT_EQ(kill(pid, e.sig), 0);
+                // Taken by the handler, and the run still there.
+                ASSERT_TRUE(e2e_wait(
+                    &s, [&](const pane &) { return !has_pending(pid, e.sig); }, nullptr));
+                EXPECT_TRUE(alive(pid)) << "ended with the file emptied";
+            } else {
+                e2e_keys(&s, {"C-c"});
+                // Taken in, as a byte or as the terminal's SIGINT.
+                ASSERT_TRUE(e2e_wait(
+                    &s, [&](const pane &) { return !has_pending(pid, SIGINT); }, nullptr));
+            }
+            ASSERT_EQ(write(fd, "x", 1), 1);
+            close(fd);
 
-        int status = -1;
-        ASSERT_TRUE(e2e_wait_exit(&s, &status));
-        EXPECT_EQ(status, e.status);
-        EXPECT_EQ(get_file(bat), "SET RUVCAD=C:\\RUVCAD\r\n" + old);
-        EXPECT_EQ(access((r.cwd + "/TOVIK.TMP").c_str(), F_OK), -1) << "work file left";
-        expect_given_back(&s);
-        pane p;
-        EXPECT_TRUE(
-            e2e_wait_text(&s, "TOVSET was stopped before the installation was complete.", &p))
-            << pane_dump(p);
+            int status = -1;
+            ASSERT_TRUE(e2e_wait_exit(&s, &status));
+            EXPECT_EQ(status, e.status);
+            if (run == REMOVAL) {
+                // Whole again, without the line; the rest not begun.
+                EXPECT_EQ(get_file(lsp), old_lsp + "\r\n");
+                EXPECT_EQ(get_file(bat), installed_bat);
+            } else {
+                EXPECT_EQ(get_file(bat), "SET RUVCAD=C:\\RUVCAD\r\n" + old_bat);
+            }
+            EXPECT_EQ(access((r.cwd + "/TOVIK.TMP").c_str(), F_OK), -1) << "work file left";
+            expect_given_back(&s);
+            const char *said = run == ASKED
+                                   ? "TOVSET was stopped before the installation was complete."
+                               : run == ANSWERS ? "tovset: Changed C:\\AUTOEXEC.BAT"
+                                                : nullptr;
+            pane p;
+            if (said) {
+                EXPECT_TRUE(e2e_wait_text(&s, said, &p)) << pane_dump(p);
+            }
+        }
     }
 }
 
@@ -176,94 +242,6 @@ TEST(e2e_file_work, other_keys_typed_meanwhile_wait_for_the_next_read)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(get_file(s.dir / "C/AUTOEXEC.BAT").compare(0, 22, "SET RUVCAD=C:\\RUVCAD\r\n"), 0);
     expect_given_back(&s);
-}
-
-// The same for a run from an answers file (its rewrite of AUTOEXEC.BAT)
-// and for a removal asked on the screen (its rewrite of ACAD.LSP, the
-// first it takes back): the file is whole when the run dies of the signal,
-// and a run without a screen says on standard error what it had done.
-TEST(e2e_file_work, a_break_in_the_rewrite_of_every_run_waits_until_the_file_is_whole)
-{
-    const struct {
-        const char *name;
-        int sig;  // 0: Ctrl-C typed
-        int status;
-    } ends[] = {
-        {"SIGHUP", SIGHUP, 129},   {"SIGTERM", SIGTERM, 143}, {"SIGINT", SIGINT, 130},
-        {"SIGQUIT", SIGQUIT, 131}, {"Ctrl-C", 0, 130},
-    };
-    const std::string lsp_at = "C/ACADR13/COMMON/SUPPORT/ACAD.LSP";
-    for (bool removal : {false, true}) {
-        for (const auto &e : ends) {
-            SCOPED_TRACE(std::string(e.name) + (removal ? " in a removal" : " in an answers run"));
-            e2e_session s;
-            e2e_run r = installer_run(&s);
-            put_demo(&s, &r);
-            const std::string ans = s.dir / "ans", fifo = s.dir / "hold";
-            put_file(ans, "");
-            const std::string bat = s.dir / "C/AUTOEXEC.BAT", lsp = s.dir / lsp_at;
-            const std::string old_bat = get_file(bat), old_lsp = get_file(lsp);
-            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-            r.prog = installer_hooks_bin;
-            r.env.push_back({"TOVSET_HOLD_EDIT", fifo});
-            std::string installed_bat;
-            if (removal) {
-                std::string out, err;
-                ASSERT_EQ(run_plain({"env", "-C", r.cwd, "TOVSET_DRIVE_C=" + (s.dir / "C"),
-                                     TOVSET_BIN, "--answers", ans},
-                                    &out, &err),
-                          0)
-                    << err;
-                installed_bat = get_file(bat);
-                r.args = {"--uninstall"};
-                pane p;
-                ASSERT_TRUE(start_at_drive_question(&s, r, &p));
-                answer_defaults(&s);
-                ASSERT_TRUE(wait_removal_question(&s, &p)) << pane_dump(p);
-                e2e_type(&s, "y");
-            } else {
-                r.args = {"--answers", ans};
-                ASSERT_TRUE(e2e_start(&s, r));
-            }
-            int fd = held_at(&s, fifo);
-            ASSERT_GE(fd, 0) << "never held in the rewrite";
-            const std::string held = removal ? lsp : bat;
-            EXPECT_EQ(get_file(held), "") << "held once the file is emptied";
-            const int pid = e2e_pid(&s);
-            ASSERT_GT(pid, 0);
-            if (e.sig) {
-                ASSERT_EQ(kill(pid, e.sig), 0);
-                ASSERT_TRUE(e2e_wait(
-                    &s, [&](const pane &) { return !has_pending(pid, e.sig); }, nullptr));
-                EXPECT_TRUE(alive(pid)) << "ended with the file emptied";
-            } else {
-                e2e_keys(&s, {"C-c"});
-                // Taken in, as a byte or as the terminal's SIGINT.
-                ASSERT_TRUE(e2e_wait(
-                    &s, [&](const pane &) { return !has_pending(pid, SIGINT); }, nullptr));
-            }
-            ASSERT_EQ(write(fd, "x", 1), 1);
-            close(fd);
-
-            int status = -1;
-            ASSERT_TRUE(e2e_wait_exit(&s, &status));
-            EXPECT_EQ(status, e.status);
-            if (removal) {
-                // Whole again, without the line; the rest not begun.
-                EXPECT_EQ(get_file(lsp), old_lsp + "\r\n");
-                EXPECT_EQ(get_file(bat), installed_bat);
-            } else {
-                EXPECT_EQ(get_file(bat), "SET RUVCAD=C:\\RUVCAD\r\n" + old_bat);
-            }
-            EXPECT_EQ(access((r.cwd + "/TOVIK.TMP").c_str(), F_OK), -1) << "work file left";
-            expect_given_back(&s);
-            if (!removal) {
-                pane p;
-                EXPECT_TRUE(e2e_wait_text(&s, "tovset: Changed C:\\AUTOEXEC.BAT", &p))
-                    << pane_dump(p);
-            }
-        }
-    }
 }
 
 // A limit on the size of a file (ulimit -f) that the work file of a run

@@ -113,7 +113,7 @@ TEST_F(turns, a_file_another_run_holds_is_waited_for_and_read_afresh)
 
         EXPECT_EQ(add(dos.c_str()), HL_RETURNED);
         const std::string row = "Modifying " + dos + "...";
-        EXPECT_EQ(row_seen, way.deep ? row : row + " waiting for another run");
+        EXPECT_EQ(row_seen, way.deep ? row : row + " waiting for another program");
         EXPECT_EQ(win_line(2), row + "Completed.");
         EXPECT_TRUE(prompt_coloured(2));
         EXPECT_EQ(get_file(bat_path), set_line + "\r\n" + other_line + "\r\n" + old)

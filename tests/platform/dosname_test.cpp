@@ -68,6 +68,36 @@ TEST(dosname, what_is_no_code_page_name_is_refused)
     }
 }
 
+// A host name as the screen shows it: each character in the code page, a
+// "?" for one the page lacks, for a control character, and for bytes that
+// are no character; cut to the buffer.
+TEST(dosname, a_host_name_is_shown_in_the_code_page)
+{
+    const struct {
+        const char *host, *shown;
+        size_t n;
+    } cases[] = {
+        {"/srv/c/dosbox.conf", "/srv/c/dosbox.conf", 64},
+        {"caf\xc3\xa9", "caf\x82", 64},
+        {"\xe2\x82\xac"
+         "5",
+         "?5", 64},           // the euro, not on the page
+        {"a\tb", "a?b", 64},  // a control character
+        {"a\xc3\x29"
+         "b",
+         "a?)b", 64},                 // no continuation
+        {"a\xe0\x80\xaf", "a?", 64},  // overlong
+        {"ab\xe2\x82", "ab?", 64},    // cut short at the end
+        {"abcdef", "abc", 4},         // as much as fits
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host);
+        char out[64];
+        dos_shown(c.host, out, c.n);
+        EXPECT_STREQ(out, c.shown);
+    }
+}
+
 TEST(dosname, a_name_that_does_not_fit_is_never_cut)
 {
     char out[4];

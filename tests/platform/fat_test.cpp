@@ -1,8 +1,8 @@
 // FAT volumes in image files made and read back by dosfstools and mtools:
 // what the volume reads is what they wrote, what it writes they read back
 // byte for byte and fsck.fat finds nothing wrong, and damaged or foreign
-// images are refused before anything is written.
-#ifndef _WIN32
+// images are refused before anything is written (where those tools run);
+// on every host, a floppy made here and the host's image calls.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -13,7 +13,10 @@
 
 #include "platform/fat/fat.h"
 #include "platform/hostfs.h"
+#include "platform/hooks/hooks.h"
 #include "tests/support/tmpdir.h"
+
+#ifndef _WIN32
 
 namespace {
 
@@ -588,7 +591,131 @@ TEST(fat, stale_bytes_after_a_directorys_end_mark_stay_unseen_after_a_new_entry)
     EXPECT_NE(d.find("2 files"), std::string::npos) << d;
 }
 
-TEST(fat, the_image_lock_is_the_whole_files_and_goes_with_its_handle)
+// A disk that fails at any byte of a replacement, a new file or a
+// removal: the image stays as a cut there would leave it, every file old
+// or new, and the volume takes the next run's writes again.
+TEST(fat, a_write_that_fails_anywhere_leaves_each_file_old_or_new)
+{
+    if (!have_tools())
+        GTEST_SKIP() << "no dosfstools or mtools";
+    tmpdir t;
+    std::string img = t / "disk.img";
+    ASSERT_EQ(sh("mkfs.fat -C -F 12 -s 1 " + img + " 1440"), 0);
+    std::string old = pattern(1500, 1), neu = pattern(2100, 2);
+    put_file(t / "a", old);
+    ASSERT_EQ(sh("mcopy -i " + img + " " + (t / "a") + " ::/ACAD.LSP"), 0);
+    ASSERT_EQ(sh("mcopy -i " + img + " " + (t / "a") + " '::/A long name.txt'"), 0);
+    const std::string good = get_file(img);
+    bool whole = false;
+    for (int64_t after = 0; !whole; after += 256) {
+        SCOPED_TRACE(after);
+        put_file(img, good);
+        int r;
+        {
+            vol m(img);
+            ASSERT_EQ(m.r, 0) << m.why;
+            dfault_write("disk.img", after);
+            r = put(m.v, "\\ACAD.LSP", neu);
+            if (r == 0)
+                r = put(m.v, "\\NEW.TXT", "new");
+            if (r == 0)
+                r = fat_remove(m.v, "\\ALONGN~1.TXT");
+            dfault_write(nullptr, 0);
+            whole = r == 0;
+        }
+        vol m(img, FAT_PART_FIRST, FAT_WRITE | FAT_AFTER_CUT);
+        ASSERT_EQ(m.r, 0) << m.why;
+        EXPECT_EQ(fat_check(m.v, 1), 0) << fat_why(m.v);
+        std::string a = get(m.v, "\\ACAD.LSP");
+        EXPECT_TRUE(a == old || a == neu);
+        std::string n = get(m.v, "\\NEW.TXT");
+        EXPECT_TRUE(n == "<none>" || n == "new");
+        EXPECT_EQ(put(m.v, "\\NEXT.TXT", "next run"), 0);
+    }
+    EXPECT_EQ(sh("fsck.fat -n " + img), 0) << out_of("fsck.fat -n " + img);
+}
+
+#endif
+
+// What runs on every host, the Windows one under Wine included: the image
+// calls of the host, and a volume on a floppy made here, not by a tool.
+namespace {
+
+// A blank 1.44 MB floppy as DOS formats it: 512-byte sectors, a cluster
+// a sector, one reserved sector, two FATs of 9 sectors, 224 root entries.
+std::string floppy()
+{
+    std::string s(1474560, 0);
+    const unsigned char boot[] = {0xEB, 0x3C, 0x90, 'T', 'O', 'V', 'S', 'E', 'T', ' ',
+                                  ' ',  0x00, 0x02, 1,   1,   0,   2,   224, 0,   0x40,
+                                  0x0B, 0xF0, 9,    0,   18,  0,   2,   0};
+    s.replace(0, sizeof boot, (const char *)boot, sizeof boot);
+    s[510] = 0x55;
+    s[511] = (char)0xAA;
+    for (int f = 0; f < 2; f++) {
+        size_t at = 512 + (size_t)f * 9 * 512;
+        s[at] = (char)0xF0;
+        s[at + 1] = (char)0xFF;
+        s[at + 2] = (char)0xFF;
+    }
+    return s;
+}
+
+std::string read_all(fatvol *v, const char *path)
+{
+    fatfile *f = fat_open_read(v, path);
+    if (!f)
+        return "<none>";
+    std::string s;
+    char buf[1000];
+    int64_t n;
+    while ((n = fat_read(f, buf, sizeof buf)) > 0)
+        s.append(buf, (size_t)n);
+    fat_close(f);
+    return s;
+}
+
+}  // namespace
+
+TEST(fat_host, a_floppy_is_written_and_read_back_on_this_host)
+{
+    tmpdir t;
+    std::string p = t / "floppy.img";
+    put_file(p, floppy());
+    std::string text;
+    for (int i = 0; i < 300; i++)
+        text += "(princ \"line " + std::to_string(i) + "\")\r\n";
+    {
+        int h = host_open_image(p.c_str(), 1);
+        ASSERT_GE(h, 0);
+        ASSERT_EQ(host_lock_image(h), 0);
+        fatvol *v = nullptr;
+        char why[200];
+        ASSERT_EQ(fat_mount(h, FAT_PART_FIRST, FAT_WRITE, &v, why, sizeof why), 0) << why;
+        EXPECT_EQ(fat_bits(v), 12);
+        EXPECT_EQ(fat_free(v), 2847 * 512);
+        ASSERT_EQ(fat_mkdir(v, "\\RUVCAD"), 0);
+        fatfile *f = fat_open_write(v, "\\RUVCAD\\TOVIK.LSP", FAT_W_NEW);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fat_write(f, text.data(), (int64_t)text.size()), (int64_t)text.size());
+        ASSERT_EQ(fat_commit(f), 0);
+        EXPECT_EQ(fat_sync(v), 0);
+        EXPECT_EQ(fat_check(v, 0), 0) << fat_why(v);
+        fat_unmount(v);
+        EXPECT_EQ(host_close(h), 0);
+    }
+    int h = host_open_image(p.c_str(), 0);
+    ASSERT_GE(h, 0);
+    fatvol *v = nullptr;
+    char why[200];
+    ASSERT_EQ(fat_mount(h, FAT_PART_FIRST, FAT_READ, &v, why, sizeof why), 0) << why;
+    EXPECT_EQ(read_all(v, "\\ruvcad\\tovik.lsp"), text);
+    EXPECT_EQ(fat_free(v), (2847 - 1 - fat_clusters(v, (int64_t)text.size())) * 512);
+    fat_unmount(v);
+    EXPECT_EQ(host_close(h), 0);
+}
+
+TEST(fat_host, the_image_lock_is_the_whole_files_and_goes_with_its_handle)
 {
     tmpdir t;
     std::string p = t / "hdd.img";
@@ -609,4 +736,3 @@ TEST(fat, the_image_lock_is_the_whole_files_and_goes_with_its_handle)
     EXPECT_EQ(host_open_image(t.dir.c_str(), 1), -1);
     EXPECT_EQ(errno, EISDIR);
 }
-#endif

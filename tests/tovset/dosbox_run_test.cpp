@@ -404,7 +404,7 @@ TEST(dosbox_run, a_run_waits_for_another_and_reads_the_file_afresh)
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(get_file(conf), "[autoexec]\nmount c \"" + w.c +
                                   "\"\nSET RUVCAD=C:\\RUVCAD\nc:\nSET OTHER1=1\nSET OTHER2=1\n");
-    EXPECT_NE(o.out.find("Waiting for another TOVSET run to finish with " + conf + "."),
+    EXPECT_NE(o.out.find("Waiting for another program or TOVSET run to finish with " + conf + "."),
               std::string::npos)
         << o.out;
 }

@@ -415,7 +415,7 @@ TEST(runlog, every_refusal_and_failure_is_in_the_log_with_its_reason)
              hook_naps(let_go_after_two);
          },
          0,
-         "note Waiting for another TOVSET run to finish with C:\\AUTOEXEC.BAT."},
+         "note Waiting for another program or TOVSET run to finish with C:\\AUTOEXEC.BAT."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -1404,9 +1404,10 @@ TEST(unattended, a_file_another_run_holds_is_waited_for_and_said_once)
     if (held_by_other >= 0)
         host_close(held_by_other);
     EXPECT_EQ(o.status, 0) << o.err;
-    const std::string wait = "Modifying C:\\AUTOEXEC.BAT...\n"
-                             "Waiting for another TOVSET run to finish with C:\\AUTOEXEC.BAT.\n"
-                             "Modifying C:\\AUTOEXEC.BAT...Completed.\n";
+    const std::string wait =
+        "Modifying C:\\AUTOEXEC.BAT...\n"
+        "Waiting for another program or TOVSET run to finish with C:\\AUTOEXEC.BAT.\n"
+        "Modifying C:\\AUTOEXEC.BAT...Completed.\n";
     size_t at = o.out.find(wait);
     EXPECT_NE(at, std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("Waiting", at + wait.size()), std::string::npos) << o.out;

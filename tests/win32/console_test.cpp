@@ -201,3 +201,42 @@ TEST(console, the_users_screen_buffer_is_active_again_at_the_end)
     }
     CloseHandle(user);
 }
+
+// The input mode while the backend has the console, and after: a click
+// in Quick Edit starts a selection, which holds every write of the run
+// until it ends, so Quick Edit is off; insert mode stays as the user has
+// it, and the user's mode comes back as it was. The backend takes the
+// console once a process, so each user's mode is a test of its own.
+namespace {
+
+void quick_edit_off_then_back(DWORD user)
+{
+    const DWORD line = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    HANDLE in = conin();
+    ASSERT_TRUE(SetConsoleMode(in, user | line));
+    DWORD m = 0;
+    {
+        console c;
+        ASSERT_TRUE(GetConsoleMode(in, &m));
+        EXPECT_EQ(m & ENABLE_QUICK_EDIT_MODE, 0u);
+        EXPECT_NE(m & ENABLE_EXTENDED_FLAGS, 0u);  // without it the console keeps Quick Edit
+        EXPECT_EQ(m & ENABLE_INSERT_MODE, user & ENABLE_INSERT_MODE);
+        EXPECT_EQ(m & line, 0u);
+        con_restore();
+        ASSERT_TRUE(GetConsoleMode(in, &m));
+        EXPECT_EQ(m, user | line);
+    }
+    CloseHandle(in);
+}
+
+}  // namespace
+
+TEST(console, quick_edit_off_while_the_run_has_the_console_insert_mode_kept)
+{
+    quick_edit_off_then_back(ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE);
+}
+
+TEST(console, quick_edit_off_while_the_run_has_the_console_insert_mode_off_kept)
+{
+    quick_edit_off_then_back(ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE);
+}

@@ -15,7 +15,7 @@
 # HOOKS.EXE the installer's test build, which the run held in its rewrite
 # takes.
 # Usage: wine_e2e.sh road|escape|ctrl-c|summary|no-color|given-back|unattended|
-#                    beyond-ascii|ctrl-c-rewrite|long-paths|help TOVSET.EXE CONDUMP.EXE DEMO
+#                    beyond-ascii|ctrl-c-rewrite|long-paths|help|window TOVSET.EXE CONDUMP.EXE DEMO
 #                    HOOKS.EXE
 set -euo pipefail
 # The colour checks need the colours; no-color asks for none itself.
@@ -121,6 +121,14 @@ if [ "$what" = help ]; then
     grep -q '^Usage: tovset ' "$work/help" || fail "$a: no usage"
     grep -q 'Ctrl-Break' "$work/help" || fail "$a: not the Windows help"
     ! grep -q 'man tovset\|SIGTERM\|SIGHUP\|does not start' "$work/help" || fail "$a: POSIX text"
+    # every exit status, in 24 rows of a console's 80 columns (CR LF or not),
+    # the manual beside it named last
+    for st in 0 1 2 3 4 130; do
+      grep -q "^\(Exit status\)\? *$st  " "$work/help" || fail "$a: no exit status $st"
+    done
+    [ "$(wc -l <"$work/help")" -le 24 ] || fail "$a: more than 24 rows"
+    [ "$(tr -d '\r' <"$work/help" | awk 'length($0) > 79' | wc -l)" = 0 ] || fail "$a: a row over 79 columns"
+    tr -d '\r' <"$work/help" | tail -1 | grep -q 'tovset\.txt' || fail "$a: the last row does not name tovset.txt"
   done
   echo "ok: help"
   exit 0
@@ -252,6 +260,40 @@ pane() {
   cat "$work/pane"
   fail "the console never showed \"$1\""
 }
+# Run alone in its console (tmux gives Wine's console no other process),
+# as from a double click in Explorer, every end asks for a key once all
+# else is written, and the window (here, the run) stays until one comes;
+# the status is the run's own whatever the key.
+close_window() {
+  pane "Press any key to close this window."
+  [ ! -s "$work/status" ] || fail "the run ended without waiting for a key"
+  keys "${1:-q}"
+}
+
+if [ "$what" = window ]; then
+  # A refused option ends alone too, its message standing above the
+  # question.
+  tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$disk" \
+    "wine '$work/$run_as' --no-such-option; echo \$? >'$work/status'; sleep 600"
+  close_window
+  [ "$(wait_status)" = 2 ] || fail "status not 2"
+  grep -qF "unrecognized option '--no-such-option'" "$work/pane" || fail "the refusal not shown"
+  # From cmd, which has the console too and keeps it open after the run,
+  # and alone but with standard output on a file: neither waits.
+  i=0
+  for how in "wine cmd /c '$(winpath "$work/$run_as")' --no-such-option" \
+             "wine '$work/$run_as' --no-such-option >'$work/out'"; do
+    i=$((i + 1))
+    rm -f "$work/status"
+    tmux -S "$work/tmux$i" -f /dev/null new-session -d -x 80 -y 25 -c "$disk" \
+      "$how; echo \$? >'$work/status'; sleep 600"
+    [ "$(wait_status)" = 2 ] || fail "$how: status not 2"
+    sock="$work/tmux$i" pane "unrecognized option '--no-such-option'"
+    ! grep -qF "Press any key to close this window." "$work/pane" || fail "$how: waited for a key"
+  done
+  echo "ok: window"
+  exit 0
+fi
 
 if [ "$what" = ctrl-c-rewrite ]; then
   # An unattended run in a console, held once AUTOEXEC.BAT is emptied for
@@ -268,6 +310,7 @@ if [ "$what" = ctrl-c-rewrite ]; then
   [ -e "$work/held" ] || fail "the run never reached the rewrite"
   [ ! -s "$cdir/AUTOEXEC.BAT" ] || fail "AUTOEXEC.BAT not emptied at the hold"
   keys C-c
+  close_window
   [ "$(wait_status)" = 130 ] || fail "status not 130"
   # (the line in code page 437, as the file is DOS text)
   { printf 'SET RUVCAD=C:\\RUV\x82\r\n'; cat "$work/autoexec.before"; } | cmp - "$cdir/AUTOEXEC.BAT" ||
@@ -304,6 +347,7 @@ if [ "$what" = no-color ]; then
   for c in $(seq 4 61); do [ "$(attr 4 "$c")" = 07 ] || fail "question cell $c not grey on black"; done
   [ "$(attr 25 1)" = 07 ] || fail "status row not grey on black"
   keys C-c
+  close_window
   [ "$(wait_status)" = 130 ] || fail "status not 130"
   echo "ok: $what"
   exit 0
@@ -319,6 +363,7 @@ road)
   take_defaults
   wait_text 23 4 "Installation complete, press any key to return to system."
   keys x
+  close_window
   [ "$(wait_status)" = 0 ] || fail "status not 0"
   for f in TOVSET.EXE _TOVIK.LSP TOVIK.DCL TOVIK.DOC TOVIK.HLP TOVIK.HLX TK.INI CT.INI \
            RUV_LOGO.SLD LISTING.TXT CATALOG.TXT TOVIK.LSP; do
@@ -353,6 +398,8 @@ escape)
   [ "$(attr 5 4)" = 4e ] || fail "cancel message not yellow on red"
   [ "$(attr 1 1)" = 07 ] || fail "the screen not black"
   keys x
+  # Ctrl-C there is a key like any other: the run's status stays.
+  close_window C-c
   [ "$(wait_status)" = 0 ] || fail "status not 0"
   [ ! -e "$cdir/RUVCAD" ] || fail "something installed"
   ;;
@@ -360,6 +407,7 @@ ctrl-c)
   # through the console's control handler, as the break on the POSIX host,
   # and then the summary, as after every end
   keys C-c
+  close_window
   [ "$(wait_status)" = 130 ] || fail "status not 130"
   [ ! -e "$cdir/RUVCAD" ] || fail "something installed"
   pane "TOVSET was stopped before the installation was complete."
@@ -380,6 +428,7 @@ summary)
   done
   wait_text 23 4 "Installation complete, press any key to return to system."
   keys x
+  close_window
   [ "$(wait_status)" = 0 ] || fail "status not 0"
   [ -f "$cdir/$(printf 'RUV\u00c9')/TOVIK.LSP" ] || fail "nothing installed in C:\\$ruv"
   pane "Made the directory C:\\$ruv ("

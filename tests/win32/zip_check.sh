@@ -1,9 +1,9 @@
 #!/bin/sh
 # The zip for Windows users, as a packager makes it: a Windows build of
 # the program alone (the tests off) in a tree of its own, `cpack -G ZIP`,
-# then its contents listed and checked: the stripped tovset.exe, README,
-# the copyright file and the manual page as plain text, each text with CR
-# LF line ends.
+# then its contents listed and checked: the stripped tovset.exe, the
+# README for Windows users, the copyright file and the manual page as
+# plain text, each text with CR LF line ends.
 # Usage: zip_check.sh SOURCE_DIR BUILD_DIR VERSION (JOBS=N)
 set -eu
 src=$1 build=$2 version=$3
@@ -43,4 +43,13 @@ grep -q "$(printf '\033')" "$work/$top/tovset.txt" && fail "escape sequences in 
 grep -q "tovset - install the TOVIK add-on onto DOS drives" "$work/$top/tovset.txt" ||
   fail "tovset.txt is not the manual page"
 grep -q "the TOVSET authors" "$work/$top/COPYRIGHT.txt" || fail "COPYRIGHT.txt"
+# README.txt is the one for Windows users, not the developers': how to
+# start it, the drives, the exit statuses, in Notepad's 80 columns.
+readme="$work/$top/README.txt"
+for s in "TOVSET for Windows" "double-click TOVSET.EXE" "Press any key to close this window." \
+         "TOVSET_DRIVE_X" "%LOCALAPPDATA%\\DOSBox\\" "--answers site.ans" "Exit status"; do
+  grep -qF -- "$s" "$readme" || fail "README.txt does not say $s"
+done
+! grep -q "apt-get\|cmake\|scripts/" "$readme" || fail "README.txt is the developers' README"
+[ "$(tr -d '\r' <"$readme" | awk 'length($0) > 79' | wc -l)" = 0 ] || fail "README.txt has lines over 79 columns"
 echo "ok: $(basename "$zip")"
