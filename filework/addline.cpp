@@ -22,8 +22,11 @@
 #include "platform/stops/lockwait.h"
 #include "platform/stops/stops.h"
 #include "frame/frame.h"
+#include "frame/notes.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
+#include "filework/leftover.h"
+#include "filework/marker.h"
 
 using namespace scr;
 
@@ -128,6 +131,20 @@ void full_of(const char *name, char *out)
     }
 }
 
+// A work file taken away on the way to a failure, errno kept for the
+// message; one that stays is named in the summary, so that the user knows
+// what is left on the disk and why.
+void drop_left(const char *path, const char *shown)
+{
+    int en = errno;
+    if (dremove(path) != 0 && errno != ENOENT) {
+        char w[NAME_BUF + 128];
+        snprintf(w, sizeof w, "Could not remove %s (%s).", shown, strerror(errno));
+        note_warning(w);
+    }
+    errno = en;
+}
+
 void let_go(edit *e)
 {
     dlock_close(e->slot);
@@ -141,34 +158,26 @@ void let_go(edit *e)
 {
     int en = errno;
     let_go(e);
+    // Without a work file kept there is nothing for the marker to show.
+    if (!kept)
+        marker_drop();
     errno = en;
     file_fail(what, name, e->buf, kept);
 }
 
-// The record as written below: the user file's DOS name, a space, its host
-// path, on one line. 1 when it reads so.
-int read_record(char *dos, size_t dn, char *host, size_t hn)
+// The edit ends at a work file an earlier run left, with the words that
+// say what it is (the same rows the checks before the first write give).
+[[noreturn]] void stop_left(edit *e, int kind, const left_file *l)
 {
-    dfile *f = dopen(record, "rf");
-    if (!f)
-        return 0;
-    char line[NAME_BUF + HOST_PATH];
-    size_t k = 0;
-    int c;
-    while ((c = dgetc(f)) >= 0 && c != '\n' && k + 1 < sizeof line)
-        line[k++] = (char)c;
-    line[k] = 0;
-    int whole = c == '\n' && !derror(f);
-    dclose(f);
-    char *sp = strchr(line, ' ');
-    if (!whole || !sp || sp == line || !sp[1] || (size_t)(sp - line) >= dn)
-        return 0;
-    size_t n = (size_t)(sp - line);
-    memcpy(dos, line, n);
-    dos[n] = 0;
-    return snprintf(host, hn, "%s", sp + 1) < (int)hn;
+    let_go(e);
+    left_note(kind, l);
+    left_text(kind, l, no_user ? LEFT_LINE : LEFT_ROWS, er_msg, sizeof er_msg);
+    give(e->buf);
+    er_exit(er_msg);
 }
 
+// The record, read back by left_judge (leftover.h): the user file's DOS
+// name, a space, its host path, on one line.
 int write_record(const char *fname)
 {
     char host[HOST_PATH];
@@ -189,7 +198,10 @@ int write_record(const char *fname)
 // that run is gone); else the errno of the record's making.
 int take_slot(edit *e, int *found)
 {
-    for (;;) {
+    // Each try after the first is a stop point.
+    for (int again = 0;; again = 1) {
+        if (again)
+            stop_wait_point();
         dfile *f = dopen(record, "wx");
         int made = f != nullptr;
         if (made)
@@ -204,10 +216,18 @@ int take_slot(edit *e, int *found)
             stop(e, ALREADY_THERE_ONE, e->rname);
         }
         int r = lock_wait(h, e->wname, 1);
-        if (!dlock_is(h, record)) {
+        int same = dlock_is(h, record);
+        if (same == 0) {
             // Taken away by the run that held it: the turn goes on.
             dlock_close(h);
             continue;
+        }
+        if (same < 0) {
+            // Which file the lock is on cannot be told: no turn is sure.
+            dlock_close(h);
+            if (made)
+                drop_left(record, e->rname);
+            stop(e, CANNOT_READ, e->rname);
         }
         e->slot = h;
         e->locks = r == 0;
@@ -224,74 +244,144 @@ int take_slot(edit *e, int *found)
 // changed, so reading it without its lock can only keep the alarm.
 int leftover(edit *e, int found)
 {
-    char dos[NAME_BUF], host[HOST_PATH], here[HOST_PATH];
-    int rec = found && read_record(dos, sizeof dos, host, sizeof host);
-    // The file to compare with: ours when the record names no other, the
-    // record's own when this run's drives reach it under its DOS name.
-    const char *with = e->fname;
-    if (rec)
-        with = dos_host(dos, here, sizeof here) == 0 &&
-                       (strcmp(host, here) == 0 || host_same(host, here))
-                   ? dos
-                   : nullptr;
+    left_file l;
+    snprintf(l.work, sizeof l.work, "%s", e->wname);
+    snprintf(l.record, sizeof l.record, "%s", e->rname);
+    char wh[HOST_PATH], rh[HOST_PATH], mine[HOST_PATH];
     int h = dlock_open(work, 0);
     int plain = h >= 0;
     dlock_close(h);
-    if (plain && with && dsame_bytes(work, with)) {
+    // A record this run has just made says nothing of the work file.
+    int kind = LEFT_UNKNOWN;
+    if (plain && dos_host(work, wh, sizeof wh) == 0 && dos_host(record, rh, sizeof rh) == 0)
+        kind = left_judge(wh, found ? rh : nullptr,
+                          dos_host(e->fname, mine, sizeof mine) == 0 ? mine : nullptr, &l);
+    if (kind == LEFT_SAME) {
         if (dremove(work) != 0 || dsyncdir(work) != 0) {
             if (!found)
-                dremove(record);
+                drop_left(record, e->rname);
             stop(e, CANNOT_REMOVE, e->wname);
         }
         note_leftover(e->wname);
-        dremove(record);
-        if (found)
+        // A record that stays is a record alone, which the next turn
+        // takes away or stops at.
+        if (dremove(record) == 0 && found)
             note_leftover(e->rname);
         return 0;
     }
     if (!found)
-        dremove(record);
-    if (rec)
-        stop(e, KEPT_FOR, e->wname, dos);
-    stop(e, ALREADY_THERE, e->wname);
+        drop_left(record, e->rname);
+    stop_left(e, kind, &l);
+}
+
+// A work file and its record at host paths outside this run's work place
+// (by a marker, or on the disk while the run has a work directory): one
+// that already is the file's content goes with its record; anything else
+// stops the edit. A live run's, whose record is locked, is that run's.
+void left_elsewhere(edit *e, const char *wh, const char *rh)
+{
+    if (host_kind(wh) == HOST_NONE)
+        return;
+    int h = host_open_lock(rh, 0);
+    if (h >= 0) {
+        int held = host_trylock(h) == 1;
+        host_unlock(h);
+        host_close(h);
+        if (held)
+            return;
+    }
+    left_file l;
+    left_shown(wh, l.work, sizeof l.work);
+    left_shown(rh, l.record, sizeof l.record);
+    char mine[HOST_PATH];
+    int kind =
+        host_kind(wh) != HOST_FILE
+            ? LEFT_UNKNOWN
+            : left_judge(wh, rh, dos_host(e->fname, mine, sizeof mine) == 0 ? mine : nullptr, &l);
+    if (kind != LEFT_SAME)
+        stop_left(e, kind, &l);
+    if (left_remove(wh, l.work) != 0)
+        stop(e, CANNOT_REMOVE, l.work);
+    left_remove(rh, l.record);
+}
+
+// The markers of earlier runs that rewrote this file: the work files each
+// names, judged as the ones of this run's own place; a marker whose work
+// file is gone is that run's last trace, and goes.
+void look_marked(edit *e)
+{
+    char own[HOST_PATH];
+    if (dos_host(record, own, sizeof own) != 0)
+        own[0] = 0;
+    for (int where = 0; where < 2; where++) {
+        char mh[HOST_PATH], rh[HOST_PATH], wh[HOST_PATH];
+        int m = marker_find(e->fname, where, mh, rh, sizeof rh);
+        if (m == 0)
+            continue;
+        if (m > 0 && strcmp(rh, own) != 0 && !host_same(rh, own) &&
+            left_beside(rh, "TOVIK.TMP", wh, sizeof wh) == 0) {
+            left_elsewhere(e, wh, rh);
+            char shown[LEFT_NAME];
+            left_shown(rh, shown, sizeof shown);
+            if (host_kind(rh) == HOST_FILE && host_kind(wh) == HOST_NONE)
+                left_remove(rh, shown);
+        }
+        char shown[LEFT_NAME];
+        left_shown(mh, shown, sizeof shown);
+        left_remove(mh, shown);
+    }
+}
+
+// 1 for the errors of a disk whose write protect tab is on.
+int write_protected(int err)
+{
+    return err == EROFS || err == EACCES || err == EPERM;
 }
 
 // Both locks taken, in their order (the user's file, then the work files),
 // and what earlier runs left cleared away; the write-protect retry first,
-// holding nothing while it waits for the user.
+// holding nothing while it waits for the user. Each turn round is a stop
+// point, and each ends in the question or a failure where the disk takes
+// nothing away: never a loop that nobody sees.
 void take_turn(edit *e)
 {
-    for (;;) {
+    for (int again = 0;; again = 1) {
+        if (again)
+            stop_wait_point();
         e->user = lock_file(e->fname);
         int found = 0, err = take_slot(e, &found);
-        if (err) {
-            let_go(e);
-            if ((err != EROFS && err != EACCES && err != EPERM) || no_user || work_dir[0]) {
-                // Nobody to take the tab off, or no disk to take it off:
-                // the run ends, naming the work file where the user will
-                // look for it.
-                errno = err;
-                file_fail(CANNOT_OPEN_WRITE, e->wname, e->buf);
-            }
-            _outtext("\nPlease remove write protect tab from installation disk.");
-            _outtext("\nPress <ENTER> when ready.");
-            kbd_line(e->buf, LINE_BUF);
-            continue;
-        }
-        if (dexists(work)) {
+        int what = CANNOT_OPEN_WRITE;
+        const char *name = e->wname;
+        if (!err && dexists(work)) {
             leftover(e, found);
             let_go(e);
             continue;
         }
-        if (found) {
+        if (!err && found) {
             // A record alone: the run that made it died before its
             // TOVIK.TMP was whole, or after it was gone.
-            if (dremove(record) == 0)
+            if (dremove(record) == 0) {
                 note_leftover(e->rname);
-            let_go(e);
-            continue;
+                let_go(e);
+                continue;
+            }
+            err = errno;
+            what = CANNOT_REMOVE;
+            name = e->rname;
         }
-        return;
+        if (!err)
+            return;
+        let_go(e);
+        if (!write_protected(err) || no_user || work_dir[0]) {
+            // Nobody to take the tab off, or no disk to take it off:
+            // the run ends, naming the work file where the user will
+            // look for it.
+            errno = err;
+            file_fail(what, name, e->buf);
+        }
+        _outtext("\nPlease remove write protect tab from installation disk.");
+        _outtext("\nPress <ENTER> when ready.");
+        kbd_line(e->buf, LINE_BUF);
     }
 }
 
@@ -315,7 +405,7 @@ dfile *make_temp(edit *e)
     }
     if (f)
         return f;
-    dremove(record);
+    drop_left(record, e->rname);
     errno = err;
     if (err == EEXIST)
         stop(e, ALREADY_THERE_ONE, e->tname);
@@ -329,11 +419,9 @@ dfile *make_temp(edit *e)
 void write_work(edit *e, short locat, const char *string, void (*look)(const dline *))
 {
     const char *fname = e->fname;
-    dfile *fp = dopen(fname, "rf");
+    dfile *fp = dopen(fname, "r");
     if (!fp) {
-        int en = errno;
-        dremove(record);
-        errno = en;
+        drop_left(record, e->rname);
         stop(e, CANNOT_OPEN_READ, fname);
     }
 
@@ -342,9 +430,9 @@ void write_work(edit *e, short locat, const char *string, void (*look)(const dli
     // wait for.
     dwriteback(fpw);
     // Until the user's file is emptied a break takes the half-made file
-    // away and leaves the user's file as it was. Both passes read about
-    // the file's length.
-    stop_halfmade(temp);
+    // away, with its record, and leaves the user's file as it was. Both
+    // passes read about the file's length.
+    stop_halfmade(temp, record);
     int64_t size = dlength(fp);
     prog_begin(size > 0 ? 2LL * size : 0);
 
@@ -366,20 +454,18 @@ void write_work(edit *e, short locat, const char *string, void (*look)(const dli
     r = close_synced(fpw, nullptr, r);
     if (r != PASS_OK) {
         stop_halfmade(nullptr);
-        dremove(temp);
-        dremove(record);
         errno = pass_err;
+        drop_left(temp, e->tname);
+        drop_left(record, e->rname);
         if (r == PASS_READ)
             stop(e, CANNOT_READ, fname);
         stop(e, CANNOT_WRITE, e->tname);
     }
     // Whose new content it is, on the disk before TOVIK.TMP is there.
     if (write_record(fname) != 0) {
-        int en = errno;
         stop_halfmade(nullptr);
-        dremove(temp);
-        dremove(record);
-        errno = en;
+        drop_left(temp, e->tname);
+        drop_left(record, e->rname);
         stop(e, CANNOT_WRITE, e->rname);
     }
     // The name TOVIK.TMP, never put over anything that stands there, and
@@ -388,18 +474,15 @@ void write_work(edit *e, short locat, const char *string, void (*look)(const dli
     if (drename_new(temp, work) != 0) {
         int en = errno;
         stop_halfmade(nullptr);
-        dremove(temp);
-        dremove(record);
-        errno = en;
+        drop_left(temp, e->tname);
+        drop_left(record, e->rname);
         stop(e, en == EEXIST ? ALREADY_THERE : CANNOT_WRITE, e->wname);
     }
-    stop_halfmade(work);
+    stop_halfmade(work, record);
     if (dsyncdir(work) != 0) {
-        int en = errno;
         stop_halfmade(nullptr);
-        dremove(work);
-        dremove(record);
-        errno = en;
+        drop_left(work, e->wname);
+        drop_left(record, e->rname);
         stop(e, CANNOT_WRITE, e->wname);
     }
 }
@@ -416,12 +499,13 @@ void rewrite_user(edit *e)
     // next run.
     dfile *fp = dopen(work, "rb");
     if (!fp) {
-        int en = errno;
         stop_halfmade(nullptr);
-        dremove(work);
-        dremove(record);
+        drop_left(work, e->wname);
+        drop_left(record, e->rname);
+        int en = errno;
         let_go(e);
         give(e->buf);
+        marker_drop();
         er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.", en);
     }
     // Here the user's file is emptied: from this open until its rewrite is
@@ -434,9 +518,9 @@ void rewrite_user(edit *e)
     if (!fpw) {
         int en = errno;
         dclose(fp);
-        dremove(work);
-        dremove(record);
         errno = en;
+        drop_left(work, e->wname);
+        drop_left(record, e->rname);
         stop(e, CANNOT_OPEN_WRITE, fname);
     }
 
@@ -467,7 +551,8 @@ void drop_work(edit *e)
     // all (a directory that takes no removals) is said, not passed over:
     // the next run finds it equal to the file and takes it away then.
     if (dremove(work) == 0) {
-        dremove(record);
+        // A record that stays is named; the next run takes it away.
+        drop_left(record, e->rname);
         if (dsyncdir(work) != 0)
             stop(e, CANNOT_WRITE, e->wname);
     } else {
@@ -486,7 +571,7 @@ int addline_scan(const char *fname, const char *string, void (*look)(const dline
 {
     // Read while no other run rewrites it, which would show half a file.
     int lk = lock_file(fname);
-    dfile *f = dopen(fname, "rf");
+    dfile *f = dopen(fname, "r");
     int r = -1;
     if (f && dcopy_lines(nullptr, f, string, (long)strlen(string), look) == 0) {
         // A Ctrl-Z that is the file's last byte is all the edit drops
@@ -508,6 +593,7 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
     if (!e->buf)
         mem_err();
     e->fname = fname;
+    marker_forget();
     e->user = e->slot = -1;
     e->locks = 0;
     work_path("tovik.tmp", work, sizeof work);
@@ -523,7 +609,7 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
 
     // A FIFO or a device would hold the open for ever; it is not a text
     // file to change.
-    dfile *fp = dopen(fname, "rf");
+    dfile *fp = dopen(fname, "r");
     if (!fp)
         file_fail(CANNOT_OPEN_READ, fname, e->buf);
     dclose(fp);
@@ -531,19 +617,24 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
     // once it is ours, so that its lines and that run's both stay.
     take_turn(e);
     // A work file a run without the work directory left on the disk may
-    // be the only copy of something as well.
-    char other[NAME_BUF];
-    if (work_dir[0] && dexists("tovik.tmp")) {
-        full_of("tovik.tmp", other);
-        if (strcmp(other, e->wname) != 0)
-            stop(e, ALREADY_THERE, other);
-    }
+    // be the only copy of something as well, and so may one a marker
+    // beside the file leads to, wherever that run made it.
+    char dw[HOST_PATH], dr[HOST_PATH], own[HOST_PATH];
+    if (work_dir[0] && dos_host("tovik.tmp", dw, sizeof dw) == 0 &&
+        dos_host("toviktmp.rec", dr, sizeof dr) == 0 && dos_host(work, own, sizeof own) == 0 &&
+        strcmp(dw, own) != 0)
+        left_elsewhere(e, dw, dr);
+    look_marked(e);
+    char rh[HOST_PATH];
+    if (dos_host(record, rh, sizeof rh) == 0)
+        marker_make(fname, rh);
 
     write_work(e, locat, string, look);
     rewrite_user(e);
     // Here the rewrite is whole, and on the disk: the work file is no
     // longer the only copy.
     drop_work(e);
+    marker_drop();
     let_go(e);
     stop_release();
     give(e->buf);

@@ -1,13 +1,16 @@
 // The SET line in a DOSBox configuration's [autoexec] section: the file
 // is replaced whole, through a new file beside it, so that it is the old
 // or the new one after any end, a power cut included.
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "platform/dosbox/dosbox.h"
 #include "platform/files/dosname.h"
+#include "platform/files/doslock.h"
 #include "platform/files/heap.h"
 #include "platform/hostfs.h"
+#include "platform/files/hostreplace.h"
 #include "platform/screen/textscr.h"
 #include "platform/stops/lockwait.h"
 #include "platform/stops/stops.h"
@@ -29,11 +32,12 @@ struct held {
 // The lock let go last, once the new file stands under the name.
 void let_go(const held *c)
 {
+    int e = errno;  // the reason the message that follows gives
     give(c->real);
     if (c->h >= 0)
         host_close(c->h);
-    if (c->lk >= 0)
-        host_close(c->lk);
+    dlock_close(c->lk);
+    errno = e;
 }
 
 // The row "Modifying FILE...": the name as the screen shows it, taken.
@@ -59,22 +63,30 @@ held open_held(const char *file, char *shown)
     held c = {(char *)take(HOST_PATH), -1, -1};
     if (!c.real)
         mem_err();
-    for (;;) {
+    for (int again = 0;; again = 1) {
+        // A turn round after a wait is a stop point like the wait itself.
+        if (again)
+            stop_wait_point();
         // Looked at before it is opened: a device or a FIFO is no
         // configuration, and opening one can act by itself.
         if (host_real(file, c.real, HOST_PATH) != 0 || host_kind(c.real) != HOST_FILE)
             break;
-        c.lk = host_open_lock(c.real, 0);
+        // Through the run's table of locks, which the end of the run,
+        // however it comes, lets go.
+        c.lk = dlock_open_host(c.real, 0);
         if (c.lk < 0)
             break;
         // Waited for as long as another run holds it; -1: a file system
         // without locks, and the edit goes on without one.
         int t = lock_wait(c.lk, shown, 0);
-        if (t == 0 && !host_is(c.lk, c.real)) {
-            host_close(c.lk);
+        int same = t == 0 ? host_is(c.lk, c.real) : 1;
+        if (same == 0) {
+            dlock_close(c.lk);
             c.lk = -1;
             continue;
         }
+        if (same < 0)
+            break;  // which file is locked cannot be told
         c.h = host_open_plain(c.real, 0);
         break;
     }
@@ -104,7 +116,7 @@ int replace_changed(const held *c, char *text, size_t n, const char *line, int a
     int r = 0;
     if (!same) {
         stop_hold();
-        r = host_replace(c->real, out, (long)m);
+        r = host_replace(c->real, out, (int64_t)m);
         stop_release();
     }
     give(out);

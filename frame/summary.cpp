@@ -51,6 +51,9 @@ int no_screen;  // the run has no screen: its lines go to standard output
 int how = END_BREAK;
 char fatal_msg[sizeof er_msg];
 char dirs[MAX_DIRS][NAME];
+// Where each is on this machine, looked up once when it is made: the
+// summary is built again at every step, every directory with it.
+char dir_hosts[MAX_DIRS][HOST_PATH];
 int ndirs;
 char empties[MAX_EMPTY][NAME];
 int nempty;
@@ -107,14 +110,24 @@ void add(const char *a, const char *b = "", const char *c = "", const char *d = 
 // The host name behind a DOS name in brackets, for the user to find it on
 // this machine (inside a disk image: the image and its partition); the
 // host's own spelling, added as it is.
-void add_host(const char *dos, const char *after)
+void add_host_of(const char *host, const char *after)
 {
-    static char host[HOST_PATH];
-    if (dos_where(dos, host, sizeof host) != 0)
-        snprintf(host, sizeof host, "?");
     add(" (");
     add_raw(host);
     add(after);
+}
+
+void where_of(const char *dos, char *host, size_t n)
+{
+    if (dos_where(dos, host, n) != 0)
+        snprintf(host, n, "?");
+}
+
+void add_host(const char *dos, const char *after)
+{
+    static char host[HOST_PATH];
+    where_of(dos, host, sizeof host);
+    add_host_of(host, after);
 }
 
 void what_was_done()
@@ -134,7 +147,7 @@ void what_was_done()
     }
     for (int i = 0; i < ndirs; i++, any = 1) {
         add(l, "Made the directory ", dirs[i]);
-        add_host(dirs[i], ").\n");
+        add_host_of(dir_hosts[i], ").\n");
     }
     for (int i = 0; i < nempty; i++, any = 1) {
         add(l, "Made the empty file ", empties[i]);
@@ -325,8 +338,10 @@ const char *summary_text()
 void note_dir(const char *dospath)
 {
     log_made("Make directory", dospath);
-    if (ndirs < MAX_DIRS)
+    if (ndirs < MAX_DIRS) {
+        where_of(dospath, dir_hosts[ndirs], sizeof dir_hosts[ndirs]);
         copy_name(dirs[ndirs++], dospath);
+    }
     rebuild();
 }
 

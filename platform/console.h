@@ -19,7 +19,9 @@ void con_open();
 // lines. Standard streams that are closed are filled first, so that no
 // file the run opens takes their place and gets those lines; a reader of
 // the lines that goes away early does not end the run halfway, the
-// failed writes are seen at its end instead.
+// failed writes are seen at its end instead. Where the lines go to a
+// console window, the Windows backend keeps a click in it from holding
+// them up, until con_restore.
 void con_plain();
 
 // Bring the presentation up to date with the cells and the cursor.
@@ -67,7 +69,9 @@ void con_last(void (*fn)(int status));
 void con_hold_window();
 
 // The process ends now with this status, returning from main rather than
-// through con_end: the last key of con_hold_window, when it is due.
+// through con_end: the console given back (a run without it may have
+// changed its modes too), then the last key of con_hold_window, when it
+// is due.
 void con_closing(int status);
 
 // Give the console back as it was before con_open. Safe to call twice.

@@ -129,13 +129,19 @@ int host_rmdir(const char *p);  // an empty directory; 0 or -1
 // The number of entries of directory p, "." and ".." not counted; -1
 // when it cannot be read.
 int host_entries(const char *p);
-// Put the n bytes at `bytes` in place as the file p whole, or leave p as
-// it was: they go into a new file beside it, which is synced and then
-// renamed over p. Only a regular file is replaced (EINVAL for anything
-// else, EISDIR for a directory), keeping its permissions; a link is
-// followed and its target replaced. 0, or -1 (errno says why; no new file
-// is left).
-int host_replace(const char *p, const char *bytes, long n);
+// A new file beside the regular file p, to hold the content that is to
+// take p's place (host_replace, in hostreplace.h, is built of this and
+// the calls below): made here and now under a name no other run uses,
+// with p's permissions (and, where this process may give them, its owner
+// and group), or the usual ones when nothing stands at p. The handle,
+// open for writing, with the new file's path in out; -1 with errno, EACCES
+// when p carries the user's read-only mark (no write permission for
+// anyone; the read-only attribute), which a replacement would set aside.
+int host_open_beside(const char *p, char *out, size_t n);
+// Give the file `from` the name `to` in the same directory in one step,
+// replacing the file that stands under `to`: 0, or -1 with errno (`from`
+// then stays as it was).
+int host_rename_over(const char *from, const char *to);
 
 // ---- checks before a run writes ----
 
@@ -145,8 +151,9 @@ int host_replace(const char *p, const char *bytes, long n);
 // EROFS, EACCES, EINVAL for anything but a regular file).
 int host_try_write(const char *p);
 // 0 when the file p can be replaced through a new file beside it: its
-// directory takes a new name, and the host shows no flag on the file or
-// its directory that forbids it (immutable, append-only). -1 with errno.
+// directory takes a new name, the file carries no read-only mark (EACCES,
+// as host_open_beside), and the host shows no flag on the file or its
+// directory that forbids it (immutable, append-only). -1 with errno.
 int host_try_replace(const char *p);
 // The bytes the file system holding the existing path p has free for the
 // run, into *avail, which file system it is, into *fs (the same for two
@@ -178,7 +185,9 @@ int host_trylock(int h);
 // fails must not leave the file locked against the run's next look at it.
 void host_unlock(int h);
 // 1 when the name p, no link followed, names the file open at h: a lock
-// taken on a file that another run removed meanwhile guards nothing.
+// taken on a file that another run removed meanwhile guards nothing. 0
+// when it names another file or nothing, -1 when that cannot be told
+// (errno says why): a caller that tries again on 0 would loop on it.
 int host_is(int h, const char *p);
 // Give the file `from` the name `to` in the same directory only when
 // nothing stands under `to`, never replacing it: 0; -1 with EEXIST when

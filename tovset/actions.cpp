@@ -84,8 +84,16 @@ const char *log_clash(const answers *a, int removing, const char *answers_file, 
     char full[ANS_BUF + 16];
     clash_name[0] = 0;
     clash_read = 0;
-    clash_dos(a->modauto == 'Y' ? a->apath : nullptr, 0);
-    clash_dos(a->autolsp == 'Y' ? a->lpath : nullptr, 0);
+    const char *const edited[2] = {a->modauto == 'Y' ? a->apath : nullptr,
+                                   a->autolsp == 'Y' ? a->lpath : nullptr};
+    for (const char *f : edited) {
+        clash_dos(f, 0);
+        // and the marker beside it while it is rewritten
+        const char *bs = f ? strrchr(f, '\\') : nullptr;
+        if (bs && snprintf(full, sizeof full, "%.*sTOVIKTMP.WHR", (int)(bs - f + 1), f) <
+                      (int)sizeof full)
+            clash_dos(full, 0);
+    }
     // the work file, the first pass's own and the record of whose it is,
     // the probe of their place and the note of where they are, in the
     // work directory

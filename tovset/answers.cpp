@@ -8,6 +8,7 @@
 #include "platform/files/dosname.h"
 #include "platform/files/heap.h"
 #include "platform/hostfs.h"
+#include "platform/files/hostreplace.h"
 #include "platform/process/say.h"
 #include "frame/frame.h"
 
@@ -277,7 +278,7 @@ int answers_write(const char *file, const answer_values *v, char *msg, size_t n)
 {
     char text[2048];
     size_t len = answers_format(v, text, sizeof text);
-    if (len >= sizeof text || host_replace(file, text, (long)len) != 0) {
+    if (len >= sizeof text || host_replace(file, text, (int64_t)len) != 0) {
         snprintf(msg, n, "tovset: %s: the answers could not be saved: %s", file,
                  len >= sizeof text ? strerror(ENAMETOOLONG) : strerror(errno));
         return -1;

@@ -8,6 +8,8 @@
 
 #include "filework/fail.h"
 #include "filework/filework.h"
+#include "filework/leftover.h"
+#include "filework/marker.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/doslock.h"
 #include "platform/files/dosname.h"
@@ -18,11 +20,13 @@
 #include "platform/hostfs.h"
 #include "platform/process/say.h"
 #include "platform/screen/textscr.h"
+#include "platform/stops/stops.h"
 #include "tovset/actions.h"
 #include "tovset/checks.h"
 #include "tovset/dosbox_ask.h"
 #include "tovset/drivemap.h"
 #include "frame/frame.h"
+#include "frame/notes.h"
 #include "frame/install.h"
 #include "frame/runlog.h"
 #include "tovset/uninstall.h"
@@ -83,61 +87,82 @@ void check_rewrite(const char *dosname)
     failure(reason, fatal, sys);
 }
 
-// The file an earlier run's record says TOVIK.TMP holds the new content
-// of, into out; "" when there is none to be read.
-void record_names(const char *record, char *out, size_t n)
+// A work file and its record at these host paths, left by a run that
+// died in its rewrite: the edit would stop at it, with these words. One the
+// file it belongs to already holds is the edit's to take away, and one
+// whose record another live run holds the lock of is that run's, which the
+// edit waits for. `mine`: the host path of the file compared with when no
+// record says whose it is.
+void leftover_at(const char *wh, const char *rh, const char *mine)
 {
-    out[0] = 0;
-    dfile *f = dopen(record, "rf");
-    if (!f)
+    if (host_kind(wh) == HOST_NONE)
         return;
-    size_t k = 0;
-    int c;
-    while ((c = dgetc(f)) >= 0 && c != ' ' && c != '\n' && k + 1 < n)
-        out[k++] = (char)c;
-    out[k] = 0;
-    if (c != ' ')
-        out[0] = 0;
-    dclose(f);
-}
-
-// A TOVIK.TMP left in `dir` ("" the start directory) by a run that died
-// in its rewrite: the edit would stop at it. One the file it belongs to
-// already equals is the edit's to take away.
-void check_leftover(const char *dir)
-{
-    char work[ANS_BUF + 16], record[ANS_BUF + 16], full[ANS_BUF + 16], whose[ANS_BUF];
-    snprintf(work, sizeof work, "%s%s%s", dir, *dir ? "\\" : "", "TOVIK.TMP");
-    snprintf(record, sizeof record, "%s%s%s", dir, *dir ? "\\" : "", "TOVIKTMP.REC");
-    if (!dexists(work))
-        return;
-    // Another run that is alive holds the record's lock: that run's work
-    // file, which the edit waits for.
-    int h = dlock_open(record, 0);
+    int h = host_open_lock(rh, 0);
     if (h >= 0) {
-        int t = dlock_try(h);
-        dlock_close(h);
-        if (t == 1)
+        int held = host_trylock(h) == 1;
+        host_unlock(h);
+        host_close(h);
+        if (held)
             return;
     }
-    if (dos_full(work, full, sizeof full) != 0)
-        snprintf(full, sizeof full, "%s", work);
-    record_names(record, whose, sizeof whose);
-    if (whose[0] && dsame_bytes(work, whose))
+    left_file l;
+    left_shown(wh, l.work, sizeof l.work);
+    left_shown(rh, l.record, sizeof l.record);
+    l.dos[0] = l.host[0] = 0;
+    int kind = host_kind(wh) == HOST_FILE ? left_judge(wh, rh, mine, &l) : LEFT_UNKNOWN;
+    if (kind == LEFT_SAME)
         return;
-    char reason[REASON], fatal[REASON];
-    if (whose[0])
-        snprintf(reason, sizeof reason,
-                 "%s already exists: it holds the whole new content of %s; copy it there, "
-                 "then delete it",
-                 full, whose);
-    else
-        snprintf(reason, sizeof reason,
-                 "%s already exists: it may hold the only copy of a file an earlier run was "
-                 "changing",
-                 full);
-    snprintf(fatal, sizeof fatal, "Error - %s already exists, TOVSET cancelled.", full);
-    failure(reason, fatal, strerror(EEXIST));
+    failed++;
+    if (how == CHECK_FATAL) {
+        // The same rows as the edit's own, without a system reason: it
+        // would add nothing there.
+        left_note(kind, &l);
+        left_text(kind, &l, LEFT_ROWS, er_msg, sizeof er_msg);
+        er_exit(er_msg);
+    }
+    char line[REASON + HOST_PATH + 20];
+    size_t lead =
+        (size_t)snprintf(line, sizeof line, "%s: ", removing ? "cannot remove" : "cannot install");
+    left_text(kind, &l, LEFT_REASON, line + lead, sizeof line - lead);
+    if (how == CHECK_ROWS) {
+        // On the screen the row, in the log the line the unattended run
+        // gives.
+        _outtext(removing ? "\nCannot remove: " : "\nCannot install: ");
+        _outtext(line + lead);
+        log_error(line);
+        return;
+    }
+    say(stderr, "tovset: ");
+    dos_fputs(line, stderr);
+    say(stderr, "\n");
+}
+
+// The work place `dir` ("" the start directory): TOVIK.TMP and its record.
+void check_leftover(const char *dir, const char *mine)
+{
+    char work[ANS_BUF + 16], record[ANS_BUF + 16], wh[HOST_PATH], rh[HOST_PATH];
+    snprintf(work, sizeof work, "%s%s%s", dir, *dir ? "\\" : "", "TOVIK.TMP");
+    snprintf(record, sizeof record, "%s%s%s", dir, *dir ? "\\" : "", "TOVIKTMP.REC");
+    if (dos_host(work, wh, sizeof wh) == 0 && dos_host(record, rh, sizeof rh) == 0)
+        leftover_at(wh, rh, mine);
+}
+
+// The markers beside the file `fname` (and in the state directory) of
+// earlier runs that were rewriting it, each leading to its work file
+// wherever that run made it. One that leads to this run's own work place
+// is looked at there already.
+void check_marked(const char *fname, const char *mine)
+{
+    char own[HOST_PATH], work[ANS_BUF + 16];
+    work_path("TOVIKTMP.REC", work, sizeof work);
+    if (dos_host(work, own, sizeof own) != 0)
+        own[0] = 0;
+    for (int where = 0; where < 2; where++) {
+        char mh[HOST_PATH], rh[HOST_PATH], wh[HOST_PATH];
+        if (marker_find(fname, where, mh, rh, sizeof rh) > 0 && strcmp(rh, own) != 0 &&
+            !host_same(rh, own) && left_beside(rh, "TOVIK.TMP", wh, sizeof wh) == 0)
+            leftover_at(wh, rh, mine);
+    }
 }
 
 // The work file can be made where it goes: only a write tells, on a share
@@ -172,7 +197,9 @@ void check_work_dir()
         int held = dlock_try(h);
         dlock_close(h);
         if (held == 1) {
+            // a wait like any other: a break ends it
             host_nap(PROBE_NAP_MS);
+            stop_wait_point();
             continue;
         }
         if (dremove(probe) != 0) {
@@ -188,7 +215,12 @@ void check_work_dir()
         // A network file system may refuse the file only at its close.
         int shut = dclose(f);
         e = errno;
-        dremove(probe);
+        // One that stays is named: the next run takes it away.
+        if (dremove(probe) != 0 && errno != ENOENT) {
+            char w[REASON];
+            snprintf(w, sizeof w, "Could not remove %s (%s).", full, strerror(errno));
+            note_warning(w);
+        }
         dlock_close(h);
         if (shut == 0)
             return;
@@ -354,6 +386,8 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
             work = now;
         if (!removing)
             want(edited[i], now, was);
+        // The marker beside it that says where its work file is.
+        want(edited[i], 2 * HOST_PATH, 0);
     }
     char wdir[ANS_BUF + 4];
     snprintf(wdir, sizeof wdir, "%s", work_dir[0] ? work_dir : ".");
@@ -419,13 +453,22 @@ int run_checks(const answers *a, int removal, int mode)
         check_rewrite(a->apath);
     if (edit_l)
         check_rewrite(a->lpath);
-    if (edit_a || edit_l) {
-        check_leftover(work_dir);
-        // A run given a work directory still finds what a run without
-        // one left on the disk.
-        if (work_dir[0])
-            check_leftover("");
-    }
+    // A TOVIK.TMP an earlier run left may hold the only copy of a file,
+    // whichever files this run edits: it is told of before anything is
+    // written. Without a record, a work file is compared with the first
+    // file the edits rewrite, as the edit compares it.
+    char mine[HOST_PATH];
+    const char *first = edit_a ? a->apath : edit_l ? a->lpath : nullptr;
+    const char *m = first && dos_host(first, mine, sizeof mine) == 0 ? mine : nullptr;
+    check_leftover(work_dir, m);
+    // A run given a work directory still finds what a run without one left
+    // on the disk, and every run what a marker leads to.
+    if (work_dir[0])
+        check_leftover("", m);
+    if (edit_a)
+        check_marked(a->apath, m);
+    if (edit_l)
+        check_marked(a->lpath, m);
     if (dbx)
         check_dosbox(dosbox_conf());
     check_room(a, edit_a, edit_l, line_a, line_l, dbx);

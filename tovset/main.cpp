@@ -12,6 +12,40 @@
 #include "platform/process/hostproc.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
+#include "filework/marker.h"
+
+namespace {
+
+// The user's state directory, where a rewrite notes where its work file
+// is when the rewritten file's own directory takes no new file: on a host
+// with drive letters %LOCALAPPDATA%\TOVSET, elsewhere $XDG_STATE_HOME/tovset
+// (an absolute one), else ~/.local/state/tovset. "" when none is to be had.
+void put_dir(char *out, size_t n, const char *base, const char *tail)
+{
+    if (snprintf(out, n, "%s%s", base, tail) >= (int)n)
+        out[0] = 0;
+}
+
+void state_dir(char *out, size_t n)
+{
+    char base[HOST_PATH], root[HOST_PATH];
+    out[0] = 0;
+    if (host_letters()) {
+        if (host_env("LOCALAPPDATA", base, sizeof base) == 1 &&
+            host_root(base, root, sizeof root) > 0)
+            put_dir(out, n, base, "\\TOVSET");
+        return;
+    }
+    if (host_env("XDG_STATE_HOME", base, sizeof base) == 1 &&
+        host_root(base, root, sizeof root) > 0) {
+        put_dir(out, n, base, "/tovset");
+        return;
+    }
+    if (host_home(base, sizeof base) == 1 && host_root(base, root, sizeof root) > 0)
+        put_dir(out, n, base, "/.local/state/tovset");
+}
+
+}  // namespace
 
 namespace {
 
@@ -48,6 +82,9 @@ int run(int argc, char **argv)
         return 2;
     }
     log_drives();
+    char state[HOST_PATH];
+    state_dir(state, sizeof state);
+    marker_state_dir(state);
     if (o.answers || o.sets) {
         r = run_unattended(&o);
         log_end(r);

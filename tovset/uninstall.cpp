@@ -79,17 +79,40 @@ struct tally {
 };
 tally t;
 
+void kept(const char *name, const char *why);
+
 // A line taken out of AUTOEXEC.BAT or ACAD.LSP, or kept with the reason
 // `keep` (counted as kept when `counted`).
 void drop_line(const char *fname, const char *line, int near, int dry, const char *keep = nullptr,
                int counted = 0)
 {
     t.lines++;
-    if (!disfile(fname))
+    if (!disfile(fname)) {
+        // Nothing there holds no line. Anything else there (a device, or a
+        // file the system cannot look at now) may hold it: it is kept, and
+        // said, never passed over as if the line were gone.
+        if (dexists(fname)) {
+            const char *why = "it cannot be read as a text file";
+            t.lines_kept++;
+            kept(fname, why);
+            if (!dry)
+                note_kept_line(fname, line, why);
+        }
         return;
+    }
     // One pass over the file as it was found, so that the line numbers
     // listed are the same in a dry run and a real one.
     int n = scan_lines(fname, line, near, dry, keep);
+    if (n < 0) {
+        // A file that cannot be read may hold the line: kept, and said.
+        char why[160];
+        snprintf(why, sizeof why, "it cannot be read (%s)", strerror(errno));
+        t.lines_kept++;
+        kept(fname, why);
+        if (!dry)
+            note_kept_line(fname, line, why);
+        return;
+    }
     if (n == 0)
         return;
     // The line another installation needs is that one's as much as this
@@ -266,7 +289,7 @@ const char *load_line_stays(const answers *a, char *why, size_t n, int *counted)
     if (a->modauto == 'Y') {
         // Read while no other run rewrites it, which would show half a file.
         int lk = lock_file(a->apath);
-        dfile *f = dopen(a->apath, "rf");
+        dfile *f = dopen(a->apath, "r");
         if (f) {
             char *line = (char *)take(LINE_BUF);
             if (!line)
@@ -444,8 +467,10 @@ int scan_lines(const char *fname, const char *want, int near, int dry, const cha
     int lk = lock_file(fname);
     dfile *f = dopen(fname, "r");
     if (!f) {
+        int e = errno;
         lock_drop(lk);
-        return 0;
+        errno = e;
+        return -1;
     }
     char *line = (char *)take(LINE_BUF);
     if (!line)
@@ -467,9 +492,11 @@ int scan_lines(const char *fname, const char *want, int near, int dry, const cha
         }
     }
     give(line);
+    int e = dreason(f);
     dclose(f);
     lock_drop(lk);
-    return found;
+    errno = e;
+    return e ? -1 : found;
 }
 
 namespace {
@@ -610,8 +637,19 @@ int remove_installed(const answers *a, int dry)
         drop_load_line(a, dry);
     if (a->modauto == 'Y')
         drop_set_lines(a, dry);
-    if (disdir(path))
+    if (disdir(path)) {
         remove_dir(remove_copies(dry), dry);
+    } else if (dexists(path)) {
+        // Something stands there that cannot be looked into as a directory
+        // (a file, or one the system cannot look at now): whatever of the
+        // installation is in it stays, and the removal says it is not whole.
+        const char *why = "it cannot be looked into as a directory";
+        kept(path, why);
+        if (!dry)
+            note_kept(path, why);
+        t.files_kept = PRODUCTS + 1;
+        t.found = 1;
+    }
     return removal_status();
 }
 

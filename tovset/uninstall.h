@@ -27,7 +27,8 @@ void removal_line(int status, int dry, char *out, size_t n);
 // drops; with `near` (NEAR_SET: another SET RUVCAD= line, NEAR_LOAD:
 // another line naming tovik.lsp), each line that only looks like it is
 // listed as kept. With `keep`, each line equal to want is listed as kept
-// for that reason instead. The number of lines equal to want.
+// for that reason instead. The number of lines equal to want, or -1 when
+// the file cannot be read through (errno says why).
 enum { NEAR_NONE, NEAR_SET, NEAR_LOAD };
 int scan_lines(const char *fname, const char *want, int near, int dry, const char *keep = nullptr);
 

@@ -361,8 +361,10 @@ int fat_stat(fatvol *v, const char *path, fatstat *st)
     uint32_t d;
     unsigned char n11[11];
     int r = walk_parent(v, path, &d, n11);
+    if (r == -1 && errno == EINVAL)
+        return 0;  // no 8.3 name: nothing can stand under it
     if (r)
-        return r == -1 && errno == EINVAL ? (st->kind = HOST_NONE, 0) : r;
+        return r;
     fatent e;
     r = dir_find(v, d, n11, &e);
     if (r <= 0) {

@@ -102,10 +102,10 @@ int read_at(int h, int64_t off, unsigned char *buf, int64_t n)
 }
 
 // The partition chosen in the MBR table at sector 0: its first byte and
-// size into *off and *len, its number into *num. 0, -1, FAT_FORMAT or
+// size into *off and *len, its number into *num and its type into *type. 0, -1, FAT_FORMAT or
 // FAT_DAMAGED with the phrase in why.
 int choose_partition(int h, int64_t size, int part, const unsigned char *mbr, int64_t *off,
-                     int64_t *len, int *num, char *why, size_t n)
+                     int64_t *len, int *num, unsigned *type, char *why, size_t n)
 {
     if (mbr[510] != 0x55 || mbr[511] != 0xAA)
         return refuse(why, n, "no FAT volume and no partitioned disk (no boot sector signature)",
@@ -167,6 +167,7 @@ int choose_partition(int h, int64_t size, int part, const unsigned char *mbr, in
     if (pick < 0)
         return refuse(why, n, "a disk without a FAT partition", "");
     *num = pick + 1;
+    *type = all[pick].type;
     *off = all[pick].start * 512;
     *len = all[pick].count * 512;
     if (*off <= 0 || *len <= 0)
@@ -313,16 +314,21 @@ int fat_mount(int h, int part, int wr, fatvol **out, char *why, size_t n)
                        "its first sector holds neither a FAT boot sector nor a partition table");
     if (!volume) {
         int64_t len = 0;
-        r = choose_partition(h, room, part, s, &base, &len, &num, why, n);
+        unsigned type = 0;
+        r = choose_partition(h, room, part, s, &base, &len, &num, &type, why, n);
         if (r)
             return r;
         room = len;
         r = read_at(h, base, s, 512);
         if (r)
             return r < 0 ? -1 : damaged(why, n, "its partition's boot sector is unreadable");
-        if (!looks_fat(s) && !other_volume(s)) {
-            snprintf(why, n, "partition %d holds no FAT volume", num);
-            return num > 4 || part != FAT_PART_FIRST ? FAT_FORMAT : FAT_DAMAGED;
+        // A FAT partition, or one that begins as a boot sector does, is
+        // read on: a damaged boot sector's checks say what is wrong.
+        if (!looks_fat(s) && !other_volume(s) && !is_fat_type(type) && s[0] != 0xEB &&
+            s[0] != 0xE9) {
+            snprintf(why, n, "a disk whose partition %d holds no FAT volume (type 0x%02X)", num,
+                     type);
+            return FAT_FORMAT;
         }
     }
     fatvol *v = new fatvol();
@@ -335,6 +341,15 @@ int fat_mount(int h, int part, int wr, fatvol **out, char *why, size_t n)
     for (fatsec &c : v->cache)
         c.sec = -1;
     r = read_boot(v, s, why, n);
+    if (r == 0 && v->fsinfo) {
+        // A sector without FSInfo's signatures is none: it is neither
+        // believed nor written.
+        unsigned char fi[4096];
+        if (vol_read(v, sec_off(v, v->fsinfo), fi, v->bps))
+            r = -1;
+        else if (le32(fi) != 0x41615252 || le32(fi + 484) != 0x61417272)
+            v->fsinfo = 0;
+    }
     if (r == 0)
         r = tab_scan(v);
     if (r != 0) {

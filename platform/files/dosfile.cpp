@@ -37,8 +37,11 @@ namespace {
 
 // Big enough that a copy or a rewrite costs few system calls, small enough
 // that a block just read is still in the processor's cache when it is
-// scanned (twice this measured half as fast on a rewrite).
-const int64_t BIG_BUF = 128 * 1024;
+// scanned (twice this measured half as fast on a rewrite), and a little
+// under 128 KiB, from which the C library (and a sanitizer's allocator)
+// gives every block a mapping of its own, made and unmade, its pages
+// faulted in anew, each time.
+const int64_t BIG_BUF = 120 * 1024;
 const int64_t SMALL_BUF = 4096;  // when the big one cannot be had
 // A stream written through is handed to the disk in steps of this size:
 // big enough that the disk gets long runs, small enough that most of the
@@ -237,7 +240,7 @@ dfile *dopen(const char *path, const char *mode)
         }
         *flag = 1;
     }
-    if ((bin && text) || (excl && (plain || mode[0] != 'w'))) {
+    if ((bin && text) || ((excl || plain) && mode[0] != 'w') || (excl && plain)) {
         errno = EINVAL;
         return nullptr;
     }

@@ -19,7 +19,7 @@ struct dfile;
 //   x  (writing) make a new file: nothing is opened, and errno is EEXIST,
 //      when anything at all stands under the name (a file, a directory, a
 //      link, even one to nothing); no link is ever followed.
-//   f  only an existing file: one missing is not made for writing.
+//   f  (writing) only an existing file: one missing is not made.
 // Opening for writing otherwise empties an existing file and creates a
 // missing one. Only a regular file is opened, and opening never waits: a
 // FIFO, a device or a socket is refused (EINVAL), and so is a directory.

@@ -1,5 +1,7 @@
 #include "platform/files/doslock.h"
 
+#include <errno.h>
+
 #include "platform/files/dospath.h"
 #include "platform/hostfs.h"
 
@@ -12,21 +14,30 @@ int held[HELD] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
 }  // namespace
 
+int dlock_open_host(const char *host, int follow)
+{
+    int *place = nullptr;
+    for (int &k : held)
+        if (k < 0) {
+            place = &k;
+            break;
+        }
+    if (!place) {
+        errno = EMFILE;
+        return -1;
+    }
+    int h = host_open_lock(host, follow);
+    if (h >= 0)
+        *place = h;
+    return h;
+}
+
 int dlock_open(const char *path, int follow)
 {
     char host[HOST_PATH];
     if (dos_host(path, host, sizeof host) < 0)
         return -1;
-    int h = host_open_lock(host, follow);
-    if (h < 0)
-        return -1;
-    for (int &k : held)
-        if (k < 0) {
-            k = h;
-            return h;
-        }
-    // More than a run ever holds at once: let it go unlisted.
-    return h;
+    return dlock_open_host(host, follow);
 }
 
 int dlock_try(int h)
@@ -37,18 +48,21 @@ int dlock_try(int h)
 int dlock_is(int h, const char *path)
 {
     char host[HOST_PATH];
-    return dos_host(path, host, sizeof host) == 0 && host_is(h, host);
+    return dos_host(path, host, sizeof host) == 0 ? host_is(h, host) : -1;
 }
 
 void dlock_close(int h)
 {
     if (h < 0)
         return;
+    // What went wrong before the letting go is what the caller tells.
+    int e = errno;
     for (int &k : held)
         if (k == h)
             k = -1;
     host_unlock(h);
     host_close(h);
+    errno = e;
 }
 
 void dlock_closeall()

@@ -11,10 +11,16 @@
 // under the name is refused (ELOOP). -1 with errno: EISDIR for a
 // directory, EINVAL for anything else that is not a regular file.
 int dlock_open(const char *path, int follow);
+// The same for a file outside the drives, by its host path.
+int dlock_open_host(const char *host, int follow);
+// Either open fails with EMFILE once the run holds as many locks as the
+// table of them has places (more than a run ever needs at once), rather
+// than hold one that the end of the run would not let go.
 // Take the lock without waiting: 0 taken, 1 another run holds it, -1 the
 // file system gives no locks (errno says why).
 int dlock_try(int h);
-// 1 when `path` (no link followed) still names the file the handle is on.
+// 1 when `path` (no link followed) still names the file the handle is on,
+// 0 when it names another or none, -1 when that cannot be told (errno).
 int dlock_is(int h, const char *path);
 // Let the lock go with its handle; -1 is none.
 void dlock_close(int h);

@@ -102,8 +102,8 @@ int dsame(const char *a, const char *b)
 
 int dsame_bytes(const char *a, const char *b)
 {
-    dfile *fa = dopen(a, "rbf");
-    dfile *fb = dopen(b, "rbf");
+    dfile *fa = dopen(a, "rb");
+    dfile *fb = dopen(b, "rb");
     int same = fa && fb;
     while (same) {
         int x = dgetc(fa), y = dgetc(fb);

@@ -16,6 +16,7 @@ namespace {
 std::deque<int> script;
 std::function<void(int)> onkey;
 int nkeys = 0;
+int reads = 0;
 int restores = 0;
 int opened = 0;
 int break_at = 0, break_status = 0, looks = 0, deferring = 0;
@@ -40,6 +41,7 @@ void con_update() {}
 
 int con_getkey()
 {
+    reads++;
     if (script.empty())
         return CON_EOF;
     nkeys++;
@@ -145,6 +147,7 @@ void hl_reset()
     script.clear();
     onkey = nullptr;
     nkeys = 0;
+    reads = 0;
     restores = 0;
     opened = 0;
     break_at = break_status = looks = deferring = 0;
@@ -170,6 +173,10 @@ void hl_keys(const char *s)
 void hl_key(int code)
 {
     script.push_back(code);
+}
+int hl_reads()
+{
+    return reads;
 }
 int hl_keys_left()
 {

@@ -20,6 +20,8 @@ void hl_reset();
 void hl_keys(const char *s);  // append each byte as a key code ("\r" Enter)
 void hl_key(int code);        // append one code (0..255, CON_EOF, CON_BREAK)
 int hl_keys_left();
+// The reads of a key or a line's key so far, the end of input included.
+int hl_reads();
 
 // Called with the number of the key (from 1) just before it is delivered,
 // so a test can change the world between two keys; an empty one calls

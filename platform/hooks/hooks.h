@@ -14,6 +14,7 @@
 #ifndef PLATFORM_HOOKS_HOOKS_H
 #define PLATFORM_HOOKS_HOOKS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 // Make reads or writes of the files whose host path matches `name` fail,
@@ -27,6 +28,31 @@ void dfault_write(const char *name, int64_t after);
 // answers with errno `err` instead of the host: EIO as a failing disk,
 // EINVAL as a file system that cannot sync. nullptr turns it off.
 void dfault_sync(const char *name, int err);
+
+// Make calls of the host's file contract fail as a disk, a mount or the
+// system would: the call named `call` ("host_remove", "host_trylock"; ""
+// for any) about a file whose host path matches `name`, at the nth such
+// call from now (from 1), and with `from_on` each such call after it as
+// well, answers -1 (or what the call answers for a failure) with errno
+// `err`, without asking the host. A failed close still lets its handle go,
+// as the system's own does. A name that starts with a separator is a
+// whole path, matched as it is. One such fault at a time; a call of
+// nullptr turns it off.
+void dfault_call(const char *call, const char *name, long nth, int from_on, int err);
+// The calls the fault set last has failed so far.
+long dfault_struck();
+
+// Called with each call of the host's file contract, before it is made:
+// its name and the host path it is about (a handle's file; "" for none).
+// nullptr: none.
+void hook_calls(void (*fn)(const char *call, const char *path));
+
+// The handles open through the host's file contract now, every kind of
+// open counted (files, locks, appends, the new file beside another), with
+// the host path of one of them in `path` when there is any.
+int hook_open_files(char *path, size_t n);
+// Close every one of them, as the end of the process would.
+void hook_close_files();
 
 // Every kernel copy refused (on), as between two file systems or on a host
 // without one: the layer then moves the bytes by blocks. The kernel copies

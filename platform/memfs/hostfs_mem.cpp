@@ -451,6 +451,22 @@ void image_of(const std::vector<node> &tree, int n, const std::string &at,
 
 }  // namespace
 
+std::map<std::string, std::string> mem_files()
+{
+    std::map<std::string, std::string> out;
+    if (!nodes.empty())
+        image_of(nodes, 0, "", &out);
+    return out;
+}
+
+int mem_handles()
+{
+    int n = 0;
+    for (const handle &h : handles)
+        n += h.node >= 0;
+    return n;
+}
+
 std::vector<int> mem_crash_ranges(size_t k)
 {
     std::vector<int> ranges;
@@ -901,39 +917,43 @@ int host_dir(const char *p, char *out, size_t n)
     return host_clean(full, out, n);
 }
 
-int host_replace(const char *p, const char *bytes, long n)
+int host_open_beside(const char *p, char *out, size_t n)
 {
-    // A new file beside p, synced, and then its name made p's in one step:
-    // in the log the step is a name op of its own, so a cut leaves either
-    // the old file or the new one under p.
-    if (host_kind(p) == HOST_DIR) {
-        errno = EISDIR;  // a directory is all that stands here besides files
+    for (int i = 0;; i++) {
+        if (snprintf(out, n, "%s.%d.new", p, i) >= (int)n) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        int h = host_open_new(out);
+        if (h >= 0 || errno != EEXIST)
+            return h;
+    }
+}
+
+int host_rename_over(const char *from, const char *to)
+{
+    std::string fname, tname;
+    int fd, n = named(from, &fd, &fname);
+    if (n < 0)
+        return -1;
+    int td = holder(to, &tname);
+    if (td < 0)
+        return -1;
+    if (td != fd) {
+        errno = EXDEV;
         return -1;
     }
-    std::string tmp = std::string(p) + ".new";
-    int h = host_open_new(tmp.c_str());
-    if (h < 0)
-        return -1;
-    if (host_write(h, bytes, n) != n || host_sync(h) < 0) {
-        host_close(h);
-        host_remove(tmp.c_str());
+    auto it = nodes[(size_t)td].names.find(tname);
+    if (it != nodes[(size_t)td].names.end() && nodes[(size_t)it->second].dir) {
+        errno = EISDIR;
         return -1;
     }
-    int node = handles[(size_t)(h - FIRST_HANDLE)].node;
-    host_close(h);
-    std::string name, tname;
-    int d = holder(p, &name);
-    if (d < 0 || holder(tmp.c_str(), &tname) != d) {
-        host_remove(tmp.c_str());
-        return -1;
-    }
-    nodes[(size_t)d].names[name] = node;
-    log_op(MEM_RENAME, node, d, name, 0);
-    drop_name(d, tname, node);
-    std::string dir = p;
-    size_t cut = dir.rfind('/');
-    dir.resize(cut ? cut : 1);
-    return host_syncdir(dir.c_str());
+    // In the log the new name is one step of its own, so a cut leaves
+    // either the old file or the new one under it.
+    nodes[(size_t)td].names[tname] = n;
+    log_op(MEM_RENAME, n, td, tname, 0);
+    drop_name(fd, fname, n);
+    return 0;
 }
 
 // ---- locks ----
@@ -1005,7 +1025,9 @@ void host_unlock(int h)
 int host_is(int h, const char *p)
 {
     handle *k = get(h);
-    return k && find(p) == k->node;
+    if (!k)
+        return -1;
+    return find(p) == k->node;
 }
 
 int host_rename_new(const char *from, const char *to)

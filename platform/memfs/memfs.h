@@ -24,6 +24,11 @@ int mem_put(const char *p, const std::string &bytes);
 // no file there.
 bool mem_get(const char *p, std::string *bytes);
 void mem_cwd(const char *p);  // what host_cwd answers
+// Every regular file as the program sees it now: path (in lower case, as
+// DOS names match) to bytes.
+std::map<std::string, std::string> mem_files();
+// The handles open now.
+int mem_handles();
 
 enum mem_kind {
     MEM_CREATE,    // a new file's name in `dir`

@@ -373,8 +373,13 @@ int64_t host_kcopy(int to, int from, int64_t n)
 int host_kind(const char *p)
 {
     struct stat st;
+    // A name that leads nowhere is nothing; a failing look (EIO) cannot
+    // tell what stands there.
     if (stat(p, &st) != 0)
-        return HOST_NONE;
+        return errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == ELOOP ||
+                       errno == ENAMETOOLONG
+                   ? HOST_NONE
+                   : HOST_OTHER;
     return S_ISREG(st.st_mode) ? HOST_FILE : S_ISDIR(st.st_mode) ? HOST_DIR : HOST_OTHER;
 }
 
@@ -432,61 +437,42 @@ int host_entries(const char *p)
     return n;
 }
 
-int host_replace(const char *p, const char *bytes, long n)
+int host_open_beside(const char *p, char *out, size_t n)
 {
-    // Only a regular file is replaced, or a new one made: a device, a FIFO
-    // or a directory under the name stays what it is. A link is followed,
-    // and its target gets the new bytes, the link staying a link.
-    char target[HOST_PATH], tmp[HOST_PATH];
     struct stat st;
     int had = stat(p, &st) == 0;
-    if (had && !S_ISREG(st.st_mode))
-        return not_plain(&st);
-    char real[PATH_MAX];
-    const char *to = had && realpath(p, real) ? real : p;
-    if (snprintf(target, sizeof target, "%s", to) >= (int)sizeof target ||
-        snprintf(tmp, sizeof tmp, "%s.XXXXXX", target) >= (int)sizeof tmp) {
+    // The user's read-only mark: a file nobody may write. Root could write
+    // it anyway, and a rename would set the mark aside for anyone.
+    if (had && (st.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    if (snprintf(out, n, "%s.XXXXXX", p) >= (int)n) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    int h = mkstemp(tmp);
+    int h = mkostemp(out, O_CLOEXEC);
     if (h < 0)
         return -1;
-    // mkstemp makes it for its owner alone: a file that was there keeps
+    // mkostemp makes it for its owner alone: a file that was there gives
     // its permissions (and, for root, its owner and group), a new one,
     // meant to be handed to other machines, gets the usual permissions.
     mode_t mask = umask(0);
     umask(mask);
     mode_t mode = had ? st.st_mode & 07777 : 0666 & ~mask;
-    int r = fchmod(h, mode) == 0 ? 0 : -1;
-    if (r == 0 && had && geteuid() == 0 && fchown(h, st.st_uid, st.st_gid) != 0)
-        r = -1;
-    if (r == 0 && (host_write(h, bytes, n) != n || fsync(h) != 0))
-        r = -1;
-    int e = errno;
-    if (close(h) != 0 && r == 0) {
-        r = -1;
-        e = errno;
-    }
-    if (r == 0 && rename(tmp, target) != 0) {
-        r = -1;
-        e = errno;
-    }
-    if (r != 0) {
-        unlink(tmp);
+    if (fchmod(h, mode) != 0 || (had && geteuid() == 0 && fchown(h, st.st_uid, st.st_gid) != 0)) {
+        int e = errno;
+        close(h);
+        unlink(out);
         errno = e;
         return -1;
     }
-    // The rename itself on the disk: sync the directory that holds it.
-    char *slash = strrchr(target, '/');
-    if (slash == target)
-        slash[1] = 0;
-    else if (slash)
-        *slash = 0;
-    else
-        snprintf(target, sizeof target, ".");
-    host_syncdir(target);
-    return 0;
+    return h;
+}
+
+int host_rename_over(const char *from, const char *to)
+{
+    return rename(from, to) == 0 ? 0 : -1;
 }
 
 // ---- locks ----
@@ -520,19 +506,23 @@ int host_trylock(int h)
         return 0;
     if (errno == EWOULDBLOCK)
         return 1;
-    // Where the file system has only fcntl locks (a network one that
-    // wants its exclusive locks on a handle open for writing). A lock of
-    // the open file, not of the process: the run's other handles on the
-    // file come and go without letting it go.
+        // Where the file system has only fcntl locks (a network one that
+        // wants its exclusive locks on a handle open for writing): the lock of
+        // the open file description (F_OFD_SETLK), which only this handle's
+        // close lets go, as flock's. The older F_SETLK lock is the process's,
+        // and the close of any other handle of the file in the process lets it
+        // go: the run reads and writes the files it locks through handles of
+        // their own, so such a lock would be gone while the run still counted
+        // on it. Where that is all there is, no lock is to be had.
+#ifndef F_OFD_SETLK
+    errno = ENOTSUP;
+    return -1;
+#else
     struct flock l;
     memset(&l, 0, sizeof l);
     l.l_type = F_WRLCK;
     l.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
     const int cmd = F_OFD_SETLK;
-#else
-    const int cmd = F_SETLK;
-#endif
     while ((r = fcntl(h, cmd, &l)) != 0 && errno == EINTR) {
     }
     if (r == 0)
@@ -542,26 +532,29 @@ int host_trylock(int h)
     if (errno == EOPNOTSUPP || errno == EBADF)
         errno = ENOTSUP;
     return -1;
+#endif
 }
 
 void host_unlock(int h)
 {
     flock(h, LOCK_UN);
+#ifdef F_OFD_SETLK
     struct flock l;
     memset(&l, 0, sizeof l);
     l.l_type = F_UNLCK;
     l.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
     fcntl(h, F_OFD_SETLK, &l);
-#else
-    fcntl(h, F_SETLK, &l);
 #endif
 }
 
 int host_is(int h, const char *p)
 {
     struct stat a, b;
-    return fstat(h, &a) == 0 && lstat(p, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (fstat(h, &a) != 0)
+        return -1;
+    if (lstat(p, &b) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int host_rename_new(const char *from, const char *to)
@@ -630,6 +623,12 @@ int host_try_replace(const char *p)
     char real[PATH_MAX];
     if (!realpath(p, real))
         return -1;
+    // The user's read-only mark is kept, as host_open_beside keeps it.
+    struct stat st;
+    if (stat(real, &st) == 0 && (st.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return -1;
+    }
     char dir[PATH_MAX];
     snprintf(dir, sizeof dir, "%s", real);
     char *slash = strrchr(dir, '/');

@@ -11,10 +11,11 @@
 
 namespace {
 
-int working;     // between stop_work(1) and stop_work(0)
-int held;        // stop_hold calls not yet released
-int pending;     // the status a break that had to wait will end with
-char undo[261];  // the half-made file, or empty
+int working;          // between stop_work(1) and stop_work(0)
+int held;             // stop_hold calls not yet released
+int pending;          // the status a break that had to wait will end with
+char undo[261];       // the half-made file, or empty
+char undo_with[261];  // what says what it is, taken away after it
 
 }  // namespace
 
@@ -24,7 +25,7 @@ void stop_work(int on)
     // failed after stop_hold, or a run that ended inside the work, leaves
     // no hold or file name for the next work to find.
     held = 0;
-    undo[0] = 0;
+    undo[0] = undo_with[0] = 0;
     if (!on)
         stop_point();
     working = on;
@@ -35,16 +36,26 @@ void stop_work(int on)
 void stop_reset()
 {
     working = held = pending = 0;
-    undo[0] = 0;
+    undo[0] = undo_with[0] = 0;
     con_defer(0);
 }
 
-void stop_halfmade(const char *dospath)
+namespace {
+
+void keep_name(char *to, size_t n, const char *dospath)
 {
     // A name cut short could be another file's: one too long is not held.
-    int n = snprintf(undo, sizeof undo, "%s", dospath ? dospath : "");
-    if (n < 0 || (size_t)n >= sizeof undo)
-        undo[0] = 0;
+    int k = snprintf(to, n, "%s", dospath ? dospath : "");
+    if (k < 0 || (size_t)k >= n)
+        to[0] = 0;
+}
+
+}  // namespace
+
+void stop_halfmade(const char *dospath, const char *with)
+{
+    keep_name(undo, sizeof undo, dospath);
+    keep_name(undo_with, sizeof undo_with, dospath ? with : nullptr);
 }
 
 void stop_hold()
@@ -75,7 +86,9 @@ void stop_point()
     dcloseall();
     if (undo[0])
         dremove(undo);
-    undo[0] = 0;
+    if (undo_with[0])
+        dremove(undo_with);
+    undo[0] = undo_with[0] = 0;
     con_end(status);
 }
 

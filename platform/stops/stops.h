@@ -18,7 +18,7 @@ void stop_work(int on);
 void stop_reset();
 
 // A point where the program may stop: ends it when a break came (status
-// 130 for Ctrl-C, 128 + n for signal n), first taking away the file that
+// 130 for Ctrl-C, 128 + n for signal n), first taking away the files that
 // stop_halfmade names. Otherwise it comes back at once.
 void stop_point();
 
@@ -32,8 +32,9 @@ void stop_wait_point();
 void stop_tick(long long n);
 
 // The file that is half made until further notice: taken away when a break
-// ends the program. nullptr: none.
-void stop_halfmade(const char *dospath);
+// ends the program, and after it `with`, a file that only says what the
+// first one is (a work file's record). nullptr: none.
+void stop_halfmade(const char *dospath, const char *with = nullptr);
 
 // From the emptying of a user's file until it is whole again no break ends
 // the program; one that came meanwhile acts at the next point after.

@@ -83,6 +83,27 @@ void restore_at_exit()
     con_restore();
 }
 
+// The console's input, whatever standard input is, without Quick Edit for
+// a run that writes lines on the console; con_restore gives its mode back.
+void quick_edit_off()
+{
+    HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD mode;
+    if (in == INVALID_HANDLE_VALUE)
+        return;
+    if (con.plain_in || !GetConsoleMode(in, &mode)) {
+        CloseHandle(in);
+        return;
+    }
+    EnterCriticalSection(&con.lock);
+    con.plain_in = in;
+    con.plain_mode = mode;
+    SetConsoleMode(in, (mode | ENABLE_EXTENDED_FLAGS) & ~(DWORD)ENABLE_QUICK_EDIT_MODE);
+    LeaveCriticalSection(&con.lock);
+    atexit(restore_at_exit);
+}
+
 }  // namespace
 
 void con_open()
@@ -161,6 +182,18 @@ void con_plain()
     // safe point here as in an interactive run, and while a user's file
     // is rewritten until it is whole.
     ctrl_open();
+    // The lines go to a console: a selection there would hold them, and
+    // the run with them, as it would hold the screen, so Quick Edit is off
+    // here too, whatever standard input is, and given back at every end.
+    DWORD mode;
+    const DWORD outs[2] = {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (DWORD which_out : outs) {
+        HANDLE h = GetStdHandle(which_out);
+        if (h && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode)) {
+            quick_edit_off();
+            break;
+        }
+    }
 }
 
 void con_update()
@@ -175,6 +208,15 @@ void con_update()
 
 void con_restore()
 {
+    if (con.plain_in) {
+        EnterCriticalSection(&con.lock);
+        if (con.plain_in) {
+            SetConsoleMode(con.plain_in, con.plain_mode);
+            CloseHandle(con.plain_in);
+            con.plain_in = nullptr;
+        }
+        LeaveCriticalSection(&con.lock);
+    }
     if (!con.opened)
         return;
     EnterCriticalSection(&con.lock);

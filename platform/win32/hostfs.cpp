@@ -408,14 +408,14 @@ int host_drive(char letter, char *out, size_t n)
 
 int host_open_read(const char *p)
 {
-    return open_file(p, GENERIC_READ, OPEN_EXISTING);
+    return only_plain(open_file(p, GENERIC_READ, OPEN_EXISTING));
 }
 
 int host_open_write(const char *p)
 {
     // Opened, then emptied: the file stays the one it was (its links,
     // its attributes), as an emptying open does on POSIX.
-    int h = open_file(p, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+    int h = only_plain(open_file(p, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
     return h < 0 ? -1 : emptied(h);
 }
 
@@ -817,42 +817,43 @@ int host_entries(const char *p)
     return n;
 }
 
-int host_replace(const char *p, const char *bytes, long n)
+int host_open_beside(const char *p, char *out, size_t n)
 {
-    // The new bytes in a file of their own beside p, on the disk before
-    // it takes p's place; the move itself goes to the disk before it
-    // returns.
-    char tmp[HOST_PATH];
-    wpath wt, wp;
-    if (snprintf(tmp, sizeof tmp, "%s.%lu.new", p, (unsigned long)GetCurrentProcessId()) >=
-        (int)sizeof tmp) {
-        errno = ENAMETOOLONG;
+    wpath w;
+    if (to_wide(p, w) < 0)
+        return -1;
+    // The read-only attribute is the user's mark: the replacement would
+    // set it aside (and a move over such a file is refused anyway).
+    DWORD a = GetFileAttributesW(w);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) {
+        errno = EACCES;
         return -1;
     }
-    if (to_wide(tmp, wt) < 0 || to_wide(p, wp) < 0)
-        return -1;
-    int h = host_open_new(tmp);
-    if (h < 0)
-        return -1;
-    int r = host_write(h, bytes, n) == n && host_sync(h) == 0 ? 0 : -1;
-    int e = errno;
-    if (host_close(h) != 0 && r == 0) {
-        r = -1;
-        e = errno;
-    }
-    for (int waited = 0; r == 0;)
-        if (MoveFileExW(wt, wp, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            break;
-        else if (!again(&waited, 1)) {
-            fail();
-            r = -1;
-            e = errno;
+    // A name of this process's own; one an earlier process of the same id
+    // left is passed over.
+    for (unsigned i = 0;; i++) {
+        if (snprintf(out, n, "%s.%lu.%u.new", p, (unsigned long)GetCurrentProcessId(), i) >=
+            (int)n) {
+            errno = ENAMETOOLONG;
+            return -1;
         }
-    if (r != 0) {
-        DeleteFileW(wt);
-        errno = e;
+        int h = host_open_new(out);
+        if (h >= 0 || errno != EEXIST || i >= 100)
+            return h;
     }
-    return r;
+}
+
+int host_rename_over(const char *from, const char *to)
+{
+    wpath wf, wt;
+    if (to_wide(from, wf) < 0 || to_wide(to, wt) < 0)
+        return -1;
+    // The move itself goes to the disk before it returns.
+    int waited = 0;
+    while (!MoveFileExW(wf, wt, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (!again(&waited, 1))
+            return fail();
+    return 0;
 }
 
 // ---- locks ----
@@ -941,12 +942,21 @@ int host_is(int h, const char *p)
 {
     wpath w;
     BY_HANDLE_FILE_INFORMATION a, b;
-    if (to_wide(p, w) < 0 || !GetFileInformationByHandle(get(h), &a))
-        return 0;
+    if (to_wide(p, w) < 0)
+        return -1;
+    if (!GetFileInformationByHandle(get(h), &a))
+        return fail();
     HANDLE f = CreateFileW(w, 0, share_all, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return 0;
+    if (f == INVALID_HANDLE_VALUE) {
+        // Nothing under the name, or a file removed while a handle still
+        // holds it, whose name goes with that handle.
+        DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_ACCESS_DENIED ||
+            e == ERROR_DELETE_PENDING)
+            return 0;
+        return fail();
+    }
     BOOL ok = GetFileInformationByHandle(f, &b);
     CloseHandle(f);
     return ok && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&

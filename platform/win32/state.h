@@ -15,6 +15,8 @@ struct con_state {
     HANDLE in;                 // the console's input, or a file or pipe of bytes
     int in_console;            // in is a console input buffer
     DWORD in_mode;             // its mode at start
+    HANDLE plain_in;           // a run of lines on a console: the console's input
+    DWORD plain_mode;          // and its mode at start, given back by con_restore
     HANDLE user;               // the screen buffer the user had
     HANDLE own;                // the one we draw in
     int small;                 // the window is under 80x25

@@ -29,6 +29,7 @@ void con_hold_window()
 
 void con_closing(int status)
 {
+    con_restore();
     window_wait(status);
 }
 

@@ -5,7 +5,7 @@
 // makes them stay on its disk or closes it (where some file systems
 // report a failed write). The copies are tried both ways the layer moves
 // their bytes: by the kernel's own copy and, where that is refused
-// (another file system, say), by blocks of 128 KiB.
+// (another file system, say), by blocks of 120 KiB.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
@@ -49,6 +49,11 @@ std::vector<written> every_file()
     // and the record of whose new content TOVIK.TMP is.
     v.push_back({"work_file", "disk/TOVIKNEW.TMP", "A:\\TOVIKNEW.TMP", false});
     v.push_back({"work_record", "disk/TOVIKTMP.REC", "A:\\TOVIKTMP.REC", false});
+    // The markers beside the files rewritten, which say where the work
+    // files are while they are.
+    v.push_back({"marker_autoexec", "C/TOVIKTMP.WHR", "C:\\TOVIKTMP.WHR", false});
+    v.push_back({"marker_acad_lsp", "C/ACADR13/COMMON/SUPPORT/TOVIKTMP.WHR",
+                 "C:\\ACADR13\\COMMON\\SUPPORT\\TOVIKTMP.WHR", false});
     // What the checks before the first write make and take away again, to
     // see that the disk takes a new file.
     v.push_back({"work_probe", "disk/TOVIKPRB.TMP", "A:\\TOVIKPRB.TMP", false});

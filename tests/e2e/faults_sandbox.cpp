@@ -19,7 +19,7 @@ const char fault_work[] = "disk/TOVIK.TMP";
 
 namespace {
 
-const long block = 128 * 1024;
+const long block = 120 * 1024;  // the file layer's read and write blocks
 
 // Every regular file under dir, as its path relative to dir and its bytes.
 std::vector<std::pair<std::string, std::string>> files_under(const std::string &dir)

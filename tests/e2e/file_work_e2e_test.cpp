@@ -277,3 +277,57 @@ TEST(e2e_file_work, a_file_size_limit_fails_the_write_of_an_answers_run)
             left += tmp;
     EXPECT_EQ(left, "") << "a work file left";
 }
+
+// A run killed inside its rewrite with its work file in a work directory:
+// the next run, without that option, is led to the work file by the mark
+// beside AUTOEXEC.BAT and stops before it writes anything, naming the file
+// that holds the only whole copy; the cut AUTOEXEC.BAT is left for the user.
+TEST(e2e_file_work, a_kill_in_the_rewrite_leaves_a_work_file_the_next_run_finds)
+{
+    e2e_session s;
+    e2e_run r = installer_run(&s);
+    put_demo(&s, &r);
+    const std::string ans = s.dir / "ans", fifo = s.dir / "hold", temp = s.dir / "C/TEMP";
+    put_file(ans, "");
+    mkdir(temp.c_str(), 0755);
+    const std::string bat = s.dir / "C/AUTOEXEC.BAT", old_bat = get_file(bat);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    r.prog = installer_hooks_bin;
+    r.env.push_back({"TOVSET_HOLD_EDIT", fifo});
+    r.args = {"--answers", ans, "--work-dir", "C:\\TEMP"};
+    ASSERT_TRUE(e2e_start(&s, r));
+    int fd = held_at(&s, fifo);
+    ASSERT_GE(fd, 0) << "never held in the rewrite";
+    ASSERT_EQ(get_file(bat), "");
+    const int pid = e2e_pid(&s);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    int status = -1;
+    ASSERT_TRUE(e2e_wait_exit(&s, &status));
+    close(fd);
+    const std::string whole = "SET RUVCAD=C:\\RUVCAD\r\n" + old_bat;
+    ASSERT_TRUE(get_file(temp + "/TOVIK.TMP") == whole);
+
+    for (const char *dir : {"", "C:\\"}) {
+        SCOPED_TRACE(*dir ? "another work directory" : "no work directory");
+        std::vector<std::string> cmd = {"env",
+                                        "-C",
+                                        r.cwd,
+                                        "TOVSET_DRIVE_C=" + (s.dir / "C"),
+                                        "XDG_STATE_HOME=" + (s.dir / "state"),
+                                        TOVSET_BIN,
+                                        "--answers",
+                                        ans};
+        if (*dir) {
+            cmd.push_back("--work-dir");
+            cmd.push_back(dir);
+        }
+        std::string out, err;
+        EXPECT_EQ(run_plain(cmd, &out, &err), 1) << err;
+        EXPECT_EQ(err, "tovset: cannot install: C:\\TEMP\\TOVIK.TMP already exists: it holds the "
+                       "whole new content of C:\\AUTOEXEC.BAT (" +
+                           bat + "); copy it there, then delete it\n");
+        EXPECT_EQ(get_file(bat), "") << "the next run wrote over the cut file";
+        EXPECT_TRUE(get_file(temp + "/TOVIK.TMP") == whole);
+    }
+}

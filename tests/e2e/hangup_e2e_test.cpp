@@ -89,6 +89,7 @@ pid_t start_on_pty(e2e_session *s, const e2e_run &r, bool hup_ignored, int *mast
         setenv("TERM", "xterm", 1);
         setenv("LC_ALL", "C.UTF-8", 1);
         setenv("TOVSET_DRIVE_C", c.c_str(), 1);
+        setenv("XDG_STATE_HOME", (s->dir / "state").c_str(), 1);
         execv(installer_bin, (char *const *)argv.data());
         _exit(127);
     }

@@ -25,7 +25,10 @@ e2e_run installer_run(e2e_session *s, int cols, int rows)
     r.cwd = s->dir / "disk";
     mkdir(r.cwd.c_str(), 0755);
     mkdir((s->dir / "C").c_str(), 0755);
-    r.env = {{"TOVSET_DRIVE_C", s->dir / "C"}, {"LC_ALL", "C.UTF-8"}};
+    // The user's state directory the session's own, never the tester's.
+    r.env = {{"TOVSET_DRIVE_C", s->dir / "C"},
+             {"LC_ALL", "C.UTF-8"},
+             {"XDG_STATE_HOME", s->dir / "state"}};
     r.cols = cols;
     r.rows = rows;
     return r;

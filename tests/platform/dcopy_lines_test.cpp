@@ -141,7 +141,7 @@ TEST(dcopy_lines, long_lines_and_block_edges)
     // Lines around any buffer size a stream might have, ended so that the
     // CR, the LF or the pair falls on the edge of a block, the line to drop
     // right after one, or a file that ends there.
-    for (size_t big : {4096u, 65536u, 131072u, 262144u}) {
+    for (size_t big : {4096u, 65536u, 122880u, 131072u, 262144u}) {
         for (long k = -3; k <= 2; k++) {
             SCOPED_TRACE(big + k);
             std::string x((size_t)((long)big + k), 'x');

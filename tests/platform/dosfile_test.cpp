@@ -311,7 +311,7 @@ TEST(dosfile, every_open_refuses_what_is_not_a_regular_file_without_waiting)
     }
     const char *const names[] = {"PIPE", "ZERO", "DIR", "D:\\NULL", have_sock ? "SOCK" : "DIR"};
 #endif
-    for (const char *mode : {"r", "rb", "w", "wb", "rf", "wf"}) {
+    for (const char *mode : {"r", "rb", "w", "wb", "wf"}) {
         SCOPED_TRACE(mode);
         for (const char *name : names) {
             SCOPED_TRACE(name);
@@ -329,7 +329,7 @@ TEST(dosfile, every_open_refuses_what_is_not_a_regular_file_without_waiting)
     EXPECT_EQ(lstat((d / "ZERO").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays as it was";
 #endif
-    EXPECT_EQ(read_getc("TEXT", "rf"), "a\n");
+    EXPECT_EQ(read_getc("TEXT", "r"), "a\n");
     dfile *f = dopen("TEXT", "wf");
     ASSERT_TRUE(f);
     EXPECT_EQ(dclose(f), 0);

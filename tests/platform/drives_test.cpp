@@ -444,3 +444,18 @@ TEST(dospath, the_hosts_own_drives_keep_its_rules)
     std::string mapped = std::string(1, letter) + ":\\Long Folder Name.text";
     EXPECT_EQ(host_of(mapped.c_str()), "<none>");
 }
+
+// A root holds what lies below it name by name: a sibling whose name only
+// starts with the root's is not under it.
+TEST(drives, a_root_holds_its_own_names_only)
+{
+    tmpdir t;
+    for (const char *d : {"c", "cx", "c/SUB"})
+        ASSERT_EQ(host_mkdir((t / d).c_str()), 0);
+    char rel[HOST_PATH];
+    EXPECT_EQ(host_below((t / "c").c_str(), (t / "cx").c_str(), rel, sizeof rel), -1);
+    EXPECT_GT(host_below((t / "c").c_str(), (t / "c/SUB").c_str(), rel, sizeof rel), 0);
+    EXPECT_STREQ(rel, "\\SUB");
+    EXPECT_GT(host_below((t / "c").c_str(), (t / "c").c_str(), rel, sizeof rel), 0);
+    EXPECT_STREQ(rel, "\\");
+}

@@ -17,6 +17,7 @@
 #include "tests/support/tmpdir.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 
 namespace {
 
@@ -196,7 +197,8 @@ TEST(fat, writes_that_fsck_passes_and_mtools_reads_back)
         put_file(t / "long", "old bytes\r\n");
         ASSERT_EQ(sh("mcopy -i " + img + " " + (t / "long") + " '::/A long name.txt'"), 0);
         ASSERT_EQ(sh("mcopy -i " + img + " " + (t / "long") + " ::/AUTOEXEC.BAT"), 0);
-        std::string big = pattern(50000, 7), edited = pattern(1234, 9);
+        // Big enough for FAT12 entries across a FAT sector's end (entry 341).
+        std::string big = pattern(300000, 7), edited = pattern(1234, 9);
         {
             vol m(img);
             ASSERT_EQ(m.r, 0) << m.why;
@@ -215,8 +217,9 @@ TEST(fat, writes_that_fsck_passes_and_mtools_reads_back)
             // Replaced whole: the old chain is free again afterwards.
             int64_t before = fat_free(m.v);
             ASSERT_EQ(put(m.v, "\\RUVCAD\\ACAD.LSP", edited, FAT_W_OLD), 0);
-            EXPECT_EQ(fat_free(m.v), before + (fat_clusters(m.v, 50000) - fat_clusters(m.v, 1234)) *
-                                                  fat_cluster_bytes(m.v));
+            EXPECT_EQ(fat_free(m.v),
+                      before + (fat_clusters(m.v, 300000) - fat_clusters(m.v, 1234)) *
+                                   fat_cluster_bytes(m.v));
             ASSERT_EQ(put(m.v, "\\AUTOEXEC.BAT", "SET RUVCAD=C:\\RUVCAD\r\n"), 0);
             fatstat st;
             ASSERT_EQ(fat_stat(m.v, "\\RUVCAD\\ACAD.LSP", &st), 0);
@@ -325,6 +328,16 @@ TEST(fat, partitions_are_chosen_by_number_and_the_vhd_footer_is_passed_over)
         vol m(img, 3, FAT_READ);
         EXPECT_EQ(m.r, FAT_FORMAT);
         EXPECT_STREQ(m.why, "a disk without a partition 3");
+    }
+    {
+        std::string s = get_file(img);
+        s[446 + 16 * 3 + 4] = (char)0x83;  // a Linux partition in the fourth entry
+        s[446 + 16 * 3 + 8] = 1;
+        s[446 + 16 * 3 + 12] = 8;
+        put_file(t / "linux.img", s);
+        vol m(t / "linux.img", 4, FAT_READ);
+        EXPECT_EQ(m.r, FAT_FORMAT);
+        EXPECT_STREQ(m.why, "a disk whose partition 4 holds no FAT volume (type 0x83)");
     }
     EXPECT_EQ(out_of("mtype -i " + img + one + " ::/ONE.TXT"), "on one");
     EXPECT_EQ(out_of("mtype -i " + img + five + " ::/FIVE.TXT"), "five again");
@@ -633,6 +646,17 @@ TEST(fat, a_write_that_fails_anywhere_leaves_each_file_old_or_new)
         EXPECT_EQ(put(m.v, "\\NEXT.TXT", "next run"), 0);
     }
     EXPECT_EQ(sh("fsck.fat -n " + img), 0) << out_of("fsck.fat -n " + img);
+}
+
+TEST(fat, an_image_that_is_a_fifo_is_refused_without_waiting)
+{
+    tmpdir t;
+    std::string p = t / "hdd.img";
+    ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+    errno = 0;
+    EXPECT_EQ(host_open_image(p.c_str(), 1), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(host_open_image(p.c_str(), 0), -1);
 }
 
 #endif

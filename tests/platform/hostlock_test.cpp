@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/files/doslock.h"
 #include "platform/hostfs.h"
+#include "platform/hooks/hooks.h"
 #include "tests/support/tmpdir.h"
 
 #ifndef _WIN32
@@ -114,3 +117,38 @@ TEST(hostlock, two_paths_of_one_file_are_one_lock)
     EXPECT_EQ(host_close(a), 0);
 }
 #endif
+
+// The run's locks are held in a table of their own: the end of a run lets
+// every one go, and a run that would hold more than the table has places
+// is refused one, never left holding a lock nothing lets go.
+TEST(hostlock, the_end_of_a_run_lets_every_lock_go_and_the_table_never_overflows)
+{
+    tmpdir t;
+    std::vector<std::string> files;
+    for (int i = 0; i < 9; i++) {
+        files.push_back(t / ("F" + std::to_string(i)));
+        put_file(files.back(), "x");
+    }
+    std::vector<int> hs;
+    for (int i = 0; i < 8; i++) {
+        hs.push_back(dlock_open_host(files[(size_t)i].c_str(), 1));
+        ASSERT_GE(hs.back(), 0);
+        ASSERT_EQ(dlock_try(hs.back()), 0);
+    }
+    errno = 0;
+    EXPECT_EQ(dlock_open_host(files[8].c_str(), 1), -1);
+    EXPECT_EQ(errno, EMFILE);
+    EXPECT_EQ(hook_open_files(nullptr, 0), 8);
+
+    dlock_closeall();
+    EXPECT_EQ(hook_open_files(nullptr, 0), 0);
+    for (const std::string &f : files) {
+        int other = host_open_lock(f.c_str(), 1);
+        ASSERT_GE(other, 0);
+        EXPECT_EQ(host_trylock(other), 0) << f << " still locked";
+        host_close(other);
+    }
+    int h = dlock_open_host(files[0].c_str(), 1);
+    EXPECT_GE(h, 0) << "a place again";
+    dlock_close(h);
+}

@@ -84,7 +84,8 @@ TEST(breaks, a_signal_at_any_point_leaves_no_file_half_made)
         const std::string bat = get_file(w.bat(w.c)), lsp = get_file(w.lsp(w.c));
         EXPECT_TRUE(bat == old_autoexec || bat == new_bat) << bat;
         EXPECT_TRUE(lsp == old_acadlsp || lsp == new_lsp) << lsp;
-        EXPECT_EQ(size_of(w.disk + "/TOVIK.TMP"), -1) << "work file left";
+        for (const char *f : {"/TOVIK.TMP", "/TOVIKNEW.TMP", "/TOVIKTMP.REC"})
+            EXPECT_EQ(size_of(w.disk + f), -1) << f << " left";
     }
     // Between the loader and the big copy, and twice inside it.
     EXPECT_GE(inside_copy, 3);

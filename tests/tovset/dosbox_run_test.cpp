@@ -435,4 +435,25 @@ TEST(dosbox_run, a_configuration_that_cannot_be_replaced_stops_the_run_first)
     EXPECT_EQ(get_file(conf), text);
 }
 
+// A configuration the user marked read-only is kept so, by root's runs too:
+// the checks refuse it before anything is written.
+TEST(dosbox_run, a_configuration_marked_read_only_stops_the_run_first)
+{
+    install_world w;
+    const std::string conf = w.t / "dosbox.conf";
+    const std::string text = "[autoexec]\nmount c \"" + w.c + "\"\nc:\n";
+    put_file(conf, text);
+    ASSERT_EQ(chmod(conf.c_str(), 0444), 0);
+    const std::string bat = get_file(w.bat(w.c));
+    for (int dry : {1, 0}) {
+        outcome o = unattended(w, conf, "dosbox_autoexec = yes\n", dry);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "tovset: cannot install: the DOSBox configuration " + conf +
+                             " cannot be replaced (Permission denied)\n");
+    }
+    EXPECT_EQ(get_file(conf), text);
+    EXPECT_EQ(get_file(w.bat(w.c)), bat);
+    EXPECT_FALSE(path_exists(w.c + "/RUVCAD"));
+}
+
 #endif

@@ -281,6 +281,7 @@ TEST(runlog, the_log_is_none_of_the_files_of_the_run)
         {"disk/TOVIKNEW.TMP", "A:\\TOVIKNEW.TMP", false, false},
         {"disk/TOVIKTMP.REC", "A:\\TOVIKTMP.REC", false, false},
         {"disk/TOVIKPRB.TMP", "A:\\TOVIKPRB.TMP", false, false},
+        {"C/TOVIKTMP.WHR", "C:\\TOVIKTMP.WHR", false, false},
         {"C/TEMP/TOVIK.TMP", "C:\\TEMP\\TOVIK.TMP", false, false, "work_dir = C:\\TEMP\n"},
         {"C/RUVCAD/TOVIK.DOC", "C:\\RUVCAD\\TOVIK.DOC", false, false},
         // What the run only reads: a line added there would go into every
@@ -396,7 +397,7 @@ TEST(runlog, every_refusal_and_failure_is_in_the_log_with_its_reason)
          },
          1,
          "error cannot install: A:\\TOVIK.TMP already exists: it holds the whole new content of "
-         "C:\\AUTOEXEC.BAT; copy it there, then delete it (File exists)"},
+         "C:\\AUTOEXEC.BAT (BAT); copy it there, then delete it"},
         {"a copy that fails",
          "",
          {},
@@ -434,6 +435,8 @@ TEST(runlog, every_refusal_and_failure_is_in_the_log_with_its_reason)
         std::string want = c.want;
         for (size_t at; (at = want.find("FILE")) != std::string::npos;)
             want.replace(at, 4, w.t / "answers.txt");
+        for (size_t at; (at = want.find("(BAT)")) != std::string::npos;)
+            want.replace(at, 5, "(" + host(w, "C/AUTOEXEC.BAT") + ")");
         for (size_t at; (at = want.find('@')) != std::string::npos;)
             want.replace(at, 1, host(w, "C/RUVCAD/TOVIK.DCL"));
         EXPECT_NE(got.find(want + "\n"), std::string::npos) << got;

@@ -362,10 +362,10 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
         {"a full drive C:", FULL, "", 1, nullptr},
         {"a work file left by a run that died", LEFTOVER, "", 1,
          "tovset: cannot install: A:\\TOVIK.TMP already exists: it holds the whole new content "
-         "of C:\\AUTOEXEC.BAT; copy it there, then delete it (File exists)\n"},
+         "of C:\\AUTOEXEC.BAT ({C}/AUTOEXEC.BAT); copy it there, then delete it\n"},
         {"the same, with a work directory", LEFTOVER, "work_dir = C:\\TEMP\n", 1,
          "tovset: cannot install: A:\\TOVIK.TMP already exists: it holds the whole new content "
-         "of C:\\AUTOEXEC.BAT; copy it there, then delete it (File exists)\n"},
+         "of C:\\AUTOEXEC.BAT ({C}/AUTOEXEC.BAT); copy it there, then delete it\n"},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.what);
@@ -375,12 +375,18 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
             put_file(w.disk + "/TOVIK.TMP", "SET RUVCAD=C:\\OLD\r\n" + old_autoexec);
             put_file(w.disk + "/TOVIKTMP.REC", "C:\\AUTOEXEC.BAT " + w.bat(w.c) + "\n");
         }
+        std::string err = k.err ? k.err : "";
+        size_t at = err.find("{C}");
+        if (at != std::string::npos) {
+            size_t end = err.find(')', at);
+            err.replace(at, end - at, host(w.c, err.substr(at + 3, end - at - 3)));
+        }
         auto both = [&] {
             tree before = world_tree(w);
             outcome dry = unattended(w, k.answers, 1);
             EXPECT_EQ(dry.status, k.status);
             if (k.err)
-                EXPECT_EQ(dry.err, k.err);
+                EXPECT_EQ(dry.err, err);
             else
                 EXPECT_NE(dry.err.find("tovset: cannot install: not enough room on the disk of "
                                        "C:\\: "),
@@ -417,6 +423,71 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
         if (r < 0)
             GTEST_SKIP() << "no private mounts to be had";
         EXPECT_EQ(r, 1);
+    }
+}
+
+// A work file a dead run left, found by the check after the last
+// question: the rows the edit itself would give, whose content it is or
+// that nobody can tell, and no system reason after them; nothing written.
+TEST(unattended, the_check_at_the_last_question_names_what_a_work_file_holds)
+{
+    const struct {
+        const char *what;
+        const char *rec;  // "" none; "@" the host path of C:
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"this run's file",
+         "C:\\AUTOEXEC.BAT @/AUTOEXEC.BAT\r\n",
+         {"It holds the whole new content of C:\\AUTOEXEC.BAT;", "copy it there, then delete it."}},
+        {"another mapping's",
+         "C:\\AUTOEXEC.BAT %/AUTOEXEC.BAT\r\n",
+         {"It holds the new content of C:\\AUTOEXEC.BAT of another drive mapping;",
+          "the summary names that file."}},
+        {"no record", "", {"It may hold the only copy of a file an earlier run was changing."}},
+        {"a damaged record",
+         "C:\\AUTOEXEC.BAT \x1b]0;owned\x07\r\n",
+         {"A:\\TOVIKTMP.REC is damaged;",
+          "It may hold the only copy of a file an earlier run was changing."}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        install_world w;
+        put_file(w.disk + "/TOVIK.TMP", "SET RUVCAD=C:\\OLD\r\n" + old_autoexec);
+        std::string rec = k.rec;
+        size_t at = rec.find('@');
+        if (at != std::string::npos)
+            rec.replace(at, 1, w.c);
+        // "%" a directory this run's drives do not reach.
+        const std::string elsewhere = w.t / "elsewhere";
+        at = rec.find('%');
+        if (at != std::string::npos)
+            rec.replace(at, 1, elsewhere);
+        if (!rec.empty())
+            put_file(w.disk + "/TOVIKTMP.REC", rec);
+        tree before = world_tree(w);
+        ASSERT_EQ(interactive(w, "\r\r\r\r\r\r\r\rx"), 0);
+        int r = 1;
+        while (r <= 25 &&
+               hl_text(r).find("Error - A:\\TOVIK.TMP already exists, TOVSET cancelled.") ==
+                   std::string::npos)
+            r++;
+        ASSERT_LE(r, 25) << "no refusal on the screen";
+        for (const std::string &row : k.rows) {
+            r++;
+            EXPECT_EQ(hl_text(r, 4, (int)row.size()), row);
+        }
+        EXPECT_NE(hl_text(r + 1).find(txt_press_key), std::string::npos) << hl_text(r + 1);
+        // The questions made the install directory; nothing else was made.
+        tree after = world_tree(w);
+        after.erase("C/RUVCAD");
+        EXPECT_EQ(differ(after, before), "");
+        EXPECT_EQ(hl_text(r - (int)k.rows.size() + 1).find("\x1b"), std::string::npos);
+        if (std::string(k.what) == "another mapping's") {
+            EXPECT_NE(
+                hl_epilogue().find("which is " + elsewhere + "/AUTOEXEC.BAT on this machine."),
+                std::string::npos)
+                << hl_epilogue();
+        }
     }
 }
 

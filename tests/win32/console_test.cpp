@@ -240,3 +240,33 @@ TEST(console, quick_edit_off_while_the_run_has_the_console_insert_mode_off_kept)
 {
     quick_edit_off_then_back(ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE);
 }
+
+TEST(console, a_run_of_lines_on_the_console_turns_quick_edit_off_until_the_end)
+{
+    // The lines of a run without the screen stop while a selection stands
+    // in the console they go to; on a file they do not, and the console's
+    // mode is left alone.
+    const DWORD user = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                       ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE;
+    HANDLE in = conin(), out = conout();
+    ASSERT_TRUE(SetConsoleMode(in, user));
+    HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    SetStdHandle(STD_OUTPUT_HANDLE, nul);
+    SetStdHandle(STD_ERROR_HANDLE, nul);
+    con_plain();
+    DWORD m = 0;
+    ASSERT_TRUE(GetConsoleMode(in, &m));
+    EXPECT_EQ(m, user) << "lines on a file";
+
+    SetStdHandle(STD_ERROR_HANDLE, out);  // errors on the console, the rest on a file
+    con_plain();
+    ASSERT_TRUE(GetConsoleMode(in, &m));
+    EXPECT_EQ(m, user & ~(DWORD)ENABLE_QUICK_EDIT_MODE);
+    con_restore();
+    ASSERT_TRUE(GetConsoleMode(in, &m));
+    EXPECT_EQ(m, user);
+    CloseHandle(nul);
+    CloseHandle(in);
+    CloseHandle(out);
+}

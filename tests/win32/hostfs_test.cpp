@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/hostfs.h"
+#include "platform/files/hostreplace.h"
 #include "platform/process/hostproc.h"
 #include "tests/support/tmpdir.h"
 
@@ -45,20 +46,27 @@ TEST(hostfs, a_file_held_open_by_another_program_is_refused_not_emptied)
     EXPECT_EQ(host_close(h), 0);
 }
 
-TEST(hostfs, a_plain_open_refuses_a_device)
+TEST(hostfs, every_open_refuses_a_device)
 {
     // Every directory holds the NUL device under its reserved name.
     tmpdir t;
     std::string nul = t / "NUL";
-    for (int wr : {0, 1}) {
+    struct {
+        const char *what;
+        int (*open)(const char *);
+    } opens[] = {
+        {"for reading", host_open_read},
+        {"for writing", host_open_write},
+        {"plain, for reading", [](const char *f) { return host_open_plain(f, 0); }},
+        {"plain, for writing", [](const char *f) { return host_open_plain(f, 1); }},
+        {"to append", host_open_append},
+    };
+    for (const auto &o : opens) {
+        SCOPED_TRACE(o.what);
         errno = 0;
-        EXPECT_EQ(host_open_plain(nul.c_str(), wr), -1) << wr;
-        EXPECT_EQ(errno, EINVAL) << wr;
+        EXPECT_EQ(o.open(nul.c_str()), -1);
+        EXPECT_EQ(errno, EINVAL);
     }
-    int h = host_open_read(nul.c_str());  // a product file may come from one
-    EXPECT_GE(h, 0);
-    EXPECT_EQ(host_plain(h), 0);
-    EXPECT_EQ(host_close(h), 0);
 }
 
 TEST(hostfs, syncs_of_files_and_directories)
@@ -169,4 +177,89 @@ TEST(hostfs, reasons_names_and_long_paths)
     EXPECT_EQ(host_close(h), 0);
     EXPECT_EQ(host_kind(f.c_str()), HOST_FILE);
     EXPECT_EQ(host_remove(f.c_str()), 0);
+}
+
+// The host's own removes, renames and locks, each against what can stand
+// in its way: a file another program holds without sharing its removal, a
+// read-only file, nothing at all, another handle's lock. Each failure says
+// what it is, and leaves both names as they were. (A rename over a
+// read-only file is refused by Windows, not by Wine: the replacement keeps
+// the mark itself, host_open_beside.)
+TEST(hostfs, removes_renames_and_locks_against_what_stands_in_their_way)
+{
+    enum { NONE, HELD, READ_ONLY, LOCKED };
+    const struct {
+        const char *what;
+        int in_way;  // what stands at B
+        int call;    // 0 remove B, 1 rename A over B, 2 rename A to B anew, 3 lock B
+        int want;
+        int err, err2;  // the errno wanted (either)
+    } cases[] = {
+        {"remove a file held without sharing its removal", HELD, 0, -1, EBUSY, EBUSY},
+        {"remove a read-only file", READ_ONLY, 0, -1, EACCES, EACCES},
+        {"remove nothing", NONE, 0, -1, ENOENT, ENOENT},
+        {"rename over a file held without sharing", HELD, 1, -1, EACCES, EBUSY},
+        {"rename anew onto a file", READ_ONLY, 2, -1, EEXIST, EEXIST},
+        {"lock a file another handle has locked", LOCKED, 3, 1, 0, 0},
+        {"lock nothing", NONE, 3, -1, ENOENT, ENOENT},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        tmpdir t;
+        const std::string a = t / "A.TMP", b = t / "B.TXT";
+        std::wstring wb(b.begin(), b.end());
+        put_file(a, "new");
+        HANDLE held = INVALID_HANDLE_VALUE;
+        int locked = -1;
+        if (k.in_way != NONE)
+            put_file(b, "old");
+        if (k.in_way == HELD) {
+            held = CreateFileW(wb.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        if (k.in_way == READ_ONLY) {
+            ASSERT_TRUE(SetFileAttributesW(wb.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        if (k.in_way == LOCKED) {
+            locked = host_open_lock(b.c_str(), 1);
+            ASSERT_GE(locked, 0);
+            ASSERT_EQ(host_trylock(locked), 0);
+        }
+        errno = 0;
+        int r = -2, h = -1;
+        switch (k.call) {
+        case 0: r = host_remove(b.c_str()); break;
+        case 1: r = host_rename_over(a.c_str(), b.c_str()); break;
+        case 2: r = host_rename_new(a.c_str(), b.c_str()); break;
+        default:
+            h = host_open_lock(b.c_str(), 1);
+            r = h < 0 ? -1 : host_trylock(h);
+            break;
+        }
+        int e = errno;
+        EXPECT_EQ(r, k.want);
+        if (k.want < 0) {
+            EXPECT_TRUE(e == k.err || e == k.err2) << e;
+        }
+        if (k.call != 3) {
+            EXPECT_EQ(get_file(a), "new");
+            if (k.in_way != NONE) {
+                EXPECT_EQ(get_file(b), "old");
+            }
+        }
+        if (h >= 0)
+            host_close(h);
+        if (locked >= 0) {
+            // once the other handle lets go, the lock is to be had
+            host_close(locked);
+            h = host_open_lock(b.c_str(), 1);
+            ASSERT_GE(h, 0);
+            EXPECT_EQ(host_trylock(h), 0);
+            host_close(h);
+        }
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        SetFileAttributesW(wb.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
