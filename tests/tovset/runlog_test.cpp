@@ -497,8 +497,7 @@ TEST(runlog, a_check_the_screen_lists_is_in_the_log)
     tovset_options(nullptr);
     ASSERT_EQ(st, 0);
     const std::string why = "A:\\TOVIK.TMP already exists: it may hold the only copy of a file an "
-                            "earlier run was changing (" +
-                            std::string(strerror(EEXIST)) + ")";
+                            "earlier run was changing";
     EXPECT_GT(win_find("Cannot remove: A:\\TOVIK.TMP already exists"), 0);
     std::string got = joined(log_lines(log));
     EXPECT_NE(got.find("error cannot remove: " + why + "\n"), std::string::npos) << got;
