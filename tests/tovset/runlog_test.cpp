@@ -478,3 +478,27 @@ TEST(runlog, a_fatal_error_on_the_screen_is_recorded_with_its_reason)
               std::string::npos)
         << got;
 }
+
+// A removal's dry run on the screen gives a failed check as a row of its
+// list; the log has it as the unattended run's line.
+TEST(runlog, a_check_the_screen_lists_is_in_the_log)
+{
+    install_world w;
+    std::string log = w.t / "run.log";
+    ASSERT_EQ(unattended(w, "", {}).status, 0);
+    put_file(w.disk + "/TOVIK.TMP", "SET RUVCAD=C:\\OLD\r\n");
+    start_world(w, "\r\r\r\r\r\r\r\r  ");
+    ASSERT_EQ(log_open(log.c_str()), 0);
+    opt = {};
+    opt.uninstall = 1;
+    opt.dry_run = 1;
+    tovset_options(&opt);
+    int st = hl_run(tovset_main);
+    tovset_options(nullptr);
+    ASSERT_EQ(st, 0);
+    const std::string why = "A:\\TOVIK.TMP already exists: it may hold the only copy of a file an "
+                            "earlier run was changing";
+    EXPECT_GT(win_find("Cannot remove: A:\\TOVIK.TMP already exists"), 0);
+    std::string got = joined(log_lines(log));
+    EXPECT_NE(got.find("error cannot remove: " + why + "\n"), std::string::npos) << got;
+}
