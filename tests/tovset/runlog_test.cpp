@@ -436,7 +436,7 @@ TEST(runlog, every_refusal_and_failure_is_in_the_log_with_its_reason)
         for (size_t at; (at = want.find("FILE")) != std::string::npos;)
             want.replace(at, 4, w.t / "answers.txt");
         for (size_t at; (at = want.find("(BAT)")) != std::string::npos;)
-            want.replace(at, 5, "(" + host(w, "C/AUTOEXEC.BAT") + ")");
+            want.replace(at, 5, "(" + w.bat(w.c) + ")");  // as the record has it
         for (size_t at; (at = want.find('@')) != std::string::npos;)
             want.replace(at, 1, host(w, "C/RUVCAD/TOVIK.DCL"));
         EXPECT_NE(got.find(want + "\n"), std::string::npos) << got;
