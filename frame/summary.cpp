@@ -388,6 +388,7 @@ void note_dosbox(const char *file, const char *line, int taken_out)
 
 void summary_dosbox(const char *msg)
 {
+    log_utf8("warning", msg);
     snprintf(dbx_warning, sizeof dbx_warning, "%s", msg);
     rebuild();
 }

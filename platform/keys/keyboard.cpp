@@ -71,11 +71,6 @@ void scr_page_key()
         raw_key(READ_KEY);
 }
 
-void kbd_last_begin()
-{
-    con_defer(1);
-}
-
 int kbd_last_key()
 {
     // A hang-up's signal is noted, not acted on, so that the read sees it.

@@ -12,9 +12,6 @@ int kbd_key();
 // The screen has said all there is to say; a script of keys that ends
 // here has seen the whole run.
 int kbd_last_key();
-// The last message is about to be shown: from here on a hang-up is the key
-// it waits for (kbd_last_key then reports it).
-void kbd_last_begin();
 
 // Read a line with echo at the cursor, in the colours already on the
 // screen, up to Enter. Takes at most size-1 characters; further keys are

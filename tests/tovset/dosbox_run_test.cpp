@@ -8,6 +8,7 @@
 #ifndef _WIN32
 
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -186,6 +187,30 @@ TEST(dosbox_run, the_log_is_not_the_configuration)
         EXPECT_EQ(get_file(conf), text);
         EXPECT_FALSE(path_exists(w.c + "/RUVCAD"));
         log_end(0);
+    }
+}
+
+// What the configuration's reader and the run say of it on standard error
+// (an image it passes over, a configuration that does not run the file)
+// is in the log too.
+TEST(dosbox_run, its_warnings_are_in_the_log)
+{
+    install_world w;
+    const std::string conf = w.t / "dosbox.conf", log = w.t / "run.log";
+    put_file(conf,
+             "[autoexec]\r\nmount c \"" + w.c + "\"\r\nimgmount e cd.iso -t iso\r\nc:\r\nacad\r\n");
+    ASSERT_EQ(log_open(log.c_str()), 0);
+    outcome o = unattended(w, conf, "", 0, 0, "", log.c_str());
+    log_end(o.status);
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::string text = get_file(log);
+    for (const std::string &l :
+         {conf + ":3: imgmount passed over: a CD image cannot be a drive here",
+          warn_not_run(conf).substr(strlen("tovset: warning: "))}) {
+        std::string line = l;
+        if (line.back() == '\n')
+            line.pop_back();
+        EXPECT_NE(text.find(" warning " + line + "\n"), std::string::npos) << line << "\n" << text;
     }
 }
 
