@@ -28,6 +28,7 @@ namespace {
 struct held {
     char *real;
     int lk, h;
+    int locked;  // the lock is held (0: a file system without locks)
 };
 
 // The lock let go last, once the new file stands under the name.
@@ -61,7 +62,7 @@ char *modify_row(const char *file)
 // waited finds a new file under the name, and starts over on that one.
 held open_held(const char *file, char *shown)
 {
-    held c = {(char *)take(HOST_PATH), -1, -1};
+    held c = {(char *)take(HOST_PATH), -1, -1, 0};
     if (!c.real)
         mem_err();
     for (int again = 0;; again = 1) {
@@ -80,6 +81,7 @@ held open_held(const char *file, char *shown)
         // Waited for as long as another run holds it; -1: a file system
         // without locks, and the edit goes on without one.
         int t = lock_wait(c.lk, shown, 0);
+        c.locked = t == 0;
         int same = t == 0 ? host_is(c.lk, c.real) : 1;
         if (same == 0) {
             dlock_close(c.lk);
@@ -162,8 +164,10 @@ void dosbox_set(const char *file, const char *line, int add)
         let_go(&c);
         file_fail(CANNOT_READ, shown, shown);
     }
-    // Held now: what a replace beside it left is no live run's.
-    take_left_beside(c.real);
+    // Held now: what a replace beside it left is no live run's. Without a
+    // lock it may be, and stays.
+    if (c.locked)
+        take_left_beside(c.real);
     int r = replace_changed(&c, text, n, line, add);
     let_go(&c);
     if (r != 0)
