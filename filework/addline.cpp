@@ -341,19 +341,9 @@ int leftover(edit *e, int found)
 // stops the edit. A live run's, whose record is locked, is that run's.
 void left_elsewhere(edit *e, const char *wh, const char *rh)
 {
-    if (host_kind(wh) == HOST_NONE)
-        return;
-    int h = host_open_lock(rh, 0);
-    if (h >= 0) {
-        int held = host_trylock(h) == 1;
-        host_unlock(h);
-        host_close(h);
-        if (held)
-            return;
-    }
     left_file l;
-    left_shown(wh, l.work, sizeof l.work);
-    left_shown(rh, l.record, sizeof l.record);
+    if (!left_unheld(wh, rh, &l))
+        return;
     char mine[HOST_PATH];
     int kind =
         host_kind(wh) != HOST_FILE

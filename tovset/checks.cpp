@@ -101,20 +101,9 @@ void check_rewrite(const char *dosname)
 // record says whose it is.
 void leftover_at(const char *wh, const char *rh, const char *mine)
 {
-    if (host_kind(wh) == HOST_NONE)
-        return;
-    int h = host_open_lock(rh, 0);
-    if (h >= 0) {
-        int held = host_trylock(h) == 1;
-        host_unlock(h);
-        host_close(h);
-        if (held)
-            return;
-    }
     left_file l;
-    left_shown(wh, l.work, sizeof l.work);
-    left_shown(rh, l.record, sizeof l.record);
-    l.dos[0] = l.host[0] = 0;
+    if (!left_unheld(wh, rh, &l))
+        return;
     int kind = host_kind(wh) == HOST_FILE ? left_judge(wh, rh, mine, &l) : LEFT_UNKNOWN;
     if (kind == LEFT_SAME)
         return;
