@@ -112,6 +112,26 @@ int copy_tail(dfile *from, dfile *to, int r)
 
 // On the disk and closed; when `made` names it, a file this run made, its
 // name in its directory on the disk too.
+// The file at fp copied into fpw with `string` put in as its first line
+// (locat 1) or its last (0), its own line of the same text dropped, what
+// follows a Ctrl-Z kept; fp is closed. PASS_OK or the failure.
+int insert_pass(dfile *fp, dfile *fpw, short locat, const char *string, void (*look)(const dline *))
+{
+    int r = PASS_OK;
+    pass_err = 0;
+    if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
+        r = PASS_WRITE, pass_err = dreason(fpw);
+    if (r == PASS_OK)
+        r = copy_lines(fp, fpw, string, look);
+    // With its newline here too: should the rewrite fail, the work file
+    // the user is sent to holds the new content to the last byte.
+    if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
+        r = PASS_WRITE, pass_err = dreason(fpw);
+    r = copy_tail(fp, fpw, r);
+    dclose(fp);
+    return r;
+}
+
 int close_synced(dfile *f, const char *made, int r)
 {
     if (r == PASS_OK && dsync(f) != 0)
@@ -492,18 +512,7 @@ void write_work(edit *e, short locat, const char *string, void (*look)(const dli
 
     // First pass, into the first pass's own file. Any failure here leaves
     // the user's file as it was and takes that file away.
-    int r = PASS_OK;
-    pass_err = 0;
-    if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE, pass_err = dreason(fpw);
-    if (r == PASS_OK)
-        r = copy_lines(fp, fpw, string, look);
-    // With its newline here too: should the rewrite fail, the work file
-    // the user is sent to holds the new content to the last byte.
-    if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE, pass_err = dreason(fpw);
-    r = copy_tail(fp, fpw, r);
-    dclose(fp);
+    int r = insert_pass(fp, fpw, locat, string, look);
     // On the disk before it becomes TOVIK.TMP: a TOVIK.TMP is whole.
     r = close_synced(fpw, nullptr, r);
     if (r != PASS_OK) {
@@ -612,16 +621,7 @@ void edit_inside(edit *e, short locat, const char *string, void (*look)(const dl
     }
     int64_t size = dlength(fp);
     prog_begin(size > 0 ? size : 0);
-    int r = PASS_OK;
-    pass_err = 0;
-    if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE, pass_err = dreason(fpw);
-    if (r == PASS_OK)
-        r = copy_lines(fp, fpw, string, look);
-    if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE, pass_err = dreason(fpw);
-    r = copy_tail(fp, fpw, r);
-    dclose(fp);
+    int r = insert_pass(fp, fpw, locat, string, look);
     if (r != PASS_OK) {
         dabandon(fpw);
         errno = pass_err;
