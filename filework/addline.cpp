@@ -376,9 +376,23 @@ void left_elsewhere(edit *e, const char *wh, const char *rh)
     left_remove(rh, l.record);
 }
 
+// 1 when no run holds the work files' lock of the record at host path rh.
+int record_free(const char *rh)
+{
+    int h = host_open_lock(rh, 0);
+    if (h < 0)
+        return 0;
+    int held = host_trylock(h);
+    host_unlock(h);
+    host_close(h);
+    return held == 0;
+}
+
 // The markers of earlier runs that rewrote this file: the work files each
 // names, judged as the ones of this run's own place; a marker whose work
-// file is gone is that run's last trace, and goes.
+// file is gone is that run's last trace, and goes. Its record, when no
+// run holds it: a marker a power cut brought back after its run's end
+// may name the record of a run that is at work there now.
 void look_marked(edit *e)
 {
     char own[HOST_PATH];
@@ -394,7 +408,7 @@ void look_marked(edit *e)
             left_elsewhere(e, wh, rh);
             char shown[LEFT_NAME];
             left_shown(rh, shown, sizeof shown);
-            if (host_kind(rh) == HOST_FILE && host_kind(wh) == HOST_NONE)
+            if (host_kind(rh) == HOST_FILE && host_kind(wh) == HOST_NONE && record_free(rh))
                 left_remove(rh, shown);
         }
         char shown[LEFT_NAME];
