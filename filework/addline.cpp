@@ -51,6 +51,7 @@ struct edit {
     int user, slot;
     int locks;     // the work files' lock was had (0: no locks here)
     int lockfile;  // their lock file: held (1), none to be had (-1), not tried (0)
+    int64_t had;   // the user's file's length at the first pass, -1 unknown
     char *buf;
 };
 
@@ -522,6 +523,7 @@ void write_work(edit *e, short locat, const char *string, void (*look)(const dli
     // passes read about the file's length.
     stop_halfmade(temp, record);
     int64_t size = dlength(fp);
+    e->had = size;
     prog_begin(size > 0 ? 2LL * size : 0);
 
     // First pass, into the first pass's own file. Any failure here leaves
@@ -564,16 +566,35 @@ void write_work(edit *e, short locat, const char *string, void (*look)(const dli
     }
 }
 
-// The second part: the user's file emptied and written again from the
-// work file, which holds the only whole copy meanwhile. From the emptying
-// on a break waits (the caller lets it go), and a failure keeps the work
-// file for the user and names it.
+// The user's file opened for its rewrite: written over in place where its
+// new content is at least as long (the file keeps its blocks and its pages
+// in memory, and nothing of it is freed and taken again), emptied where
+// it is shorter, or where either length cannot be told, so that nothing
+// of its old end stays. Its length at the first pass decides; one that
+// has grown since is emptied too.
+dfile *open_over(edit *e, dfile *fp)
+{
+    int64_t want = dlength(fp);
+    int over = e->had >= 0 && want >= 0 && e->had <= want;
+    dfile *f = dopen(e->fname, over ? "wbo" : "wbf");
+    int64_t now = f && over ? dlength(f) : 0;
+    if (f && (now < 0 || now > want)) {
+        dclose(f);
+        f = dopen(e->fname, "wbf");
+    }
+    return f;
+}
+
+// The second part: the user's file written again from the work file,
+// which holds the only whole copy meanwhile. From its first new byte on a
+// break waits (the caller lets it go), and a failure keeps the work file
+// for the user and names it.
 void rewrite_user(edit *e)
 {
     const char *fname = e->fname;
-    // Until the user's file is emptied, the work file is only a copy: a
-    // failure here takes it away, so that nothing is left to stop the
-    // next run.
+    // Until the user's file is opened for its rewrite, the work file is
+    // only a copy: a failure here takes it away, so that nothing is left
+    // to stop the next run.
     dfile *fp = dopen(work, "rb");
     if (!fp) {
         stop_halfmade(nullptr);
@@ -585,13 +606,12 @@ void rewrite_user(edit *e)
         marker_drop();
         er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.", en);
     }
-    // Here the user's file is emptied: from this open until its rewrite is
-    // whole below, the work file holds the only whole copy of its content.
-    // A break waits meanwhile: stopping in between would leave the file
-    // cut short.
+    // From this open until its rewrite is whole below, the work file holds
+    // the only whole copy of the user's file's content. A break waits
+    // meanwhile: stopping in between would leave the file half written.
     stop_halfmade(nullptr);
     stop_hold();
-    dfile *fpw = dopen(fname, "wbf");
+    dfile *fpw = open_over(e, fp);
     if (!fpw) {
         int en = errno;
         dclose(fp);
@@ -601,10 +621,10 @@ void rewrite_user(edit *e)
         stop(e, CANNOT_OPEN_WRITE, fname);
     }
 
-    // Second pass, back over the user's file; it is kept whenever this
-    // fails. A file system may put a file emptied and written again on the
-    // disk at its close (ext4 does); written through, it is on its way by
-    // then.
+    // Second pass, back over the user's file; the work file is kept
+    // whenever this fails. Handed to the disk as it goes, the file leaves
+    // the sync little to wait for (and ext4 writes an emptied file out at
+    // its close anyway).
     dwriteback(fpw);
     int r = copy_back(fp, fpw);
     dclose(fp);
@@ -708,6 +728,7 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
     e->lockfile = 0;
     e->user = e->slot = -1;
     e->locks = 0;
+    e->had = -1;
     work_path("tovik.tmp", work, sizeof work);
     work_path("toviknew.tmp", temp, sizeof temp);
     work_path("toviktmp.rec", record, sizeof record);

@@ -206,7 +206,7 @@ int host_open_new(const char *p)
 
 int host_open_plain(const char *p, int wr)
 {
-    return open_regular(p, wr ? O_WRONLY : O_RDONLY, 1);
+    return open_regular(p, wr ? O_WRONLY : O_RDONLY, wr == 1);
 }
 
 int host_open_append(const char *p)
