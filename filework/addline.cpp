@@ -184,7 +184,7 @@ void let_go(edit *e)
 void take_lockfile(edit *e)
 {
     char lk[NAME_BUF], shown[NAME_BUF], w[3 * NAME_BUF];
-    work_path("toviktmp.lck", lk, sizeof lk);
+    work_path("TOVIKTMP.LCK", lk, sizeof lk);
     full_of(lk, shown);
     snprintf(w, sizeof w,
              "The disk of %s gives no locks: runs that share it take turns through %s.", e->wname,
@@ -295,7 +295,7 @@ int take_slot(edit *e, int *found)
             // Locks here: a lock file a stopped run left when they failed
             // it is nobody's turn.
             char lk[NAME_BUF], shown[NAME_BUF];
-            work_path("toviktmp.lck", lk, sizeof lk);
+            work_path("TOVIKTMP.LCK", lk, sizeof lk);
             if (dexists(lk)) {
                 full_of(lk, shown);
                 lockfile_clear(lk, shown);
@@ -729,9 +729,11 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
     e->user = e->slot = -1;
     e->locks = 0;
     e->had = -1;
-    work_path("tovik.tmp", work, sizeof work);
-    work_path("toviknew.tmp", temp, sizeof temp);
-    work_path("toviktmp.rec", record, sizeof record);
+    // In capitals, as the disk holds the names it makes: a name looked up
+    // as it stands there is found without a search of its directory.
+    work_path("TOVIK.TMP", work, sizeof work);
+    work_path("TOVIKNEW.TMP", temp, sizeof temp);
+    work_path("TOVIKTMP.REC", record, sizeof record);
     full_of(work, e->wname);
     full_of(temp, e->tname);
     full_of(record, e->rname);
@@ -763,8 +765,8 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
     // be the only copy of something as well, and so may one a marker
     // beside the file leads to, wherever that run made it.
     char dw[HOST_PATH], dr[HOST_PATH], own[HOST_PATH];
-    if (work_dir[0] && dos_host("tovik.tmp", dw, sizeof dw) == 0 &&
-        dos_host("toviktmp.rec", dr, sizeof dr) == 0 && dos_host(work, own, sizeof own) == 0 &&
+    if (work_dir[0] && dos_host("TOVIK.TMP", dw, sizeof dw) == 0 &&
+        dos_host("TOVIKTMP.REC", dr, sizeof dr) == 0 && dos_host(work, own, sizeof own) == 0 &&
         strcmp(dw, own) != 0)
         left_elsewhere(e, dw, dr);
     look_marked(e);
