@@ -625,11 +625,14 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
         strcmp(dw, own) != 0)
         left_elsewhere(e, dw, dr);
     look_marked(e);
+
+    write_work(e, locat, string, look);
+    // The marker only once TOVIK.TMP is whole and about to be the only
+    // copy: a break or a failure in the first pass leaves nothing for it to
+    // show, and takes nothing it would have to take along.
     char rh[HOST_PATH];
     if (dos_host(record, rh, sizeof rh) == 0)
         marker_make(fname, rh);
-
-    write_work(e, locat, string, look);
     rewrite_user(e);
     // Here the rewrite is whole, and on the disk: the work file is no
     // longer the only copy.

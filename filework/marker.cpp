@@ -8,6 +8,7 @@
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
 #include "platform/hostfs.h"
+#include "frame/notes.h"
 
 namespace {
 
@@ -149,8 +150,16 @@ void marker_drop()
     if (!made[0])
         return;
     char dir[HOST_PATH];
-    if (host_remove(made) == 0 && dir_of(made, dir, sizeof dir) == 0)
-        host_syncdir(dir);
+    if (host_remove(made) == 0) {
+        if (dir_of(made, dir, sizeof dir) == 0)
+            host_syncdir(dir);
+    } else if (errno != ENOENT) {
+        // One that stays is named; the next run that changes the file
+        // finds it and takes it away.
+        char w[HOST_PATH + 64];
+        snprintf(w, sizeof w, "Could not remove %s (%s).", made, strerror(errno));
+        note_warning(w);
+    }
     made[0] = 0;
 }
 

@@ -101,10 +101,18 @@ void add(const char *a, const char *b = "", const char *c = "", const char *d = 
     const char *part[] = {a, b, c, d};
     for (const char *s : part)
         for (; *s; s++) {
+            // ASCII is the same in both: the summary is built again at
+            // every step, and nearly all of it is ASCII.
+            if ((unsigned char)*s < 0x80) {
+                if (len < TEXT - 1)
+                    text[len++] = *s;
+                continue;
+            }
             char u[4];
             cp437_utf8((unsigned char)*s, u);
             add_raw(u);
         }
+    text[len] = 0;
 }
 
 // The host name behind a DOS name in brackets, for the user to find it on

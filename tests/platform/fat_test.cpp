@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -674,6 +675,9 @@ std::string floppy()
                                   ' ',  0x00, 0x02, 1,   1,   0,   2,   224, 0,   0x40,
                                   0x0B, 0xF0, 9,    0,   18,  0,   2,   0};
     s.replace(0, sizeof boot, (const char *)boot, sizeof boot);
+    s[38] = 0x29;  // the extended fields: a serial number, no label, the type
+    s.replace(39, 4, "\x26\x19\x96\x00", 4);
+    s.replace(43, 19, "NO NAME    FAT12   ");
     s[510] = 0x55;
     s[511] = (char)0xAA;
     for (int f = 0; f < 2; f++) {
@@ -718,23 +722,50 @@ TEST(fat_host, a_floppy_is_written_and_read_back_on_this_host)
         ASSERT_EQ(fat_mount(h, FAT_PART_FIRST, FAT_WRITE, &v, why, sizeof why), 0) << why;
         EXPECT_EQ(fat_bits(v), 12);
         EXPECT_EQ(fat_free(v), 2847 * 512);
+        fat_stamp(v, (1996 - 1980) << 9 | 6 << 5 | 30, 23 << 11 | 59 << 5 | 29);
         ASSERT_EQ(fat_mkdir(v, "\\RUVCAD"), 0);
         fatfile *f = fat_open_write(v, "\\RUVCAD\\TOVIK.LSP", FAT_W_NEW);
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(fat_write(f, text.data(), (int64_t)text.size()), (int64_t)text.size());
         ASSERT_EQ(fat_commit(f), 0);
+        // An edit replaces the whole file; a removal frees its clusters.
+        fat_stamp(v, (1996 - 1980) << 9 | 7 << 5 | 1, 12 << 11);
+        for (const char *bat : {"@ECHO OFF\r\n", "SET RUVCAD=C:\\RUVCAD\r\n@ECHO OFF\r\n"}) {
+            f = fat_open_write(v, "\\AUTOEXEC.BAT", FAT_W_ANY);
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(fat_write(f, bat, (int64_t)strlen(bat)), (int64_t)strlen(bat));
+            ASSERT_EQ(fat_commit(f), 0);
+        }
+        f = fat_open_write(v, "\\RUVCAD\\GONE.TXT", FAT_W_NEW);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fat_commit(f), 0);
+        ASSERT_EQ(fat_remove(v, "\\RUVCAD\\GONE.TXT"), 0);
         EXPECT_EQ(fat_sync(v), 0);
         EXPECT_EQ(fat_check(v, 0), 0) << fat_why(v);
         fat_unmount(v);
         EXPECT_EQ(host_close(h), 0);
     }
+    // The same bytes on every host: this sum is the POSIX build's, and the
+    // Windows build under Wine must come to it too. (A change of where the
+    // volume puts things changes it, on both hosts alike.)
+    std::string bytes = get_file(p);
+    uint64_t sum = 14695981039346656037ull;
+    for (unsigned char c : bytes)
+        sum = (sum ^ c) * 1099511628211ull;
+    EXPECT_EQ(sum, 16338951934219572145ull) << "the image's sum";
+#ifndef _WIN32
+    if (have_tools()) {
+        EXPECT_EQ(sh("fsck.fat -n " + p), 0) << out_of("fsck.fat -n " + p);
+    }
+#endif
     int h = host_open_image(p.c_str(), 0);
     ASSERT_GE(h, 0);
     fatvol *v = nullptr;
     char why[200];
     ASSERT_EQ(fat_mount(h, FAT_PART_FIRST, FAT_READ, &v, why, sizeof why), 0) << why;
     EXPECT_EQ(read_all(v, "\\ruvcad\\tovik.lsp"), text);
-    EXPECT_EQ(fat_free(v), (2847 - 1 - fat_clusters(v, (int64_t)text.size())) * 512);
+    EXPECT_EQ(read_all(v, "\\AUTOEXEC.BAT"), "SET RUVCAD=C:\\RUVCAD\r\n@ECHO OFF\r\n");
+    EXPECT_EQ(fat_free(v), (2847 - 2 - fat_clusters(v, (int64_t)text.size())) * 512);
     fat_unmount(v);
     EXPECT_EQ(host_close(h), 0);
 }
