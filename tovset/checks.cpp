@@ -192,6 +192,9 @@ void check_work_dir()
             continue;
         }
         if (dremove(probe) != 0) {
+            // Its run took it away between the look and the removal.
+            if (errno == ENOENT)
+                continue;
             e = errno;
             break;
         }

@@ -139,7 +139,6 @@ int fat_check(fatvol *v, int relaxed)
         return r;
     // Every cluster in use is some entry's, and both FATs say so alike.
     uint32_t nfree = 0;
-    std::vector<unsigned char> a(v->bps), b(v->bps);
     for (uint32_t c = 2; c <= v->clusters + 1; c++) {
         uint32_t x;
         if (tab_get(v, c, &x))
@@ -149,12 +148,17 @@ int fat_check(fatvol *v, int relaxed)
         if (x != 0 && !is_bad(v, x) && !w.owned[c] && !relaxed)
             return damage(v, "cluster %lu is in use but no entry names it", (unsigned long)c);
     }
-    if (v->nfats > 1) {
-        for (uint32_t s = 0; s < v->fatsecs; s++) {
-            if (vol_read(v, sec_off(v, v->reserved + s), a.data(), v->bps) ||
-                vol_read(v, sec_off(v, v->reserved + v->fatsecs + s), b.data(), v->bps))
-                return -1;
-            if (!memcmp(a.data(), b.data(), v->bps))
+    // The two FATs side by side, read a run of sectors at a time.
+    const uint32_t RUN = 64;
+    std::vector<unsigned char> a((size_t)v->bps * RUN), b((size_t)v->bps * RUN);
+    for (uint32_t at = 0; v->nfats > 1 && at < v->fatsecs; at += RUN) {
+        uint32_t k = v->fatsecs - at < RUN ? v->fatsecs - at : RUN;
+        if (vol_read(v, sec_off(v, v->reserved + at), a.data(), (int64_t)k * v->bps) ||
+            vol_read(v, sec_off(v, v->reserved + v->fatsecs + at), b.data(), (int64_t)k * v->bps))
+            return -1;
+        for (uint32_t s = at; s < at + k; s++) {
+            size_t o = (size_t)(s - at) * v->bps;
+            if (!memcmp(a.data() + o, b.data() + o, v->bps))
                 continue;
             // Which entries differ. After a cut only these may: ones no
             // chain holds, and a directory's last cluster and the one it

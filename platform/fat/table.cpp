@@ -11,10 +11,17 @@ namespace {
 
 fatsec *sector(fatvol *v, int64_t s)
 {
+    // Entries are mostly wanted in runs from one sector: that one first.
+    fatsec *hit = &v->cache[v->last];
+    if (hit->sec == s) {
+        hit->used = ++v->clock;
+        return hit;
+    }
     fatsec *pick = nullptr;
     for (fatsec &c : v->cache) {
         if (c.sec == s) {
             c.used = ++v->clock;
+            v->last = (int)(&c - v->cache);
             return &c;
         }
         if (!pick || c.sec < 0 || (pick->sec >= 0 && c.used < pick->used))
@@ -36,6 +43,7 @@ fatsec *sector(fatvol *v, int64_t s)
     pick->sec = s;
     pick->dirty = 0;
     pick->used = ++v->clock;
+    v->last = (int)(pick - v->cache);
     return pick;
 }
 
@@ -194,14 +202,13 @@ int tab_get(fatvol *v, uint32_t c, uint32_t *x)
         *x = c & 1 ? w >> 4 : w & 0xFFF;
         return 0;
     }
+    // A FAT16 or FAT32 entry never crosses a sector's end.
     int64_t o = (int64_t)c * (v->bits / 8);
-    uint32_t w = 0;
-    for (int i = v->bits / 8 - 1; i >= 0; i--) {
-        if (get_byte(v, o + i, &a))
-            return -1;
-        w = w << 8 | a;
-    }
-    *x = v->bits == 32 ? w & 0x0FFFFFFF : w;
+    fatsec *s = sector(v, o / v->bps);
+    if (!s)
+        return -1;
+    const unsigned char *p = s->bytes.data() + (size_t)(o % v->bps);
+    *x = v->bits == 32 ? le32(p) & 0x0FFFFFFF : (uint32_t)p[0] | (uint32_t)p[1] << 8;
     return 0;
 }
 

@@ -61,6 +61,7 @@ struct fatvol {
     char why[160];
 
     fatsec cache[FAT_CACHE];
+    int last;  // the cache's entry wanted last: most often the next one wanted too
     uint64_t clock;
     uint32_t nfree;  // free clusters in the FAT
     uint32_t next;   // where the next free-cluster search starts

@@ -34,6 +34,10 @@ TEST(addline, rewrites_the_file_with_the_line_once_and_crlf_throughout)
 {
     const std::string s = set_line, l = load_line;
     const std::string l498(498, 'a'), l499(499, 'b'), l5000(5000, 'c');
+    // Longer than the read buffer, a lone CR in its middle and another
+    // where a block may end.
+    std::string lbig(300000, 'e');
+    lbig[150000] = lbig[122879] = '\r';
     // The tail of a long line, read apart, that looks like the new line.
     const std::string tail = std::string(499, 'd') + s;
     // Past the read buffer, with line ends and Ctrl-Z among the bytes.
@@ -81,6 +85,8 @@ TEST(addline, rewrites_the_file_with_the_line_once_and_crlf_throughout)
          l499 + "\r\nX\r\n" + l + "\r\n"},
         {"5000 characters", 0, l, "A\r\n" + l5000 + "\r\n" + l5000,
          "A\r\n" + l5000 + "\r\n" + l5000 + "\r\n" + l + "\r\n"},
+        {"a line longer than the read buffer", 1, s, "A\r\n" + lbig + "\r\n" + lbig,
+         s + "\r\nA\r\n" + lbig + "\r\n" + lbig + "\r\n"},
         {"long line ending like the new one", 1, s, tail + "\r\n" + s + "\r\n" + tail,
          s + "\r\n" + tail + "\r\n" + tail + "\r\n"},
     };
