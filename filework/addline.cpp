@@ -539,6 +539,48 @@ void rewrite_user(edit *e)
         stop(e, CANNOT_WRITE, fname, e->wname);
 }
 
+// Inside a disk image the edit needs no work file: the new content goes
+// into clusters of its own beside the old ones, and one directory sector
+// then puts it in the file's place, so that the file is whole, old or new,
+// whatever stops the run. A failure before that leaves it as it was.
+void edit_inside(edit *e, short locat, const char *string, void (*look)(const dline *))
+{
+    const char *fname = e->fname;
+    dfile *fp = dopen(fname, "r");
+    if (!fp)
+        stop(e, CANNOT_OPEN_READ, fname);
+    dfile *fpw = dopen(fname, "wf");
+    if (!fpw) {
+        int en = errno;
+        dclose(fp);
+        errno = en;
+        stop(e, CANNOT_OPEN_WRITE, fname);
+    }
+    int64_t size = dlength(fp);
+    prog_begin(size > 0 ? size : 0);
+    int r = PASS_OK;
+    pass_err = 0;
+    if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
+        r = PASS_WRITE, pass_err = dreason(fpw);
+    if (r == PASS_OK)
+        r = copy_lines(fp, fpw, string, look);
+    if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
+        r = PASS_WRITE, pass_err = dreason(fpw);
+    r = copy_tail(fp, fpw, r);
+    dclose(fp);
+    if (r != PASS_OK) {
+        dabandon(fpw);
+        errno = pass_err;
+        stop(e, r == PASS_READ ? CANNOT_READ : CANNOT_WRITE, fname);
+    }
+    // The switch itself is one sector; a break waits for it.
+    stop_hold();
+    r = close_synced(fpw, nullptr, r);
+    errno = pass_err;
+    if (r != PASS_OK)
+        stop(e, CANNOT_WRITE, fname);
+}
+
 // The last part: the work file and its record gone, on the disk too, now
 // that the user's file is whole again.
 void drop_work(edit *e)
@@ -606,6 +648,16 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
     _outtext("\nModifying ");
     _outtext(fname);
     _outtext("...");
+
+    if (dinside(fname)) {
+        // No other run reaches the image while this one holds it.
+        edit_inside(e, locat, string, look);
+        stop_release();
+        give(e->buf);
+        prog_end();
+        _outtext("Completed.");
+        return;
+    }
 
     // A FIFO or a device would hold the open for ever; it is not a text
     // file to change.

@@ -110,13 +110,18 @@ void copyfile(const char *fpath, const char *fnme)
     // directory goes there with the others' (copies_done).
     if (!wbad && !rbad && dsync(lsp) != 0)
         wbad = 1, werr = errno;
-    if (dclose(lsp) != 0 && !wbad)
+    // Inside a disk image a copy that failed is never put in its file's
+    // place: the file there stays as it was.
+    int inside = dinside(buf);
+    if (rbad && inside)
+        dabandon(lsp);
+    else if (dclose(lsp) != 0 && !wbad)
         wbad = 1, werr = errno;
     dclose(inf);
 
     stop_halfmade(nullptr);
     errno = wbad ? werr : rerr;
-    if (wbad || rbad)
+    if ((wbad || rbad) && !inside)
         take_short_away(buf, replaced);
     if (wbad)
         file_fail(CANNOT_WRITE, buf, buf);

@@ -27,7 +27,8 @@ char work_dir[ANS_BUF];
 int work_dir_set(const char *dir)
 {
     char full[ANS_BUF];
-    if (dos_full(dir, full, sizeof full) != 0 || !disdir(full))
+    // The work files' protocol needs a host directory's locks and renames.
+    if (dos_full(dir, full, sizeof full) != 0 || !disdir(full) || dinside(full))
         return -1;
     memcpy(work_dir, full, strlen(full) + 1);
     return 0;

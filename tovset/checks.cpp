@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/fat/fat.h"
 #include "filework/fail.h"
 #include "filework/filework.h"
 #include "filework/leftover.h"
@@ -15,9 +16,11 @@
 #include "platform/files/dosname.h"
 #include "platform/files/dosops.h"
 #include "platform/files/dospath.h"
+#include "platform/files/dosvol.h"
 #include "platform/files/drives.h"
 #include "platform/files/heap.h"
 #include "platform/hostfs.h"
+#include "platform/process/say.h"
 #include "platform/screen/textscr.h"
 #include "platform/stops/stops.h"
 #include "tovset/actions.h"
@@ -45,16 +48,23 @@ int failed;
 
 // One failed check: `reason` (DOS text) for the lines of an unattended run
 // or a dry run, `fatal` (the screen's message, its first row) with the
-// system's reason `sys` on the next row for an interactive run.
+// system's reason `sys` (nullptr: none) on the next row for an
+// interactive run.
 void failure(const char *reason, const char *fatal, const char *sys)
 {
     failed++;
     if (how == CHECK_FATAL) {
-        snprintf(er_msg, sizeof er_msg, "%s\n(%s)", fatal, sys);
+        if (sys)
+            snprintf(er_msg, sizeof er_msg, "%s\n(%s)", fatal, sys);
+        else
+            snprintf(er_msg, sizeof er_msg, "%s", fatal);
         er_exit(er_msg);
     }
     char line[REASON + 40];
-    snprintf(line, sizeof line, "%s (%s)", reason, sys);
+    if (sys)
+        snprintf(line, sizeof line, "%s (%s)", reason, sys);
+    else
+        snprintf(line, sizeof line, "%s", reason);
     if (how == CHECK_ROWS) {
         _outtext(removing ? "\nCannot remove: " : "\nCannot install: ");
         _outtext(line);
@@ -69,10 +79,7 @@ void failure(const char *reason, const char *fatal, const char *sys)
 // opens it.
 void check_rewrite(const char *dosname)
 {
-    char host[HOST_PATH];
-    if (dos_host(dosname, host, sizeof host) != 0 || host_kind(host) == HOST_NONE)
-        return;
-    if (host_try_write(host) == 0)
+    if (!dexists(dosname) || dtry_write(dosname) == 0)
         return;
     const char *sys = strerror(errno);
     char reason[REASON], fatal[REASON];
@@ -320,6 +327,152 @@ void want(const char *at, int64_t now, int64_t was, int dirs = 0)
         want_room(host, at, now, was, dirs);
 }
 
+// Inside a disk image room is counted in the volume's free clusters, as
+// the run takes and frees them: a file written there goes into clusters
+// of its own beside the old ones, which are freed only once it is in
+// place, so the most the run holds at once is what must be free.
+struct image_room {
+    int64_t held, peak;  // clusters, from the run's start
+};
+image_room image_rooms[26];
+
+fatvol *volume_of(const char *dospath, char *letter)
+{
+    static dos_place p;
+    if (dos_place_of(dospath, &p, 0) < 0 || p.kind != DRV_IMAGE)
+        return nullptr;
+    *letter = p.letter;
+    return dvol_of(p.letter);
+}
+
+// A file of `bytes` written inside an image, in place of one of `old`
+// bytes (0: a new file).
+void want_inside(const char *dospath, int64_t bytes, int64_t old)
+{
+    char letter;
+    fatvol *v = volume_of(dospath, &letter);
+    if (!v)
+        return;
+    int64_t add = fat_clusters(v, bytes), gone = fat_clusters(v, old);
+    image_room &r = image_rooms[letter - 'A'];
+    if (r.held + add > r.peak)
+        r.peak = r.held + add;
+    r.held += add - gone;
+}
+
+// The root of a FAT12 or FAT16 volume is of a fixed size.
+void root_full(char letter)
+{
+    char reason[REASON], fatal[REASON];
+    snprintf(reason, sizeof reason, "the root directory of %c: is full", letter);
+    snprintf(fatal, sizeof fatal, "Error - the root directory of %c: is full, TOVSET cancelled.",
+             letter);
+    failure(reason, fatal, strerror(ENOSPC));
+}
+
+// The directories the run makes inside an image, level by level, down to
+// `dir`, which then takes `entries` new entries: each new one a cluster
+// of its own (more when its entries need them), and the one it goes into
+// as much as it must grow by.
+void want_dirs_inside(const char *dir, int entries)
+{
+    char letter;
+    fatvol *v = volume_of(dir, &letter);
+    static dos_place p;
+    if (!v || dos_place_of(dir, &p, 0) < 0)
+        return;
+    char *end = p.path + strlen(p.path);
+    // The deepest level that is there already.
+    char *cut = end;
+    fatstat st;
+    for (;;) {
+        char keep = *cut;
+        *cut = 0;
+        int r = fat_stat(v, p.path, &st);
+        *cut = keep;
+        if (r == 0 && st.kind == HOST_DIR)
+            break;
+        while (cut > p.path && *--cut != '\\') {
+        }
+        if (cut == p.path)
+            break;  // the root, which is always there
+    }
+    int64_t need = 0, per = fat_cluster_bytes(v) / 32;
+    if (cut == end) {
+        need = fat_dir_need(v, p.path, entries);
+    } else {
+        char keep = *cut;
+        *cut = 0;
+        need = fat_dir_need(v, p.path, 1);
+        *cut = keep;
+        for (char *c = cut + 1; c <= end && need >= 0; c++)
+            if (c == end || *c == '\\')
+                need += c == end ? (2 + entries + per - 1) / per : 1;
+    }
+    if (need == FAT_ROOTFULL) {
+        root_full(letter);
+        return;
+    }
+    if (need < -1)
+        dvol_errno(letter, (int)need);  // damaged: check_sound says so
+    if (need > 0)
+        image_rooms[letter - 'A'].peak += need, image_rooms[letter - 'A'].held += need;
+}
+
+// Each image's room against its free clusters.
+void image_rooms_enough()
+{
+    for (int i = 0; i < 26; i++) {
+        fatvol *v = dvol_of((char)('A' + i));
+        const image_room &r = image_rooms[i];
+        if (!v || r.peak <= 0)
+            continue;
+        int64_t size = fat_cluster_bytes(v), free = fat_free(v);
+        if (r.peak * size <= free)
+            continue;
+        char reason[REASON], fatal[REASON];
+        snprintf(reason, sizeof reason,
+                 "not enough room on the disk of %c:\\: %lld bytes wanted, %lld free", 'A' + i,
+                 (long long)(r.peak * size), (long long)free);
+        snprintf(fatal, sizeof fatal,
+                 "Error - not enough room on the disk of %c:\\, TOVSET cancelled.", 'A' + i);
+        failure(reason, fatal, strerror(ENOSPC));
+    }
+}
+
+// Inside a disk image, what the run will read and follow is read now, the
+// edited files to their ends, so that a volume found damaged (a chain that
+// loops, a cross-link, a directory of garbage) is refused before anything
+// is written to it.
+void check_sound(const char *const *files, int n)
+{
+    for (int i = 0; i < n; i++) {
+        if (!files[i] || !dinside(files[i]))
+            continue;
+        dfile *f = dopen(files[i], "rb");
+        if (!f)
+            continue;
+        while (dgetc(f) >= 0) {
+        }
+        dclose(f);
+    }
+}
+
+// Each image found damaged by what the checks read.
+void check_damage()
+{
+    for (char c = 'A'; c <= 'Z'; c++) {
+        const char *why = dvol_damage(c);
+        if (!why)
+            continue;
+        char reason[REASON], fatal[REASON + 40];
+        snprintf(reason, sizeof reason, "%c: (%s) is damaged: %s; check it with fsck.fat or CHKDSK",
+                 c, drv_root(c), why);
+        snprintf(fatal, sizeof fatal, "Error - %s, TOVSET cancelled.", reason);
+        failure(reason, fatal, nullptr);
+    }
+}
+
 int64_t size_or_0(const char *dosname)
 {
     int64_t n = dexists(dosname) ? size_of(dosname) : 0;
@@ -349,20 +502,30 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
                 int dbx)
 {
     nrooms = 0;
+    memset(image_rooms, 0, sizeof image_rooms);
     char place[ANS_BUF];
     int dirs = install_place(place, sizeof place);
     if (!removing) {
         // Each copy, less what the file it replaces held, and the
         // directories to make for them.
-        want(place, 0, 0, dirs);
+        if (dinside(path))
+            want_dirs_inside(path, PRODUCTS + 1);
+        else
+            want(place, 0, 0, dirs);
         for (const char *f : product_file) {
             char *full = full_name(path, f);
-            want(place, size_or_0(f), size_or_0(full));
+            if (dinside(full))
+                want_inside(full, size_or_0(f), size_or_0(full));
+            else
+                want(place, size_or_0(f), size_or_0(full));
             give(full);
         }
         size_t n = lisp_text(ctname, tkname, nullptr, 0);
         char *full = full_name(path, "TOVIK.LSP");
-        want(place, (int64_t)n * 2, size_or_0(full));
+        if (dinside(full))
+            want_inside(full, (int64_t)n * 2, size_or_0(full));
+        else
+            want(place, (int64_t)n * 2, size_or_0(full));
         give(full);
     }
     // The work file holds one edited file at a time, whole, and beside it
@@ -374,6 +537,11 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
         if (!edited[i])
             continue;
         int64_t was = size_or_0(edited[i]), now = was + (int64_t)strlen(line[i]) + 2;
+        if (dinside(edited[i])) {
+            // no work file there: the new copy beside the old one
+            want_inside(edited[i], now, was);
+            continue;
+        }
         if (now > work)
             work = now;
         if (!removing)
@@ -407,6 +575,7 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
                       0);
         }
     }
+    image_rooms_enough();
     for (int i = 0; i < nrooms; i++) {
         const room &r = rooms[i];
         if (r.need <= r.avail)
@@ -423,6 +592,21 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
 }
 
 }  // namespace
+
+int damaged_images(int removal)
+{
+    int n = 0;
+    for (char c = 'A'; c <= 'Z'; c++) {
+        const char *why = dvol_damage(c);
+        if (!why)
+            continue;
+        sayf(stderr,
+             "tovset: cannot %s: %c: (%s) is damaged: %s; check it with fsck.fat or CHKDSK\n",
+             removal ? "remove" : "install", c, drv_root(c), why);
+        n++;
+    }
+    return n;
+}
 
 int run_checks(const answers *a, int removal, int mode)
 {
@@ -441,6 +625,8 @@ int run_checks(const answers *a, int removal, int mode)
     int dbx =
         dosbox_conf() && a->modauto == 'Y' && (removing ? dosbox_has(line_a) : a->dosbox == 'Y');
 
+    const char *const read[2] = {edit_a ? a->apath : nullptr, edit_l ? a->lpath : nullptr};
+    check_sound(read, 2);
     if (edit_a)
         check_rewrite(a->apath);
     if (edit_l)
@@ -448,23 +634,26 @@ int run_checks(const answers *a, int removal, int mode)
     // A TOVIK.TMP an earlier run left may hold the only copy of a file,
     // whichever files this run edits: it is told of before anything is
     // written. Without a record, a work file is compared with the first
-    // file the edits rewrite, as the edit compares it.
+    // file the edits rewrite through it, as the edit compares it; an edit
+    // inside a disk image needs no work file.
+    int out_a = edit_a && !dinside(a->apath), out_l = edit_l && !dinside(a->lpath);
     char mine[HOST_PATH];
-    const char *first = edit_a ? a->apath : edit_l ? a->lpath : nullptr;
+    const char *first = out_a ? a->apath : out_l ? a->lpath : nullptr;
     const char *m = first && dos_host(first, mine, sizeof mine) == 0 ? mine : nullptr;
     check_leftover(work_dir, m);
     // A run given a work directory still finds what a run without one left
     // on the disk, and every run what a marker leads to.
     if (work_dir[0])
         check_leftover("", m);
-    if (edit_a)
+    if (out_a)
         check_marked(a->apath, m);
-    if (edit_l)
+    if (out_l)
         check_marked(a->lpath, m);
     if (dbx)
         check_dosbox(dosbox_conf());
     check_room(a, edit_a, edit_l, line_a, line_l, dbx);
-    if (edit_a || edit_l)
+    check_damage();
+    if (out_a || out_l)
         check_work_dir();
     return failed;
 }

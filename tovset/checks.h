@@ -16,4 +16,9 @@ enum { CHECK_LINES, CHECK_ROWS, CHECK_FATAL };
 // answers make. The number that failed, each reported as `how` says.
 int run_checks(const answers *a, int removing, int how);
 
+// The drives whose disk image was found damaged while the run read it,
+// each said on standard error as an unattended check's failure
+// ("tovset: cannot install: C: (IMAGE) is damaged: ..."). The number.
+int damaged_images(int removal);
+
 #endif

@@ -8,6 +8,9 @@
 #include <string.h>
 
 #include "platform/dosbox/dosbox.h"
+#include "platform/fat/fat.h"
+#include "platform/files/dosops.h"
+#include "platform/files/dosvol.h"
 #include "platform/files/drives.h"
 #include "platform/files/dosname.h"
 #include "platform/hostfs.h"
@@ -37,20 +40,6 @@ int real_file(const char *p, char *out, size_t n)
     return host_real(abs, out, n);
 }
 
-// "FILE@N" with FILE a regular file and N a partition number (1 on), when
-// the whole name is not a file itself: N, with FILE into out; else 0.
-int partition_of(const char *v, char *out, size_t n)
-{
-    const char *at = strrchr(v, '@');
-    if (!at || at == v || !at[1] || strspn(at + 1, "0123456789") != strlen(at + 1) ||
-        strlen(at + 1) > 3 || (size_t)(at - v) >= n)
-        return 0;
-    int part = atoi(at + 1);
-    memcpy(out, v, (size_t)(at - v));
-    out[at - v] = 0;
-    return part > 0 && host_kind(out) == HOST_FILE ? part : 0;
-}
-
 // Checked and mapped: a directory, or a regular file as a disk image
 // (`image`: 1 it must be one, 0 either, -1 it must be a directory), its
 // partition chosen by `part` unless the name picks one ("FILE@N", where
@@ -58,11 +47,10 @@ int partition_of(const char *v, char *out, size_t n)
 int map_checked(char letter, const char *v, const char *from, int image, int part, int at)
 {
     char real[HOST_PATH], file[HOST_PATH];
-    int kind = host_kind(v);
-    int n = kind == HOST_NONE && at && image >= 0 ? partition_of(v, file, sizeof file) : 0;
-    if (n > 0) {
+    int kind = host_kind(v), n = 0;
+    if (kind == HOST_NONE && at && image >= 0 && fat_split_name(v, file, sizeof file, &n) == 1) {
         part = n;
-        kind = HOST_FILE;
+        kind = host_kind(file);
     } else {
         snprintf(file, sizeof file, "%s", v);
     }
@@ -141,9 +129,57 @@ int dosbox_image(char letter)
     return dosbox_mounted(letter) && mounts[i].image;
 }
 
+int open_images(int removal)
+{
+    dvol_closeall();
+    for (char c = 'A'; c <= 'Z'; c++) {
+        if (!drv_mapped(c) || drv_kind(c) != DRV_IMAGE)
+            continue;
+        static char why[600];
+        const char *img = drv_root(c);
+        int r, said = 0;
+        // Another run of ours is done with it in its own time; the wait
+        // ends with it, or with Ctrl-C.
+        while ((r = dvol_take(c, why, sizeof why)) == VOL_TURN) {
+            if (!said)
+                sayf(stderr, "Waiting for another TOVSET run to finish with %s.\n", img);
+            said = 1;
+            host_nap(100);
+        }
+        const char *verb = removal ? "remove" : "install";
+        switch (r) {
+        case VOL_OK: continue;
+        case VOL_BUSY:
+            sayf(stderr, "tovset: %c: (%s) is in use by another program; stop the emulator first\n",
+                 c, img);
+            return 1;
+        case VOL_FORMAT: sayf(stderr, "tovset: %c: (%s) is %s\n", c, img, why); return 2;
+        case VOL_DAMAGED:
+            sayf(stderr,
+                 "tovset: cannot %s: %c: (%s) is damaged: %s; check it with fsck.fat or CHKDSK\n",
+                 verb, c, img, why);
+            return 1;
+        case VOL_DIRTY:
+            sayf(stderr,
+                 "tovset: cannot %s: %c: (%s) was not cleanly unmounted; check it with fsck.fat "
+                 "or CHKDSK first\n",
+                 verb, c, img);
+            return 1;
+        default: sayf(stderr, "tovset: %c: (%s): %s\n", c, img, strerror(errno)); return 2;
+        }
+    }
+    return 0;
+}
+
 int work_dir_arg(const char *arg)
 {
     char dos[ANS_BUF];
+    if (dos_of_utf8(arg, dos, sizeof dos) == 0 && dinside(dos)) {
+        fprintf(stderr,
+                "tovset: --work-dir %s: the work files need a host directory, not a disk image\n",
+                arg);
+        return -1;
+    }
     if (dos_of_utf8(arg, dos, sizeof dos) < 0 || work_dir_set(dos) < 0) {
         fprintf(stderr, "tovset: --work-dir %s: not an existing DOS directory\n", arg);
         return -1;

@@ -27,6 +27,15 @@ int disk_work_dir();
 // standard error when it is no existing directory.
 int work_dir_arg(const char *arg);
 
+// Every drive that is a disk image opened, locked as a whole and read,
+// held so to the end of the process; a run that holds one already is
+// waited for (said once on standard error). 0, or the status to end with
+// after a message on standard error: 1 when another program (an emulator)
+// holds the image, it is damaged or not cleanly unmounted (as a check
+// before the first write of a removal with `removal`), 2 when it is no
+// FAT volume this drive can be or cannot be opened.
+int open_images(int removal);
+
 // No DOSBox configuration, as at a process's start: map_drives takes up
 // the one it is given, until the next map_drives or this.
 void drivemap_reset();

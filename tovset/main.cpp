@@ -66,6 +66,8 @@ int run(int argc, char **argv)
         return 2;
     }
     r = map_drives(&d);
+    if (r == 0)
+        r = open_images(o.uninstall);
     if (r) {
         log_end(r);
         return r;

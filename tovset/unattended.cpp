@@ -528,7 +528,7 @@ void start_run(const options *o, answers *a)
 }
 
 // The answers of the file and of --set into af, settled: 0, or 2 with the
-// first mistake reported. Without a file, the answers of --set alone, the
+// first mistake reported (1 when a damaged image made it one). Without a file, the answers of --set alone, the
 // others their defaults, as from an empty file.
 int take_answers(const options *o, answer_file *af, const checks *c, answers *a)
 {
@@ -537,7 +537,10 @@ int take_answers(const options *o, answer_file *af, const checks *c, answers *a)
         memset(af, 0, sizeof *af);
     for (int i = 0; i < o->sets; i++)
         bad += answers_set(o->set[i], af);
-    return bad > 0 || settle(c, a, o->uninstall) < 0 ? 2 : 0;
+    if (bad == 0 && settle(c, a, o->uninstall) == 0)
+        return 0;
+    // What an answer was refused for may be a damaged image's doing.
+    return damaged_images(o->uninstall) ? 1 : 2;
 }
 
 // The answers into the log, and the log held against the files the run
@@ -624,8 +627,9 @@ int run_unattended(const options *o)
     if (!af)
         mem_err();
     checks c = {o->answers ? answers_name(o->answers) : nullptr, af};
-    if (take_answers(o, af, &c, &a) != 0 || log_settled(o, &c, &a) != 0)
-        return ended(af, 2);
+    int taken = take_answers(o, af, &c, &a);
+    if (taken != 0 || log_settled(o, &c, &a) != 0)
+        return ended(af, taken ? taken : 2);
     // What the steps will need, before anything is written; a dry run
     // makes the same checks and lists what it would do all the same.
     int failed = run_checks(&a, o->uninstall, CHECK_LINES);

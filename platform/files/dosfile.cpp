@@ -12,14 +12,18 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/fat/fat.h"
 #include "platform/files/dosblock.h"
 #include "platform/files/doslock.h"
 #include "platform/files/dospath.h"
+#include "platform/files/dosvol.h"
 #include "platform/files/drives.h"
 #include "platform/hostfs.h"
 
 struct dfile {
-    int h;         // host handle
+    int h;         // host handle (-1 for a file inside a disk image)
+    fatfile *ff;   // a file inside a disk image, or nullptr
+    char letter;   // the image's drive
     int wr;        // open for writing (else for reading)
     int text;      // CR LF and Ctrl-Z translated
     int err;       // a read or write failed (its errno); the stream stays failed
@@ -85,6 +89,12 @@ const char CTRL_Z = 0x1a;
 
 int64_t raw_read(dfile *f, char *p, int64_t n)
 {
+    if (f->ff) {
+        int64_t r = fat_read(f->ff, p, n);
+        if (r < -1)
+            errno = dvol_errno(f->letter, (int)r);
+        return r < 0 ? -1 : r;
+    }
     return host_read(f->h, p, n);
 }
 
@@ -95,7 +105,7 @@ void wrote(dfile *f, int64_t w)
     if (w <= 0)
         return;
     f->out += w;
-    if (f->early && f->out - f->sent >= EARLY_STEP) {
+    if (f->early && !f->ff && f->out - f->sent >= EARLY_STEP) {
         host_writeback(f->h, f->sent, f->out - f->sent);
         f->sent = f->out;
     }
@@ -103,7 +113,7 @@ void wrote(dfile *f, int64_t w)
 
 int64_t raw_write(dfile *f, const char *p, int64_t n)
 {
-    int64_t w = host_write(f->h, p, n);
+    int64_t w = f->ff ? fat_write(f->ff, p, n) : host_write(f->h, p, n);
     if (w < n)
         f->err = errno ? errno : EIO;
     wrote(f, w);
@@ -212,6 +222,26 @@ int64_t avail2(dfile *f)
     return f->len - f->pos;
 }
 
+// A file inside the volume of image drive `letter`: read, or written whole
+// through a new chain that dclose puts in its place. -1 (h is none), with
+// f->ff set, or without and errno saying why.
+int open_inside(dfile *f, char letter, const char *path, int excl, int plain)
+{
+    fatvol *v = dvol_of(letter);
+    f->letter = letter;
+    if (!v) {
+        errno = EIO;
+        return -1;
+    }
+    f->ff = !f->wr  ? fat_open_read(v, path)
+            : excl  ? fat_open_write(v, path, FAT_W_NEW)
+            : plain ? fat_open_write(v, path, FAT_W_OLD)
+                    : fat_open_write(v, path, FAT_W_ANY);
+    if (!f->ff)
+        errno = dvol_errno(letter, fat_error(v));
+    return -1;
+}
+
 void unlink_stream(dfile *f)
 {
     if (f->prev)
@@ -247,11 +277,9 @@ dfile *dopen(const char *path, const char *mode)
         errno = EINVAL;
         return nullptr;
     }
-    char host[HOST_PATH];
     // A file opened for writing may be made here, so it may not be a device.
-    int r =
-        mode[0] == 'w' ? dos_host_new(path, host, sizeof host) : dos_host(path, host, sizeof host);
-    if (r < 0)
+    static dos_place at;
+    if (dos_place_of(path, &at, mode[0] == 'w') < 0)
         return nullptr;
 
     dfile *f = (dfile *)calloc(1, sizeof *f);
@@ -269,13 +297,18 @@ dfile *dopen(const char *path, const char *mode)
     }
     f->wr = mode[0] == 'w';
     f->text = !bin;
-    if (excl)
-        f->h = host_open_new(host);
-    else if (plain)
-        f->h = host_open_plain(host, f->wr);
-    else
-        f->h = f->wr ? host_open_write(host) : host_open_read(host);
-    if (f->h < 0) {
+    switch (at.kind) {
+    case DRV_IMAGE: f->h = open_inside(f, at.letter, at.path, excl, plain); break;
+    default:
+        if (excl)
+            f->h = host_open_new(at.path);
+        else if (plain)
+            f->h = host_open_plain(at.path, f->wr);
+        else
+            f->h = f->wr ? host_open_write(at.path) : host_open_read(at.path);
+        break;
+    }
+    if (f->h < 0 && !f->ff) {
         int e = errno;
         free(f);
         drop_buf(buf, cap);
@@ -299,7 +332,18 @@ int dclose(dfile *f)
     if (f->wr && f->err)
         r = -1;
     int e = f->wr ? f->err : 0;
-    if (host_close(f->h) < 0)
+    int c;
+    if (f->ff && f->wr && r < 0) {
+        fat_abandon(f->ff);  // the file stays as it was
+        c = 0;
+    } else if (f->ff && f->wr) {
+        c = fat_commit(f->ff);
+        if (c < -1)
+            errno = dvol_errno(f->letter, c);
+    } else {
+        c = f->ff ? fat_close(f->ff) : host_close(f->h);
+    }
+    if (c < 0)
         r = -1;
     else if (e)
         errno = e;  // the write that failed says why
@@ -310,8 +354,24 @@ int dclose(dfile *f)
     return r;
 }
 
+void dabandon(dfile *f)
+{
+    if (!f)
+        return;
+    if (f->ff && f->wr && !f->err)
+        f->err = EINTR;
+    int e = errno;
+    dclose(f);
+    errno = e;
+}
+
 void dcloseall()
 {
+    // A file inside an image that is still being written is given up, not
+    // put in place: the end came before it was whole.
+    for (dfile *f = open_list; f; f = f->next)
+        if (f->ff && f->wr && !f->err)
+            f->err = EINTR;
     while (open_list)
         dclose(open_list);
     dlock_closeall();
@@ -383,6 +443,8 @@ int64_t dlength(dfile *f)
         return -1;
     if (f->wr)
         flush(f);
+    if (f->ff)
+        return f->wr ? f->out : fat_size(f->ff);
     return host_size(f->h);
 }
 
@@ -402,7 +464,9 @@ int dsync(dfile *f)
         return -1;
     int r = flush(f);
     int e = errno;
-    if (sync_taken(host_sync(f->h)) < 0)
+    // Inside an image the file is put in place, synced, by dclose: until
+    // then it is not the file's content at all.
+    if (!f->ff && sync_taken(host_sync(f->h)) < 0)
         r = -1;
     else if (f->err)
         errno = e;  // the write that failed says why
@@ -411,7 +475,7 @@ int dsync(dfile *f)
 
 int dwriteback(dfile *f)
 {
-    if (!f || !f->wr || host_writeback(f->h, 0, 0) < 0)
+    if (!f || !f->wr || f->ff || host_writeback(f->h, 0, 0) < 0)
         return -1;
     f->early = 1;
     return 0;
@@ -448,7 +512,8 @@ int64_t dcopy(dfile *to, dfile *from, int64_t n)
             return done;
     }
 
-    if (!from->eof && !from->err && host_plain(from->h) && host_plain(to->h)) {
+    if (!from->eof && !from->err && !from->ff && !to->ff && host_plain(from->h) &&
+        host_plain(to->h)) {
         const int64_t step = int64_t{1} << 30;
         int64_t moved = 0;
         while (n < 0 || done < n) {

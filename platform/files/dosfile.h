@@ -39,6 +39,11 @@ int derror(dfile *f);                // 1 after a failed read or write
 // The errno of the failed read or write, 0 when none failed. dclose and
 // dsync of a stream a write failed on leave it in errno too.
 int dreason(dfile *f);
+// Close a file being written without putting what was written in its
+// place where that can be had: inside a disk image the file stays as it
+// was; a host file is closed as it stands.
+void dabandon(dfile *f);
+
 // Flush, and to the disk. 0, or -1 when a write or the sync failed. A file
 // system that cannot sync at all (it answers EINVAL or ENOTSUP) is taken
 // as done: there is nothing more to be had from it.

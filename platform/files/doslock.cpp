@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include "platform/files/dospath.h"
+#include "platform/files/drives.h"
 #include "platform/hostfs.h"
 
 namespace {
@@ -34,10 +35,15 @@ int dlock_open_host(const char *host, int follow)
 
 int dlock_open(const char *path, int follow)
 {
-    char host[HOST_PATH];
-    if (dos_host(path, host, sizeof host) < 0)
+    static dos_place at;
+    if (dos_place_of(path, &at, 0) < 0)
         return -1;
-    return dlock_open_host(host, follow);
+    switch (at.kind) {
+    // Inside a disk image the image's own lock, held for the whole run,
+    // stands for each file in it: there is none of a file's to take.
+    case DRV_IMAGE: errno = ENOLCK; return -1;
+    default: return dlock_open_host(at.path, follow);
+    }
 }
 
 int dlock_try(int h)
@@ -47,8 +53,13 @@ int dlock_try(int h)
 
 int dlock_is(int h, const char *path)
 {
-    char host[HOST_PATH];
-    return dos_host(path, host, sizeof host) == 0 ? host_is(h, host) : -1;
+    static dos_place at;
+    if (dos_place_of(path, &at, 0) < 0)
+        return -1;
+    switch (at.kind) {
+    case DRV_IMAGE: return 0;  // no lock handle is ever on one
+    default: return host_is(h, at.path);
+    }
 }
 
 void dlock_close(int h)

@@ -6,8 +6,10 @@
 #include <errno.h>
 #include <string.h>
 
+#include "platform/fat/fat.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/dospath.h"
+#include "platform/files/dosvol.h"
 #include "platform/files/drives.h"
 #include "platform/hostfs.h"
 
@@ -47,18 +49,70 @@ int holder(const char *path, char *out, size_t n)
     return 0;
 }
 
+// Where path lies (`make`: a name about to be made), in at. 0 or -1.
+dos_place at;
+
+int place(const char *path, int make)
+{
+    return dos_place_of(path, &at, make);
+}
+
+// A volume's answer as the host's: 0, or -1 with errno.
+int vol_r(int r)
+{
+    if (r >= 0)
+        return 0;
+    errno = dvol_errno(at.letter, r);
+    return -1;
+}
+
+fatvol *vol()
+{
+    fatvol *v = dvol_of(at.letter);
+    if (!v)
+        errno = EIO;
+    return v;
+}
+
+// What stands at the place inside its volume: HOST_NONE, HOST_FILE,
+// HOST_DIR; HOST_NONE too when it cannot be told.
+int vol_kind()
+{
+    fatstat st;
+    fatvol *v = vol();
+    int r = v ? fat_stat(v, at.path, &st) : -1;
+    if (r < -1)
+        dvol_errno(at.letter, r);  // the volume found damaged is remembered
+    return r == 0 ? st.kind : HOST_NONE;
+}
+
 }  // namespace
 
 int dexists(const char *path)
 {
-    char host[HOST_PATH];
-    return dos_host(path, host, sizeof host) == 0 && host_kind(host) != HOST_NONE;
+    if (place(path, 0) < 0)
+        return 0;
+    switch (at.kind) {
+    case DRV_IMAGE: return vol_kind() != HOST_NONE;
+    default: return host_kind(at.path) != HOST_NONE;
+    }
 }
 
 int dmkdir(const char *path)
 {
+    if (place(path, 1) < 0)
+        return -1;
+    switch (at.kind) {
+    case DRV_IMAGE: {
+        // made whole and synced in the volume's own order
+        fatvol *v = vol();
+        return v ? vol_r(fat_mkdir(v, at.path)) : -1;
+    }
+    default: break;
+    }
     char host[HOST_PATH];
-    if (dos_host_new(path, host, sizeof host) < 0 || host_mkdir(host) < 0)
+    memcpy(host, at.path, strlen(at.path) + 1);
+    if (host_mkdir(host) < 0)
         return -1;
     // Its name in the one above; its own entries go to the disk when it
     // gets some, by its own sync then.
@@ -80,10 +134,15 @@ int dmkfile(const char *path)
 
 int dremove(const char *path)
 {
-    char host[HOST_PATH];
-    if (dos_host(path, host, sizeof host) < 0)
+    if (place(path, 0) < 0)
         return -1;
-    return host_remove(host);
+    switch (at.kind) {
+    case DRV_IMAGE: {
+        fatvol *v = vol();
+        return v ? vol_r(fat_remove(v, at.path)) : -1;
+    }
+    default: return host_remove(at.path);
+    }
 }
 
 int drename_new(const char *from, const char *to)
@@ -96,8 +155,21 @@ int drename_new(const char *from, const char *to)
 
 int dsame(const char *a, const char *b)
 {
-    char ha[HOST_PATH], hb[HOST_PATH];
-    return dos_host(a, ha, sizeof ha) == 0 && dos_host(b, hb, sizeof hb) == 0 && host_same(ha, hb);
+    static dos_place pa, pb;
+    if (dos_place_of(a, &pa, 0) < 0 || dos_place_of(b, &pb, 0) < 0 || pa.kind != pb.kind)
+        return 0;
+    switch (pa.kind) {
+    case DRV_IMAGE: {
+        // One volume (two letters never share one) and one name on it.
+        static dos_place keep;
+        keep = at;
+        at = pa;
+        int here = vol_kind() != HOST_NONE;
+        at = keep;
+        return pa.letter == pb.letter && strcmp(pa.path, pb.path) == 0 && here;
+    }
+    default: return host_same(pa.path, pb.path);
+    }
 }
 
 int dsame_bytes(const char *a, const char *b)
@@ -123,28 +195,59 @@ int dsame_bytes(const char *a, const char *b)
 
 int dsyncdir(const char *path)
 {
-    char dir[HOST_PATH], host[HOST_PATH];
-    if (!path || holder(path, dir, sizeof dir) < 0 || dos_host(dir, host, sizeof host) < 0)
+    char dir[HOST_PATH];
+    if (!path || holder(path, dir, sizeof dir) < 0 || place(dir, 0) < 0)
         return -1;
-    return sync_dir(host);
+    switch (at.kind) {
+    // Each change inside a volume is on the disk, in its order, when it
+    // returns.
+    case DRV_IMAGE: return 0;
+    default: return sync_dir(at.path);
+    }
 }
 
 int disdir(const char *path)
 {
-    char host[HOST_PATH];
-    return dos_host(path, host, sizeof host) == 0 && host_kind(host) == HOST_DIR;
+    if (place(path, 0) < 0)
+        return 0;
+    switch (at.kind) {
+    case DRV_IMAGE: return vol_kind() == HOST_DIR;
+    default: return host_kind(at.path) == HOST_DIR;
+    }
 }
 
 int disfile(const char *path)
 {
-    char host[HOST_PATH];
-    return dos_host(path, host, sizeof host) == 0 && host_kind(host) == HOST_FILE;
+    if (place(path, 0) < 0)
+        return 0;
+    switch (at.kind) {
+    case DRV_IMAGE: return vol_kind() == HOST_FILE;
+    default: return host_kind(at.path) == HOST_FILE;
+    }
 }
 
 int dcanmake(const char *path)
 {
+    if (place(path, 1) < 0)
+        return 0;
+    switch (at.kind) {
+    case DRV_IMAGE: {
+        // The name is free and the directory above it is one.
+        if (vol_kind() != HOST_NONE)
+            return 0;
+        char *cut = strrchr(at.path, '\\');
+        if (!cut)
+            return 0;
+        *cut = 0;
+        fatstat st;
+        fatvol *v = vol();
+        return v && fat_stat(v, at.path, &st) == 0 && st.kind == HOST_DIR;
+    }
+    default: break;
+    }
     char host[HOST_PATH];
-    if (dos_host_new(path, host, sizeof host) < 0 || host_kind(host) != HOST_NONE)
+    memcpy(host, at.path, strlen(at.path) + 1);
+    if (host_kind(host) != HOST_NONE)
         return 0;
     // The host path's last name is the one to make; what stands above it,
     // up to and with the separator (so that a root stays a root), is the
@@ -160,18 +263,66 @@ int dcanmake(const char *path)
     return host_can_add(host);
 }
 
+int dinside(const char *path)
+{
+    return place(path, 0) == 0 && at.kind == DRV_IMAGE;
+}
+
+int dtry_write(const char *path)
+{
+    if (place(path, 0) < 0)
+        return -1;
+    switch (at.kind) {
+    case DRV_IMAGE: {
+        fatvol *v = vol();
+        fatstat st;
+        if (!v)
+            return -1;
+        if (fat_stat(v, at.path, &st) < 0)
+            return -1;
+        if (st.kind != HOST_FILE) {
+            errno = st.kind == HOST_DIR ? EISDIR : ENOENT;
+            return -1;
+        }
+        if (st.attr & 0x01) {
+            errno = EACCES;  // read-only, as DOS keeps a file that is
+            return -1;
+        }
+        if (!dvol_writable(at.letter)) {
+            errno = EROFS;
+            return -1;
+        }
+        return 0;
+    }
+    default: return host_try_write(at.path);
+    }
+}
+
 int drmdir(const char *path)
 {
-    char host[HOST_PATH];
-    if (dos_host(path, host, sizeof host) < 0)
+    if (place(path, 0) < 0)
         return -1;
-    return host_rmdir(host);
+    switch (at.kind) {
+    case DRV_IMAGE: {
+        fatvol *v = vol();
+        return v ? vol_r(fat_rmdir(v, at.path)) : -1;
+    }
+    default: return host_rmdir(at.path);
+    }
 }
 
 int dentries(const char *path)
 {
-    char host[HOST_PATH];
-    if (dos_host(path, host, sizeof host) < 0)
+    if (place(path, 0) < 0)
         return -1;
-    return host_entries(host);
+    switch (at.kind) {
+    case DRV_IMAGE: {
+        fatvol *v = vol();
+        int64_t n = v ? fat_entries(v, at.path) : -1;
+        if (n < -1)
+            errno = dvol_errno(at.letter, (int)n);
+        return n < 0 ? -1 : (int)n;
+    }
+    default: return host_entries(at.path);
+    }
 }

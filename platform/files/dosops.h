@@ -33,7 +33,14 @@ int disfile(const char *path);  // 1 for a regular file
 // directory: its name is one DOS lets a program make, and the directory
 // above it exists and takes new entries. Nothing is made.
 int dcanmake(const char *path);
-int drmdir(const char *path);    // an empty directory; 0 or -1
+int drmdir(const char *path);  // an empty directory; 0 or -1
+// 1 when path lies on a drive that is a disk image.
+int dinside(const char *path);
+// 0 when the existing regular file at path could be opened for writing as
+// a rewrite opens it (nothing is written); -1 with errno when not (EACCES
+// for a read-only file, EROFS, EPERM, EINVAL for anything but a regular
+// file).
+int dtry_write(const char *path);
 int dentries(const char *path);  // entries of a directory, or -1
 
 #endif

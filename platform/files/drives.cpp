@@ -180,6 +180,13 @@ int drv_part(char letter)
     return i >= 0 && table[i].mapped && table[i].kind == DRV_IMAGE ? table[i].part : 0;
 }
 
+void drv_set_part(char letter, int part)
+{
+    int i = slot(letter);
+    if (i >= 0 && table[i].mapped && table[i].kind == DRV_IMAGE)
+        table[i].part = part;
+}
+
 const char *drv_root(char letter)
 {
     int i = slot(letter);

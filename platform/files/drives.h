@@ -49,7 +49,9 @@ int drv_kind(char letter);  // DRV_DIR or DRV_IMAGE (DRV_DIR when unmapped)
 // The host directory of a drive, or for an image drive the image file;
 // nullptr if unmapped.
 const char *drv_root(char letter);
-int drv_part(char letter);         // an image drive's partition as mapped, else 0
+int drv_part(char letter);  // an image drive's partition as mapped, else 0
+// The partition an image drive turned out to be, once its volume is read.
+void drv_set_part(char letter, int part);
 const char *drv_dir(char letter);  // DOS current dir ("\" or "\A\B"), or nullptr
 
 #endif

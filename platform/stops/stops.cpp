@@ -84,7 +84,9 @@ void stop_point()
     scr::scr_plain(0);
     // Closed first: a file still open may not be removable on every host.
     dcloseall();
-    if (undo[0])
+    // Inside a disk image a half copy was never put in its file's place
+    // (dcloseall gave it up): the file is as it was, and stays.
+    if (undo[0] && !dinside(undo))
         dremove(undo);
     if (undo_with[0])
         dremove(undo_with);

@@ -1,10 +1,14 @@
 // What a run leaves in the terminal once it has given the screen back: the
 // summary of what it did to the disk, after each kind of end.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "platform/files/dosvol.h"
+#include "platform/files/drives.h"
 #include "platform/hostfs.h"
 #include "platform/headless/headless.h"
 #include "platform/hooks/hooks.h"
@@ -159,3 +163,97 @@ TEST(summary, the_later_set_line_is_looked_for_in_the_whole_file)
               std::string::npos)
         << summary_text();
 }
+
+#ifndef _WIN32
+// The screen's road into a drive that is a disk image: the same run, and a
+// summary that names each file there by the image it is in.
+TEST(summary, names_the_image_a_drive_stands_for)
+{
+    if (system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null") != 0)
+        GTEST_SKIP() << "no dosfstools or mtools (scripts/deps test installs them)";
+    install_world w;
+    const std::string img = w.t / "c.img";
+    ASSERT_EQ(system(("mkfs.fat -F 12 -C '" + img + "' 1440 >/dev/null && mcopy -i '" + img +
+                      "' '" + w.bat(w.c) + "' ::/ && mmd -i '" + img +
+                      "' ::/ACADR13 ::/ACADR13/COMMON ::/ACADR13/COMMON/SUPPORT && mcopy -i '" +
+                      img + "' '" + w.lsp(w.c) + "' ::/ACADR13/COMMON/SUPPORT/")
+                         .c_str()),
+              0);
+    start_world(w, "\r\r\r\r\r\r\r\r\r");
+    char why[200];
+    ASSERT_EQ(drv_map_image('C', img.c_str(), PART_FIRST_FAT), 0);
+    ASSERT_EQ(dvol_take('C', why, sizeof why), VOL_OK) << why;
+    EXPECT_EQ(hl_run(tovset_main), 0);
+    dvol_closeall();
+    const std::string s = hl_epilogue(), at = " (" + img + ")";
+    EXPECT_EQ(s, "TOVIK 2.0 is installed.\n"
+                 "Made the directory C:\\RUVCAD" +
+                     at +
+                     ".\n"
+                     "Wrote 12 files into C:\\RUVCAD" +
+                     at +
+                     ".\n"
+                     "Changed C:\\AUTOEXEC.BAT" +
+                     at +
+                     ", putting in the line:\n"
+                     "    SET RUVCAD=C:\\RUVCAD\n"
+                     "Changed C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP" +
+                     at +
+                     ", putting in the line:\n"
+                     "    (load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK\n");
+    // the host directory of C: untouched, the image holding the installation
+    EXPECT_NE(access((w.c + "/RUVCAD").c_str(), F_OK), 0);
+    EXPECT_EQ(system(("mdir -i '" + img + "' ::/RUVCAD/TOVIK.LSP >/dev/null").c_str()), 0);
+    EXPECT_EQ(system(("fsck.fat -n '" + img + "' >/dev/null").c_str()), 0);
+
+    // Stopped by a signal in the middle of the copies again: a copy inside
+    // an image is never put in its file's place half made, so the copies
+    // there stay whole, none taken away.
+    start_world(w, "\r\r\r\r\r\r\r\r\r");
+    ASSERT_EQ(drv_map_image('C', img.c_str(), PART_FIRST_FAT), 0);
+    ASSERT_EQ(dvol_take('C', why, sizeof why), VOL_OK) << why;
+    hl_break_at(3, 143);
+    EXPECT_EQ(hl_run(tovset_main), 143);
+    dvol_closeall();
+    for (const char *f : {"TOVSET.EXE", "_TOVIK.LSP", "TOVIK.DCL", "RUV_LOGO.SLD", "CATALOG.TXT"})
+        EXPECT_EQ(system(("mtype -i '" + img + "' ::/RUVCAD/" + f + " | cmp -s - '" + w.disk + "/" +
+                          f + "'")
+                             .c_str()),
+                  0)
+            << f;
+    EXPECT_EQ(system(("fsck.fat -n '" + img + "' >/dev/null").c_str()), 0);
+}
+#endif
+
+#ifndef _WIN32
+// A damaged image is refused before the run writes anything at all: the
+// screen's road makes the install directory at its question, before its
+// checks, so the whole volume is checked when it is taken.
+TEST(summary, a_damaged_image_is_refused_before_anything_is_written)
+{
+    if (system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null") != 0)
+        GTEST_SKIP() << "no dosfstools or mtools (scripts/deps test installs them)";
+    install_world w;
+    const std::string img = w.t / "c.img";
+    ASSERT_EQ(system(("mkfs.fat -F 12 -C '" + img + "' 1440 >/dev/null && mcopy -i '" + img +
+                      "' '" + w.bat(w.c) + "' ::/")
+                         .c_str()),
+              0);
+    // AUTOEXEC.BAT is the first file, in cluster 2: its chain made to loop
+    // there in both FATs (sectors 1 and 10 of the floppy).
+    std::string bytes = get_file(img);
+    for (size_t fat : {512u, 512u + 9 * 512u}) {
+        bytes[fat + 3] = 0x02;
+        bytes[fat + 4] = (char)(bytes[fat + 4] & 0xF0);
+    }
+    put_file(img, bytes);
+    start_world(w, "");
+    char why[200];
+    ASSERT_EQ(drv_map_image('C', img.c_str(), PART_FIRST_FAT), 0);
+    EXPECT_EQ(dvol_take('C', why, sizeof why), VOL_DAMAGED);
+    EXPECT_NE(strstr(why, "chain"), nullptr) << why;
+    EXPECT_EQ(dvol_of('C'), nullptr);
+    dvol_closeall();
+    EXPECT_TRUE(get_file(img) == bytes) << "the image was changed";
+}
+#endif

@@ -14,7 +14,9 @@
 # with the POSIX build. TOVSET.EXE is the stripped file a disk carries;
 # HOOKS.EXE the installer's test build, which the run held in its rewrite
 # takes.
-# Usage: wine_e2e.sh road|escape|ctrl-c|summary|no-color|given-back|unattended|
+# The image run installs into and removes from a floppy image on both
+# hosts and compares the images.
+# Usage: wine_e2e.sh road|escape|ctrl-c|summary|no-color|given-back|unattended|image|
 #                    beyond-ascii|ctrl-c-rewrite|long-paths|help|window TOVSET.EXE CONDUMP.EXE DEMO
 #                    HOOKS.EXE
 set -euo pipefail
@@ -58,6 +60,45 @@ names=("$(printf 'Diskette\u00e9')" "$(printf '\u0141\u00f3d\u017a')"
 ruv=$(printf 'RUV\u00e9')
 
 fail() { echo "FAIL: $*"; [ -f "$work/screen" ] && cat "$work/screen"; exit 1; }
+
+if [ "$what" = image ]; then
+  # The same installation and removal into the same disk image under both
+  # hosts leave the same image, but for the dates and times its entries
+  # got.
+  [ -n "${TOVSET_POSIX_BIN:-}" ] || { echo "skipped: no POSIX build to compare with"; exit 77; }
+  command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null ||
+    { echo "skipped: no dosfstools or mtools (scripts/deps test installs them)"; exit 77; }
+  mkfs.fat -F 12 -C "$work/c.img" 1440 >/dev/null
+  mcopy -i "$work/c.img" "$demo/C/AUTOEXEC.BAT" ::/
+  mmd -i "$work/c.img" ::/ACADR13 ::/ACADR13/COMMON ::/ACADR13/COMMON/SUPPORT
+  mcopy -i "$work/c.img" "$demo/C/ACADR13/COMMON/SUPPORT/ACAD.LSP" ::/ACADR13/COMMON/SUPPORT/
+  for h in windows posix; do
+    mkdir -p "$work/$h/disk"
+    cp -R "$demo/disk/." "$work/$h/disk"
+    # the start of the installer: all of it would not leave room on a floppy
+    head -c 200000 "$exe" >"$work/$h/disk/TOVSET.EXE"
+    cp "$work/c.img" "$work/$h/c.img"
+  done
+  for step in install uninstall; do
+    flag=()
+    [ "$step" = uninstall ] && flag=(--uninstall)
+    (cd "$work/windows/disk" &&
+     wine "$exe" "${flag[@]}" --drive "C=$(winpath "$work/windows/c.img")" --set drive=C \
+       </dev/null >"$work/windows.out" 2>"$work/windows.err") ||
+      { cat "$work/windows.out" "$work/windows.err"; fail "the $step under Wine failed"; }
+    (cd "$work/posix/disk" &&
+     "$TOVSET_POSIX_BIN" "${flag[@]}" --drive "C=$work/posix/c.img" --set drive=C \
+       </dev/null >"$work/posix.out" 2>"$work/posix.err") ||
+      { cat "$work/posix.out" "$work/posix.err"; fail "the POSIX $step failed"; }
+    python3 "$(dirname "$0")/fat_same.py" "$work/posix/c.img" "$work/windows/c.img" ||
+      fail "the two hosts left different images after the $step"
+    fsck.fat -n "$work/windows/c.img" >"$work/fsck.out" || { cat "$work/fsck.out"; fail "fsck.fat after the $step"; }
+    [ "$step" = uninstall ] || mdir -i "$work/windows/c.img" ::/RUVCAD/TOVIK.LSP >/dev/null ||
+      fail "nothing installed into the image"
+  done
+  echo "ok: image, the same image as the POSIX build's after the installation and the removal"
+  exit 0
+fi
 
 if [ "$what" = unattended ]; then
   [ -n "${TOVSET_POSIX_BIN:-}" ] || { echo "skipped: no POSIX build to compare with"; exit 77; }
