@@ -441,20 +441,18 @@ void image_rooms_enough()
 }
 
 // Inside a disk image, what the run will read and follow is read now, the
-// edited files to their ends, so that a volume found damaged (a chain that
-// loops, a cross-link, a directory of garbage) is refused before anything
-// is written to it.
+// edited files' whole chains (opening one follows and checks it to its
+// end; its bytes tell nothing more), so that a volume found damaged (a
+// chain that loops, a cross-link, a directory of garbage) is refused
+// before anything is written to it.
 void check_sound(const char *const *files, int n)
 {
     for (int i = 0; i < n; i++) {
         if (!files[i] || !dinside(files[i]))
             continue;
         dfile *f = dopen(files[i], "rb");
-        if (!f)
-            continue;
-        while (dgetc(f) >= 0) {
-        }
-        dclose(f);
+        if (f)
+            dclose(f);
     }
 }
 

@@ -587,7 +587,8 @@ int fat_mkdir(fatvol *v, const char *path)
     memcpy(b.data(), dot, sizeof dot);
     // Its cluster goes with its FAT entry (a cut between them leaves a
     // cluster no entry names); a cluster the parent grows by is zeroed on
-    // the disk before the FAT links it.
+    // the disk before the FAT links it. Its name waits for the next sync,
+    // as a new name in a host directory waits for the directory's.
     r = vol_write(v, clus_off(v, c), b.data(), clus_bytes(v));
     if (r == 0 && grow)
         r = vol_sync(v);
@@ -600,7 +601,7 @@ int fat_mkdir(fatvol *v, const char *path)
     tab_untake(v, c);
     if (tab_set(v, c, fat_eoc(v)) || dir_link_grow(v, grow, last) || tab_flush(v) || vol_sync(v))
         return -1;
-    if (ent_write(v, off, ent) || vol_sync(v))
+    if (ent_write(v, off, ent))
         return -1;
     return 0;
 }

@@ -124,8 +124,12 @@ int fat_next(fatvol *v, const char *dir, int64_t *pos, char *name, size_t n, int
 int64_t fat_entries(fatvol *v, const char *dir);
 
 // ---- changes ----
-// Each is whole when it returns 0: what it wrote is synced in the order
-// that leaves the volume consistent after a power cut at any point.
+// Each is whole when it returns 0, written in the order that leaves the
+// volume consistent after a power cut at any point, and synced, except
+// the name of a new directory or file: that is written once what it names
+// is on the disk, and goes there with the next sync (another change's, or
+// fat_sync), as a new name in a host directory waits for the directory's
+// sync.
 int fat_mkdir(fatvol *v, const char *path);   // one directory, its parent existing
 int fat_rmdir(fatvol *v, const char *path);   // an empty directory
 int fat_remove(fatvol *v, const char *path);  // a file (EACCES when read-only)
@@ -160,10 +164,11 @@ int fat_error(const fatvol *v);
 // a FAT file can hold).
 int64_t fat_write(fatfile *f, const void *buf, int64_t n);
 // The new content in place of the old: data and the chain in both FATs,
-// synced together (a cut between them leaves clusters in use that no entry
-// names), the one directory sector (first cluster, size, archive
-// attribute, date and time), synced, the old chain freed, synced. The
-// writer is closed whatever the result. 0, -1 (errno), FAT_ codes.
+// synced together, then the one directory sector (first cluster, size,
+// archive attribute, date and time); a replaced file's synced, its old
+// chain freed, synced, a new file's name left to the next sync (see
+// above). The file's bytes are on the disk when it returns 0. The writer
+// is closed whatever the result. 0, -1 (errno), FAT_ codes.
 int fat_commit(fatfile *f);
 // A writer given up: the file stays as it was; the clusters it took are
 // free again.

@@ -3,8 +3,10 @@
 // not name yet; its commit makes them the file's in an order a power cut
 // cannot break: data and the new chain in both FATs, synced together (a
 // cut between them leaves clusters in use that no entry names), then the
-// one directory sector that switches first cluster and size, synced, and
-// only then the old chain freed, synced.
+// one directory sector that switches first cluster and size, and only
+// once that is synced the old chain freed, synced. A new file's entry
+// names nothing that is not on the disk already, so it waits for the
+// next sync, as a new name in a host directory waits for the directory's.
 #include "platform/fat/volume.h"
 
 #include <errno.h>
@@ -276,6 +278,7 @@ int fat_commit(fatfile *f)
         raw[17] = (unsigned char)(date >> 8);
     }
     int64_t size = f->size;
+    int have_old = f->have_old;
     delete f;
     if (tab_link(v, chain) || dir_link_grow(v, grow, last) || tab_flush(v) || vol_sync(v))
         return -1;
@@ -298,9 +301,13 @@ int fat_commit(fatfile *f)
     raw[29] = (unsigned char)(size >> 8);
     raw[30] = (unsigned char)(size >> 16);
     raw[31] = (unsigned char)(size >> 24);
-    if (ent_write(v, off, raw) || vol_sync(v))
+    if (ent_write(v, off, raw))
         return -1;
-    // 4. the old content's clusters free again
+    // 4. the old content's clusters free again, once no entry names them
+    if (!have_old)
+        return 0;
+    if (vol_sync(v))
+        return -1;
     if (oldchain.empty())
         return 0;
     if (tab_free(v, oldchain) || tab_flush(v) || vol_sync(v))

@@ -199,9 +199,12 @@ int dsyncdir(const char *path)
     if (!path || holder(path, dir, sizeof dir) < 0 || place(dir, 0) < 0)
         return -1;
     switch (at.kind) {
-    // Each change inside a volume is on the disk, in its order, when it
-    // returns.
-    case DRV_IMAGE: return 0;
+    // Inside a volume every change but a new name is on the disk when it
+    // returns; the names wait for the next sync, which is this one.
+    case DRV_IMAGE: {
+        fatvol *v = vol();
+        return v ? vol_r(fat_sync(v)) : -1;
+    }
     default: return sync_dir(at.path);
     }
 }

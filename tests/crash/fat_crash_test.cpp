@@ -250,12 +250,11 @@ TEST(fat_crash, writes_and_removals_inside_an_image_leave_each_file_old_or_new)
     }
 }
 
-// The syncs a change pays for: a file's data and its chain go to the
-// disk together, then its entry, then (replaced) its old chain freed; a
-// new directory's cluster and its FAT entry together, then its name; a
-// sync with nothing written since the last one costs nothing. Each is
-// all on the disk when it returns.
-TEST(fat_crash, data_and_chain_share_one_sync_and_an_empty_sync_costs_nothing)
+// The syncs a run pays for: a new file's bytes and chain are on the disk
+// when its commit returns and only its name waits, for the next change's
+// sync or fat_sync; a replaced file is all on the disk, its old chain
+// freed; a sync with nothing written since the last one costs nothing.
+TEST(fat_crash, a_new_name_waits_for_the_next_sync_and_nothing_else_does)
 {
     if (!have_tools())
         GTEST_SKIP() << "no dosfstools or mtools";
@@ -282,16 +281,30 @@ TEST(fat_crash, data_and_chain_share_one_sync_and_an_empty_sync_costs_nothing)
     auto pending = [] { return mem_crash_ranges(mem_log().size()).size(); };
 
     ASSERT_EQ(fat_mkdir(v, "\\RUVCAD"), 0);
-    EXPECT_EQ(syncs(), 2);
-    EXPECT_EQ(pending(), 0u);
+    EXPECT_EQ(syncs(), 1);
+    EXPECT_EQ(pending(), 1u);  // its name
     ASSERT_EQ(put(v, "\\RUVCAD\\TOVIK.LSP", tovik), 0);
-    EXPECT_EQ(syncs(), 4);
-    EXPECT_EQ(pending(), 0u);
-    ASSERT_EQ(put(v, "\\ACAD.LSP", new_lsp), 0);
-    EXPECT_EQ(syncs(), 7);
+    EXPECT_EQ(syncs(), 2);
+    ASSERT_EQ(pending(), 1u);
+    // A cut now: the new file whole, or not there at all.
+    for (int keep = 0; keep < 2; keep++) {
+        std::string bytes = mem_crash_image(mem_log().size(), {keep})["/hdd.img"];
+        mem_put("/state.img", bytes);
+        int s = host_open_image("/state.img", 0);
+        fatvol *c = nullptr;
+        ASSERT_EQ(fat_mount(s, FAT_PART_FIRST, FAT_READ, &c, why, sizeof why), 0) << why;
+        EXPECT_EQ(get(c, "\\RUVCAD\\TOVIK.LSP"), keep ? tovik : "");
+        fat_unmount(c);
+        host_close(s);
+    }
+    ASSERT_EQ(fat_sync(v), 0);
     EXPECT_EQ(pending(), 0u);
     ASSERT_EQ(fat_sync(v), 0);
-    EXPECT_EQ(syncs(), 7);
+    EXPECT_EQ(syncs(), 3);
+
+    ASSERT_EQ(put(v, "\\ACAD.LSP", new_lsp), 0);
+    EXPECT_EQ(pending(), 0u);
+    EXPECT_EQ(syncs(), 6);
     EXPECT_EQ(fat_check(v, 0), 0) << fat_why(v);
     fat_unmount(v);
     host_close(h);
