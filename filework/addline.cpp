@@ -26,6 +26,7 @@
 #include "filework/fail.h"
 #include "filework/filework.h"
 #include "filework/leftover.h"
+#include "filework/lockfile.h"
 #include "filework/marker.h"
 
 using namespace scr;
@@ -48,7 +49,8 @@ struct edit {
     const char *fname;
     char wname[NAME_BUF], tname[NAME_BUF], rname[NAME_BUF];
     int user, slot;
-    int locks;  // the work files' lock was had (0: no locks here)
+    int locks;     // the work files' lock was had (0: no locks here)
+    int lockfile;  // their lock file: held (1), none to be had (-1), not tried (0)
     char *buf;
 };
 
@@ -110,6 +112,26 @@ int copy_tail(dfile *from, dfile *to, int r)
 
 // On the disk and closed; when `made` names it, a file this run made, its
 // name in its directory on the disk too.
+// The file at fp copied into fpw with `string` put in as its first line
+// (locat 1) or its last (0), its own line of the same text dropped, what
+// follows a Ctrl-Z kept; fp is closed. PASS_OK or the failure.
+int insert_pass(dfile *fp, dfile *fpw, short locat, const char *string, void (*look)(const dline *))
+{
+    int r = PASS_OK;
+    pass_err = 0;
+    if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
+        r = PASS_WRITE, pass_err = dreason(fpw);
+    if (r == PASS_OK)
+        r = copy_lines(fp, fpw, string, look);
+    // With its newline here too: should the rewrite fail, the work file
+    // the user is sent to holds the new content to the last byte.
+    if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
+        r = PASS_WRITE, pass_err = dreason(fpw);
+    r = copy_tail(fp, fpw, r);
+    dclose(fp);
+    return r;
+}
+
 int close_synced(dfile *f, const char *made, int r)
 {
     if (r == PASS_OK && dsync(f) != 0)
@@ -150,6 +172,36 @@ void let_go(edit *e)
     dlock_close(e->slot);
     dlock_close(e->user);
     e->slot = e->user = -1;
+    if (e->lockfile > 0) {
+        lockfile_drop();
+        e->lockfile = 0;
+    }
+}
+
+// Where the file system gives no locks, the work files' turn is the lock
+// file's beside them; said once, as the run's warning and in the log.
+void take_lockfile(edit *e)
+{
+    char lk[NAME_BUF], shown[NAME_BUF], w[3 * NAME_BUF];
+    work_path("toviktmp.lck", lk, sizeof lk);
+    full_of(lk, shown);
+    snprintf(w, sizeof w,
+             "The disk of %s gives no locks: runs that share it take turns through %s.", e->wname,
+             shown);
+    note_warning(w);
+    char who[100];
+    int r = lockfile_take(lk, shown, who, sizeof who);
+    e->lockfile = r == LOCKFILE_HELD ? 1 : -1;
+    if (r != LOCKFILE_FOREIGN)
+        return;
+    let_go(e);
+    if (snprintf(er_msg, sizeof er_msg,
+                 "Error - %s is held by a run on %s, TOVSET cancelled.\n"
+                 "If no run is left there, delete it.",
+                 shown, who) >= (int)sizeof er_msg)
+        er_msg[sizeof er_msg - 1] = 0;
+    give(e->buf);
+    er_exit(er_msg);
 }
 
 // The edit ends on a failure; errno, the reason the message gives, is
@@ -216,6 +268,15 @@ int take_slot(edit *e, int *found)
             stop(e, ALREADY_THERE_ONE, e->rname);
         }
         int r = lock_wait(h, e->wname, 1);
+        if (r != 0 && e->lockfile == 0) {
+            // No locks here: the turn is the lock file's, and the record
+            // is looked at afresh once it is ours.
+            dlock_close(h);
+            if (made)
+                dremove(record);
+            take_lockfile(e);
+            continue;
+        }
         int same = dlock_is(h, record);
         if (same == 0) {
             // Taken away by the run that held it: the turn goes on.
@@ -229,8 +290,28 @@ int take_slot(edit *e, int *found)
                 drop_left(record, e->rname);
             stop(e, CANNOT_READ, e->rname);
         }
+        if (r == 0) {
+            // Locks here: a lock file a stopped run left when they failed
+            // it is nobody's turn.
+            char lk[NAME_BUF], shown[NAME_BUF];
+            work_path("toviktmp.lck", lk, sizeof lk);
+            if (dexists(lk)) {
+                full_of(lk, shown);
+                lockfile_clear(lk, shown);
+            }
+        }
+        if (!made && e->lockfile > 0) {
+            // Without locks a run that has not the lock file yet makes
+            // the record for a moment before it finds there are none:
+            // one that goes at once was such a run's, no dead run's.
+            host_nap(100);
+            if (!dexists(record)) {
+                dlock_close(h);
+                continue;
+            }
+        }
         e->slot = h;
-        e->locks = r == 0;
+        e->locks = r == 0 || e->lockfile > 0;
         *found = !made;
         return 0;
     }
@@ -280,19 +361,9 @@ int leftover(edit *e, int found)
 // stops the edit. A live run's, whose record is locked, is that run's.
 void left_elsewhere(edit *e, const char *wh, const char *rh)
 {
-    if (host_kind(wh) == HOST_NONE)
-        return;
-    int h = host_open_lock(rh, 0);
-    if (h >= 0) {
-        int held = host_trylock(h) == 1;
-        host_unlock(h);
-        host_close(h);
-        if (held)
-            return;
-    }
     left_file l;
-    left_shown(wh, l.work, sizeof l.work);
-    left_shown(rh, l.record, sizeof l.record);
+    if (!left_unheld(wh, rh, &l))
+        return;
     char mine[HOST_PATH];
     int kind =
         host_kind(wh) != HOST_FILE
@@ -360,8 +431,11 @@ void take_turn(edit *e)
         if (!err && found) {
             // A record alone: the run that made it died before its
             // TOVIK.TMP was whole, or after it was gone.
-            if (dremove(record) == 0) {
-                note_leftover(e->rname);
+            int gone = dremove(record) == 0;
+            if (gone || errno == ENOENT) {
+                // (one gone meanwhile was another run's, gone with it)
+                if (gone)
+                    note_leftover(e->rname);
                 let_go(e);
                 continue;
             }
@@ -438,18 +512,7 @@ void write_work(edit *e, short locat, const char *string, void (*look)(const dli
 
     // First pass, into the first pass's own file. Any failure here leaves
     // the user's file as it was and takes that file away.
-    int r = PASS_OK;
-    pass_err = 0;
-    if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE, pass_err = dreason(fpw);
-    if (r == PASS_OK)
-        r = copy_lines(fp, fpw, string, look);
-    // With its newline here too: should the rewrite fail, the work file
-    // the user is sent to holds the new content to the last byte.
-    if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE, pass_err = dreason(fpw);
-    r = copy_tail(fp, fpw, r);
-    dclose(fp);
+    int r = insert_pass(fp, fpw, locat, string, look);
     // On the disk before it becomes TOVIK.TMP: a TOVIK.TMP is whole.
     r = close_synced(fpw, nullptr, r);
     if (r != PASS_OK) {
@@ -558,16 +621,7 @@ void edit_inside(edit *e, short locat, const char *string, void (*look)(const dl
     }
     int64_t size = dlength(fp);
     prog_begin(size > 0 ? size : 0);
-    int r = PASS_OK;
-    pass_err = 0;
-    if (locat == 1 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE, pass_err = dreason(fpw);
-    if (r == PASS_OK)
-        r = copy_lines(fp, fpw, string, look);
-    if (r == PASS_OK && locat == 0 && (dputs(string, fpw) < 0 || dputc('\n', fpw) < 0))
-        r = PASS_WRITE, pass_err = dreason(fpw);
-    r = copy_tail(fp, fpw, r);
-    dclose(fp);
+    int r = insert_pass(fp, fpw, locat, string, look);
     if (r != PASS_OK) {
         dabandon(fpw);
         errno = pass_err;
@@ -636,6 +690,8 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
         mem_err();
     e->fname = fname;
     marker_forget();
+    lockfile_forget();
+    e->lockfile = 0;
     e->user = e->slot = -1;
     e->locks = 0;
     work_path("tovik.tmp", work, sizeof work);

@@ -17,6 +17,7 @@
 #include "filework/fail.h"
 #include "filework/filework.h"
 #include "frame/frame.h"
+#include "frame/notes.h"
 
 using namespace scr;
 
@@ -27,6 +28,7 @@ namespace {
 struct held {
     char *real;
     int lk, h;
+    int locked;  // the lock is held (0: a file system without locks)
 };
 
 // The lock let go last, once the new file stands under the name.
@@ -60,7 +62,7 @@ char *modify_row(const char *file)
 // waited finds a new file under the name, and starts over on that one.
 held open_held(const char *file, char *shown)
 {
-    held c = {(char *)take(HOST_PATH), -1, -1};
+    held c = {(char *)take(HOST_PATH), -1, -1, 0};
     if (!c.real)
         mem_err();
     for (int again = 0;; again = 1) {
@@ -79,6 +81,7 @@ held open_held(const char *file, char *shown)
         // Waited for as long as another run holds it; -1: a file system
         // without locks, and the edit goes on without one.
         int t = lock_wait(c.lk, shown, 0);
+        c.locked = t == 0;
         int same = t == 0 ? host_is(c.lk, c.real) : 1;
         if (same == 0) {
             dlock_close(c.lk);
@@ -123,6 +126,32 @@ int replace_changed(const held *c, char *text, size_t n, const char *line, int a
     return r;
 }
 
+// The new file a replace of the configuration makes beside it (its name
+// with HOST_BESIDE and a part of its own) that a run killed while it
+// renamed left there: with the configuration held, no live run's.
+void take_left_beside(const char *real)
+{
+    char dir[HOST_PATH], name[HOST_PATH], at[HOST_PATH], mark[HOST_PATH];
+    const char *base = real + strlen(real);
+    while (base > real && !host_is_sep(base[-1]))
+        base--;
+    if (base == real)
+        return;
+    snprintf(dir, sizeof dir, "%.*s", (int)(base - real), real);
+    size_t ml = (size_t)snprintf(mark, sizeof mark, "%s" HOST_BESIDE, base);
+    for (long i = 0; host_entry(dir, i, name, sizeof name) == 1; i++) {
+        if (strncmp(name, mark, ml) != 0 || !name[ml] ||
+            snprintf(at, sizeof at, "%s%s", dir, name) >= (int)sizeof at ||
+            host_kind(at) != HOST_FILE)
+            continue;
+        if (host_remove(at) == 0) {
+            host_syncdir(dir);
+            note_leftover(at, 1);
+            i--;  // the entries after it moved up
+        }
+    }
+}
+
 }  // namespace
 
 void dosbox_set(const char *file, const char *line, int add)
@@ -135,6 +164,10 @@ void dosbox_set(const char *file, const char *line, int add)
         let_go(&c);
         file_fail(CANNOT_READ, shown, shown);
     }
+    // Held now: what a replace beside it left is no live run's. Without a
+    // lock it may be, and stays.
+    if (c.locked)
+        take_left_beside(c.real);
     int r = replace_changed(&c, text, n, line, add);
     let_go(&c);
     if (r != 0)

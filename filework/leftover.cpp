@@ -112,6 +112,24 @@ int record_read(const char *record_host, char *dos, size_t dn, char *host, size_
     return 1;
 }
 
+int left_unheld(const char *wh, const char *rh, left_file *l)
+{
+    if (host_kind(wh) == HOST_NONE)
+        return 0;
+    int h = host_open_lock(rh, 0);
+    if (h >= 0) {
+        int held = host_trylock(h) == 1;
+        host_unlock(h);
+        host_close(h);
+        if (held)
+            return 0;
+    }
+    left_shown(wh, l->work, sizeof l->work);
+    left_shown(rh, l->record, sizeof l->record);
+    l->dos[0] = l->host[0] = 0;
+    return 1;
+}
+
 int left_judge(const char *work_host, const char *record_host, const char *mine, left_file *l)
 {
     l->dos[0] = l->host[0] = 0;

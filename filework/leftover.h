@@ -35,6 +35,12 @@ struct left_file {
 // record, -1 when it is damaged.
 int record_read(const char *record_host, char *dos, size_t dn, char *host, size_t hn);
 
+// 1 when a work file stands at the host path `wh` that no live run holds
+// (its record at `rh` is not locked), with the names the words give it and
+// its record in l; 0 when there is none, or it is a live run's, which the
+// caller leaves to that run.
+int left_unheld(const char *wh, const char *rh, left_file *l);
+
 // What the work file at `work_host` is, by the record at `record_host`:
 // LEFT_*. Without a record the file it is compared with is `mine` (this
 // run's file, a host path; nullptr for none).

@@ -108,7 +108,10 @@ void start_screen()
 void er_exit(const char *erm, int err)
 {
     prog_end();
-    log_error(erm);
+    // Without a screen the lines on standard error below reach the log as
+    // they are written.
+    if (!no_user)
+        log_error(erm, err);
     summary_end(END_FATAL, erm);
     if (no_user) {
         scr_plain(0);
@@ -130,6 +133,9 @@ void er_exit(const char *erm, int err)
         }
         con_end(1);
     }
+    // A hang-up from here on is the last key (kbd_last_key), also one that
+    // comes as soon as the message is seen.
+    con_defer(1);
     set_colors(FIELD_FG, FIELD_BG);
     _outtext("\n\n");
     _outtext(erm);

@@ -144,7 +144,9 @@ void add_host(line *l, const char *dosname)
         add(l, " (%s)", host);
 }
 
-void put_step(const char *result)
+// The pending step's line, ending with `result` (its text so far, in
+// UTF-8).
+void put_step_text(const line *result)
 {
     line l;
     begin(&l, "step ");
@@ -156,10 +158,31 @@ void put_step(const char *result)
         add_dos(&l, step_name);
         add_host(&l, step_name);
     }
-    add(&l, ": ");
-    add_dos(&l, result);
+    add(&l, ": %.*s", (int)result->len, result->text);
     put(&l);
     pending = 0;
+}
+
+void put_step(const char *result)
+{
+    line l;
+    l.len = 0;
+    add_dos(&l, result);
+    put_step_text(&l);
+}
+
+// What the run wrote on standard error, or a note of the platform's.
+void copied(int kind, const char *text)
+{
+    if (kind == SAY_NOTE) {
+        log_utf8("note", text);
+        return;
+    }
+    const char *p = strncmp(text, "tovset: ", 8) == 0 ? text + 8 : text;
+    if (strncmp(p, "warning: ", 9) == 0)
+        log_utf8("warning", p + 9);
+    else
+        log_utf8("error", p);
 }
 
 // The directory of a file's full path, as the location question takes
@@ -193,6 +216,7 @@ int log_open(const char *file)
     nheld = 0;
     ready = 0;
     con_last(log_end);
+    say_copy(copied);
     return 0;
 }
 
@@ -316,17 +340,51 @@ void log_warning(const char *text)
     put(&l);
 }
 
-void log_error(const char *text)
+void log_error(const char *text, int err)
 {
     if (fd < 0)
         return;
+    // The reason after the first row, as the lines on standard error give
+    // it; the file work's opens refuse what is not a regular file with
+    // EINVAL, whose own text would say nothing.
+    char why[200] = "";
+    if (err)
+        snprintf(why, sizeof why, " (%s)", err == EINVAL ? "not a regular file" : strerror(err));
+    const char *nl = strchr(text, '\n');
+    char first[sizeof er_msg];
+    snprintf(first, sizeof first, "%.*s", nl ? (int)(nl - text) : (int)strlen(text), text);
+    line l;
     if (pending) {
-        put_step(text);
+        // The step's line ends with what stopped it.
+        l.len = 0;
+        add_dos(&l, first);
+        add(&l, "%s", why);
+        if (nl)
+            add_dos(&l, nl);
+        put_step_text(&l);
         return;
     }
-    line l;
     begin(&l, "error ");
-    add_dos(&l, text);
+    add_dos(&l, first);
+    add(&l, "%s", why);
+    if (nl)
+        add_dos(&l, nl);
+    put(&l);
+}
+
+void log_utf8(const char *event, const char *text)
+{
+    if (fd < 0)
+        return;
+    line l;
+    if (pending && strcmp(event, "error") == 0) {
+        l.len = 0;
+        add(&l, "%s", text);
+        put_step_text(&l);
+        return;
+    }
+    begin(&l, event);
+    add(&l, " %s", text);
     put(&l);
 }
 
@@ -366,6 +424,7 @@ void log_drop()
     if (made)
         host_remove(name);
     con_last(nullptr);
+    say_copy(nullptr);
 }
 
 int log_is_dos(const char *dosname)
@@ -389,4 +448,5 @@ void log_end(int status)
         host_close(fd);
     fd = -1;
     con_last(nullptr);
+    say_copy(nullptr);
 }

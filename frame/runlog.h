@@ -39,9 +39,17 @@ void log_host_step(const char *what, const char *hostname);
 void log_made(const char *what, const char *dosname);
 void log_kept(const char *dosname, const char *why);
 
-// A warning, and a fatal message (DOS text).
+// A warning, and a fatal message (DOS text); err, when not 0, the errno
+// of the call that failed, whose reason follows the message's first row.
+// A step begun and not done ends with the fatal message. Every line the
+// run writes on standard error comes here too, as it is, from log_open
+// on: a warning (after "warning: ") as a warning, anything else as an
+// error.
 void log_warning(const char *text);
-void log_error(const char *text);
+void log_error(const char *text, int err = 0);
+// The same for a text in UTF-8 (host names in it), after the event word
+// ("warning", "error", "note").
+void log_utf8(const char *event, const char *text);
 // Something the run did beside its steps (DOS text), with the host path
 // of the DOS name `dosname` (or the host path `host` as it is) in
 // brackets after `text`, and `rest` after that: "note Removed A:\X.TMP

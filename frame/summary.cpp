@@ -388,12 +388,17 @@ void note_dosbox(const char *file, const char *line, int taken_out)
 
 void summary_dosbox(const char *msg)
 {
+    log_utf8("warning", msg);
     snprintf(dbx_warning, sizeof dbx_warning, "%s", msg);
     rebuild();
 }
 
 void note_warning(const char *what)
 {
+    // Said once, however many steps meet it.
+    for (int i = 0; i < nwarn; i++)
+        if (strcmp(warnings[i], what) == 0)
+            return;
     log_warning(what);
     if (nwarn < MAX_WARN)
         snprintf(warnings[nwarn++], WARN, "%s", what);

@@ -129,6 +129,10 @@ int host_rmdir(const char *p);  // an empty directory; 0 or -1
 // The number of entries of directory p, "." and ".." not counted; -1
 // when it cannot be read.
 int host_entries(const char *p);
+// The name of entry i (from 0) of directory p, "." and ".." not counted,
+// in the order the host lists them: 1 with it in out, 0 past the last
+// one, -1 when the directory cannot be read or the name does not fit.
+int host_entry(const char *p, long i, char *out, size_t n);
 // A new file beside the regular file p, to hold the content that is to
 // take p's place (host_replace, in hostreplace.h, is built of this and
 // the calls below): made here and now under a name no other run uses,
@@ -137,6 +141,10 @@ int host_entries(const char *p);
 // open for writing, with the new file's path in out; -1 with errno, EACCES
 // when p carries the user's read-only mark (no write permission for
 // anyone; the read-only attribute), which a replacement would set aside.
+// Its name is p's with HOST_BESIDE and a part of its own after it, so
+// that one a run killed in its replace left behind is known for what it
+// is, and never taken for a file of the user's.
+#define HOST_BESIDE ".tovset-"
 int host_open_beside(const char *p, char *out, size_t n);
 // Give the file `from` the name `to` in the same directory in one step,
 // replacing the file that stands under `to`: 0, or -1 with errno (`from`
@@ -197,6 +205,14 @@ int host_rename_new(const char *from, const char *to);
 // Wait about ms milliseconds, between two tries of a lock; a signal may
 // end the wait early.
 void host_nap(int ms);
+
+// Who holds a lock file, where a file system gives no locks: this
+// process's id, the name of the machine it runs on (0, or -1 when it has
+// none to give), and whether a process of that id lives on this machine
+// (1), is gone (0), or cannot be told (-1).
+long host_pid();
+int host_machine(char *out, size_t n);
+int host_alive(long pid);
 
 }  // extern "C"
 

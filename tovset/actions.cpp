@@ -80,7 +80,7 @@ int clash_host(const char *host, int reads)
 const char *log_clash(const answers *a, int removing, const char *answers_file, int *reads)
 {
     static const char *const work_files[] = {"TOVIK.TMP", "TOVIKNEW.TMP", "TOVIKTMP.REC",
-                                             "TOVIKPRB.TMP"};
+                                             "TOVIKTMP.LCK", "TOVIKPRB.TMP"};
     char full[ANS_BUF + 16];
     clash_name[0] = 0;
     clash_read = 0;

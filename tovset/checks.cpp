@@ -30,6 +30,7 @@
 #include "frame/frame.h"
 #include "frame/notes.h"
 #include "frame/install.h"
+#include "frame/runlog.h"
 #include "tovset/uninstall.h"
 
 using namespace scr;
@@ -60,19 +61,23 @@ void failure(const char *reason, const char *fatal, const char *sys)
             snprintf(er_msg, sizeof er_msg, "%s", fatal);
         er_exit(er_msg);
     }
-    char line[REASON + 40];
+    char line[REASON + 60];
+    int lead = snprintf(line, sizeof line, "%s: ", removing ? "cannot remove" : "cannot install");
     if (sys)
-        snprintf(line, sizeof line, "%s (%s)", reason, sys);
+        snprintf(line + lead, sizeof line - (size_t)lead, "%s (%s)", reason, sys);
     else
-        snprintf(line, sizeof line, "%s", reason);
+        snprintf(line + lead, sizeof line - (size_t)lead, "%s", reason);
     if (how == CHECK_ROWS) {
+        // On the screen the row, in the log the line the unattended run
+        // gives.
         _outtext(removing ? "\nCannot remove: " : "\nCannot install: ");
-        _outtext(line);
+        _outtext(strchr(line, ':') + 2);
+        log_error(line);
         return;
     }
-    fputs(removing ? "tovset: cannot remove: " : "tovset: cannot install: ", stderr);
+    say(stderr, "tovset: ");
     dos_fputs(line, stderr);
-    fputc('\n', stderr);
+    say(stderr, "\n");
 }
 
 // A text file the run is to rewrite: opened for writing as the rewrite
@@ -96,20 +101,9 @@ void check_rewrite(const char *dosname)
 // record says whose it is.
 void leftover_at(const char *wh, const char *rh, const char *mine)
 {
-    if (host_kind(wh) == HOST_NONE)
-        return;
-    int h = host_open_lock(rh, 0);
-    if (h >= 0) {
-        int held = host_trylock(h) == 1;
-        host_unlock(h);
-        host_close(h);
-        if (held)
-            return;
-    }
     left_file l;
-    left_shown(wh, l.work, sizeof l.work);
-    left_shown(rh, l.record, sizeof l.record);
-    l.dos[0] = l.host[0] = 0;
+    if (!left_unheld(wh, rh, &l))
+        return;
     int kind = host_kind(wh) == HOST_FILE ? left_judge(wh, rh, mine, &l) : LEFT_UNKNOWN;
     if (kind == LEFT_SAME)
         return;
@@ -121,16 +115,21 @@ void leftover_at(const char *wh, const char *rh, const char *mine)
         left_text(kind, &l, LEFT_ROWS, er_msg, sizeof er_msg);
         er_exit(er_msg);
     }
-    char line[REASON + HOST_PATH];
-    left_text(kind, &l, LEFT_REASON, line, sizeof line);
+    char line[REASON + HOST_PATH + 20];
+    size_t lead =
+        (size_t)snprintf(line, sizeof line, "%s: ", removing ? "cannot remove" : "cannot install");
+    left_text(kind, &l, LEFT_REASON, line + lead, sizeof line - lead);
     if (how == CHECK_ROWS) {
+        // On the screen the row, in the log the line the unattended run
+        // gives.
         _outtext(removing ? "\nCannot remove: " : "\nCannot install: ");
-        _outtext(line);
+        _outtext(line + lead);
+        log_error(line);
         return;
     }
-    fputs(removing ? "tovset: cannot remove: " : "tovset: cannot install: ", stderr);
+    say(stderr, "tovset: ");
     dos_fputs(line, stderr);
-    fputc('\n', stderr);
+    say(stderr, "\n");
 }
 
 // The work place `dir` ("" the start directory): TOVIK.TMP and its record.
@@ -192,7 +191,9 @@ void check_work_dir()
         }
         int held = dlock_try(h);
         dlock_close(h);
-        if (held == 1) {
+        // Another run's, held; or, where there are no locks to tell, one
+        // that may be another run's for a moment yet.
+        if (held == 1 || (held < 0 && tries < PROBE_TRIES / 2)) {
             // a wait like any other: a break ends it
             host_nap(PROBE_NAP_MS);
             stop_wait_point();
@@ -203,6 +204,8 @@ void check_work_dir()
             if (errno == ENOENT)
                 continue;
             e = errno;
+            if (e == ENOENT)
+                continue;  // gone meanwhile
             break;
         }
         note_leftover(full);

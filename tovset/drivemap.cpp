@@ -181,7 +181,7 @@ int work_dir_arg(const char *arg)
         return -1;
     }
     if (dos_of_utf8(arg, dos, sizeof dos) < 0 || work_dir_set(dos) < 0) {
-        fprintf(stderr, "tovset: --work-dir %s: not an existing DOS directory\n", arg);
+        sayf(stderr, "tovset: --work-dir %s: not an existing DOS directory\n", arg);
         return -1;
     }
     return 0;

@@ -183,6 +183,9 @@ void tovset_main()
         summary_end(END_DONE, nullptr);
     }
 
+    // A hang-up from here on is the last key: noted before the message is
+    // shown, so that one that comes as soon as it is seen is no break.
+    con_defer(1);
     _outtext(done);
     scr_paged(nullptr);
     kbd_last_key();

@@ -639,7 +639,7 @@ int run_unattended(const options *o)
     int status = do_work(o, &a, value(&c, AK_DIRECTORY, def_dir));
     summary_end(END_DONE, nullptr);
     scr_plain(0);
-    say(stderr, summary_text());
+    say_uncopied(stderr, summary_text());
     ended(af, 0);
     return !lines_written() ? 1 : failed ? 1 : status;
 }

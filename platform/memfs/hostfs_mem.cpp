@@ -45,6 +45,11 @@ const int FIRST_HANDLE = 3;
 // one block.
 int64_t disk_size = 0, disk_block = 1;
 
+// The processes of the twin's machine: this one, and one more that a test
+// says lives.
+const long MEM_PID = 4242;
+long live_pid = 0;
+
 int new_node(bool dir)
 {
     nodes.push_back(node{dir, std::string(), {}});
@@ -258,6 +263,7 @@ void mem_reset()
     no_locks = false;
     disk_size = 0;
     disk_block = 1;
+    live_pid = 0;
     kept_name.clear();
     foreign_node = -1;
     sector_nodes.clear();
@@ -335,6 +341,11 @@ void mem_mark()
 void mem_onop(void (*fn)(size_t op))
 {
     observer = fn;
+}
+
+void mem_alive(long pid)
+{
+    live_pid = pid;
 }
 
 void mem_room(int64_t size, int64_t block)
@@ -872,6 +883,18 @@ int host_entries(const char *p)
     return (int)nodes[(size_t)n].names.size();
 }
 
+int host_entry(const char *p, long i, char *out, size_t n)
+{
+    int d = find(p);
+    if (d < 0 || !nodes[(size_t)d].dir)
+        return -1;
+    long k = 0;
+    for (const auto &e : nodes[(size_t)d].names)
+        if (k++ == i)
+            return snprintf(out, n, "%s", e.first.c_str()) < (int)n ? 1 : -1;
+    return 0;
+}
+
 int host_dir(const char *p, char *out, size_t n)
 {
     char full[HOST_PATH];
@@ -893,7 +916,7 @@ int host_dir(const char *p, char *out, size_t n)
 int host_open_beside(const char *p, char *out, size_t n)
 {
     for (int i = 0;; i++) {
-        if (snprintf(out, n, "%s.%d.new", p, i) >= (int)n) {
+        if (snprintf(out, n, "%s" HOST_BESIDE "%d", p, i) >= (int)n) {
             errno = ENAMETOOLONG;
             return -1;
         }
@@ -1030,3 +1053,18 @@ int host_rename_new(const char *from, const char *to)
 
 // Nobody else runs on the files in memory: no wait is ever needed.
 void host_nap(int) {}
+
+long host_pid()
+{
+    return MEM_PID;
+}
+
+int host_machine(char *out, size_t n)
+{
+    return snprintf(out, n, "twin") < (int)n ? 0 : -1;
+}
+
+int host_alive(long pid)
+{
+    return pid == MEM_PID || pid == live_pid ? 1 : 0;
+}

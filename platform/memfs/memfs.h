@@ -63,6 +63,10 @@ void mem_onop(void (*fn)(size_t op));
 // blocks and a directory one, a write past the room left fails with ENOSPC
 // after what fits, and host_room tells what is left and the block.
 void mem_room(int64_t size, int64_t block);
+// The twin's machine is "twin" and its process 4242 (host_machine,
+// host_pid); another process of it, `pid`, lives too (0: none does).
+// mem_reset makes it none.
+void mem_alive(long pid);
 // A file system that gives no locks (on), as some network mounts: every
 // lock asked for is refused with ENOLCK. mem_reset turns it off.
 void mem_nolocks(bool on);

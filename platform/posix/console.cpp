@@ -18,6 +18,7 @@
 
 #include "platform/console.h"
 #include "platform/posix/state.h"
+#include "platform/process/say.h"
 #include "platform/screen/textscr.h"
 
 term_state trm;
@@ -132,10 +133,11 @@ void restore_at_exit()
 void refuse_type(const char *t)
 {
     if (t && *t)
-        fprintf(stderr, "tovset: cannot use the terminal type \"%s\"\n", t);
+        sayf(stderr, "tovset: cannot use the terminal type \"%s\"\n", t);
     else
-        fputs("tovset: the terminal type is not set (TERM)\n", stderr);
-    exit(1);
+        say(stderr, "tovset: the terminal type is not set (TERM)\n");
+    // Through the ends' own way out, so that a log records the end.
+    con_end(1);
 }
 
 // A terminal that cannot put the cursor on a given row and column (dumb,
@@ -235,8 +237,8 @@ void con_open()
     setlocale(LC_ALL, "");
     keep_std_fds(0);
     if (!isatty(1)) {
-        fputs("tovset: this program needs a terminal\n", stderr);
-        exit(1);
+        say(stderr, "tovset: this program needs a terminal\n");
+        con_end(1);
     }
 
     struct stat in, out;

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -409,6 +410,23 @@ int host_entries(const char *p)
     return n;
 }
 
+int host_entry(const char *p, long i, char *out, size_t n)
+{
+    DIR *d = opendir(p);
+    if (!d)
+        return -1;
+    int r = 0;
+    long k = 0;
+    while (struct dirent *e = readdir(d)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0 || k++ != i)
+            continue;
+        r = snprintf(out, n, "%s", e->d_name) < (int)n ? 1 : -1;
+        break;
+    }
+    closedir(d);
+    return r;
+}
+
 int host_open_beside(const char *p, char *out, size_t n)
 {
     struct stat st;
@@ -419,7 +437,7 @@ int host_open_beside(const char *p, char *out, size_t n)
         errno = EACCES;
         return -1;
     }
-    if (snprintf(out, n, "%s.XXXXXX", p) >= (int)n) {
+    if (snprintf(out, n, "%s" HOST_BESIDE "XXXXXX", p) >= (int)n) {
         errno = ENAMETOOLONG;
         return -1;
     }
@@ -555,6 +573,29 @@ void host_nap(int ms)
     t.tv_sec = ms / 1000;
     t.tv_nsec = (long)(ms % 1000) * 1000000L;
     nanosleep(&t, nullptr);
+}
+
+long host_pid()
+{
+    return (long)getpid();
+}
+
+int host_machine(char *out, size_t n)
+{
+    if (n < 2 || gethostname(out, n - 1) != 0)
+        return -1;
+    out[n - 1] = 0;
+    return out[0] ? 0 : -1;
+}
+
+int host_alive(long pid)
+{
+    if (pid <= 0)
+        return 0;
+    // A process of another user answers EPERM: it is there all the same.
+    if (kill((pid_t)pid, 0) == 0 || errno == EPERM)
+        return 1;
+    return errno == ESRCH ? 0 : -1;
 }
 
 int host_try_write(const char *p)

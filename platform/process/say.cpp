@@ -12,11 +12,50 @@
 namespace {
 
 int out_err;  // the first failed write to standard output
+void (*copy)(int kind, const char *line);
+// The line on standard error being written, for the copy; a longer one
+// is cut.
+char err_line[4096];
+size_t err_len;
+
+void copy_err(const char *text)
+{
+    for (const char *p = text; *p; p++) {
+        if (*p != '\n') {
+            if (err_len + 1 < sizeof err_line)
+                err_line[err_len++] = *p;
+            continue;
+        }
+        err_line[err_len] = 0;
+        err_len = 0;
+        copy(SAY_ERR, err_line);
+    }
+}
 
 }  // namespace
 
+void say_copy(void (*fn)(int kind, const char *line))
+{
+    copy = fn;
+    err_len = 0;
+}
+
+void say_note(const char *line)
+{
+    if (copy)
+        copy(SAY_NOTE, line);
+}
+
+int say_uncopied(FILE *f, const char *text)
+{
+    errno = 0;
+    return host_say(f == stderr, text, strlen(text)) == 0 ? 0 : EOF;
+}
+
 int say(FILE *f, const char *text)
 {
+    if (f == stderr && copy)
+        copy_err(text);
     errno = 0;
     if (host_say(f == stderr, text, strlen(text)) == 0)
         return 0;

@@ -3,6 +3,8 @@
 #include <stdio.h>
 
 #include "platform/files/doslock.h"
+#include "platform/files/dosname.h"
+#include "platform/process/say.h"
 #include "platform/hostfs.h"
 #include "platform/screen/progress.h"
 #include "platform/screen/textscr.h"
@@ -23,6 +25,10 @@ int lock_wait(int h, const char *shown, int ours)
     snprintf(line, sizeof line, "Waiting for another %s to finish with %s.",
              ours ? "TOVSET run" : "program or TOVSET run", shown);
     scr::scr_aside(line);
+    // The log has it on both roads; the screen's note says less.
+    char u[sizeof line * 3];
+    if (dos_utf8(line, u, sizeof u) == 0)
+        say_note(u);
     // Short enough to stand after the row of C:\ACADR13\COMMON\SUPPORT\ACAD.LSP.
     prog_note(ours ? " waiting for another run" : " waiting for another program");
     while (r == 1) {

@@ -817,6 +817,34 @@ int host_entries(const char *p)
     return n;
 }
 
+int host_entry(const char *p, long i, char *out, size_t n)
+{
+    char pat[HOST_PATH];
+    size_t k = strlen(p);
+    int sep = k > 0 && is_sep(p[k - 1]);
+    if (snprintf(pat, sizeof pat, "%s%s*", p, sep ? "" : "\\") >= (int)sizeof pat) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    wpath w;
+    if (host_kind(p) != HOST_DIR || to_wide(pat, w) < 0)
+        return -1;
+    WIN32_FIND_DATAW e;
+    HANDLE f = FindFirstFileW(w, &e);
+    if (f == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : fail();
+    int r = 0;
+    long at = 0;
+    do {
+        if (wcscmp(e.cFileName, L".") == 0 || wcscmp(e.cFileName, L"..") == 0 || at++ != i)
+            continue;
+        r = from_wide(e.cFileName, out, n) == 0 ? 1 : -1;
+        break;
+    } while (FindNextFileW(f, &e));
+    FindClose(f);
+    return r;
+}
+
 int host_open_beside(const char *p, char *out, size_t n)
 {
     wpath w;
@@ -832,8 +860,8 @@ int host_open_beside(const char *p, char *out, size_t n)
     // A name of this process's own; one an earlier process of the same id
     // left is passed over.
     for (unsigned i = 0;; i++) {
-        if (snprintf(out, n, "%s.%lu.%u.new", p, (unsigned long)GetCurrentProcessId(), i) >=
-            (int)n) {
+        if (snprintf(out, n, "%s" HOST_BESIDE "%lu-%u", p, (unsigned long)GetCurrentProcessId(),
+                     i) >= (int)n) {
             errno = ENAMETOOLONG;
             return -1;
         }
@@ -980,6 +1008,33 @@ int host_rename_new(const char *from, const char *to)
 void host_nap(int ms)
 {
     Sleep((DWORD)ms);
+}
+
+long host_pid()
+{
+    return (long)GetCurrentProcessId();
+}
+
+int host_machine(char *out, size_t n)
+{
+    wchar_t w[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD k = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(w, &k))
+        return -1;
+    return from_wide(w, out, n) == 0 && out[0] ? 0 : -1;
+}
+
+int host_alive(long pid)
+{
+    if (pid <= 0)
+        return 0;
+    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, (DWORD)pid);
+    if (!p)
+        return GetLastError() == ERROR_INVALID_PARAMETER ? 0 : -1;
+    DWORD code = 0;
+    int alive = GetExitCodeProcess(p, &code) ? code == STILL_ACTIVE : -1;
+    CloseHandle(p);
+    return alive;
 }
 
 // ---- the process ----

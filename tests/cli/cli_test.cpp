@@ -392,7 +392,8 @@ TEST(cli, answers_from_standard_input)
 
 // The log's first lines and its last come from the process's entry: the
 // version and the options, the drives, and the status it ends with, here
-// after a fatal error and after a drive that cannot be mapped.
+// after a fatal error and after a drive that cannot be mapped, each with
+// its message and the system's reason.
 TEST(cli, the_log_starts_with_the_options_and_ends_with_the_status)
 {
     tmpdir t;
@@ -412,7 +413,7 @@ TEST(cli, the_log_starts_with_the_options_and_ends_with_the_status)
         offsets += text.substr(i + 19, 7);
         want += text.substr(i + 26, e - i - 26) + "\n";  // the time stamp taken off
     }
-    EXPECT_EQ(offsets, "+05:30 +05:30 +05:30 +05:30 +05:30 -03:00 -03:00 ");
+    EXPECT_EQ(offsets, "+05:30 +05:30 +05:30 +05:30 +05:30 -03:00 -03:00 -03:00 ");
     EXPECT_EQ(want, "start tovset 2.0, options: --drive c=" + (t / "c") +
                         " --answers empty.txt --log " + log +
                         "\n"
@@ -422,10 +423,15 @@ TEST(cli, the_log_starts_with_the_options_and_ends_with_the_status)
                         "drive C: " +
                         (t / "c") +
                         "\n"
-                        "error Error - cannot open TOVSET.EXE for reading, TOVSET cancelled.\n"
+                        "error Error - cannot open TOVSET.EXE for reading, TOVSET cancelled. (" +
+                        strerror(ENOENT) +
+                        ")\n"
                         "end status 1\n"
                         "start tovset 2.0, options: --drive c=" +
                         (t / "none") + " --log " + log +
                         " --set 'ct_name=A B'\n"
+                        "error --drive C=" +
+                        (t / "none") + ": " + strerror(ENOENT) +
+                        "\n"
                         "end status 2\n");
 }

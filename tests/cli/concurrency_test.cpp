@@ -22,10 +22,12 @@ namespace {
 // /dev/null, its output in files; when the hold's FIFO is named, its test
 // build, which holds there.
 pid_t start(const std::string &dir, const std::vector<std::string> &args, const std::string &out,
-            const std::string &err, const std::string &hold)
+            const std::string &err, const std::string &hold, bool no_locks = false)
 {
     pid_t pid = fork();
     if (pid == 0) {
+        if (no_locks)
+            setenv("LD_PRELOAD", TOVSET_NOLOCKS, 1);
         for (char c = 'A'; c <= 'Z'; c++)
             unsetenv((std::string("TOVSET_DRIVE_") + c).c_str());
         unsetenv("TOVSET_HOLD_EDIT");
@@ -265,4 +267,53 @@ TEST(concurrency, a_removal_beside_the_reinstall_of_the_other_installation)
     EXPECT_EQ(bat_now.size(), lines_of(bat).size() + 1);
     EXPECT_EQ(count(lsp_now, txt_load_line), 1);
     EXPECT_EQ(lsp_now.size(), lines_of(lsp).size() + 1);
+}
+
+// The same on a file system that gives no locks: runs from one disk take
+// turns through the lock file beside its work files, each says once that
+// there are no locks, and no line is lost.
+TEST(concurrency, runs_at_once_without_locks_lose_no_line)
+{
+    tmpdir t;
+    const std::string c = t / "C", disk = t / "disk";
+    ASSERT_EQ(mkdir(c.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    std::string bat = "@ECHO OFF\r\n";
+    for (int i = 0; i < 40000; i++) {
+        char line[80];
+        snprintf(line, sizeof line, "REM workstation %05d\r\n", i);
+        bat += line;
+    }
+    put_file(c + "/AUTOEXEC.BAT", bat);
+    for (const std::string &f : product_files)
+        put_file(disk + "/" + f, f + " of the installation disk\r\n");
+    const int runs = 4;
+    std::vector<pid_t> pid(runs);
+    std::vector<std::string> out(runs), err(runs);
+    for (int r = 0; r < runs; r++) {
+        std::string ans = t / ("run" + std::to_string(r) + ".ans");
+        put_file(ans, "directory = \\RUN" + std::to_string(r) + "\nacadlsp = no\n");
+        out[r] = t / ("out" + std::to_string(r));
+        err[r] = t / ("err" + std::to_string(r));
+        pid[r] = start(disk, {"--drive", "C=" + c, "--answers", ans}, out[r], err[r], "", true);
+        ASSERT_GT(pid[r], 0);
+    }
+    for (int r = 0; r < runs; r++) {
+        int st = 0;
+        ASSERT_EQ(waitpid(pid[r], &st, 0), pid[r]);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0)
+            << "run " << r << " ended " << st << ": " << get_file(err[r]);
+        EXPECT_NE(get_file(err[r]).find("tovset: warning: The disk of A:\\TOVIK.TMP gives no "
+                                        "locks: runs that share it take turns through "
+                                        "A:\\TOVIKTMP.LCK.\n"),
+                  std::string::npos)
+            << "run " << r << ": " << get_file(err[r]);
+    }
+    const std::vector<std::string> bat_now = lines_of(get_file(c + "/AUTOEXEC.BAT"));
+    EXPECT_TRUE(keeps_in_order(bat_now, lines_of(bat))) << "AUTOEXEC.BAT lost lines";
+    EXPECT_EQ(bat_now.size(), lines_of(bat).size() + runs);
+    for (int r = 0; r < runs; r++)
+        EXPECT_EQ(count(bat_now, "SET RUVCAD=C:\\RUN" + std::to_string(r)), 1) << "run " << r;
+    for (const char *f : {"TOVIK.TMP", "TOVIKNEW.TMP", "TOVIKTMP.REC", "TOVIKTMP.LCK"})
+        EXPECT_FALSE(path_exists(disk + "/" + f)) << f;
 }

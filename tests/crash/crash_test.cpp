@@ -480,10 +480,10 @@ TEST_F(crash, a_work_file_that_cannot_be_deleted_is_a_warning)
     EXPECT_FALSE(mem_get("/disk/TOVIKTMP.REC", &kept));
 }
 
-// On a file system that gives no locks the edits go on without waiting,
-// and a first pass's file found there may be a live run's: it stops the
-// edit, left as it is.
-TEST_F(crash, without_locks_the_edit_goes_on_and_a_leftover_stops_it)
+// On a file system that gives no locks the edits take turns through the
+// lock file beside the work files: holding it, a run knows a first pass's
+// file found there is a dead run's, and takes it away, naming it.
+TEST_F(crash, without_locks_the_lock_file_gives_the_turn_and_a_leftover_goes)
 {
     set_up(&old_bat, &old_lsp);
     mem_nolocks(true);
@@ -494,15 +494,16 @@ TEST_F(crash, without_locks_the_edit_goes_on_and_a_leftover_stops_it)
     ASSERT_TRUE(mem_get(lsp_host, &got));
     EXPECT_EQ(got, new_lsp);
 
-    ASSERT_EQ(mem_put("/disk/TOVIKNEW.TMP", "another run's first pa"), 0);
+    ASSERT_EQ(mem_put("/disk/TOVIKNEW.TMP", "a dead run's first pa"), 0);
     ASSERT_EQ(interactive("\r\\OTHER\r\r\r\r\r\r\r\r\rx"), 0);
-    EXPECT_NE(hl_epilogue().find("Error - A:\\TOVIKNEW.TMP already exists, TOVSET cancelled."),
+    EXPECT_NE(hl_epilogue().find("Removed A:\\TOVIKNEW.TMP, left by a run that had stopped."),
               std::string::npos)
         << hl_epilogue();
-    ASSERT_TRUE(mem_get("/disk/TOVIKNEW.TMP", &got));
-    EXPECT_EQ(got, "another run's first pa");
-    ASSERT_TRUE(mem_get(bat_host, &got));
-    EXPECT_EQ(got, new_bat);
+    EXPECT_NE(hl_epilogue().find("Warning: The disk of A:\\TOVIK.TMP gives no locks"),
+              std::string::npos)
+        << hl_epilogue();
+    EXPECT_FALSE(mem_get("/disk/TOVIKNEW.TMP", &got));
+    EXPECT_FALSE(mem_get("/disk/TOVIKTMP.LCK", &got));
 }
 
 // The removal of the default installation, cut the same way: every file

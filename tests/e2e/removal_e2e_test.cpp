@@ -8,6 +8,7 @@
 
 #include "tests/e2e/installer.h"
 #include "tests/support/tmpdir.h"
+#include "tests/support/tree.h"
 
 TEST(e2e_removal, a_long_list_waits_for_a_key_before_it_scrolls_on)
 {
@@ -67,4 +68,55 @@ TEST(e2e_removal, a_long_list_waits_for_a_key_before_it_scrolls_on)
     EXPECT_EQ(wait_status(&s), 0);
     EXPECT_EQ(get_file(bat), before);
     expect_given_back(&s);
+}
+
+// Started from the install directory on a host that will not remove the
+// running program (Windows; here its file is a mount point, which no
+// unlink takes), the removal keeps it and the directory, and ends saying
+// that it removed TOVIK in part, not that it is complete.
+TEST(e2e_removal, the_running_installer_kept_ends_as_removed_in_part)
+{
+    e2e_session s;
+    e2e_run r = installer_run(&s);
+    ASSERT_NO_FATAL_FAILURE(put_demo(&s, &r));
+    const std::string answers = s.dir / "answers.txt", app = s.dir / "C/RUVCAD";
+    put_file(answers, "");
+    std::string out, err;
+    ASSERT_EQ(run_plain({"env", "-C", r.cwd, "TOVSET_DRIVE_C=" + (s.dir / "C"), TOVSET_BIN,
+                         "--answers", answers},
+                        &out, &err),
+              0)
+        << err;
+    // A mount namespace of its own, where the installed TOVSET.EXE is
+    // mounted over itself: it cannot be removed.
+    const std::string bind = "mount --bind TOVSET.EXE TOVSET.EXE";
+    if (run_plain({"env", "-C", app, "unshare", "-rm", "sh", "-c", bind}, &out, &err) != 0)
+        GTEST_SKIP() << "no private mounts to be had: " << err;
+    r.cwd = app;
+    r.prog = "unshare";
+    // Its copy there is the installer that runs, as far as the removal can
+    // tell: the file it was started beside.
+    r.args = {"-rm", "sh", "-c", bind + " && exec \"$0\" --uninstall", TOVSET_BIN};
+    pane p;
+    ASSERT_TRUE(start_at_drive_question(&s, r, &p));
+    for (int i = 0; i < 8; i++)
+        e2e_keys(&s, {"Enter"});
+    ASSERT_TRUE(wait_removal_question(&s, &p)) << pane_dump(p);
+    e2e_type(&s, "y");
+    ASSERT_TRUE(
+        e2e_wait_text(&s, "TOVIK was removed in part, press any key to return to system.", &p))
+        << pane_dump(p);
+    EXPECT_GT(win_find(p, "Kept C:\\RUVCAD\\TOVSET.EXE: it is the running installer"), 0)
+        << pane_dump(p);
+    EXPECT_GT(win_find(p, "Kept C:\\RUVCAD: the running installer TOVSET.EXE is still in it"), 0)
+        << pane_dump(p);
+    EXPECT_FALSE(pane_has(p, "Uninstallation complete"));
+    e2e_keys(&s, {"Space"});
+    EXPECT_EQ(wait_status(&s), 0);
+    // The summary, on the shell's screen.
+    EXPECT_TRUE(e2e_wait_text(&s, "TOVIK was removed in part: 1 of 12 files and 0 of", &p))
+        << pane_dump(p);
+    EXPECT_TRUE(pane_has(p, "Kept C:\\RUVCAD: the running installer TOVSET.EXE is still in it"))
+        << pane_dump(p);
+    EXPECT_EQ(tree_of(app).size(), 1u);
 }

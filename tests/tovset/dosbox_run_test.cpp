@@ -8,6 +8,7 @@
 #ifndef _WIN32
 
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -138,6 +139,36 @@ TEST(dosbox_run, the_set_line_goes_where_dosbox_will_see_it)
 }
 
 // A log on the configuration: refused whether the run only reads its
+
+// A replace of the configuration killed while it renamed leaves its new
+// file beside it: the next run that changes the configuration takes such a
+// file away and names it; a file of the user's under a like name stays.
+TEST(dosbox_run, a_new_file_left_beside_the_configuration_is_taken_away)
+{
+    install_world w;
+    const std::string conf = w.t / "dosbox.conf";
+    const std::string head =
+        "[sdl]\r\nfullscreen=false\r\n[autoexec]\r\nmount c \"" + w.c + "\"\r\n";
+    const std::string before = head + "c:\r\nacad\r\n";
+    put_file(conf, before);
+    // The new file as this host's replace names it.
+    char made[HOST_PATH];
+    int h = host_open_beside(conf.c_str(), made, sizeof made);
+    ASSERT_GE(h, 0);
+    const std::string text = head + set_line + "\r\nc:\r\nacad\r\n";
+    ASSERT_EQ(host_write(h, text.data(), (int64_t)text.size()), (int64_t)text.size());
+    ASSERT_EQ(host_close(h), 0);
+    const std::string left = made, mine = conf + ".backup";
+    put_file(mine, before);
+    outcome o = unattended(w, conf, "dosbox_autoexec = yes\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("Removed " + left + ", left by a run that had stopped.\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_FALSE(path_exists(left));
+    EXPECT_EQ(get_file(mine), before) << "a file of the user's went";
+    EXPECT_EQ(get_file(conf), head + set_line + "\r\nc:\r\nacad\r\n");
+}
 // mounts or rewrites its [autoexec], and the configuration stays as it was.
 TEST(dosbox_run, the_log_is_not_the_configuration)
 {
@@ -156,6 +187,30 @@ TEST(dosbox_run, the_log_is_not_the_configuration)
         EXPECT_EQ(get_file(conf), text);
         EXPECT_FALSE(path_exists(w.c + "/RUVCAD"));
         log_end(0);
+    }
+}
+
+// What the configuration's reader and the run say of it on standard error
+// (an image it passes over, a configuration that does not run the file)
+// is in the log too.
+TEST(dosbox_run, its_warnings_are_in_the_log)
+{
+    install_world w;
+    const std::string conf = w.t / "dosbox.conf", log = w.t / "run.log";
+    put_file(conf,
+             "[autoexec]\r\nmount c \"" + w.c + "\"\r\nimgmount e cd.iso -t iso\r\nc:\r\nacad\r\n");
+    ASSERT_EQ(log_open(log.c_str()), 0);
+    outcome o = unattended(w, conf, "", 0, 0, "", log.c_str());
+    log_end(o.status);
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::string text = get_file(log);
+    for (const std::string &l :
+         {conf + ":3: imgmount passed over: a CD image cannot be a drive here",
+          warn_not_run(conf).substr(strlen("tovset: warning: "))}) {
+        std::string line = l;
+        if (line.back() == '\n')
+            line.pop_back();
+        EXPECT_NE(text.find(" warning " + line + "\n"), std::string::npos) << line << "\n" << text;
     }
 }
 

@@ -4,18 +4,25 @@
 // changes.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <string.h>
 #include <sys/stat.h>
+
+#include <functional>
 
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/hooks/hooks.h"
+#include "platform/hostfs.h"
 #include "frame/frame.h"
 #include "tovset/options.h"
 #include "frame/runlog.h"
 #include "tovset/tovset_main.h"
 #include "tests/support/install_world.h"
+#include "tests/support/rows.h"
 #include "tests/support/unattended_run.h"
 
 namespace {
@@ -331,4 +338,167 @@ TEST(runlog, a_dead_runs_leftover_taken_away_is_said_and_recorded)
                        host(w, "disk/TOVIKNEW.TMP") + "), left by a run that had stopped.\n"),
               std::string::npos)
         << got;
+}
+
+namespace {
+
+// The other run, which holds AUTOEXEC.BAT for a few of this run's tries.
+int held = -1;
+
+void let_go_after_two(int n)
+{
+    if (n == 2 && held >= 0) {
+        host_close(held);
+        held = -1;
+    }
+}
+
+}  // namespace
+
+// Whatever an unattended run says on standard error is in its log, whole,
+// the system's reason with it: a warning as a warning, a refusal or a
+// failure as an error, or as the end of the step it stopped. What it says
+// on standard output alone (a wait for another run) is a note.
+TEST(runlog, every_refusal_and_failure_is_in_the_log_with_its_reason)
+{
+    const std::string nospc = strerror(ENOSPC);
+    const struct {
+        const char *what;
+        const char *answers;
+        std::vector<const char *> sets;
+        std::function<void(install_world &)> setup;
+        int status;
+        std::string want;  // a line of the log; FILE the answers file, @ the copy's host path
+    } cases[] = {
+        {"an answer --set gives that is refused",
+         nullptr,
+         {"drive=E"},
+         nullptr,
+         2,
+         "error --set drive: drive E: is not mapped"},
+        {"a line of the answers file",
+         "\ncolour = red\n",
+         {},
+         nullptr,
+         2,
+         "error FILE:2: unknown key \"colour\""},
+        {"a default the answers refuse",
+         "create = no\nacadlsp_dir = C:\\NONE\n",
+         {},
+         nullptr,
+         2,
+         "error FILE:2: C:\\NONE\\ACAD.LSP not found (create = yes makes it, empty)"},
+        {"a check before the first write",
+         "",
+         {},
+         [](install_world &w) {
+             put_file(w.disk + "/TOVIK.TMP", "SET RUVCAD=C:\\OLD\r\n");
+             put_file(w.disk + "/TOVIKTMP.REC", "C:\\AUTOEXEC.BAT " + w.bat(w.c) + "\n");
+         },
+         1,
+         "error cannot install: A:\\TOVIK.TMP already exists: it holds the whole new content of "
+         "C:\\AUTOEXEC.BAT (BAT); copy it there, then delete it"},
+        {"a copy that fails",
+         "",
+         {},
+         [](install_world &) { dfault_write("TOVIK.DCL", 0); },
+         1,
+         "step Copy C:\\RUVCAD\\TOVIK.DCL (@): Error - cannot write "
+         "C:\\RUVCAD\\TOVIK.DCL, TOVSET cancelled. (" +
+             nospc + ")"},
+        {"a lock waited for",
+         "",
+         {},
+         [](install_world &w) {
+             held = host_open_lock(w.bat(w.c).c_str(), 1);
+             ASSERT_GE(held, 0);
+             ASSERT_EQ(host_trylock(held), 0);
+             hook_naps(let_go_after_two);
+         },
+         0,
+         "note Waiting for another program or TOVSET run to finish with C:\\AUTOEXEC.BAT."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        install_world w;
+        std::string log = w.t / "run.log";
+        if (c.setup)
+            c.setup(w);
+        outcome o = unattended(w, c.answers, c.sets, log);
+        hooks_reset();
+        if (held >= 0)
+            host_close(held);
+        held = -1;
+        EXPECT_EQ(o.status, c.status) << o.err;
+        std::vector<std::string> lines = log_lines(log);
+        std::string got = joined(lines);
+        std::string want = c.want;
+        for (size_t at; (at = want.find("FILE")) != std::string::npos;)
+            want.replace(at, 4, w.t / "answers.txt");
+        for (size_t at; (at = want.find("(BAT)")) != std::string::npos;)
+            want.replace(at, 5, "(" + w.bat(w.c) + ")");  // as the record has it
+        for (size_t at; (at = want.find('@')) != std::string::npos;)
+            want.replace(at, 1, host(w, "C/RUVCAD/TOVIK.DCL"));
+        EXPECT_NE(got.find(want + "\n"), std::string::npos) << got;
+        // Each line on standard error, as it is there.
+        for (size_t i = 0, e; i < o.err.size(); i = e + 1) {
+            e = o.err.find('\n', i);
+            std::string l = o.err.substr(i, e - i);
+            ASSERT_EQ(l.compare(0, 8, "tovset: "), 0) << l;
+            l = l.substr(8);
+            if (l.compare(0, 9, "warning: ") == 0)
+                l = "warning " + l.substr(9);
+            EXPECT_NE(got.find(l + "\n"), std::string::npos) << l << "\n" << got;
+        }
+        EXPECT_EQ(lines.back(), "end status " + std::to_string(c.status));
+    }
+}
+
+// On the screen the fatal message stands alone; the log has the system's
+// reason after it, as the unattended run's line does.
+TEST(runlog, a_fatal_error_on_the_screen_is_recorded_with_its_reason)
+{
+    install_world w;
+    std::string log = w.t / "run.log";
+    start_world(w, "\r\r\r\r\r\r\r\r\r");
+    dfault_write("TOVIK.DCL", 0);
+    ASSERT_EQ(log_open(log.c_str()), 0);
+    opt = {};
+    tovset_options(&opt);
+    int st = hl_run(tovset_main);
+    tovset_options(nullptr);
+    hooks_reset();
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(win_line(win_find("Error - cannot write")),
+              "Error - cannot write C:\\RUVCAD\\TOVIK.DCL, TOVSET cancelled.");
+    std::string got = joined(log_lines(log));
+    EXPECT_NE(got.find("step Copy C:\\RUVCAD\\TOVIK.DCL (" + host(w, "C/RUVCAD/TOVIK.DCL") +
+                       "): Error - cannot write C:\\RUVCAD\\TOVIK.DCL, TOVSET cancelled. (" +
+                       strerror(ENOSPC) + ")\n"),
+              std::string::npos)
+        << got;
+}
+
+// A removal's dry run on the screen gives a failed check as a row of its
+// list; the log has it as the unattended run's line.
+TEST(runlog, a_check_the_screen_lists_is_in_the_log)
+{
+    install_world w;
+    std::string log = w.t / "run.log";
+    ASSERT_EQ(unattended(w, "", {}).status, 0);
+    put_file(w.disk + "/TOVIK.TMP", "SET RUVCAD=C:\\OLD\r\n");
+    start_world(w, "\r\r\r\r\r\r\r\r  ");
+    ASSERT_EQ(log_open(log.c_str()), 0);
+    opt = {};
+    opt.uninstall = 1;
+    opt.dry_run = 1;
+    tovset_options(&opt);
+    int st = hl_run(tovset_main);
+    tovset_options(nullptr);
+    ASSERT_EQ(st, 0);
+    const std::string why = "A:\\TOVIK.TMP already exists: it may hold the only copy of a file an "
+                            "earlier run was changing";
+    EXPECT_GT(win_find("Cannot remove: A:\\TOVIK.TMP already exists"), 0);
+    std::string got = joined(log_lines(log));
+    EXPECT_NE(got.find("error cannot remove: " + why + "\n"), std::string::npos) << got;
 }
