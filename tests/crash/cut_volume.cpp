@@ -1,12 +1,15 @@
 #include "tests/crash/cut_volume.h"
 
 #include <stdlib.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include "platform/fat/fat.h"
 #include "platform/hostfs.h"
 #include "platform/memfs/memfs.h"
 
+#ifndef _WIN32
 bool have_fat_tools()
 {
     return system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null") == 0;
@@ -18,6 +21,7 @@ int sh(const std::string &cmd)
     int r = system(c.c_str());
     return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
 }
+#endif
 
 int vol_put(fatvol *v, const char *path, const std::string &bytes)
 {

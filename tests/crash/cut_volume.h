@@ -11,11 +11,13 @@
 
 struct fatvol;
 
+#ifndef _WIN32
 // The tools that make the images (dosfstools and mtools) are there.
 bool have_fat_tools();
 // A shell command, its output dropped, mtools' geometry check off: its
 // exit status, -1 when it did not exit.
 int sh(const std::string &cmd);
+#endif
 
 // A file written whole (made or replaced): 0 or what the write answered.
 int vol_put(fatvol *v, const char *path, const std::string &bytes);
