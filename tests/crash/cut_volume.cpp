@@ -54,11 +54,14 @@ std::string vol_get(fatvol *v, const char *path)
     return n < 0 ? "<damaged>" : s;
 }
 
-std::string judge_image(const std::string &bytes, const std::function<std::string(fatvol *)> &files)
+namespace {
+
+// The states take turns in one file, so that its room is reused.
+const char state_path[] = "/state.img";
+
+std::string judge_state(const std::function<std::string(fatvol *)> &files)
 {
-    // One file the states take turns in, so that its room is reused.
-    mem_put("/state.img", bytes);
-    int h = host_open_image("/state.img", 0);
+    int h = host_open_image(state_path, 0);
     if (h < 0)
         return "the state cannot be opened";
     fatvol *v = nullptr;
@@ -75,4 +78,21 @@ std::string judge_image(const std::string &bytes, const std::function<std::strin
         fat_unmount(v);
     host_close(h);
     return bad;
+}
+
+}  // namespace
+
+std::string judge_image(const std::string &bytes, const std::function<std::string(fatvol *)> &files)
+{
+    if (mem_put(state_path, bytes) < 0)
+        return "the state cannot be put";
+    return judge_state(files);
+}
+
+std::string judge_cut(size_t k, const std::vector<int> &choice, const char *path,
+                      const std::function<std::string(fatvol *)> &files)
+{
+    if (mem_crash_into(k, choice, path, state_path) < 0)
+        return "the state cannot be built";
+    return judge_state(files);
 }

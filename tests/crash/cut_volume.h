@@ -6,8 +6,11 @@
 #ifndef TESTS_CRASH_CUT_VOLUME_H
 #define TESTS_CRASH_CUT_VOLUME_H
 
+#include <stddef.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 struct fatvol;
 
@@ -30,5 +33,9 @@ std::string vol_get(fatvol *v, const char *path);
 // holds. What is wrong ("" nothing).
 std::string judge_image(const std::string &bytes,
                         const std::function<std::string(fatvol *)> &files = nullptr);
+// The same for the image at `path` in the state a cut before operation k
+// of the log leaves with `choice` (cuts.h), built from it alone.
+std::string judge_cut(size_t k, const std::vector<int> &choice, const char *path,
+                      const std::function<std::string(fatvol *)> &files = nullptr);
 
 #endif

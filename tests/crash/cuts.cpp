@@ -56,8 +56,9 @@ std::vector<std::vector<int>> choices_of(const std::vector<int> &ranges, bool wh
 
 }  // namespace
 
-std::string each_cut(const std::function<std::string(size_t k, const cut_image &)> &check,
-                     cut_figures *fig, size_t whole_up_to)
+std::string
+each_choice(const std::function<std::string(size_t k, const std::vector<int> &choice)> &check,
+            cut_figures *fig, size_t whole_up_to)
 {
     const std::vector<mem_op> &log = mem_log();
     std::mt19937 rnd(26);
@@ -69,15 +70,30 @@ std::string each_cut(const std::function<std::string(size_t k, const cut_image &
         const bool whole = ranges.size() <= whole_up_to;
         fig->sampled += !whole;
         for (const std::vector<int> &c : choices_of(ranges, whole, &rnd)) {
-            const cut_image img = mem_crash_image(k, c);
             fig->states++;
-            std::string bad = check(k, img);
+            std::string bad = check(k, c);
             if (!bad.empty())
                 return bad + "; cut before operation " + std::to_string(k) + " of " +
-                       std::to_string(log.size()) + ", files:\n" + print_state(img);
+                       std::to_string(log.size());
         }
     }
     return "";
+}
+
+std::string each_cut(const std::function<std::string(size_t k, const cut_image &)> &check,
+                     cut_figures *fig, size_t whole_up_to)
+{
+    cut_image last;
+    std::string bad = each_choice(
+        [&](size_t k, const std::vector<int> &c) {
+            const cut_image img = mem_crash_image(k, c);
+            std::string b = check(k, img);
+            if (!b.empty())
+                last = img;
+            return b;
+        },
+        fig, whole_up_to);
+    return bad.empty() ? bad : bad + ", files:\n" + print_state(last);
 }
 
 std::string cut_lower(std::string s)

@@ -23,12 +23,17 @@ struct cut_figures {
     long sampled = 0;  // the cut points whose states were sampled
 };
 
-// Every state of a cut before each operation of the log given to `check`,
-// which says what is wrong with it ("" nothing). At a cut with at most
-// `whole_up_to` open units every state; past that each unit lost or kept
-// alone and in pairs against all the others kept or lost, and 256 states
-// drawn at random. The first wrong state's fault, with where the cut came
-// and the files it left, or "" when none was; the figures in *fig.
+// Every state of a cut before each operation of the log given to `check`
+// as the cut point and the choice (mem_crash_ranges), which says what is
+// wrong with it ("" nothing). At a cut with at most `whole_up_to` open
+// units every state; past that each unit lost or kept alone and in pairs
+// against all the others kept or lost, and 256 states drawn at random.
+// The first wrong state's fault, with where the cut came, or "" when none
+// was; the figures in *fig.
+std::string
+each_choice(const std::function<std::string(size_t k, const std::vector<int> &choice)> &check,
+            cut_figures *fig, size_t whole_up_to = 12);
+// The same with each state's files (and with them after the fault).
 std::string each_cut(const std::function<std::string(size_t k, const cut_image &)> &check,
                      cut_figures *fig, size_t whole_up_to = 12);
 

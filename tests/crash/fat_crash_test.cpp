@@ -50,9 +50,9 @@ const std::map<std::string, std::set<std::string>> allowed = {
 };
 
 // What is wrong with the image of one state ("" nothing).
-std::string judge(const std::string &bytes)
+std::string judge(size_t k, const std::vector<int> &choice)
 {
-    return judge_image(bytes, [](fatvol *v) {
+    return judge_cut(k, choice, "/hdd.img", [](fatvol *v) {
         for (const auto &a : allowed) {
             std::string got = vol_get(v, a.first.c_str());
             if (!a.second.count(got))
@@ -121,8 +121,7 @@ TEST(fat_crash, writes_and_removals_inside_an_image_leave_each_file_old_or_new)
         ASSERT_TRUE(mem_get("/hdd.img", &after));
 
         cut_figures fig;
-        std::string bad =
-            each_cut([](size_t, const cut_image &s) { return judge(s.at("/hdd.img")); }, &fig);
+        std::string bad = each_choice(judge, &fig);
         EXPECT_EQ(bad, "");
         printf("crash: %s: %ld points, %ld states, at most %zu free units at one cut, %ld "
                "points sampled\n",

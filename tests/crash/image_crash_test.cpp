@@ -256,9 +256,9 @@ TEST_F(image_crash, every_cut_of_an_installation_leaves_the_volume_sound_and_eac
         }
 
         cut_figures fig;
-        std::string bad = each_cut(
-            [&](size_t at, const cut_image &s) {
-                return judge_image(s.at(image_path), [&](fatvol *v) {
+        std::string bad = each_choice(
+            [&](size_t at, const std::vector<int> &c) {
+                return judge_cut(at, c, image_path, [&](fatvol *v) {
                     const std::string b = vol_get(v, bat), l = vol_get(v, lsp);
                     if (b != old_bat && b != new_bat)
                         return "AUTOEXEC.BAT neither old nor new (" + std::to_string(b.size()) +
@@ -333,9 +333,9 @@ TEST_F(image_crash, every_cut_of_a_removal_leaves_the_volume_sound_and_takes_fil
         ASSERT_TRUE(done_rows.back().count(dir_row));
 
         cut_figures fig;
-        std::string bad = each_cut(
-            [&](size_t at, const cut_image &s) {
-                return judge_image(s.at(image_path), [&](fatvol *v) {
+        std::string bad = each_choice(
+            [&](size_t at, const std::vector<int> &c) {
+                return judge_cut(at, c, image_path, [&](fatvol *v) {
                     const std::string b = vol_get(v, bat), l = vol_get(v, lsp);
                     if (b != new_bat && b != old_bat)
                         return "AUTOEXEC.BAT neither old nor new (" + std::to_string(b.size()) +
