@@ -329,20 +329,23 @@ TEST_F(image_crash, every_cut_of_a_removal_leaves_the_volume_sound_and_takes_fil
                                   return "";
                               }),
                   "");
-        const std::string dir_row = "Removing directory C:\\RUVCAD...Completed.";
-        ASSERT_TRUE(done_rows.back().count(dir_row));
+        const std::string dir_row = "Removing directory C:\\RUVCAD...Completed.",
+                          bat_row = "Modifying C:\\AUTOEXEC.BAT...Completed.",
+                          lsp_row = "Modifying C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP...Completed.";
+        for (const std::string &r : {dir_row, bat_row, lsp_row})
+            ASSERT_TRUE(done_rows.back().count(r)) << r;
 
         cut_figures fig;
         std::string bad = each_choice(
             [&](size_t at, const std::vector<int> &c) {
                 return judge_cut(at, c, image_path, [&](fatvol *v) {
+                    // A text file is as installed or as the removal
+                    // leaves it, the latter once its row is done.
                     const std::string b = vol_get(v, bat), l = vol_get(v, lsp);
-                    if (b != new_bat && b != old_bat)
-                        return "AUTOEXEC.BAT neither old nor new (" + std::to_string(b.size()) +
-                               " bytes)";
-                    if (l != new_lsp && l != lsp_after)
-                        return "ACAD.LSP neither old nor new (" + std::to_string(l.size()) +
-                               " bytes)";
+                    if (b != old_bat && (b != new_bat || done_rows[at].count(bat_row)))
+                        return "AUTOEXEC.BAT " + std::to_string(b.size()) + " bytes";
+                    if (l != lsp_after && (l != new_lsp || done_rows[at].count(lsp_row)))
+                        return "ACAD.LSP " + std::to_string(l.size()) + " bytes";
                     // An installed file is there as it was, or gone, and
                     // gone for good once its row said so.
                     for (size_t i = 0; i < gone.size(); i++) {

@@ -30,21 +30,23 @@ TEST(state_file, one_file_built_alone_is_that_file_of_the_whole_state)
     host_close(txt);
     host_close(img);
 
-    cut_figures fig;
-    std::string bad = each_choice(
-        [](size_t k, const std::vector<int> &c) {
-            const cut_image whole = mem_crash_image(k, c);
-            for (const char *p : {"/img", "/txt"}) {
-                std::string alone;
-                if (mem_crash_into(k, c, p, "/alone") != 0 || !mem_get("/alone", &alone))
-                    return std::string(p) + " not built";
-                if (alone != whole.at(p))
-                    return std::string(p) + " differs";
-            }
-            return std::string();
-        },
-        &fig);
-    EXPECT_EQ(bad, "");
+    // Every state, then the sample the larger cuts take.
+    auto agree = [](size_t k, const std::vector<int> &c) {
+        const cut_image whole = mem_crash_image(k, c);
+        for (const char *p : {"/img", "/txt"}) {
+            std::string alone;
+            if (mem_crash_into(k, c, p, "/alone") != 0 || !mem_get("/alone", &alone))
+                return std::string(p) + " not built";
+            if (alone != whole.at(p))
+                return std::string(p) + " differs";
+        }
+        return std::string();
+    };
+    cut_figures every, sample;
+    EXPECT_EQ(each_choice(agree, &every), "");
+    EXPECT_EQ(every.sampled, 0);
+    EXPECT_EQ(each_choice(agree, &sample, 0), "");
+    EXPECT_EQ(sample.sampled, sample.points - 1);  // all but the cut before anything
     // The last cut leaves free the text file's emptying and two writes
     // (how many of the three) and each of the image's two writes since its
     // sync.
