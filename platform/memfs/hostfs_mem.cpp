@@ -588,35 +588,8 @@ int host_cwd(char *out, size_t n)
     return 0;
 }
 
-// Paths here are POSIX paths on every host: one tree, names between
-// slashes.
-char host_sep()
-{
-    return '/';
-}
-
-int host_is_sep(char c)
-{
-    return c == '/';
-}
-
-int host_root(const char *p, char *out, size_t n)
-{
-    if (p[0] != '/')
-        return 0;
-    if (n < 2) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    out[0] = '/';
-    out[1] = 0;
-    return 1;
-}
-
-int host_drive(char, char *, size_t)
-{
-    return -1;
-}
+// Paths here are POSIX paths on every host (posix/paths.cpp): one tree,
+// names between slashes.
 
 int host_real(const char *p, char *out, size_t n)
 {
