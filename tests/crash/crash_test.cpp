@@ -24,6 +24,7 @@
 #include "tovset/options.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
+#include "tests/crash/cuts.h"
 #include "tests/support/fresh.h"
 #include "tests/support/install_world.h"
 
@@ -41,23 +42,6 @@ const char bat_dos[] = "C:\\AUTOEXEC.BAT";
 const char lsp_dos[] = "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP";
 const char bat_host[] = "/C/AUTOEXEC.BAT";
 const char lsp_host[] = "/C/ACADR13/COMMON/SUPPORT/ACAD.LSP";
-
-// The progress rows that said "Completed." when each operation came:
-// done[k] before operation k of the log.
-std::vector<std::set<std::string>> done;
-std::set<std::string> seen;
-
-void watch(size_t op)
-{
-    for (int r = 1; r <= 25; r++) {
-        std::string row = hl_text(r);
-        row.erase(row.find_last_not_of(' ') + 1);
-        if (row.find("...Completed.") != std::string::npos)
-            seen.insert(row.substr(row.find_first_not_of(' ')));
-    }
-    done.resize(op + 1);
-    done[op] = seen;
-}
 
 // Text files long enough that each rewrite takes several writes, so that
 // a cut can leave any number of them.
@@ -135,14 +119,6 @@ int unattended(const std::string &answers, int uninstall)
 // In a list of what a file may be: no file at all.
 const std::string absent = std::string("\x01") + "absent";
 
-std::string lower(std::string s)
-{
-    for (char &ch : s)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = (char)(ch - 'A' + 'a');
-    return s;
-}
-
 // A file whose new content a TOVIK.TMP may hold.
 struct whose {
     const char *dos, *host;
@@ -162,7 +138,7 @@ std::string work_whole(const image &img, const std::vector<whose> &files)
         // a cut may take the record and leave the work file, which then
         // holds what the file it was for holds.
         for (const whose &f : files) {
-            auto u = img.find(lower(f.host));
+            auto u = img.find(cut_lower(f.host));
             if (u != img.end() && u->second == w->second)
                 return "";
         }
@@ -219,9 +195,20 @@ std::string marker_leads(const image &img, const char *p, const char *host,
     auto m = img.find(marker_of(p));
     if (m == img.end())
         return std::string(p) + " cut, and no marker beside it";
-    if (lower(m->second) != lower(std::string(host) + "\n" + record + "\n"))
+    if (cut_lower(m->second) != cut_lower(std::string(host) + "\n" + record + "\n"))
         return marker_of(p) + " holds \"" + m->second + "\"";
     return "";
+}
+
+// The state without its markers.
+image but_markers(image img)
+{
+    for (auto it = img.begin(); it != img.end();)
+        it = it->first.size() >= 13 &&
+                     it->first.compare(it->first.size() - 13, 13, "/toviktmp.whr") == 0
+                 ? img.erase(it)
+                 : std::next(it);
+    return img;
 }
 
 // The files of a crash image put back as the program made them (the
@@ -248,51 +235,26 @@ void load_image(const image &img)
     drv_start("/disk");
 }
 
-std::string print_state(const image &img)
-{
-    std::string s;
-    for (const auto &f : img)
-        s += "  " + f.first + ": " + std::to_string(f.second.size()) + " bytes\n";
-    return s;
-}
-
 // Each state a cut before each operation of the log can leave, given to
 // `check`, which says what is wrong ("" nothing). The number of states.
 long every_state(const std::function<std::string(size_t k, const image &)> &check)
 {
-    const std::vector<mem_op> &log = mem_log();
-    long states = 0, kept = 0;
-    for (size_t k = 0; k <= log.size(); k++) {
-        const std::vector<int> ranges = mem_crash_ranges(k);
-        std::vector<int> choice(ranges.size(), 0);
-        for (;;) {
-            const image img = mem_crash_image(k, choice);
-            states++;
+    long kept = 0;
+    cut_figures fig;
+    std::string bad = each_cut(
+        [&](size_t k, const image &img) {
             kept += img.count(work);
-            std::string bad = check(k, img);
-            if (!bad.empty()) {
-                ADD_FAILURE() << bad << "; cut before operation " << k << " of " << log.size()
-                              << ", files:\n"
-                              << print_state(img);
-                return states;
-            }
-            // the next choice, as an odometer
-            size_t i = 0;
-            for (; i < choice.size(); i++) {
-                if (++choice[i] < ranges[i])
-                    break;
-                choice[i] = 0;
-            }
-            if (i == choice.size())
-                break;
-        }
-    }
-    printf("crash: %s: %zu points, %ld states, %ld of them with a TOVIK.TMP\n",
-           ::testing::UnitTest::GetInstance()->current_test_info()->name(), log.size() + 1, states,
+            return check(k, img);
+        },
+        &fig, (size_t)-1);
+    if (!bad.empty())
+        ADD_FAILURE() << bad;
+    printf("crash: %s: %ld points, %ld states, %ld of them with a TOVIK.TMP\n",
+           ::testing::UnitTest::GetInstance()->current_test_info()->name(), fig.points, fig.states,
            kept);
-    ::testing::Test::RecordProperty("points", (int)log.size() + 1);
-    ::testing::Test::RecordProperty("states", (int)states);
-    return states;
+    ::testing::Test::RecordProperty("points", (int)fig.points);
+    ::testing::Test::RecordProperty("states", (int)fig.states);
+    return fig.states;
 }
 
 struct expected {
@@ -310,7 +272,7 @@ size_t named_after(const std::string &p)
     const std::vector<mem_op> &log = mem_log();
     std::string base = p.substr(p.rfind('/') + 1);
     for (size_t i = 0; i < log.size(); i++) {
-        if (log[i].kind != MEM_CREATE || lower(log[i].name) != base)
+        if (log[i].kind != MEM_CREATE || cut_lower(log[i].name) != base)
             continue;
         for (size_t j = i + 1; j < log.size(); j++)
             if (log[j].kind == MEM_SYNCDIR && log[j].node == log[i].dir)
@@ -340,12 +302,11 @@ TEST_F(crash, every_power_cut_of_the_default_installation_loses_nothing)
     mem_mark();
     options o = {};
     o.save_answers = "/D/site.ans";
-    done.clear();
-    seen.clear();
-    mem_onop(watch);
+    rows_clear();
+    mem_onop(rows_watch);
     ASSERT_EQ(interactive("\r\r\r\r\r\r\r\r\r", &o), 0);
     mem_onop(nullptr);
-    watch(mem_log().size());
+    rows_watch(mem_log().size());
 
     std::string got, loader, ans;
     ASSERT_TRUE(mem_get(bat_host, &got));
@@ -365,11 +326,11 @@ TEST_F(crash, every_power_cut_of_the_default_installation_loses_nothing)
         files.push_back({std::string("Copying ") + f + " to C:\\RUVCAD\\" + f + "...Completed.",
                          "/c/ruvcad/" + std::string(f), product_bytes(f)});
     for (expected &e : files) {
-        e.path = lower(e.path);
+        e.path = cut_lower(e.path);
         e.named = named_after(e.path);
         ASSERT_LE(e.named, mem_log().size()) << e.path << ": its directory is never synced";
     }
-    ASSERT_EQ(done.back().size(), files.size()) << "every progress row completed";
+    ASSERT_EQ(done_rows.back().size(), files.size()) << "every progress row completed";
 
     const std::vector<whose> changed = {{bat_dos, bat_host, {new_bat}},
                                         {lsp_dos, lsp_host, {new_lsp}}};
@@ -393,7 +354,8 @@ TEST_F(crash, every_power_cut_of_the_default_installation_loses_nothing)
             (b != img.end() && b->second == new_bat) || (l != img.end() && l->second == new_lsp);
         for (const expected &e : files) {
             const bool made = e.named > 0;
-            if (!bad.empty() || (!done[k].count(e.row) && k < mem_log().size() && !(named && made)))
+            if (!bad.empty() ||
+                (!done_rows[k].count(e.row) && k < mem_log().size() && !(named && made)))
                 continue;
             auto it = img.find(e.path);
             if (it == img.end() && k < e.named && !named)
@@ -635,14 +597,13 @@ TEST_F(crash, a_removal_reported_done_stays_done)
     drv_start("/disk");
     // The space lets the list go on from its pause on the last row.
     hl_keys("\r\r\r\r\r\r\r\r y\r");
-    done.clear();
-    seen.clear();
-    mem_onop(watch);
+    rows_clear();
+    mem_onop(rows_watch);
     ASSERT_EQ(hl_run(tovset_main), 0);
     mem_onop(nullptr);
     tovset_options(nullptr);
     const std::vector<mem_op> &log = mem_log();
-    watch(log.size());
+    rows_watch(log.size());
     std::string gone;
     ASSERT_FALSE(mem_get("/C/RUVCAD/CT.INI", &gone));
 
@@ -652,60 +613,34 @@ TEST_F(crash, a_removal_reported_done_stays_done)
         removed.push_back({"Removing C:\\RUVCAD\\" + f + "...Completed.", "/c/ruvcad/" + f});
     removed.push_back({"Removing C:\\RUVCAD\\TOVIK.LSP...Completed.", "/c/ruvcad/tovik.lsp"});
     for (auto &r : removed)
-        for (char &ch : r.second)
-            if (ch >= 'A' && ch <= 'Z')
-                ch = (char)(ch - 'A' + 'a');
-    ASSERT_TRUE(done.back().count("Removing directory C:\\RUVCAD...Completed."));
-
+        r.second = cut_lower(r.second);
+    ASSERT_TRUE(done_rows.back().count("Removing directory C:\\RUVCAD...Completed."));
     // After the end a cut changes nothing but may bring back a marker,
     // whose removal has no sync of its own.
-    auto but_markers = [](std::map<std::string, std::string> img) {
-        for (auto it = img.begin(); it != img.end();)
-            it = it->first.size() >= 13 &&
-                         it->first.compare(it->first.size() - 13, 13, "/toviktmp.whr") == 0
-                     ? img.erase(it)
-                     : std::next(it);
-        return img;
-    };
-    const std::map<std::string, std::string> last = but_markers(
+    const image last = but_markers(
         mem_crash_image(log.size(), std::vector<int>(mem_crash_ranges(log.size()).size(), 0)));
-    long states = 0;
-    for (size_t k = 0; k <= log.size(); k++) {
-        const std::vector<int> ranges = mem_crash_ranges(k);
-        std::vector<int> choice(ranges.size(), 0);
-        for (;;) {
-            const std::map<std::string, std::string> img = mem_crash_image(k, choice);
-            states++;
-            if (k == log.size()) {
-                ASSERT_EQ(but_markers(img), last)
-                    << "a cut after the end could still change the disk";
-            }
-            const std::string where = "cut before operation " + std::to_string(k) + " of " +
-                                      std::to_string(log.size()) + ", files:\n" + print_state(img);
+
+    cut_figures fig;
+    std::string bad = each_cut(
+        [&](size_t k, const image &img) {
+            if (k == log.size() && but_markers(img) != last)
+                return std::string("a cut after the end could still change the disk");
             auto b = img.find(bat), l = img.find(lsp), w = img.find(work);
-            ASSERT_TRUE(
-                (b != img.end() && (b->second == bat_before || b->second == bat_installed)) ||
-                (w != img.end() && w->second == bat_before))
-                << "AUTOEXEC.BAT lost; " << where;
-            ASSERT_TRUE((l != img.end() &&
-                         (l->second == lsp_before + "\r\n" || l->second == lsp_installed)) ||
-                        (w != img.end() && w->second == lsp_before + "\r\n"))
-                << "ACAD.LSP lost; " << where;
+            if (!((b != img.end() && (b->second == bat_before || b->second == bat_installed)) ||
+                  (w != img.end() && w->second == bat_before)))
+                return std::string("AUTOEXEC.BAT lost");
+            if (!((l != img.end() &&
+                   (l->second == lsp_before + "\r\n" || l->second == lsp_installed)) ||
+                  (w != img.end() && w->second == lsp_before + "\r\n")))
+                return std::string("ACAD.LSP lost");
             for (const auto &r : removed)
-                if (done[k].count(r.first)) {
-                    ASSERT_FALSE(img.count(r.second)) << r.second << " reported removed; " << where;
-                }
-            size_t i = 0;
-            for (; i < choice.size(); i++) {
-                if (++choice[i] < ranges[i])
-                    break;
-                choice[i] = 0;
-            }
-            if (i == choice.size())
-                break;
-        }
-    }
-    printf("crash (removal): %zu points, %ld states\n", log.size() + 1, states);
+                if (done_rows[k].count(r.first) && img.count(r.second))
+                    return r.second + " reported removed";
+            return std::string();
+        },
+        &fig, (size_t)-1);
+    EXPECT_EQ(bad, "");
+    printf("crash (removal): %ld points, %ld states\n", fig.points, fig.states);
     drv_clear();
     fresh_run();
 }
