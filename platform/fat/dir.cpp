@@ -478,6 +478,31 @@ int64_t fat_dir_need(fatvol *v, const char *dir, int entries)
     return (entries - have + per_cluster(v) - 1) / per_cluster(v);
 }
 
+namespace {
+
+// A FAT12 entry whose two bytes stand in two FAT sectors changes in two
+// writes. For the end mark of a directory's last cluster that turns into
+// the link to the cluster it grows by, the sector with the entry's first
+// byte goes first, synced: in between the entry reads as an end mark
+// still, when the new cluster's low bits keep it one (the first byte
+// holds an odd entry's low four bits, an even one's low eight).
+int straddles(const fatvol *v, uint32_t c)
+{
+    return v->bits == 12 && (int64_t)c * 3 / 2 % v->bps == v->bps - 1;
+}
+
+uint32_t fit_mask(uint32_t last)
+{
+    return last & 1 ? 0x0F : 0xFF;
+}
+
+uint32_t fit_least(uint32_t last)
+{
+    return last & 1 ? 0x08 : 0xF8;
+}
+
+}  // namespace
+
 int dir_slot(fatvol *v, uint32_t d, int64_t *off, uint32_t *grow, uint32_t *last)
 {
     *grow = 0;
@@ -516,8 +541,12 @@ int dir_slot(fatvol *v, uint32_t d, int64_t *off, uint32_t *grow, uint32_t *last
         errno = ENOSPC;
         return -1;
     }
+    // Where no cluster that fits is free, any one: a cut between the two
+    // writes can then leave the directory's chain broken.
     uint32_t c;
-    if (tab_take(v, &c))
+    if ((!straddles(v, ch.back()) ||
+         tab_take_fit(v, &c, fit_mask(ch.back()), fit_least(ch.back()))) &&
+        tab_take(v, &c))
         return -1;
     // The new cluster ends a chain on the disk before the last one links
     // it: the two entries may stand in different FAT sectors, and a cut
@@ -540,7 +569,11 @@ int dir_link_grow(fatvol *v, uint32_t grow, uint32_t last)
     if (!grow)
         return 0;
     tab_untake(v, grow);
-    return tab_set(v, last, grow);
+    if (tab_set(v, last, grow))
+        return -1;
+    if (straddles(v, last) && (grow & fit_mask(last)) >= fit_least(last))
+        return tab_flush_at(v, (int64_t)last * 3 / 2) || vol_sync(v) ? -1 : 0;
+    return 0;
 }
 
 void dir_drop_grow(fatvol *v, uint32_t grow)

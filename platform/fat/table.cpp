@@ -328,7 +328,12 @@ int tab_scan(fatvol *v)
     return 0;
 }
 
-int tab_take(fatvol *v, uint32_t *c)
+namespace {
+
+// The first free cluster from where the last search stopped whose low
+// bits (`mask`) are at least `least`; the search goes on from there next
+// time only when any cluster would do.
+int take(fatvol *v, uint32_t *c, uint32_t mask, uint32_t least)
 {
     uint32_t n = v->clusters;
     uint32_t at = v->next >= 2 && v->next <= n + 1 ? v->next : 2;
@@ -337,12 +342,15 @@ int tab_take(fatvol *v, uint32_t *c)
         return -1;
     }
     for (uint32_t i = 0; i < n; i++, at = at == n + 1 ? 2 : at + 1) {
+        if ((at & mask) < least)
+            continue;
         uint32_t x;
         if (tab_get(v, at, &x))
             return -1;
         if (x == 0 && !runs_get(v->taken, at, nullptr)) {
             runs_put(v->taken, at, 0);
-            v->next = at == n + 1 ? 2 : at + 1;
+            if (!mask)
+                v->next = at == n + 1 ? 2 : at + 1;
             v->fsinfo_stale = 1;
             *c = at;
             return 0;
@@ -350,6 +358,32 @@ int tab_take(fatvol *v, uint32_t *c)
     }
     errno = ENOSPC;
     return -1;
+}
+
+}  // namespace
+
+int tab_take(fatvol *v, uint32_t *c)
+{
+    return take(v, c, 0, 0);
+}
+
+int tab_take_fit(fatvol *v, uint32_t *c, uint32_t mask, uint32_t least)
+{
+    return take(v, c, mask, least);
+}
+
+int tab_flush_at(fatvol *v, int64_t off)
+{
+    for (fatsec &c : v->cache) {
+        if (c.sec != off / v->bps || !c.dirty)
+            continue;
+        for (unsigned f = 0; f < v->nfats; f++)
+            if (vol_write(v, sec_off(v, v->reserved + (int64_t)f * v->fatsecs + c.sec),
+                          c.bytes.data(), v->bps) != 0)
+                return -1;
+        c.dirty = 0;
+    }
+    return 0;
 }
 
 void tab_untake(fatvol *v, uint32_t c)

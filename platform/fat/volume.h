@@ -112,7 +112,12 @@ int tab_scan(fatvol *v);
 // A free cluster taken for a writer (in v->taken, not yet in the FAT):
 // 0 with *c, or -1 with ENOSPC.
 int tab_take(fatvol *v, uint32_t *c);
+// The same, of the clusters whose low bits (`mask`) are at least `least`.
+int tab_take_fit(fatvol *v, uint32_t *c, uint32_t mask, uint32_t least);
 void tab_untake(fatvol *v, uint32_t c);
+// The FAT sector holding byte `off` of the FAT into every FAT, when it
+// changed (FSInfo and the other sectors wait for tab_flush). 0 or -1.
+int tab_flush_at(fatvol *v, int64_t off);
 // The chain from cluster `first`, checked: every link in range and in
 // use, no loop, at most `most` clusters (0: any). 0 with the clusters in
 // *out, -1 or FAT_DAMAGED.
@@ -161,7 +166,8 @@ int dir_find(fatvol *v, uint32_t d, const unsigned char *name11, fatent *e);
 // *off (*grow 0 when d did not grow); FAT_ROOTFULL, -1, FAT_DAMAGED.
 int dir_slot(fatvol *v, uint32_t d, int64_t *off, uint32_t *grow, uint32_t *last);
 // The cluster a directory grew by linked after its last one (none when
-// grow is 0), into the FAT cache.
+// grow is 0), into the FAT cache; a FAT12 entry that stands in two FAT
+// sectors has its first one written and synced here (see dir.cpp).
 int dir_link_grow(fatvol *v, uint32_t grow, uint32_t last);
 // A cluster dir_slot grew by, not linked after all: free again.
 void dir_drop_grow(fatvol *v, uint32_t grow);
