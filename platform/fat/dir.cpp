@@ -113,12 +113,12 @@ int next_name(const char **p, char *name)
     return 1;
 }
 
+}  // namespace
+
 int dir_limit(const fatvol *v)
 {
     return (int)(DIR_MOST / per_cluster(v)) + 1;
 }
-
-}  // namespace
 
 uint32_t ent_first(const fatvol *v, const unsigned char *raw)
 {
@@ -633,7 +633,8 @@ static int removal(fatvol *v, const char *path, fatent *e, std::vector<uint32_t>
 }
 
 // The entry and its long-name slots marked deleted, synced; then its
-// chain freed, synced.
+// chain freed, which goes to the disk with the next sync (a cut before
+// that leaves clusters in use by no entry).
 static int drop_entry(fatvol *v, const fatent *e, const std::vector<uint32_t> &chain)
 {
     std::vector<uint32_t> ch;
@@ -651,9 +652,7 @@ static int drop_entry(fatvol *v, const fatent *e, const std::vector<uint32_t> &c
     }
     if (vol_sync(v))
         return -1;
-    if (tab_free(v, chain) || tab_flush(v) || vol_sync(v))
-        return -1;
-    return 0;
+    return tab_free(v, chain) || tab_flush(v) ? -1 : 0;
 }
 
 int fat_remove(fatvol *v, const char *path)

@@ -338,6 +338,7 @@ int fat_mount(int h, int part, int wr, fatvol **out, char *why, size_t n)
     v->part = num;
     v->base = base;
     v->room = room;
+    v->window = CHECK_WINDOW;
     for (fatsec &c : v->cache)
         c.sec = -1;
     r = read_boot(v, s, why, n);
@@ -424,6 +425,7 @@ int vol_write(fatvol *v, int64_t off, const void *buf, int64_t n)
         return -1;
     }
     v->unsynced = 1;
+    v->fats_alike = 0;
     return host_pwrite(v->h, buf, n, off) == n ? 0 : -1;
 }
 
