@@ -34,6 +34,16 @@ struct fatsec {
     std::vector<unsigned char> bytes;
 };
 
+// Directory blocks (a cluster, or a run of the fixed root's sectors) as
+// last read, kept alike with the image by every write: a run looks up the
+// same few directories again and again.
+enum { DIR_CACHE = 8 };
+struct dirblock {
+    int64_t off;  // its first byte in the image, -1: unused
+    uint64_t used;
+    std::vector<unsigned char> bytes;
+};
+
 struct fatvol {
     int h;
     int wr;
@@ -64,6 +74,7 @@ struct fatvol {
     char why[160];
 
     fatsec cache[FAT_CACHE];
+    dirblock dirs[DIR_CACHE];
     int last;  // the cache's entry wanted last: most often the next one wanted too
     uint64_t clock;
     uint32_t nfree;  // free clusters in the FAT
@@ -89,6 +100,10 @@ int64_t clus_bytes(const fatvol *v);
 // -1 (EIO for a short read).
 int vol_read(fatvol *v, int64_t off, void *buf, int64_t n);
 int vol_write(fatvol *v, int64_t off, const void *buf, int64_t n);
+// Bytes of a directory: from a block of the directory cache that holds
+// them all, else from the image (and, with `keep`, kept as a block). 0 or
+// -1 as vol_read.
+int dir_read(fatvol *v, int64_t off, void *buf, int64_t n, int keep);
 // The image to the disk; nothing to do when nothing was written since.
 int vol_sync(fatvol *v);
 // The volume found damaged: the reason kept (printf form), FAT_DAMAGED.
