@@ -90,8 +90,14 @@ int dvol_take(char letter, char *why, size_t n)
         return VOL_BUSY;
     }
     // A file system without locks (or an image open for reading only) is
-    // worked on without, as a file there is.
-    int r = fat_mount(d.h, drv_part(letter), wr, &d.v, why, n);
+    // worked on without, as a file there is. A volume to be written has
+    // its FAT copies compared by the whole check below, by its rules: where
+    // they differ only in clusters no entry names, as a stop between the
+    // two copies' writes leaves them, the volume is no more damaged than
+    // by those lost clusters themselves. A volume opened for reading only
+    // gets no whole check, so its mount compares the copies byte for byte.
+    const int how = wr ? FAT_WRITE | FAT_AFTER_CUT : FAT_READ;
+    int r = fat_mount(d.h, drv_part(letter), how, &d.v, why, n);
     if (r == 0 && fat_dirty(d.v))
         r = FAT_DIRTY;
     // The whole volume checked before anything is written to it: a run

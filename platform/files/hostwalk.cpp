@@ -11,6 +11,8 @@
 #include "platform/hostfs.h"
 #include "platform/files/hostwalk.h"
 #include "platform/text/append.h"
+#include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -30,10 +32,24 @@ int host_absolute(const char *p)
     return p && host_root(p, root, sizeof root) > 0;
 }
 
+// A character of the entry at a time, against the name: a directory is
+// searched by trying each of its entries, and most differ at their first
+// character, so an entry is read only as far as it matches.
 int host_match(const char *entry, const char *name)
 {
-    char dos[HOST_PATH];
-    return dos_of_utf8(entry, dos, sizeof dos) == 0 && dos_same(dos, name);
+    const unsigned char *p = (const unsigned char *)entry;
+    size_t left = strlen(entry);
+    for (;; name++) {
+        unsigned long u = 0;
+        int k = left > 0 ? utf8_get(p, left, &u) : 0;
+        int c = left == 0 ? 0 : k > 0 ? cp437_code(u) : -1;
+        if (c < 0 || dos_upper((unsigned char)c) != dos_upper((unsigned char)*name))
+            return 0;
+        if (left == 0)
+            return 1;
+        p += k;
+        left -= (size_t)k;
+    }
 }
 
 int host_clean(const char *dir, char *out, size_t n)

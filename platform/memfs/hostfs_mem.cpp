@@ -485,6 +485,39 @@ std::vector<int> mem_crash_ranges(size_t k)
     return ranges;
 }
 
+namespace {
+
+// Whether operation i is in the state of `choice`: `of` as free_choices
+// gives it, `taken` counting each file's free writes met so far.
+bool in_state(size_t i, const std::vector<int> &of, const std::vector<int> &choice,
+              std::map<int, int> *taken)
+{
+    const mem_op &o = ops[i];
+    int c = of[i];
+    if (c < 0)
+        return true;
+    if (is_name_op(o.kind))
+        return choice[(size_t)c] != 0;
+    if (is_data_op(o.kind) && sector_nodes.count(o.node))
+        return choice[(size_t)c] != 0;
+    if (is_data_op(o.kind))
+        return (*taken)[o.node]++ < choice[(size_t)c];
+    return true;
+}
+
+void apply_data(const mem_op &o, std::string *data)
+{
+    if (o.kind == MEM_WRITE) {
+        if ((int64_t)data->size() < o.off + (int64_t)o.bytes.size())
+            data->resize((size_t)o.off + o.bytes.size());
+        data->replace((size_t)o.off, o.bytes.size(), o.bytes);
+    } else if (o.kind == MEM_TRUNCATE) {
+        data->resize((size_t)o.off);
+    }
+}
+
+}  // namespace
+
 std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<int> &choice)
 {
     if (k > ops.size())
@@ -492,20 +525,13 @@ std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<i
     std::vector<int> ranges;
     std::vector<int> of = free_choices(k, &ranges);
     std::vector<node> tree = base;
-    std::map<int, int> taken;  // a file's free writes applied so far
+    std::map<int, int> taken;
     for (size_t i = 0; i < k; i++) {
         const mem_op &o = ops[i];
         if ((size_t)o.node >= tree.size())
             tree.resize((size_t)o.node + 1, node{o.kind == MEM_MKDIR, std::string(), {}});
-        int c = of[i];
-        if (c >= 0 && is_name_op(o.kind) && !choice[(size_t)c])
+        if (!in_state(i, of, choice, &taken))
             continue;
-        if (c >= 0 && is_data_op(o.kind) && sector_nodes.count(o.node)) {
-            if (!choice[(size_t)c])
-                continue;
-        } else if (c >= 0 && is_data_op(o.kind) && taken[o.node]++ >= choice[(size_t)c]) {
-            continue;
-        }
         node &d = tree[(size_t)(o.dir >= 0 ? o.dir : 0)];
         node &f = tree[(size_t)o.node];
         switch (o.kind) {
@@ -519,17 +545,35 @@ std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<i
             break;
         }
         case MEM_WRITE:
-            if ((int64_t)f.data.size() < o.off + (int64_t)o.bytes.size())
-                f.data.resize((size_t)o.off + o.bytes.size());
-            f.data.replace((size_t)o.off, o.bytes.size(), o.bytes);
-            break;
-        case MEM_TRUNCATE: f.data.resize((size_t)o.off); break;
+        case MEM_TRUNCATE: apply_data(o, &f.data); break;
         default: break;
         }
     }
     std::map<std::string, std::string> out;
     image_of(tree, 0, "", &out);
     return out;
+}
+
+int mem_crash_into(size_t k, const std::vector<int> &choice, const char *from, const char *to)
+{
+    int n = find(from);
+    if (n < 0 || (size_t)n >= base.size() || base[(size_t)n].dir ||
+        (find(to) < 0 && mem_put(to, "") < 0))
+        return -1;
+    int t = find(to);
+    if (t == n)
+        return -1;
+    if (k > ops.size())
+        k = ops.size();
+    std::vector<int> ranges;
+    std::vector<int> of = free_choices(k, &ranges);
+    std::string &data = nodes[(size_t)t].data;
+    data.assign(base[(size_t)n].data);
+    std::map<int, int> taken;
+    for (size_t i = 0; i < k; i++)
+        if (in_state(i, of, choice, &taken) && ops[i].node == n)
+            apply_data(ops[i], &data);
+    return 0;
 }
 
 // ---- paths ----
@@ -544,35 +588,8 @@ int host_cwd(char *out, size_t n)
     return 0;
 }
 
-// Paths here are POSIX paths on every host: one tree, names between
-// slashes.
-char host_sep()
-{
-    return '/';
-}
-
-int host_is_sep(char c)
-{
-    return c == '/';
-}
-
-int host_root(const char *p, char *out, size_t n)
-{
-    if (p[0] != '/')
-        return 0;
-    if (n < 2) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    out[0] = '/';
-    out[1] = 0;
-    return 1;
-}
-
-int host_drive(char, char *, size_t)
-{
-    return -1;
-}
+// Paths here are POSIX paths on every host (posix/paths.cpp): one tree,
+// names between slashes.
 
 int host_real(const char *p, char *out, size_t n)
 {

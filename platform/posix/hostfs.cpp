@@ -26,35 +26,7 @@
 
 static_assert(HOST_PATH >= PATH_MAX, "a host path must fit the kernel's limit");
 
-// ---- paths ----
-
-char host_sep()
-{
-    return '/';
-}
-
-int host_is_sep(char c)
-{
-    return c == '/';
-}
-
-int host_root(const char *p, char *out, size_t n)
-{
-    if (p[0] != '/')
-        return 0;
-    if (n < 2) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    out[0] = '/';
-    out[1] = 0;
-    return 1;
-}
-
-int host_drive(char, char *, size_t)
-{
-    return -1;  // a POSIX host has one tree and no letters
-}
+// ---- paths (their syntax in paths.cpp) ----
 
 int host_cwd(char *out, size_t n)
 {

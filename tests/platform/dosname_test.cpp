@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/files/dosname.h"
+#include "platform/files/hostwalk.h"
 #include "platform/text/cp437.h"
 
 namespace {
@@ -134,6 +135,33 @@ TEST(dosname, capitals_as_dos_gave_them)
     EXPECT_EQ(dos_upper(0x85), 0x85);
     EXPECT_EQ(dos_upper(0x90), 0x90);
     EXPECT_EQ(dos_upper('z'), 'Z');
+}
+
+// A host's entry is a DOS name when all of it reads back as that name in
+// DOS's capitals: a match of its start only, or an entry that goes on
+// past a matching start into bytes no DOS name holds, is none.
+TEST(dosname, a_host_entry_matches_a_dos_name_as_a_whole)
+{
+    const struct {
+        const char *entry, *name;
+        int match;
+    } cases[] = {
+        {"RuvCad", "RUVCAD", 1},
+        {"ruv\xc3\xa9", "RUV\x90", 1},  // e acute on the host, E acute asked for
+        {"ruv\xc3\xa9", "ruv\x82", 1},
+        {"RUV\xc3\xa0", "RUVA", 0},  // a grave is no A
+        {"RUVCAD", "RUVCA", 0},
+        {"RUVCA", "RUVCAD", 0},
+        {"RUV\xe2\x82\xac", "RUV", 0},  // the euro, not on the page
+        {"RUV\xc3", "RUV", 0},          // cut short
+        {"RUV\xc3\xa9X\xff", "RUV\x82X", 0},
+        {"RUV\xc1\xa9", "RUV\x82", 0},  // overlong
+        {"R", "", 0},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.entry);
+        EXPECT_EQ(host_match(k.entry, k.name), k.match);
+    }
 }
 
 TEST(dosname, ascii_words_fold_ascii_letters_alone)
