@@ -21,15 +21,6 @@ struct volume {
 
 volume vols[26] = {};
 
-int slot(char letter)
-{
-    if (letter >= 'a' && letter <= 'z')
-        return letter - 'a';
-    if (letter >= 'A' && letter <= 'Z')
-        return letter - 'A';
-    return -1;
-}
-
 void drop(volume &d)
 {
     if (d.v)
@@ -51,7 +42,7 @@ void drop(volume &d)
 
 int dvol_take(char letter, char *why, size_t n)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     why[0] = 0;
     if (i < 0 || drv_kind(letter) != DRV_IMAGE) {
         errno = EINVAL;
@@ -130,19 +121,19 @@ int dvol_take(char letter, char *why, size_t n)
 
 fatvol *dvol_of(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 ? vols[i].v : nullptr;
 }
 
 int dvol_writable(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 && vols[i].v && vols[i].wr;
 }
 
 const char *dvol_damage(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 && vols[i].v && vols[i].damage[0] ? vols[i].damage : nullptr;
 }
 
@@ -155,7 +146,7 @@ void dvol_closeall()
 
 int dvol_errno(char letter, int r)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     if (r == FAT_DAMAGED && i >= 0 && vols[i].v && !vols[i].damage[0])
         snprintf(vols[i].damage, sizeof vols[i].damage, "%s",
                  *fat_why(vols[i].v) ? fat_why(vols[i].v) : "a check of its structure failed");
