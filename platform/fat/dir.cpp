@@ -50,7 +50,7 @@ int scan_get(scan *s, int64_t i, const unsigned char **raw)
             if (i >= v->rootents)
                 return 0;
             s->buf.resize((size_t)v->rootsecs * v->bps);
-            if (vol_read(v, sec_off(v, v->rootsec), s->buf.data(), (int64_t)s->buf.size()))
+            if (dir_read(v, sec_off(v, v->rootsec), s->buf.data(), (int64_t)s->buf.size(), 1))
                 return -1;
             s->from = 0;
             s->count = v->rootents;
@@ -59,7 +59,7 @@ int scan_get(scan *s, int64_t i, const unsigned char **raw)
             if (i / per >= (int64_t)s->ch.size())
                 return 0;
             s->buf.resize((size_t)clus_bytes(v));
-            if (vol_read(v, clus_off(v, s->ch[(size_t)(i / per)]), s->buf.data(), clus_bytes(v)))
+            if (dir_read(v, clus_off(v, s->ch[(size_t)(i / per)]), s->buf.data(), clus_bytes(v), 1))
                 return -1;
             s->from = i / per * per;
             s->count = per;
@@ -113,12 +113,12 @@ int next_name(const char **p, char *name)
     return 1;
 }
 
+}  // namespace
+
 int dir_limit(const fatvol *v)
 {
     return (int)(DIR_MOST / per_cluster(v)) + 1;
 }
-
-}  // namespace
 
 uint32_t ent_first(const fatvol *v, const unsigned char *raw)
 {
@@ -210,7 +210,7 @@ int ent_write(fatvol *v, int64_t off, const unsigned char *raw)
     // The whole sector, so that the entry's change is one sector write.
     unsigned char s[4096];
     int64_t at = v->base + (off - v->base) / v->bps * v->bps;
-    if (vol_read(v, at, s, v->bps))
+    if (dir_read(v, at, s, v->bps, 0))
         return -1;
     memcpy(s + (off - at), raw, 32);
     return vol_write(v, at, s, v->bps);
@@ -520,10 +520,10 @@ int dir_slot(fatvol *v, uint32_t d, int64_t *off, uint32_t *grow, uint32_t *last
         // directory, as all from the first end mark on is free anyway).
         unsigned char raw[32];
         int64_t nx = dir_entry_off(v, d, ch, first + 1);
-        if (vol_read(v, *off, raw, 32))
+        if (dir_read(v, *off, raw, 32, 0))
             return -1;
         if (raw[0] == 0 && nx >= 0) {
-            if (vol_read(v, nx, raw, 32))
+            if (dir_read(v, nx, raw, 32, 0))
                 return -1;
             if (raw[0] != 0) {
                 raw[0] = 0;
@@ -680,7 +680,8 @@ static int removal(fatvol *v, const char *path, fatent *e, std::vector<uint32_t>
 }
 
 // The entry and its long-name slots marked deleted, synced; then its
-// chain freed, synced.
+// chain freed, which goes to the disk with the next sync (a cut before
+// that leaves clusters in use by no entry).
 static int drop_entry(fatvol *v, const fatent *e, const std::vector<uint32_t> &chain)
 {
     std::vector<uint32_t> ch;
@@ -690,7 +691,7 @@ static int drop_entry(fatvol *v, const fatent *e, const std::vector<uint32_t> &c
     for (int64_t i = e->lfn; i <= e->index; i++) {
         unsigned char raw[32];
         int64_t off = dir_entry_off(v, e->dir, ch, i);
-        if (off < 0 || vol_read(v, off, raw, 32))
+        if (off < 0 || dir_read(v, off, raw, 32, 0))
             return -1;
         raw[0] = 0xE5;
         if (ent_write(v, off, raw))
@@ -698,9 +699,7 @@ static int drop_entry(fatvol *v, const fatent *e, const std::vector<uint32_t> &c
     }
     if (vol_sync(v))
         return -1;
-    if (tab_free(v, chain) || tab_flush(v) || vol_sync(v))
-        return -1;
-    return 0;
+    return tab_free(v, chain) || tab_flush(v) ? -1 : 0;
 }
 
 int fat_remove(fatvol *v, const char *path)

@@ -263,6 +263,26 @@ int tab_set(fatvol *v, uint32_t c, uint32_t x)
     return 0;
 }
 
+int tab_entries(fatvol *v, unsigned f, uint32_t from, uint32_t n, int cached, uint32_t *out)
+{
+    int64_t b0 = (int64_t)from * v->bits / 8;
+    int64_t b1 = ((int64_t)(from + n) * v->bits + 7) / 8;
+    std::vector<unsigned char> buf((size_t)(b1 - b0) + 4, 0);
+    if (vol_read(v, sec_off(v, v->reserved + (int64_t)f * v->fatsecs) + b0, buf.data(), b1 - b0))
+        return -1;
+    for (const fatsec &c : v->cache) {
+        if (!cached || f != 0 || c.sec < 0 || !c.dirty)
+            continue;
+        int64_t s0 = c.sec * v->bps, s1 = s0 + v->bps;
+        int64_t lo = s0 > b0 ? s0 : b0, hi = s1 < b1 ? s1 : b1;
+        if (lo < hi)
+            memcpy(buf.data() + (lo - b0), c.bytes.data() + (lo - s0), (size_t)(hi - lo));
+    }
+    for (uint32_t i = 0; i < n; i++)
+        out[i] = entry_in(v, buf.data(), i);
+    return 0;
+}
+
 int tab_flush(fatvol *v)
 {
     for (fatsec &c : v->cache) {
@@ -325,6 +345,7 @@ int tab_scan(fatvol *v)
     }
     v->next = first ? first : 2;
     v->fsinfo_stale = 0;
+    v->fats_alike = !v->after_cut;
     return 0;
 }
 

@@ -21,15 +21,6 @@ struct volume {
 
 volume vols[26] = {};
 
-int slot(char letter)
-{
-    if (letter >= 'a' && letter <= 'z')
-        return letter - 'a';
-    if (letter >= 'A' && letter <= 'Z')
-        return letter - 'A';
-    return -1;
-}
-
 void drop(volume &d)
 {
     if (d.v)
@@ -51,7 +42,7 @@ void drop(volume &d)
 
 int dvol_take(char letter, char *why, size_t n)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     why[0] = 0;
     if (i < 0 || drv_kind(letter) != DRV_IMAGE) {
         errno = EINVAL;
@@ -105,17 +96,12 @@ int dvol_take(char letter, char *why, size_t n)
     // when it is given), so damage anywhere it may go is found here. What
     // a power cut may leave (lost clusters, FAT copies that differ only
     // there, orphaned long-name slots) is not damage to the run.
+    // The check leaves the volume as the mount left it (the image is
+    // locked from before the mount on), so the run goes on with it.
     if (r == 0 && wr) {
         r = fat_check(d.v, 1);
         if (r == FAT_DAMAGED)
             snprintf(why, n, "%s", fat_why(d.v));
-        // The check follows every chain, which the volume remembers as
-        // met: the run's own reads start from a mount of their own.
-        if (r == 0) {
-            fat_unmount(d.v);
-            d.v = nullptr;
-            r = fat_mount(d.h, drv_part(letter), how, &d.v, why, n);
-        }
     }
     if (r == 0) {
         d.wr = wr;
@@ -135,19 +121,19 @@ int dvol_take(char letter, char *why, size_t n)
 
 fatvol *dvol_of(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 ? vols[i].v : nullptr;
 }
 
 int dvol_writable(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 && vols[i].v && vols[i].wr;
 }
 
 const char *dvol_damage(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 && vols[i].v && vols[i].damage[0] ? vols[i].damage : nullptr;
 }
 
@@ -160,7 +146,7 @@ void dvol_closeall()
 
 int dvol_errno(char letter, int r)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     if (r == FAT_DAMAGED && i >= 0 && vols[i].v && !vols[i].damage[0])
         snprintf(vols[i].damage, sizeof vols[i].damage, "%s",
                  *fat_why(vols[i].v) ? fat_why(vols[i].v) : "a check of its structure failed");

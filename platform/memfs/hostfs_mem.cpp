@@ -678,11 +678,13 @@ int64_t host_read(int h, void *buf, int64_t n)
     return r;
 }
 
-int64_t host_write(int h, const void *buf, int64_t n)
+namespace {
+
+// Every byte of buf into the file open at k, at `at`: the count
+// written, short only on a full disk (ENOSPC), 0 on a handle not open for
+// writing (EBADF).
+int64_t put(handle *k, const void *buf, int64_t n, int64_t at)
 {
-    handle *k = get(h);
-    if (!k)
-        return -1;
     if (!k->wr) {
         errno = EBADF;
         return 0;
@@ -690,22 +692,35 @@ int64_t host_write(int h, const void *buf, int64_t n)
     if (n <= 0)
         return 0;
     std::string &d = nodes[(size_t)k->node].data;
-    int64_t end = room_to((int64_t)d.size(), k->off + n);
-    if (end < k->off + n) {
+    int64_t end = room_to((int64_t)d.size(), at + n);
+    int err = 0;
+    if (end < at + n) {
         // A full disk: what fits goes, the rest fails.
-        int64_t part = end > k->off ? end - k->off : 0;
-        if (part > 0)
-            host_write(h, buf, part);
-        errno = ENOSPC;
-        return part;
+        n = end > at ? end - at : 0;
+        err = ENOSPC;
     }
-    log_op(MEM_WRITE, k->node, -1, std::string(), k->off,
-           std::string((const char *)buf, (size_t)n));
-    if ((int64_t)d.size() < k->off + n)
-        d.resize((size_t)(k->off + n));
-    d.replace((size_t)k->off, (size_t)n, (const char *)buf, (size_t)n);
-    k->off += n;
+    if (n > 0) {
+        log_op(MEM_WRITE, k->node, -1, std::string(), at,
+               std::string((const char *)buf, (size_t)n));
+        if ((int64_t)d.size() < at + n)
+            d.resize((size_t)(at + n));
+        d.replace((size_t)at, (size_t)n, (const char *)buf, (size_t)n);
+    }
+    if (err)
+        errno = err;
     return n;
+}
+
+}  // namespace
+
+int64_t host_write(int h, const void *buf, int64_t n)
+{
+    handle *k = get(h);
+    if (!k)
+        return -1;
+    int64_t w = put(k, buf, n, k->off);
+    k->off += w;
+    return w;
 }
 
 // ---- images ----
@@ -746,18 +761,11 @@ int64_t host_pwrite(int h, const void *buf, int64_t n, int64_t off)
     handle *k = get(h);
     if (!k)
         return -1;
-    if (!k->wr) {
-        errno = EBADF;
+    if (off < 0) {
+        errno = EINVAL;
         return 0;
     }
-    if (n <= 0)
-        return 0;
-    std::string &d = nodes[(size_t)k->node].data;
-    log_op(MEM_WRITE, k->node, -1, std::string(), off, std::string((const char *)buf, (size_t)n));
-    if ((int64_t)d.size() < off + n)
-        d.resize((size_t)(off + n));
-    d.replace((size_t)off, (size_t)n, (const char *)buf, (size_t)n);
-    return n;
+    return put(k, buf, n, off);
 }
 
 int host_close(int h)

@@ -187,9 +187,10 @@ TEST(fat_crash, a_fat12_directory_grows_from_an_entry_across_two_sectors)
 
 // The syncs a run pays for: a new file's bytes and chain are on the disk
 // when its commit returns and only its name waits, for the next change's
-// sync or fat_sync; a replaced file is all on the disk, its old chain
-// freed; a sync with nothing written since the last one costs nothing.
-TEST(fat_crash, a_new_name_waits_for_the_next_sync_and_nothing_else_does)
+// sync or fat_sync; a replaced file's new content is on the disk, only
+// the free of its old chain waits; a sync with nothing written since the
+// last one costs nothing.
+TEST(fat_crash, a_new_name_and_a_freed_chain_wait_for_the_next_sync_and_nothing_else_does)
 {
     if (!have_fat_tools())
         GTEST_SKIP() << "no dosfstools or mtools";
@@ -238,6 +239,26 @@ TEST(fat_crash, a_new_name_waits_for_the_next_sync_and_nothing_else_does)
     EXPECT_EQ(syncs(), 3);
 
     ASSERT_EQ(vol_put(v, "\\ACAD.LSP", new_lsp), 0);
+    EXPECT_EQ(syncs(), 5);
+    // A cut now: whichever of the free's sectors got there, the file is
+    // the new one.
+    size_t n = pending();
+    ASSERT_GT(n, 0u);
+    ASSERT_LE(n, 8u);
+    for (unsigned long m = 0; m < 1ul << n; m++) {
+        std::vector<int> keep(n);
+        for (size_t i = 0; i < n; i++)
+            keep[i] = (int)(m >> i & 1);
+        mem_put("/state.img", mem_crash_image(mem_log().size(), keep)["/hdd.img"]);
+        int s = host_open_image("/state.img", 0);
+        fatvol *c = nullptr;
+        ASSERT_EQ(fat_mount(s, FAT_PART_FIRST, FAT_READ | FAT_AFTER_CUT, &c, why, sizeof why), 0);
+        EXPECT_EQ(fat_check(c, 1), 0) << fat_why(c) << " " << m;
+        EXPECT_EQ(vol_get(c, "\\ACAD.LSP"), new_lsp) << m;
+        fat_unmount(c);
+        host_close(s);
+    }
+    ASSERT_EQ(fat_sync(v), 0);
     EXPECT_EQ(pending(), 0u);
     EXPECT_EQ(syncs(), 6);
     EXPECT_EQ(fat_check(v, 0), 0) << fat_why(v);
