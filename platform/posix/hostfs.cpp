@@ -283,7 +283,13 @@ int host_plain(int h)
 
 int host_open_image(const char *p, int wr)
 {
-    return open_regular(p, wr ? O_RDWR : O_RDONLY, 0);
+    int h = open_regular(p, wr ? O_RDWR : O_RDONLY, 0);
+    // An image is read a sector or a cluster here and there: read-ahead
+    // would fill the page cache with what is never wanted (and, in a
+    // sparse image, with pages of zeros for each hole it passes).
+    if (h >= 0)
+        posix_fadvise(h, 0, 0, POSIX_FADV_RANDOM);
+    return h;
 }
 
 int64_t host_pread(int h, void *buf, int64_t n, int64_t off)
