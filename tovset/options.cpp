@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/files/drives.h"
 #include "platform/hostfs.h"
 #include "platform/process/hostproc.h"
 #include "platform/process/say.h"
@@ -139,15 +140,6 @@ int bad_option(const char *arg, int missing)
     return usage_error("option '%s' does not take an argument", shown);
 }
 
-int drive_letter(char c)
-{
-    if (c >= 'a' && c <= 'z')
-        return c - 'a';
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    return -1;
-}
-
 // A value an option may be given once; a second one is a mistake rather
 // than a silent override.
 int once(const char **slot, const char *value, const char *name)
@@ -162,7 +154,7 @@ int once(const char **slot, const char *value, const char *name)
 
 int take_drive(drive_args *d, const char *value)
 {
-    int i = drive_letter(value[0]);
+    int i = drv_slot(value[0]);
     if (i < 0 || value[1] != '=' || !value[2])
         return usage_error("--drive wants X=DIR with a drive letter A to Z: '%s'", value);
     if (d->dir[i]) {

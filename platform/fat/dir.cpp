@@ -519,9 +519,14 @@ int dir_slot(fatvol *v, uint32_t d, int64_t *off, uint32_t *grow, uint32_t *last
     uint32_t c;
     if (tab_take(v, &c))
         return -1;
+    // The new cluster ends a chain on the disk before the last one links
+    // it: the two entries may stand in different FAT sectors, and a cut
+    // that kept the link alone would leave the directory running into a
+    // free cluster.
     std::vector<unsigned char> zero((size_t)clus_bytes(v), 0);
-    if (vol_write(v, clus_off(v, c), zero.data(), clus_bytes(v))) {
-        tab_untake(v, c);
+    if (vol_write(v, clus_off(v, c), zero.data(), clus_bytes(v)) || tab_set(v, c, fat_eoc(v)) ||
+        tab_flush(v)) {
+        dir_drop_grow(v, c);
         return -1;
     }
     *grow = c;
@@ -535,7 +540,15 @@ int dir_link_grow(fatvol *v, uint32_t grow, uint32_t last)
     if (!grow)
         return 0;
     tab_untake(v, grow);
-    return tab_set(v, last, grow) || tab_set(v, grow, fat_eoc(v)) ? -1 : 0;
+    return tab_set(v, last, grow);
+}
+
+void dir_drop_grow(fatvol *v, uint32_t grow)
+{
+    // In the cache only: on the disk, should it have got there, a cluster
+    // no entry names.
+    tab_set(v, grow, 0);
+    tab_untake(v, grow);
 }
 
 int fat_mkdir(fatvol *v, const char *path)
@@ -586,16 +599,17 @@ int fat_mkdir(fatvol *v, const char *path)
     std::vector<unsigned char> b((size_t)clus_bytes(v), 0);
     memcpy(b.data(), dot, sizeof dot);
     // Its cluster goes with its FAT entry (a cut between them leaves a
-    // cluster no entry names); a cluster the parent grows by is zeroed on
-    // the disk before the FAT links it. Its name waits for the next sync,
-    // as a new name in a host directory waits for the directory's.
+    // cluster no entry names); a cluster the parent grows by is zeroed and
+    // ends a chain on the disk before the FAT links it. Its name waits for
+    // the next sync, as a new name in a host directory waits for the
+    // directory's.
     r = vol_write(v, clus_off(v, c), b.data(), clus_bytes(v));
     if (r == 0 && grow)
         r = vol_sync(v);
     if (r) {
         tab_untake(v, c);
         if (grow)
-            tab_untake(v, grow);
+            dir_drop_grow(v, grow);
         return -1;
     }
     tab_untake(v, c);

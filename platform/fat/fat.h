@@ -69,12 +69,14 @@ enum { FAT_PART_FIRST = 0, FAT_PART_DOSBOX = -1 };
 // when it does not fit.
 int fat_split_name(const char *arg, char *path, size_t n, int *part);
 
-// How a volume is mounted: to be read only, or written too; and for the
-// crash-state tests, as a power cut left it: its FAT copies are not
-// compared at the mount but left to fat_check's relaxed rules.
+// How a volume is mounted: to be read only, or written too; and as a
+// power cut or a stop may have left it: its FAT copies are not compared
+// at the mount but left to fat_check's relaxed rules, which the caller
+// runs before anything else (the crash-state tests, and a run taking a
+// volume it will write).
 enum { FAT_READ = 0, FAT_WRITE = 1, FAT_AFTER_CUT = 2 };
 // Mount the volume of the image open at handle h (`wr` FAT_READ or
-// FAT_WRITE, with FAT_AFTER_CUT only in tests), partition `part`. 0 with
+// FAT_WRITE, with FAT_AFTER_CUT or not), partition `part`. 0 with
 // *out, or -1 (errno), FAT_FORMAT, FAT_DAMAGED with the phrase in why (n
 // bytes). Reads the boot sector,
 // the partition table and the whole of both FATs once (comparing them and

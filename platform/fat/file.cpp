@@ -248,15 +248,16 @@ int fat_commit(fatfile *f)
     uint32_t grow = 0, last = 0;
     if (r == 0 && !f->have_old)
         r = dir_slot(v, f->dir, &off, &grow, &last);
-    // 1. a cluster the directory grows by on the disk, zeroed, before the
-    // FAT links it into the directory (else the data goes with the chain)
+    // 1. a cluster the directory grows by on the disk, zeroed and ending a
+    // chain, before the FAT links it into the directory (else the data
+    // goes with the chain)
     if (r == 0 && grow && vol_sync(v))
         r = -1;
     if (r) {
         int e = errno;
         give_back(f);
         if (grow)
-            tab_untake(v, grow);
+            dir_drop_grow(v, grow);
         delete f;
         errno = e;
         return r;

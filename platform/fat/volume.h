@@ -155,13 +155,15 @@ int walk_parent(fatvol *v, const char *path, uint32_t *dir, unsigned char name11
 // The entry of name11 in directory d: 1 with *e, 0 none, -1, FAT_DAMAGED.
 int dir_find(fatvol *v, uint32_t d, const unsigned char *name11, fatent *e);
 // Where a new entry of directory d goes. When d has no free entry left it
-// grows: a free cluster is taken and zeroed, *grow set to it and *last to
-// d's last cluster; the caller syncs, then links it (tab_set of both)
-// with its own FAT changes, before the entry is written. 0 with *off
-// (*grow 0 when d did not grow); FAT_ROOTFULL, -1, FAT_DAMAGED.
+// grows: a free cluster is zeroed and marked in the FATs as a chain's end,
+// *grow set to it and *last to d's last cluster; the caller syncs, then
+// links it with its own FAT changes, before the entry is written. 0 with
+// *off (*grow 0 when d did not grow); FAT_ROOTFULL, -1, FAT_DAMAGED.
 int dir_slot(fatvol *v, uint32_t d, int64_t *off, uint32_t *grow, uint32_t *last);
 // The cluster a directory grew by linked after its last one (none when
 // grow is 0), into the FAT cache.
 int dir_link_grow(fatvol *v, uint32_t grow, uint32_t last);
+// A cluster dir_slot grew by, not linked after all: free again.
+void dir_drop_grow(fatvol *v, uint32_t grow);
 
 #endif

@@ -75,15 +75,21 @@ fatvol *vol()
 }
 
 // What stands at the place inside its volume: HOST_NONE, HOST_FILE,
-// HOST_DIR; HOST_NONE too when it cannot be told.
+// HOST_DIR; HOST_OTHER when the volume cannot tell (a sector that cannot
+// be read, damage), as a failing look on a host answers: a file there
+// that cannot be looked at now is never taken for no file.
 int vol_kind()
 {
     fatstat st;
     fatvol *v = vol();
     int r = v ? fat_stat(v, at.path, &st) : -1;
+    if (r == 0)
+        return st.kind;
     if (r < -1)
         dvol_errno(at.letter, r);  // the volume found damaged is remembered
-    return r == 0 ? st.kind : HOST_NONE;
+    else if (v && (errno == ENOENT || errno == ENOTDIR))
+        return HOST_NONE;  // a directory on the way is missing, or a file
+    return HOST_OTHER;
 }
 
 }  // namespace
@@ -281,8 +287,9 @@ int dtry_write(const char *path)
         fatstat st;
         if (!v)
             return -1;
-        if (fat_stat(v, at.path, &st) < 0)
-            return -1;
+        int r = fat_stat(v, at.path, &st);
+        if (r < 0)
+            return vol_r(r);
         if (st.kind != HOST_FILE) {
             errno = st.kind == HOST_DIR ? EISDIR : ENOENT;
             return -1;

@@ -21,15 +21,6 @@ struct volume {
 
 volume vols[26] = {};
 
-int slot(char letter)
-{
-    if (letter >= 'a' && letter <= 'z')
-        return letter - 'a';
-    if (letter >= 'A' && letter <= 'Z')
-        return letter - 'A';
-    return -1;
-}
-
 void drop(volume &d)
 {
     if (d.v)
@@ -51,7 +42,7 @@ void drop(volume &d)
 
 int dvol_take(char letter, char *why, size_t n)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     why[0] = 0;
     if (i < 0 || drv_kind(letter) != DRV_IMAGE) {
         errno = EINVAL;
@@ -90,8 +81,14 @@ int dvol_take(char letter, char *why, size_t n)
         return VOL_BUSY;
     }
     // A file system without locks (or an image open for reading only) is
-    // worked on without, as a file there is.
-    int r = fat_mount(d.h, drv_part(letter), wr, &d.v, why, n);
+    // worked on without, as a file there is. A volume to be written has
+    // its FAT copies compared by the whole check below, by its rules: where
+    // they differ only in clusters no entry names, as a stop between the
+    // two copies' writes leaves them, the volume is no more damaged than
+    // by those lost clusters themselves. A volume opened for reading only
+    // gets no whole check, so its mount compares the copies byte for byte.
+    const int how = wr ? FAT_WRITE | FAT_AFTER_CUT : FAT_READ;
+    int r = fat_mount(d.h, drv_part(letter), how, &d.v, why, n);
     if (r == 0 && fat_dirty(d.v))
         r = FAT_DIRTY;
     // The whole volume checked before anything is written to it: a run
@@ -108,7 +105,7 @@ int dvol_take(char letter, char *why, size_t n)
         if (r == 0) {
             fat_unmount(d.v);
             d.v = nullptr;
-            r = fat_mount(d.h, drv_part(letter), wr, &d.v, why, n);
+            r = fat_mount(d.h, drv_part(letter), how, &d.v, why, n);
         }
     }
     if (r == 0) {
@@ -129,19 +126,19 @@ int dvol_take(char letter, char *why, size_t n)
 
 fatvol *dvol_of(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 ? vols[i].v : nullptr;
 }
 
 int dvol_writable(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 && vols[i].v && vols[i].wr;
 }
 
 const char *dvol_damage(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 && vols[i].v && vols[i].damage[0] ? vols[i].damage : nullptr;
 }
 
@@ -154,7 +151,7 @@ void dvol_closeall()
 
 int dvol_errno(char letter, int r)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     if (r == FAT_DAMAGED && i >= 0 && vols[i].v && !vols[i].damage[0])
         snprintf(vols[i].damage, sizeof vols[i].damage, "%s",
                  *fat_why(vols[i].v) ? fat_why(vols[i].v) : "a check of its structure failed");

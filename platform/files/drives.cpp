@@ -22,7 +22,9 @@ struct drive_entry {
 drive_entry table[26];
 char current = 'C';
 
-int slot(char letter)
+}  // namespace
+
+int drv_slot(char letter)
 {
     if (letter >= 'a' && letter <= 'z')
         return letter - 'a';
@@ -30,8 +32,6 @@ int slot(char letter)
         return letter - 'A';
     return -1;
 }
-
-}  // namespace
 
 void drv_clear()
 {
@@ -62,7 +62,7 @@ int drv_native()
 
 int drv_map(char letter, const char *hostdir)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     char clean[HOST_PATH];
     if (i < 0 || host_clean(hostdir, clean, sizeof clean) < 0)
         return -1;
@@ -80,7 +80,7 @@ int drv_map_image(char letter, const char *image, int part)
 {
     if (drv_map(letter, image) < 0)
         return -1;
-    drive_entry &d = table[slot(letter)];
+    drive_entry &d = table[drv_slot(letter)];
     d.kind = DRV_IMAGE;
     d.part = part;
     return 0;
@@ -141,7 +141,7 @@ int drv_start(const char *hostcwd)
 
 int drv_start_at(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     if (i < 0 || !table[i].mapped)
         return -1;
     for (drive_entry &d : table)
@@ -158,43 +158,43 @@ char drv_current()
 
 int drv_mapped(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 && table[i].mapped;
 }
 
 int drv_own(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 && table[i].mapped && table[i].native;
 }
 
 int drv_kind(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 && table[i].mapped ? table[i].kind : DRV_DIR;
 }
 
 int drv_part(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 && table[i].mapped && table[i].kind == DRV_IMAGE ? table[i].part : 0;
 }
 
 void drv_set_part(char letter, int part)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     if (i >= 0 && table[i].mapped && table[i].kind == DRV_IMAGE)
         table[i].part = part;
 }
 
 const char *drv_root(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 && table[i].mapped ? table[i].root : nullptr;
 }
 
 const char *drv_dir(char letter)
 {
-    int i = slot(letter);
+    int i = drv_slot(letter);
     return i >= 0 && table[i].mapped ? table[i].dir : nullptr;
 }

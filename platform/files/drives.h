@@ -7,6 +7,9 @@
 #include <stddef.h>
 
 void drv_clear();  // no drive mapped
+// The letter's place among the 26 drives (0 for A: or a:), -1 for no
+// drive letter.
+int drv_slot(char letter);
 // Map a letter (either case) to an absolute host directory, whose root is
 // then its current directory. 0, or -1 for a bad letter, a directory that
 // is not absolute or does not fit.

@@ -513,6 +513,39 @@ std::vector<int> mem_crash_ranges(size_t k)
     return ranges;
 }
 
+namespace {
+
+// Whether operation i is in the state of `choice`: `of` as free_choices
+// gives it, `taken` counting each file's free writes met so far.
+bool in_state(size_t i, const std::vector<int> &of, const std::vector<int> &choice,
+              std::map<int, int> *taken)
+{
+    const mem_op &o = ops[i];
+    int c = of[i];
+    if (c < 0)
+        return true;
+    if (is_name_op(o.kind))
+        return choice[(size_t)c] != 0;
+    if (is_data_op(o.kind) && sector_nodes.count(o.node))
+        return choice[(size_t)c] != 0;
+    if (is_data_op(o.kind))
+        return (*taken)[o.node]++ < choice[(size_t)c];
+    return true;
+}
+
+void apply_data(const mem_op &o, std::string *data)
+{
+    if (o.kind == MEM_WRITE) {
+        if ((int64_t)data->size() < o.off + (int64_t)o.bytes.size())
+            data->resize((size_t)o.off + o.bytes.size());
+        data->replace((size_t)o.off, o.bytes.size(), o.bytes);
+    } else if (o.kind == MEM_TRUNCATE) {
+        data->resize((size_t)o.off);
+    }
+}
+
+}  // namespace
+
 std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<int> &choice)
 {
     if (k > ops.size())
@@ -520,20 +553,13 @@ std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<i
     std::vector<int> ranges;
     std::vector<int> of = free_choices(k, &ranges);
     std::vector<node> tree = base;
-    std::map<int, int> taken;  // a file's free writes applied so far
+    std::map<int, int> taken;
     for (size_t i = 0; i < k; i++) {
         const mem_op &o = ops[i];
         if ((size_t)o.node >= tree.size())
             tree.resize((size_t)o.node + 1, node{o.kind == MEM_MKDIR, std::string(), {}});
-        int c = of[i];
-        if (c >= 0 && is_name_op(o.kind) && !choice[(size_t)c])
+        if (!in_state(i, of, choice, &taken))
             continue;
-        if (c >= 0 && is_data_op(o.kind) && sector_nodes.count(o.node)) {
-            if (!choice[(size_t)c])
-                continue;
-        } else if (c >= 0 && is_data_op(o.kind) && taken[o.node]++ >= choice[(size_t)c]) {
-            continue;
-        }
         node &d = tree[(size_t)(o.dir >= 0 ? o.dir : 0)];
         node &f = tree[(size_t)o.node];
         switch (o.kind) {
@@ -547,17 +573,35 @@ std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<i
             break;
         }
         case MEM_WRITE:
-            if ((int64_t)f.data.size() < o.off + (int64_t)o.bytes.size())
-                f.data.resize((size_t)o.off + o.bytes.size());
-            f.data.replace((size_t)o.off, o.bytes.size(), o.bytes);
-            break;
-        case MEM_TRUNCATE: f.data.resize((size_t)o.off); break;
+        case MEM_TRUNCATE: apply_data(o, &f.data); break;
         default: break;
         }
     }
     std::map<std::string, std::string> out;
     image_of(tree, 0, "", &out);
     return out;
+}
+
+int mem_crash_into(size_t k, const std::vector<int> &choice, const char *from, const char *to)
+{
+    int n = find(from);
+    if (n < 0 || (size_t)n >= base.size() || base[(size_t)n].dir ||
+        (find(to) < 0 && mem_put(to, "") < 0))
+        return -1;
+    int t = find(to);
+    if (t == n)
+        return -1;
+    if (k > ops.size())
+        k = ops.size();
+    std::vector<int> ranges;
+    std::vector<int> of = free_choices(k, &ranges);
+    std::string &data = nodes[(size_t)t].data;
+    data.assign(base[(size_t)n].data);
+    std::map<int, int> taken;
+    for (size_t i = 0; i < k; i++)
+        if (in_state(i, of, choice, &taken) && ops[i].node == n)
+            apply_data(ops[i], &data);
+    return 0;
 }
 
 // ---- paths ----
@@ -662,11 +706,13 @@ int64_t host_read(int h, void *buf, int64_t n)
     return r;
 }
 
-int64_t host_write(int h, const void *buf, int64_t n)
+namespace {
+
+// Every byte of buf into the file open at k, at `at`: the count
+// written, short only on a full disk (ENOSPC), 0 on a handle not open for
+// writing (EBADF).
+int64_t put(handle *k, const void *buf, int64_t n, int64_t at)
 {
-    handle *k = get(h);
-    if (!k)
-        return -1;
     if (!k->wr) {
         errno = EBADF;
         return 0;
@@ -674,22 +720,35 @@ int64_t host_write(int h, const void *buf, int64_t n)
     if (n <= 0)
         return 0;
     std::string &d = nodes[(size_t)k->node].data;
-    int64_t end = room_to((int64_t)d.size(), k->off + n);
-    if (end < k->off + n) {
+    int64_t end = room_to((int64_t)d.size(), at + n);
+    int err = 0;
+    if (end < at + n) {
         // A full disk: what fits goes, the rest fails.
-        int64_t part = end > k->off ? end - k->off : 0;
-        if (part > 0)
-            host_write(h, buf, part);
-        errno = ENOSPC;
-        return part;
+        n = end > at ? end - at : 0;
+        err = ENOSPC;
     }
-    log_op(MEM_WRITE, k->node, -1, std::string(), k->off,
-           std::string((const char *)buf, (size_t)n));
-    if ((int64_t)d.size() < k->off + n)
-        d.resize((size_t)(k->off + n));
-    d.replace((size_t)k->off, (size_t)n, (const char *)buf, (size_t)n);
-    k->off += n;
+    if (n > 0) {
+        log_op(MEM_WRITE, k->node, -1, std::string(), at,
+               std::string((const char *)buf, (size_t)n));
+        if ((int64_t)d.size() < at + n)
+            d.resize((size_t)(at + n));
+        d.replace((size_t)at, (size_t)n, (const char *)buf, (size_t)n);
+    }
+    if (err)
+        errno = err;
     return n;
+}
+
+}  // namespace
+
+int64_t host_write(int h, const void *buf, int64_t n)
+{
+    handle *k = get(h);
+    if (!k)
+        return -1;
+    int64_t w = put(k, buf, n, k->off);
+    k->off += w;
+    return w;
 }
 
 // ---- images ----
@@ -730,18 +789,11 @@ int64_t host_pwrite(int h, const void *buf, int64_t n, int64_t off)
     handle *k = get(h);
     if (!k)
         return -1;
-    if (!k->wr) {
-        errno = EBADF;
+    if (off < 0) {
+        errno = EINVAL;
         return 0;
     }
-    if (n <= 0)
-        return 0;
-    std::string &d = nodes[(size_t)k->node].data;
-    log_op(MEM_WRITE, k->node, -1, std::string(), off, std::string((const char *)buf, (size_t)n));
-    if ((int64_t)d.size() < off + n)
-        d.resize((size_t)(off + n));
-    d.replace((size_t)off, (size_t)n, (const char *)buf, (size_t)n);
-    return n;
+    return put(k, buf, n, off);
 }
 
 int host_close(int h)

@@ -98,5 +98,10 @@ std::vector<int> mem_crash_ranges(size_t k);
 // The regular files of one such state: path (in lower case, as DOS names
 // match) to bytes.
 std::map<std::string, std::string> mem_crash_image(size_t k, const std::vector<int> &choice);
+// One file of such a state, for a large image whose states would cost a
+// whole tree each: the file at `to` (made if missing, unlogged as by
+// mem_put, its room reused) holds the bytes the file at `from` has in it.
+// `from` must have stood at the last mark under that name. 0 or -1.
+int mem_crash_into(size_t k, const std::vector<int> &choice, const char *from, const char *to);
 
 #endif

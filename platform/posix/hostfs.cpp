@@ -210,12 +210,18 @@ int64_t host_read(int h, void *buf, int64_t n)
     }
 }
 
-int64_t host_write(int h, const void *buf, int64_t n)
+namespace {
+
+// Every byte of buf, at off, or at the file's own position for an off
+// below 0: the count written, short only where the system refused the
+// rest (errno says why).
+int64_t write_all(int h, const void *buf, int64_t n, int64_t off)
 {
-    const char *p = (const char *)buf;
+    const char *b = (const char *)buf;
     int64_t done = 0;
     while (done < n) {
-        ssize_t w = write(h, p + done, (size_t)(n - done));
+        size_t k = (size_t)(n - done);
+        ssize_t w = off < 0 ? write(h, b + done, k) : pwrite(h, b + done, k, (off_t)(off + done));
         if (w < 0) {
             if (errno == EINTR)
                 continue;
@@ -228,6 +234,13 @@ int64_t host_write(int h, const void *buf, int64_t n)
         done += w;
     }
     return done;
+}
+
+}  // namespace
+
+int64_t host_write(int h, const void *buf, int64_t n)
+{
+    return write_all(h, buf, n, -1);
 }
 
 int host_close(int h)
@@ -288,22 +301,11 @@ int64_t host_pread(int h, void *buf, int64_t n, int64_t off)
 
 int64_t host_pwrite(int h, const void *buf, int64_t n, int64_t off)
 {
-    const char *b = (const char *)buf;
-    int64_t done = 0;
-    while (done < n) {
-        ssize_t w = pwrite(h, b + done, (size_t)(n - done), (off_t)(off + done));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (w == 0) {
-            errno = ENOSPC;
-            break;
-        }
-        done += w;
+    if (off < 0) {
+        errno = EINVAL;
+        return 0;
     }
-    return done;
+    return write_all(h, buf, n, off);
 }
 
 int host_lock_image(int h)

@@ -490,14 +490,23 @@ int64_t host_read(int h, void *buf, int64_t n)
     return (int64_t)got;
 }
 
-int64_t host_write(int h, const void *buf, int64_t n)
+namespace {
+
+// Every byte of buf, at off, or at the file's own position (its end for
+// a file open to append) for an off below 0: the count written, short
+// only where the system refused the rest (errno says why).
+int64_t write_all(int h, const void *buf, int64_t n, int64_t off)
 {
-    const char *p = (const char *)buf;
+    const char *b = (const char *)buf;
     int64_t done = 0;
     while (done < n) {
+        OVERLAPPED at;
+        memset(&at, 0, sizeof at);
+        at.Offset = (DWORD)(uint64_t)(off + done);
+        at.OffsetHigh = (DWORD)((uint64_t)(off + done) >> 32);
         DWORD put_n = 0;
         int64_t k = n - done < CALL_MAX ? n - done : CALL_MAX;
-        if (!WriteFile(get(h), p + done, (DWORD)k, &put_n, nullptr)) {
+        if (!WriteFile(get(h), b + done, (DWORD)k, &put_n, off < 0 ? nullptr : &at)) {
             fail();
             break;
         }
@@ -508,6 +517,13 @@ int64_t host_write(int h, const void *buf, int64_t n)
         done += (int64_t)put_n;
     }
     return done;
+}
+
+}  // namespace
+
+int64_t host_write(int h, const void *buf, int64_t n)
+{
+    return write_all(h, buf, n, -1);
 }
 
 int host_close(int h)
@@ -584,26 +600,11 @@ int64_t host_pread(int h, void *buf, int64_t n, int64_t off)
 
 int64_t host_pwrite(int h, const void *buf, int64_t n, int64_t off)
 {
-    const char *b = (const char *)buf;
-    int64_t done = 0;
-    while (done < n) {
-        OVERLAPPED at;
-        memset(&at, 0, sizeof at);
-        at.Offset = (DWORD)(uint64_t)(off + done);
-        at.OffsetHigh = (DWORD)((uint64_t)(off + done) >> 32);
-        DWORD put_n = 0;
-        int64_t k = n - done < CALL_MAX ? n - done : CALL_MAX;
-        if (!WriteFile(get(h), b + done, (DWORD)k, &put_n, &at)) {
-            fail();
-            break;
-        }
-        if (put_n == 0) {
-            errno = ENOSPC;
-            break;
-        }
-        done += put_n;
+    if (off < 0) {
+        errno = EINVAL;
+        return 0;
     }
-    return done;
+    return write_all(h, buf, n, off);
 }
 
 int64_t host_kcopy(int, int, int64_t)

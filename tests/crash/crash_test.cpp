@@ -24,6 +24,7 @@
 #include "tovset/options.h"
 #include "tovset/tovset_main.h"
 #include "tovset/unattended.h"
+#include "tests/crash/cuts.h"
 #include "tests/support/fresh.h"
 #include "tests/support/install_world.h"
 
@@ -41,23 +42,6 @@ const char bat_dos[] = "C:\\AUTOEXEC.BAT";
 const char lsp_dos[] = "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP";
 const char bat_host[] = "/C/AUTOEXEC.BAT";
 const char lsp_host[] = "/C/ACADR13/COMMON/SUPPORT/ACAD.LSP";
-
-// The progress rows that said "Completed." when each operation came:
-// done[k] before operation k of the log.
-std::vector<std::set<std::string>> done;
-std::set<std::string> seen;
-
-void watch(size_t op)
-{
-    for (int r = 1; r <= 25; r++) {
-        std::string row = hl_text(r);
-        row.erase(row.find_last_not_of(' ') + 1);
-        if (row.find("...Completed.") != std::string::npos)
-            seen.insert(row.substr(row.find_first_not_of(' ')));
-    }
-    done.resize(op + 1);
-    done[op] = seen;
-}
 
 // Text files long enough that each rewrite takes several writes, so that
 // a cut can leave any number of them.
@@ -135,14 +119,6 @@ int unattended(const std::string &answers, int uninstall)
 // In a list of what a file may be: no file at all.
 const std::string absent = std::string("\x01") + "absent";
 
-std::string lower(std::string s)
-{
-    for (char &ch : s)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = (char)(ch - 'A' + 'a');
-    return s;
-}
-
 // A file whose new content a TOVIK.TMP may hold.
 struct whose {
     const char *dos, *host;
@@ -162,7 +138,7 @@ std::string work_whole(const image &img, const std::vector<whose> &files)
         // a cut may take the record and leave the work file, which then
         // holds what the file it was for holds.
         for (const whose &f : files) {
-            auto u = img.find(lower(f.host));
+            auto u = img.find(cut_lower(f.host));
             if (u != img.end() && u->second == w->second)
                 return "";
         }
@@ -199,51 +175,26 @@ std::string text_whole(const image &img, const char *p, const std::vector<std::s
            ")";
 }
 
-std::string print_state(const image &img)
-{
-    std::string s;
-    for (const auto &f : img)
-        s += "  " + f.first + ": " + std::to_string(f.second.size()) + " bytes\n";
-    return s;
-}
-
 // Each state a cut before each operation of the log can leave, given to
 // `check`, which says what is wrong ("" nothing). The number of states.
 long every_state(const std::function<std::string(size_t k, const image &)> &check)
 {
-    const std::vector<mem_op> &log = mem_log();
-    long states = 0, kept = 0;
-    for (size_t k = 0; k <= log.size(); k++) {
-        const std::vector<int> ranges = mem_crash_ranges(k);
-        std::vector<int> choice(ranges.size(), 0);
-        for (;;) {
-            const image img = mem_crash_image(k, choice);
-            states++;
+    long kept = 0;
+    cut_figures fig;
+    std::string bad = each_cut(
+        [&](size_t k, const image &img) {
             kept += img.count(work);
-            std::string bad = check(k, img);
-            if (!bad.empty()) {
-                ADD_FAILURE() << bad << "; cut before operation " << k << " of " << log.size()
-                              << ", files:\n"
-                              << print_state(img);
-                return states;
-            }
-            // the next choice, as an odometer
-            size_t i = 0;
-            for (; i < choice.size(); i++) {
-                if (++choice[i] < ranges[i])
-                    break;
-                choice[i] = 0;
-            }
-            if (i == choice.size())
-                break;
-        }
-    }
-    printf("crash: %s: %zu points, %ld states, %ld of them with a TOVIK.TMP\n",
-           ::testing::UnitTest::GetInstance()->current_test_info()->name(), log.size() + 1, states,
+            return check(k, img);
+        },
+        &fig, (size_t)-1);
+    if (!bad.empty())
+        ADD_FAILURE() << bad;
+    printf("crash: %s: %ld points, %ld states, %ld of them with a TOVIK.TMP\n",
+           ::testing::UnitTest::GetInstance()->current_test_info()->name(), fig.points, fig.states,
            kept);
-    ::testing::Test::RecordProperty("points", (int)log.size() + 1);
-    ::testing::Test::RecordProperty("states", (int)states);
-    return states;
+    ::testing::Test::RecordProperty("points", (int)fig.points);
+    ::testing::Test::RecordProperty("states", (int)fig.states);
+    return fig.states;
 }
 
 struct expected {
@@ -261,7 +212,7 @@ size_t named_after(const std::string &p)
     const std::vector<mem_op> &log = mem_log();
     std::string base = p.substr(p.rfind('/') + 1);
     for (size_t i = 0; i < log.size(); i++) {
-        if (log[i].kind != MEM_CREATE || lower(log[i].name) != base)
+        if (log[i].kind != MEM_CREATE || cut_lower(log[i].name) != base)
             continue;
         for (size_t j = i + 1; j < log.size(); j++)
             if (log[j].kind == MEM_SYNCDIR && log[j].node == log[i].dir)
@@ -291,12 +242,11 @@ TEST_F(crash, every_power_cut_of_the_default_installation_loses_nothing)
     mem_mark();
     options o = {};
     o.save_answers = "/D/site.ans";
-    done.clear();
-    seen.clear();
-    mem_onop(watch);
+    rows_clear();
+    mem_onop(rows_watch);
     ASSERT_EQ(interactive("\r\r\r\r\r\r\r\r\r", &o), 0);
     mem_onop(nullptr);
-    watch(mem_log().size());
+    rows_watch(mem_log().size());
 
     std::string got, loader, ans;
     ASSERT_TRUE(mem_get(bat_host, &got));
@@ -316,11 +266,11 @@ TEST_F(crash, every_power_cut_of_the_default_installation_loses_nothing)
         files.push_back({std::string("Copying ") + f + " to C:\\RUVCAD\\" + f + "...Completed.",
                          "/c/ruvcad/" + std::string(f), product_bytes(f)});
     for (expected &e : files) {
-        e.path = lower(e.path);
+        e.path = cut_lower(e.path);
         e.named = named_after(e.path);
         ASSERT_LE(e.named, mem_log().size()) << e.path << ": its directory is never synced";
     }
-    ASSERT_EQ(done.back().size(), files.size()) << "every progress row completed";
+    ASSERT_EQ(done_rows.back().size(), files.size()) << "every progress row completed";
 
     const std::vector<whose> changed = {{bat_dos, bat_host, {new_bat}},
                                         {lsp_dos, lsp_host, {new_lsp}}};
@@ -340,7 +290,8 @@ TEST_F(crash, every_power_cut_of_the_default_installation_loses_nothing)
             (b != img.end() && b->second == new_bat) || (l != img.end() && l->second == new_lsp);
         for (const expected &e : files) {
             const bool made = e.named > 0;
-            if (!bad.empty() || (!done[k].count(e.row) && k < mem_log().size() && !(named && made)))
+            if (!bad.empty() ||
+                (!done_rows[k].count(e.row) && k < mem_log().size() && !(named && made)))
                 continue;
             auto it = img.find(e.path);
             if (it == img.end() && k < e.named && !named)
@@ -537,14 +488,13 @@ TEST_F(crash, a_removal_reported_done_stays_done)
     drv_start("/disk");
     // The space lets the list go on from its pause on the last row.
     hl_keys("\r\r\r\r\r\r\r\r y\r");
-    done.clear();
-    seen.clear();
-    mem_onop(watch);
+    rows_clear();
+    mem_onop(rows_watch);
     ASSERT_EQ(hl_run(tovset_main), 0);
     mem_onop(nullptr);
     tovset_options(nullptr);
     const std::vector<mem_op> &log = mem_log();
-    watch(log.size());
+    rows_watch(log.size());
     std::string gone;
     ASSERT_FALSE(mem_get("/C/RUVCAD/CT.INI", &gone));
 
@@ -554,48 +504,30 @@ TEST_F(crash, a_removal_reported_done_stays_done)
         removed.push_back({"Removing C:\\RUVCAD\\" + f + "...Completed.", "/c/ruvcad/" + f});
     removed.push_back({"Removing C:\\RUVCAD\\TOVIK.LSP...Completed.", "/c/ruvcad/tovik.lsp"});
     for (auto &r : removed)
-        for (char &ch : r.second)
-            if (ch >= 'A' && ch <= 'Z')
-                ch = (char)(ch - 'A' + 'a');
-    ASSERT_TRUE(done.back().count("Removing directory C:\\RUVCAD...Completed."));
+        r.second = cut_lower(r.second);
+    ASSERT_TRUE(done_rows.back().count("Removing directory C:\\RUVCAD...Completed."));
+    for (int r : mem_crash_ranges(log.size()))
+        ASSERT_EQ(r, 1) << "a cut after the end could still change the disk";
 
-    long states = 0;
-    for (size_t k = 0; k <= log.size(); k++) {
-        const std::vector<int> ranges = mem_crash_ranges(k);
-        if (k == log.size()) {
-            for (int r : ranges)
-                ASSERT_EQ(r, 1) << "a cut after the end could still change the disk";
-        }
-        std::vector<int> choice(ranges.size(), 0);
-        for (;;) {
-            const std::map<std::string, std::string> img = mem_crash_image(k, choice);
-            states++;
-            const std::string where = "cut before operation " + std::to_string(k) + " of " +
-                                      std::to_string(log.size()) + ", files:\n" + print_state(img);
+    cut_figures fig;
+    std::string bad = each_cut(
+        [&](size_t k, const image &img) {
             auto b = img.find(bat), l = img.find(lsp), w = img.find(work);
-            ASSERT_TRUE(
-                (b != img.end() && (b->second == bat_before || b->second == bat_installed)) ||
-                (w != img.end() && w->second == bat_before))
-                << "AUTOEXEC.BAT lost; " << where;
-            ASSERT_TRUE((l != img.end() &&
-                         (l->second == lsp_before + "\r\n" || l->second == lsp_installed)) ||
-                        (w != img.end() && w->second == lsp_before + "\r\n"))
-                << "ACAD.LSP lost; " << where;
+            if (!((b != img.end() && (b->second == bat_before || b->second == bat_installed)) ||
+                  (w != img.end() && w->second == bat_before)))
+                return std::string("AUTOEXEC.BAT lost");
+            if (!((l != img.end() &&
+                   (l->second == lsp_before + "\r\n" || l->second == lsp_installed)) ||
+                  (w != img.end() && w->second == lsp_before + "\r\n")))
+                return std::string("ACAD.LSP lost");
             for (const auto &r : removed)
-                if (done[k].count(r.first)) {
-                    ASSERT_FALSE(img.count(r.second)) << r.second << " reported removed; " << where;
-                }
-            size_t i = 0;
-            for (; i < choice.size(); i++) {
-                if (++choice[i] < ranges[i])
-                    break;
-                choice[i] = 0;
-            }
-            if (i == choice.size())
-                break;
-        }
-    }
-    printf("crash (removal): %zu points, %ld states\n", log.size() + 1, states);
+                if (done_rows[k].count(r.first) && img.count(r.second))
+                    return r.second + " reported removed";
+            return std::string();
+        },
+        &fig, (size_t)-1);
+    EXPECT_EQ(bad, "");
+    printf("crash (removal): %ld points, %ld states\n", fig.points, fig.states);
     drv_clear();
     fresh_run();
 }

@@ -9,10 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,21 +18,11 @@
 #include "platform/fat/fat.h"
 #include "platform/hostfs.h"
 #include "platform/memfs/memfs.h"
+#include "tests/crash/cut_volume.h"
+#include "tests/crash/cuts.h"
 #include "tests/support/tmpdir.h"
 
 namespace {
-
-bool have_tools()
-{
-    return system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null") == 0;
-}
-
-int sh(const std::string &cmd)
-{
-    std::string c = "MTOOLS_SKIP_CHECK=1 " + cmd + " >/dev/null 2>&1";
-    int r = system(c.c_str());
-    return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
-}
 
 std::string text(const char *first, int lines)
 {
@@ -61,122 +49,18 @@ const std::map<std::string, std::set<std::string>> allowed = {
     {"\\SUB\\NEW.TXT", {"", "new"}},
 };
 
-int put(fatvol *v, const char *path, const std::string &bytes)
-{
-    fatfile *f = fat_open_write(v, path, FAT_W_ANY);
-    if (!f)
-        return fat_error(v);
-    if (fat_write(f, bytes.data(), (int64_t)bytes.size()) != (int64_t)bytes.size()) {
-        fat_abandon(f);
-        return -1;
-    }
-    return fat_commit(f);
-}
-
-// The file's bytes, "" when there is none, "<damaged>" when it cannot be
-// read.
-std::string get(fatvol *v, const char *path)
-{
-    fatstat st;
-    if (fat_stat(v, path, &st) != 0)
-        return st.kind == HOST_NONE ? "" : "<damaged>";
-    if (st.kind == HOST_NONE)
-        return "";
-    fatfile *f = fat_open_read(v, path);
-    if (!f)
-        return "<damaged>";
-    std::string s;
-    char buf[4096];
-    int64_t n;
-    while ((n = fat_read(f, buf, sizeof buf)) > 0)
-        s.append(buf, (size_t)n);
-    fat_close(f);
-    return n < 0 ? "<damaged>" : s;
-}
-
 // What is wrong with the image of one state ("" nothing).
-std::string judge(const std::string &bytes)
+std::string judge(size_t k, const std::vector<int> &choice)
 {
-    mem_put("/state.img", bytes);
-    int h = host_open_image("/state.img", 0);
-    if (h < 0)
-        return "the state cannot be opened";
-    fatvol *v = nullptr;
-    char why[200];
-    int r = fat_mount(h, FAT_PART_FIRST, FAT_READ | FAT_AFTER_CUT, &v, why, sizeof why);
-    std::string bad;
-    if (r != 0)
-        bad = std::string("no mount: ") + why;
-    else if (fat_check(v, 1) != 0)
-        bad = std::string("the check: ") + fat_why(v);
-    for (const auto &a : allowed) {
-        if (!bad.empty())
-            break;
-        std::string got = get(v, a.first.c_str());
-        if (!a.second.count(got))
-            bad = a.first + " is neither old nor new (" + std::to_string(got.size()) + " bytes)";
-    }
-    if (v)
-        fat_unmount(v);
-    host_close(h);
-    return bad;
-}
-
-struct figures {
-    long points = 0, states = 0, sampled = 0;
-    size_t most = 0;  // the most free sectors of one cut
-};
-
-// Every cut point; at each, every subset of the free units when there are
-// at most 12 of them, else every subset of up to two lost or two kept and
-// a sample of 256 more.
-std::string every_state(figures *fig)
-{
-    const std::vector<mem_op> &log = mem_log();
-    std::mt19937 rnd(26);
-    for (size_t k = 0; k <= log.size(); k++) {
-        std::vector<int> ranges = mem_crash_ranges(k);
-        size_t n = ranges.size();
-        fig->points++;
-        if (n > fig->most)
-            fig->most = n;
-        std::vector<std::vector<int>> choices;
-        if (n <= 12) {
-            for (unsigned long m = 0; m < 1ul << n; m++) {
-                std::vector<int> c(n);
-                for (size_t i = 0; i < n; i++)
-                    c[i] = (int)(m >> i & 1);
-                choices.push_back(c);
-            }
-        } else {
-            fig->sampled++;
-            for (int keep = 0; keep < 2; keep++)
-                for (size_t i = 0; i <= n; i++)
-                    for (size_t j = i; j <= n; j++) {
-                        std::vector<int> c(n, 1 - keep);
-                        if (i < n)
-                            c[i] = keep;
-                        if (j < n)
-                            c[j] = keep;
-                        choices.push_back(c);
-                    }
-            for (int s = 0; s < 256; s++) {
-                std::vector<int> c(n);
-                for (size_t i = 0; i < n; i++)
-                    c[i] = (int)(rnd() & 1);
-                choices.push_back(c);
-            }
+    return judge_cut(k, choice, "/hdd.img", [](fatvol *v) {
+        for (const auto &a : allowed) {
+            std::string got = vol_get(v, a.first.c_str());
+            if (!a.second.count(got))
+                return a.first + " is neither old nor new (" + std::to_string(got.size()) +
+                       " bytes)";
         }
-        for (const std::vector<int> &c : choices) {
-            std::map<std::string, std::string> img = mem_crash_image(k, c);
-            fig->states++;
-            std::string bad = judge(img["/hdd.img"]);
-            if (!bad.empty())
-                return bad + "; cut before operation " + std::to_string(k) + " of " +
-                       std::to_string(log.size());
-        }
-    }
-    return "";
+        return std::string();
+    });
 }
 
 struct kind {
@@ -188,7 +72,7 @@ struct kind {
 
 TEST(fat_crash, writes_and_removals_inside_an_image_leave_each_file_old_or_new)
 {
-    if (!have_tools())
+    if (!have_fat_tools())
         GTEST_SKIP() << "no dosfstools or mtools";
     const kind kinds[] = {
         {"fat12", "mkfs.fat -C -F 12 -s 1 IMG 1440"},
@@ -224,11 +108,11 @@ TEST(fat_crash, writes_and_removals_inside_an_image_leave_each_file_old_or_new)
         char why[200];
         ASSERT_EQ(fat_mount(h, FAT_PART_FIRST, FAT_WRITE, &v, why, sizeof why), 0) << why;
         ASSERT_EQ(fat_mkdir(v, "\\RUVCAD"), 0);
-        ASSERT_EQ(put(v, "\\RUVCAD\\TOVIK.LSP", tovik), 0);
-        ASSERT_EQ(put(v, "\\ACAD.LSP", new_lsp), 0);
-        ASSERT_EQ(put(v, "\\AUTOEXEC.BAT", new_bat), 0);
+        ASSERT_EQ(vol_put(v, "\\RUVCAD\\TOVIK.LSP", tovik), 0);
+        ASSERT_EQ(vol_put(v, "\\ACAD.LSP", new_lsp), 0);
+        ASSERT_EQ(vol_put(v, "\\AUTOEXEC.BAT", new_bat), 0);
         ASSERT_EQ(fat_remove(v, "\\ALONGN~1.TXT"), 0);
-        ASSERT_EQ(put(v, "\\SUB\\NEW.TXT", "new"), 0);
+        ASSERT_EQ(vol_put(v, "\\SUB\\NEW.TXT", "new"), 0);
         ASSERT_EQ(fat_sync(v), 0);
         EXPECT_EQ(fat_check(v, 0), 0) << fat_why(v);
         fat_unmount(v);
@@ -236,8 +120,8 @@ TEST(fat_crash, writes_and_removals_inside_an_image_leave_each_file_old_or_new)
         std::string after;
         ASSERT_TRUE(mem_get("/hdd.img", &after));
 
-        figures fig;
-        std::string bad = every_state(&fig);
+        cut_figures fig;
+        std::string bad = each_choice(judge, &fig);
         EXPECT_EQ(bad, "");
         printf("crash: %s: %ld points, %ld states, at most %zu free units at one cut, %ld "
                "points sampled\n",
@@ -256,7 +140,7 @@ TEST(fat_crash, writes_and_removals_inside_an_image_leave_each_file_old_or_new)
 // freed; a sync with nothing written since the last one costs nothing.
 TEST(fat_crash, a_new_name_waits_for_the_next_sync_and_nothing_else_does)
 {
-    if (!have_tools())
+    if (!have_fat_tools())
         GTEST_SKIP() << "no dosfstools or mtools";
     tmpdir t;
     std::string img = t / "hdd.img";
@@ -283,7 +167,7 @@ TEST(fat_crash, a_new_name_waits_for_the_next_sync_and_nothing_else_does)
     ASSERT_EQ(fat_mkdir(v, "\\RUVCAD"), 0);
     EXPECT_EQ(syncs(), 1);
     EXPECT_EQ(pending(), 1u);  // its name
-    ASSERT_EQ(put(v, "\\RUVCAD\\TOVIK.LSP", tovik), 0);
+    ASSERT_EQ(vol_put(v, "\\RUVCAD\\TOVIK.LSP", tovik), 0);
     EXPECT_EQ(syncs(), 2);
     ASSERT_EQ(pending(), 1u);
     // A cut now: the new file whole, or not there at all.
@@ -293,7 +177,7 @@ TEST(fat_crash, a_new_name_waits_for_the_next_sync_and_nothing_else_does)
         int s = host_open_image("/state.img", 0);
         fatvol *c = nullptr;
         ASSERT_EQ(fat_mount(s, FAT_PART_FIRST, FAT_READ, &c, why, sizeof why), 0) << why;
-        EXPECT_EQ(get(c, "\\RUVCAD\\TOVIK.LSP"), keep ? tovik : "");
+        EXPECT_EQ(vol_get(c, "\\RUVCAD\\TOVIK.LSP"), keep ? tovik : "");
         fat_unmount(c);
         host_close(s);
     }
@@ -302,7 +186,7 @@ TEST(fat_crash, a_new_name_waits_for_the_next_sync_and_nothing_else_does)
     ASSERT_EQ(fat_sync(v), 0);
     EXPECT_EQ(syncs(), 3);
 
-    ASSERT_EQ(put(v, "\\ACAD.LSP", new_lsp), 0);
+    ASSERT_EQ(vol_put(v, "\\ACAD.LSP", new_lsp), 0);
     EXPECT_EQ(pending(), 0u);
     EXPECT_EQ(syncs(), 6);
     EXPECT_EQ(fat_check(v, 0), 0) << fat_why(v);

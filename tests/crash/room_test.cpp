@@ -4,6 +4,7 @@
 // never fails half way for want of room.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <stdlib.h>
 
 #include <string>
@@ -109,4 +110,35 @@ TEST(room, dry_run_and_real_run_agree_at_every_size_across_the_boundary)
         EXPECT_GT(passed, 0);
         EXPECT_GT(refused, 0);
     }
+}
+
+TEST(room, a_write_past_the_room_puts_what_fits_and_says_the_disk_is_full)
+{
+    // At the file's own position and at an offset (an image's way), from
+    // a file of a block already there.
+    for (int at_offset : {0, 1}) {
+        mem_reset();
+        ASSERT_EQ(mem_put("/f", std::string(512, 'o')), 0);
+        mem_room(4096, 512);
+        int h = host_open_image("/f", 1);
+        ASSERT_GE(h, 0);
+        std::string big(8192, 'n');
+        char skip[512];
+        ASSERT_EQ(host_read(h, skip, sizeof skip), 512);
+        errno = 0;
+        int64_t w = at_offset ? host_pwrite(h, big.data(), (int64_t)big.size(), 512)
+                              : host_write(h, big.data(), (int64_t)big.size());
+        EXPECT_GT(w, 0) << at_offset;
+        EXPECT_LT(w, (int64_t)big.size()) << at_offset;
+        EXPECT_EQ(errno, ENOSPC) << at_offset;
+        std::string now;
+        ASSERT_TRUE(mem_get("/f", &now));
+        EXPECT_EQ(now, std::string(512, 'o') + std::string((size_t)w, 'n')) << at_offset;
+        int64_t avail = 0, block = 0;
+        uint64_t fs = 0;
+        ASSERT_EQ(host_room("/", &avail, &fs, &block), 0);
+        EXPECT_LT(avail, 512) << "the disk is full: " << at_offset;
+        EXPECT_EQ(host_close(h), 0);
+    }
+    mem_room(0, 0);
 }

@@ -11,9 +11,15 @@
 // its files and locks go; never say "Completed." over a step that did not
 // complete; take a break at the next point that may stop; and leave a
 // disk on which the next run, without faults, completes or says why not.
+// Some roads have C: in a FAT image: there every read, write and sync of
+// the image is a site of its own, the files inside it are judged as those
+// of a directory drive, and the volume must pass the whole check, with
+// what a stop may leave (lost clusters, FAT copies that differ only
+// there) allowed, and be taken by the next run.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <map>
@@ -21,8 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/fat/fat.h"
 #include "platform/files/dosfile.h"
+#include "platform/files/dosvol.h"
 #include "platform/files/drives.h"
+#include "platform/hostfs.h"
 #include "platform/headless/headless.h"
 #include "platform/hooks/hooks.h"
 #include "platform/memfs/memfs.h"
@@ -34,6 +43,7 @@
 #include "tovset/unattended.h"
 #include "tests/support/fresh.h"
 #include "tests/support/install_world.h"
+#include "tests/support/tmpdir.h"
 
 namespace {
 
@@ -45,6 +55,8 @@ const char lsp[] = "/c/acadr13/common/support/acad.lsp";
 const char conf[] = "/d/dosbox.conf";
 const char work[] = "/disk/tovik.tmp";
 const char record[] = "/disk/toviktmp.rec";
+// C: as a disk image, on the roads into one.
+const char image[] = "/img/c.img";
 
 // ---- the runs ----
 
@@ -103,18 +115,62 @@ std::string screen_text()
 options opt;
 int ustatus;
 
-// The world every road starts from: the installation disk, C: with both
-// text files, D:, the disk current.
-void world()
+// The installation disk, current, and D:.
+void disk_world()
 {
     hook_calls(nullptr);
     mem_reset();
     for (const std::string &f : product_files)
         mem_put((std::string("/disk/") + f).c_str(), product_bytes(f));
-    mem_put("/C/AUTOEXEC.BAT", old_autoexec);
-    mem_put("/C/ACADR13/COMMON/SUPPORT/ACAD.LSP", old_acadlsp);
     mem_mkdirs("/D");
     mem_cwd("/disk");
+}
+
+// The world every road starts from: the disk, C: with both text files,
+// D:.
+void world()
+{
+    disk_world();
+    mem_put("/C/AUTOEXEC.BAT", old_autoexec);
+    mem_put("/C/ACADR13/COMMON/SUPPORT/ACAD.LSP", old_acadlsp);
+}
+
+// C: as dosfstools and mtools make it: a FAT16 volume with both text files
+// in their places and a file of the user's with a long name. Made once;
+// "" when the tools are missing.
+const std::string &c_image(bool text_files = true)
+{
+    static std::string bytes[2];
+    if (!bytes[text_files].empty())
+        return bytes[text_files];
+    tmpdir t;
+    const std::string img = "'" + (t / "c.img") + "'", cp = " && mcopy -i " + img + " '";
+    put_file(t / "bat", old_autoexec);
+    put_file(t / "lsp", old_acadlsp);
+    put_file(t / "note", "the user's own\r\n");
+    const std::string cmd = "export MTOOLS_SKIP_CHECK=1; mkfs.fat -C -F 16 -s 1 " + img +
+                            " 2200 && mmd -i " + img +
+                            " ::/ACADR13 ::/ACADR13/COMMON ::/ACADR13/COMMON/SUPPORT" + cp +
+                            (t / "note") + "' '::/A long name.txt'" +
+                            (text_files ? cp + (t / "bat") + "' ::/AUTOEXEC.BAT" + cp +
+                                              (t / "lsp") + "' ::/ACADR13/COMMON/SUPPORT/ACAD.LSP"
+                                        : "");
+    if (system(("(" + cmd + ") >/dev/null 2>&1").c_str()) == 0)
+        bytes[text_files] = get_file(t / "c.img");
+    return bytes[text_files];
+}
+
+// The same world with C: that image.
+void image_world()
+{
+    disk_world();
+    mem_put(image, c_image());
+}
+
+void image_without_text_files()
+{
+    disk_world();
+    mem_put(image, c_image(false));
 }
 
 void map_plain()
@@ -135,11 +191,20 @@ struct road {
     int uninstall, dry_run;
     const char *save, *log;  // --save-answers, --log
     bool dosbox;             // the drives from a DOSBox configuration
+    bool image;              // C: the disk image
 };
 
 int map_for(const road &r)
 {
     drivemap_reset();
+    if (r.image) {
+        drive_args d = {};
+        d.dir['C' - 'A'] = image;
+        d.dir['D' - 'A'] = "/D";
+        int st = map_drives(&d);
+        drv_start("/disk");
+        return st;
+    }
     if (!r.dosbox) {
         map_plain();
         return 0;
@@ -172,24 +237,28 @@ outcome run(const road &r)
     opt.save_answers = r.save;
     if (r.log)
         log_open(r.log);
-    int st;
     hook_calls(on_call);
     reads_seen = hl_reads();
     calls_since_key = 0;
-    if (r.interactive) {
+    // An image is taken as the process starts, before the terminal.
+    int st = r.image ? open_images(r.uninstall) : 0;
+    if (st == 0 && r.interactive) {
         hl_keys(r.keys);
         for (int i = 0; i < K; i++)
             hl_keys("\r");
         tovset_options(&opt);
         st = hl_run(tovset_main);
         tovset_options(nullptr);
-    } else {
+    } else if (st == 0) {
         mem_put("/D/run.ans", r.answers);
         opt.answers = "/D/run.ans";
         st = hl_run([] { ustatus = run_unattended(&opt); });
         if (st == HL_RETURNED)
             st = ustatus;
     }
+    // The end of the process lets the images go.
+    dvol_closeall();
+    hook_calls(nullptr);
     outcome o;
     o.status = st;
     o.said = testing::internal::GetCapturedStdout();
@@ -211,6 +280,21 @@ void installed()
     fresh_test();
 }
 
+void installed_in_image()
+{
+    image_world();
+    road r = {};
+    r.image = true;
+    map_for(r);
+    fresh_run();
+    if (open_images(0) == 0) {
+        hl_keys("\r\r\r\r\r\r\r\r\r");
+        hl_run(tovset_main);
+    }
+    dvol_closeall();
+    fresh_test();
+}
+
 void with_conf()
 {
     world();
@@ -219,13 +303,8 @@ void with_conf()
 
 void no_text_files()
 {
-    world();
-    mem_reset();
-    for (const std::string &f : product_files)
-        mem_put((std::string("/disk/") + f).c_str(), product_bytes(f));
+    disk_world();
     mem_mkdirs("/C/ACADR13/COMMON/SUPPORT");
-    mem_mkdirs("/D");
-    mem_cwd("/disk");
 }
 
 void plain_world()
@@ -237,17 +316,24 @@ const char defaults[] = "\r\r\r\r\r\r\r\r\r";
 
 const road roads[] = {
     {"interactive installation", plain_world, true, defaults, nullptr, 0, 0, nullptr, nullptr,
-     false},
+     false, false},
     {"answers with create = yes", no_text_files, false, nullptr, "create = yes\n", 0, 0, nullptr,
-     nullptr, false},
+     nullptr, false, false},
     {"interactive removal", installed, true, "\r\r\r\r\r\r\r\r y\r", nullptr, 1, 0, nullptr,
-     nullptr, false},
-    {"unattended removal", installed, false, nullptr, "", 1, 0, nullptr, nullptr, false},
-    {"dry run", plain_world, false, nullptr, "", 0, 1, nullptr, nullptr, false},
+     nullptr, false, false},
+    {"unattended removal", installed, false, nullptr, "", 1, 0, nullptr, nullptr, false, false},
+    {"dry run", plain_world, false, nullptr, "", 0, 1, nullptr, nullptr, false, false},
     {"the DOSBox edit", with_conf, false, nullptr, "dosbox_autoexec = yes\n", 0, 0, nullptr,
-     nullptr, true},
-    {"--save-answers", plain_world, true, defaults, nullptr, 0, 0, "/D/site.ans", nullptr, false},
-    {"--log", plain_world, true, defaults, nullptr, 0, 0, nullptr, "/D/run.log", false},
+     nullptr, true, false},
+    {"--save-answers", plain_world, true, defaults, nullptr, 0, 0, "/D/site.ans", nullptr, false,
+     false},
+    {"--log", plain_world, true, defaults, nullptr, 0, 0, nullptr, "/D/run.log", false, false},
+    {"interactive installation into an image", image_world, true, defaults, nullptr, 0, 0, nullptr,
+     nullptr, false, true},
+    {"answers with create = yes into an image", image_without_text_files, false, nullptr,
+     "create = yes\n", 0, 0, nullptr, nullptr, false, true},
+    {"unattended removal from an image", installed_in_image, false, nullptr, "", 1, 0, nullptr,
+     nullptr, false, true},
 };
 
 // ---- the checks ----
@@ -263,6 +349,72 @@ std::string upper(std::string s)
 std::string base_name(const std::string &p)
 {
     return upper(p.substr(p.rfind('/') + 1));
+}
+
+// The files of directory `dir` inside the volume and below it, keyed as
+// mem_files keys those of a directory drive ("/c/acadr13/..."); what
+// cannot be read into *bad.
+void walk(fatvol *v, const std::string &dir, files *out, std::string *bad)
+{
+    int64_t pos = 0;
+    char name[16];
+    int kind, r;
+    while (bad->empty() && (r = fat_next(v, dir.c_str(), &pos, name, sizeof name, &kind)) == 1) {
+        const std::string p = dir + "\\" + name;
+        if (kind == HOST_DIR) {
+            walk(v, p, out, bad);
+            continue;
+        }
+        fatfile *f = fat_open_read(v, p.c_str());
+        std::string bytes;
+        char buf[4096];
+        int64_t n = -1;
+        while (f && (n = fat_read(f, buf, sizeof buf)) > 0)
+            bytes.append(buf, (size_t)n);
+        if (f)
+            fat_close(f);
+        if (n < 0) {
+            *bad = "the image's " + p + " cannot be read: " + fat_why(v);
+            return;
+        }
+        std::string key = "/c";
+        for (char c : p)
+            key += c == '\\' ? '/' : (c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c);
+        (*out)[key] = bytes;
+    }
+    if (r < 0 && bad->empty())
+        *bad = "the image's directory " + dir + " cannot be read: " + fat_why(v);
+}
+
+// The files as the run sees them: every file of the twin, and in the
+// image's place the files inside it, as on a directory drive. What is
+// wrong with the image into *bad: it fails the whole check (with the rules
+// relaxed for what a run stopped part way may leave, lost clusters and
+// the like, unless `strict`), or a file in it cannot be read.
+files view(std::string *bad, bool strict = false)
+{
+    files all = mem_files();
+    bad->clear();
+    if (!all.count(image))
+        return all;
+    all.erase(image);
+    int h = host_open_image(image, 0);
+    fatvol *v = nullptr;
+    char why[200] = "";
+    int r = h < 0 ? -1
+                  : fat_mount(h, FAT_PART_FIRST, strict ? FAT_READ : FAT_READ | FAT_AFTER_CUT, &v,
+                              why, sizeof why);
+    if (r != 0)
+        *bad = std::string("the image does not mount: ") + why;
+    else if (fat_check(v, !strict) != 0)
+        *bad = std::string("the image fails the check: ") + fat_why(v);
+    else
+        walk(v, "", &all, bad);
+    if (v)
+        fat_unmount(v);
+    if (h >= 0)
+        host_close(h);
+    return all;
 }
 
 // The run names the file p in a message of its own: not in a progress row
@@ -327,7 +479,10 @@ std::string check(const road &r, const files &before, const files &after_clean, 
                   bool fault_struck)
 {
     (void)r;
-    const files now = mem_files();
+    std::string broken;
+    const files now = view(&broken);
+    if (!broken.empty())
+        return broken;
     const std::string absent = std::string("\x01") + "absent";
     auto value = [&](const files &f, const std::string &p) {
         auto it = f.find(p);
@@ -352,6 +507,12 @@ std::string check(const road &r, const files &before, const files &after_clean, 
                " bytes, not " + std::to_string(old.size()) + " or " + std::to_string(neu.size()) +
                ")";
     }
+    // What the clean run left alone (the user's own files, the disk's) is
+    // there as it was.
+    for (const auto &f : before)
+        if (value(after_clean, f.first) == f.second && value(now, f.first) != f.second &&
+            f.first != "/d/run.log" && !names(o.said, f.first))
+            return f.first + " changed or gone, and never named";
     for (const auto &f : now) {
         const std::string &p = f.first;
         if (p == work) {
@@ -452,8 +613,14 @@ std::vector<int> errors_of(const std::string &call)
     if (is({"host_open_read", "host_open_plain", "host_open_lock", "host_remove", "host_rename_new",
             "host_rename_over"}))
         e.push_back(EBUSY);
-    if (is({"host_trylock"}))
+    if (is({"host_trylock", "host_lock_image"}))
         e.push_back(ENOLCK);
+    // An image's room is its own, but a sparse one takes the host's as it
+    // is written; an image that cannot be opened for writing is read only.
+    if (is({"host_pwrite"}))
+        e.push_back(ENOSPC);
+    if (is({"host_open_image"}))
+        e.insert(e.end(), {EROFS, EACCES});
     return e;
 }
 
@@ -477,6 +644,7 @@ struct site {
 
 struct figures {
     long sites = 0, runs = 0;
+    std::string roads;                                       // a line a road: its sites and runs
     std::map<std::string, std::vector<std::string>> faults;  // kind: where
 };
 
@@ -493,12 +661,16 @@ struct fault_loop : ::testing::Test {
 
 TEST_F(fault_loop, every_call_of_every_road_fails_in_turn)
 {
+    ASSERT_FALSE(c_image().empty() || c_image(false).empty())
+        << "mkfs.fat and mtools make the images (scripts/deps)";
     figures fig;
     std::vector<std::string> found;
     for (const road &r : roads) {
         // The clean run: its calls, and the files it leaves.
         r.set_up();
-        const files before = mem_files();
+        std::string broken;
+        const files before = view(&broken, true);
+        ASSERT_EQ(broken, "") << r.name;
         tracing = true;
         trace.clear();
         max_between = 0;
@@ -508,7 +680,8 @@ TEST_F(fault_loop, every_call_of_every_road_fails_in_turn)
         ASSERT_NE(clean.status, LOOPED) << r.name;
         ASSERT_TRUE(clean.status == 0 || clean.status == HL_RETURNED)
             << r.name << ": " << clean.said;
-        const files after_clean = mem_files();
+        const files after_clean = view(&broken, true);
+        ASSERT_EQ(broken, "") << r.name;
         // A road that changed nothing would test nothing.
         ASSERT_TRUE(r.dry_run || after_clean != before) << r.name << ": " << clean.said;
         const std::vector<std::string> calls = trace;
@@ -521,11 +694,17 @@ TEST_F(fault_loop, every_call_of_every_road_fails_in_turn)
             const std::vector<long> &ix = c.second;
             std::set<size_t> pick = {0, ix.size() / 2, ix.size() - 1};
             size_t tab = c.first.find('\t');
+            // Inside an image every write and sync is a step of its own (a
+            // FAT sector, a directory entry, a file's data): each is failed.
+            if (c.first.substr(tab + 1) == image)
+                for (size_t k = 0; k < ix.size(); k++)
+                    pick.insert(k);
             for (size_t k : pick)
                 sites.push_back(
                     {c.first.substr(0, tab), c.first.substr(tab + 1), (long)k + 1, ix[k]});
         }
         fig.sites += (long)sites.size();
+        const long runs_before = fig.runs;
 
         for (const site &s : sites) {
             if (s.call == "host_nap" || s.call == "host_unlock")
@@ -536,7 +715,7 @@ TEST_F(fault_loop, every_call_of_every_road_fails_in_turn)
                         if (brk && (from_on || err != EIO))
                             continue;
                         r.set_up();
-                        const files start = mem_files();
+                        const files start = view(&broken);
                         call_limit = 4 * max_between + 2000;
                         call_index = 0;
                         break_call = brk ? s.index : 0;
@@ -568,6 +747,7 @@ TEST_F(fault_loop, every_call_of_every_road_fails_in_turn)
                             call_limit = 4 * max_between + 2000;
                             outcome next = run(r);
                             fig.runs++;
+                            const files left = view(&broken);
                             if (next.status == LOOPED)
                                 bad = "the next run loops: " + loop_call;
                             else if (next.status != 0 && next.status != HL_RETURNED &&
@@ -575,8 +755,15 @@ TEST_F(fault_loop, every_call_of_every_road_fails_in_turn)
                                 bad = "the next run ends silently";
                             else if (!said_error(next.said) &&
                                      next.said.find("arning") == std::string::npos &&
-                                     !same_but_kept_copy(mem_files(), after_clean))
+                                     !same_but_kept_copy(left, after_clean))
                                 bad = "the next run neither completes nor says why";
+                            if (bad.empty() && !broken.empty())
+                                bad = "after the next run, " + broken;
+                            // What the stop left passes the check: the next run takes
+                            // the image too.
+                            if (bad.empty() && r.image &&
+                                next.said.find(" is damaged: ") != std::string::npos)
+                                bad = "the next run refuses the image the stop left";
                             if (!bad.empty())
                                 shown = "the run:\n" + o.said + "the next run:\n" + next.said;
                             dcloseall();
@@ -596,9 +783,17 @@ TEST_F(fault_loop, every_call_of_every_road_fails_in_turn)
                         found.push_back(where + std::string(": ") + bad);
                     }
         }
+        long on_image = 0;
+        for (const site &s : sites)
+            on_image += s.path == image;
+        char line[200];
+        snprintf(line, sizeof line, "  %s: %zu sites (%ld on the image), %ld runs\n", r.name,
+                 sites.size(), on_image, fig.runs - runs_before);
+        fig.roads += line;
     }
-    printf("fault loop: %zu roads, %ld sites, %ld runs, %zu failed, %zu kinds of fault\n",
-           sizeof roads / sizeof roads[0], fig.sites, fig.runs, found.size(), fig.faults.size());
+    printf("fault loop: %zu roads, %ld sites, %ld runs, %zu failed, %zu kinds of fault\n%s",
+           sizeof roads / sizeof roads[0], fig.sites, fig.runs, found.size(), fig.faults.size(),
+           fig.roads.c_str());
     for (const auto &k : fig.faults) {
         printf("  %s: %zu runs, as\n", k.first.c_str(), k.second.size());
         for (size_t i = 0; i < k.second.size() && i < 3; i++)

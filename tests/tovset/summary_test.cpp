@@ -226,6 +226,62 @@ TEST(summary, names_the_image_a_drive_stands_for)
 #endif
 
 #ifndef _WIN32
+// FAT copies that differ only in a cluster no entry names, as a run stopped
+// between the two copies' writes leaves them, are no damage to the next
+// run; copies that differ in a file's chain are.
+TEST(summary, fat_copies_that_differ_only_in_a_lost_cluster_are_no_damage)
+{
+    if (system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null") != 0)
+        GTEST_SKIP() << "no dosfstools or mtools (scripts/deps test installs them)";
+    install_world w;
+    const std::string img = w.t / "c.img";
+    ASSERT_EQ(system(("mkfs.fat -F 12 -C '" + img + "' 1440 >/dev/null && mcopy -i '" + img +
+                      "' '" + w.bat(w.c) + "' ::/")
+                         .c_str()),
+              0);
+    const std::string good = get_file(img);
+    // Entry n of the floppy's FAT copy k (at sectors 1 and 10) set to x.
+    auto set = [](std::string &b, int k, unsigned n, unsigned x) {
+        size_t o = 512 + (size_t)k * 9 * 512 + n * 3 / 2;
+        unsigned char *p = (unsigned char *)&b[o];
+        if (n % 2 == 0) {
+            p[0] = (unsigned char)x;
+            p[1] = (unsigned char)((p[1] & 0xF0) | (x >> 8 & 0x0F));
+        } else {
+            p[0] = (unsigned char)((p[0] & 0x0F) | (x << 4 & 0xF0));
+            p[1] = (unsigned char)(x >> 4);
+        }
+    };
+    // AUTOEXEC.BAT is cluster 2, cluster 100 is free.
+    const struct {
+        const char *name;
+        int copy;
+        unsigned entry, value;
+        int status;
+    } cases[] = {
+        {"a lost cluster in the first copy only", 0, 100, 0xFFF, VOL_OK},
+        {"a lost cluster in the second copy only", 1, 100, 0xFFF, VOL_OK},
+        {"the file's cluster free in the second copy", 1, 2, 0, VOL_DAMAGED},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        set(bytes, c.copy, c.entry, c.value);
+        put_file(img, bytes);
+        start_world(w, "");
+        char why[200];
+        ASSERT_EQ(drv_map_image('C', img.c_str(), PART_FIRST_FAT), 0);
+        EXPECT_EQ(dvol_take('C', why, sizeof why), c.status) << why;
+        if (c.status == VOL_DAMAGED) {
+            EXPECT_NE(strstr(why, "its two FATs differ"), nullptr) << why;
+        }
+        dvol_closeall();
+        EXPECT_TRUE(get_file(img) == bytes) << "the image was changed";
+    }
+}
+#endif
+
+#ifndef _WIN32
 // A damaged image is refused before the run writes anything at all: the
 // screen's road makes the install directory at its question, before its
 // checks, so the whole volume is checked when it is taken.
