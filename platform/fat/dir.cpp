@@ -50,7 +50,7 @@ int scan_get(scan *s, int64_t i, const unsigned char **raw)
             if (i >= v->rootents)
                 return 0;
             s->buf.resize((size_t)v->rootsecs * v->bps);
-            if (vol_read(v, sec_off(v, v->rootsec), s->buf.data(), (int64_t)s->buf.size()))
+            if (dir_read(v, sec_off(v, v->rootsec), s->buf.data(), (int64_t)s->buf.size(), 1))
                 return -1;
             s->from = 0;
             s->count = v->rootents;
@@ -59,7 +59,7 @@ int scan_get(scan *s, int64_t i, const unsigned char **raw)
             if (i / per >= (int64_t)s->ch.size())
                 return 0;
             s->buf.resize((size_t)clus_bytes(v));
-            if (vol_read(v, clus_off(v, s->ch[(size_t)(i / per)]), s->buf.data(), clus_bytes(v)))
+            if (dir_read(v, clus_off(v, s->ch[(size_t)(i / per)]), s->buf.data(), clus_bytes(v), 1))
                 return -1;
             s->from = i / per * per;
             s->count = per;
@@ -113,12 +113,12 @@ int next_name(const char **p, char *name)
     return 1;
 }
 
+}  // namespace
+
 int dir_limit(const fatvol *v)
 {
     return (int)(DIR_MOST / per_cluster(v)) + 1;
 }
-
-}  // namespace
 
 uint32_t ent_first(const fatvol *v, const unsigned char *raw)
 {
@@ -210,7 +210,7 @@ int ent_write(fatvol *v, int64_t off, const unsigned char *raw)
     // The whole sector, so that the entry's change is one sector write.
     unsigned char s[4096];
     int64_t at = v->base + (off - v->base) / v->bps * v->bps;
-    if (vol_read(v, at, s, v->bps))
+    if (dir_read(v, at, s, v->bps, 0))
         return -1;
     memcpy(s + (off - at), raw, 32);
     return vol_write(v, at, s, v->bps);
@@ -478,6 +478,31 @@ int64_t fat_dir_need(fatvol *v, const char *dir, int entries)
     return (entries - have + per_cluster(v) - 1) / per_cluster(v);
 }
 
+namespace {
+
+// A FAT12 entry whose two bytes stand in two FAT sectors changes in two
+// writes. For the end mark of a directory's last cluster that turns into
+// the link to the cluster it grows by, the sector with the entry's first
+// byte goes first, synced: in between the entry reads as an end mark
+// still, when the new cluster's low bits keep it one (the first byte
+// holds an odd entry's low four bits, an even one's low eight).
+int straddles(const fatvol *v, uint32_t c)
+{
+    return v->bits == 12 && (int64_t)c * 3 / 2 % v->bps == v->bps - 1;
+}
+
+uint32_t fit_mask(uint32_t last)
+{
+    return last & 1 ? 0x0F : 0xFF;
+}
+
+uint32_t fit_least(uint32_t last)
+{
+    return last & 1 ? 0x08 : 0xF8;
+}
+
+}  // namespace
+
 int dir_slot(fatvol *v, uint32_t d, int64_t *off, uint32_t *grow, uint32_t *last)
 {
     *grow = 0;
@@ -495,10 +520,10 @@ int dir_slot(fatvol *v, uint32_t d, int64_t *off, uint32_t *grow, uint32_t *last
         // directory, as all from the first end mark on is free anyway).
         unsigned char raw[32];
         int64_t nx = dir_entry_off(v, d, ch, first + 1);
-        if (vol_read(v, *off, raw, 32))
+        if (dir_read(v, *off, raw, 32, 0))
             return -1;
         if (raw[0] == 0 && nx >= 0) {
-            if (vol_read(v, nx, raw, 32))
+            if (dir_read(v, nx, raw, 32, 0))
                 return -1;
             if (raw[0] != 0) {
                 raw[0] = 0;
@@ -516,8 +541,12 @@ int dir_slot(fatvol *v, uint32_t d, int64_t *off, uint32_t *grow, uint32_t *last
         errno = ENOSPC;
         return -1;
     }
+    // Where no cluster that fits is free, any one: a cut between the two
+    // writes can then leave the directory's chain broken.
     uint32_t c;
-    if (tab_take(v, &c))
+    if ((!straddles(v, ch.back()) ||
+         tab_take_fit(v, &c, fit_mask(ch.back()), fit_least(ch.back()))) &&
+        tab_take(v, &c))
         return -1;
     // The new cluster ends a chain on the disk before the last one links
     // it: the two entries may stand in different FAT sectors, and a cut
@@ -540,7 +569,11 @@ int dir_link_grow(fatvol *v, uint32_t grow, uint32_t last)
     if (!grow)
         return 0;
     tab_untake(v, grow);
-    return tab_set(v, last, grow);
+    if (tab_set(v, last, grow))
+        return -1;
+    if (straddles(v, last) && (grow & fit_mask(last)) >= fit_least(last))
+        return tab_flush_at(v, (int64_t)last * 3 / 2) || vol_sync(v) ? -1 : 0;
+    return 0;
 }
 
 void dir_drop_grow(fatvol *v, uint32_t grow)
@@ -647,7 +680,8 @@ static int removal(fatvol *v, const char *path, fatent *e, std::vector<uint32_t>
 }
 
 // The entry and its long-name slots marked deleted, synced; then its
-// chain freed, synced.
+// chain freed, which goes to the disk with the next sync (a cut before
+// that leaves clusters in use by no entry).
 static int drop_entry(fatvol *v, const fatent *e, const std::vector<uint32_t> &chain)
 {
     std::vector<uint32_t> ch;
@@ -657,7 +691,7 @@ static int drop_entry(fatvol *v, const fatent *e, const std::vector<uint32_t> &c
     for (int64_t i = e->lfn; i <= e->index; i++) {
         unsigned char raw[32];
         int64_t off = dir_entry_off(v, e->dir, ch, i);
-        if (off < 0 || vol_read(v, off, raw, 32))
+        if (off < 0 || dir_read(v, off, raw, 32, 0))
             return -1;
         raw[0] = 0xE5;
         if (ent_write(v, off, raw))
@@ -665,9 +699,7 @@ static int drop_entry(fatvol *v, const fatent *e, const std::vector<uint32_t> &c
     }
     if (vol_sync(v))
         return -1;
-    if (tab_free(v, chain) || tab_flush(v) || vol_sync(v))
-        return -1;
-    return 0;
+    return tab_free(v, chain) || tab_flush(v) ? -1 : 0;
 }
 
 int fat_remove(fatvol *v, const char *path)

@@ -30,8 +30,9 @@
 //   6. Files are read through fat_open_read and written whole through
 //      fat_open_write: the new bytes go into free clusters, and fat_commit
 //      switches the directory entry to them in one sector write after the
-//      data and both FATs are synced, then frees the old chain. A writer
-//      given up (fat_abandon, or an error) leaves the file as it was.
+//      data and both FATs are synced, then frees the old chain once that
+//      sector is synced. A writer given up (fat_abandon, or an error)
+//      leaves the file as it was.
 //   7. fat_sync before the final message; fat_unmount at the end.
 //
 // Every call that can fail returns 0 (or a count) on success, -1 with
@@ -131,7 +132,9 @@ int64_t fat_entries(fatvol *v, const char *dir);
 // the name of a new directory or file: that is written once what it names
 // is on the disk, and goes there with the next sync (another change's, or
 // fat_sync), as a new name in a host directory waits for the directory's
-// sync.
+// sync. So does the free of the clusters a removed or replaced file had,
+// written once no entry names them: a cut before that sync leaves them in
+// use by no entry, room lost and nothing else.
 int fat_mkdir(fatvol *v, const char *path);   // one directory, its parent existing
 int fat_rmdir(fatvol *v, const char *path);   // an empty directory
 int fat_remove(fatvol *v, const char *path);  // a file (EACCES when read-only)
@@ -167,9 +170,9 @@ int fat_error(const fatvol *v);
 int64_t fat_write(fatfile *f, const void *buf, int64_t n);
 // The new content in place of the old: data and the chain in both FATs,
 // synced together, then the one directory sector (first cluster, size,
-// archive attribute, date and time); a replaced file's synced, its old
-// chain freed, synced, a new file's name left to the next sync (see
-// above). The file's bytes are on the disk when it returns 0. The writer
+// archive attribute, date and time); a replaced file's synced, then its
+// old chain freed, the free and a new file's name left to the next sync
+// (see above). The file's bytes are on the disk when it returns 0. The writer
 // is closed whatever the result. 0, -1 (errno), FAT_ codes.
 int fat_commit(fatfile *f);
 // A writer given up: the file stays as it was; the clusters it took are
@@ -183,8 +186,12 @@ void fat_abandon(fatfile *f);
 // entry, the free count. With `relaxed` 1, what a power cut in the middle
 // of a change may leave passes: clusters in use that no entry names,
 // FAT copies that differ only in such clusters, orphaned long-name slots.
-// 0, or FAT_DAMAGED with the reason in fat_why. Reads the whole volume's
-// metadata: for tests and the fuzz target, not for every run.
+// 0, or FAT_DAMAGED with the reason in fat_why. Reads every directory
+// and the first FAT once (the second too, unless the mount found the two
+// alike and nothing was written since); its memory is the same whatever
+// the volume's size. It leaves the volume as it found it (the chains a
+// run has met stay the run's), so a run goes on with the volume it
+// checked.
 int fat_check(fatvol *v, int relaxed);
 
 #endif

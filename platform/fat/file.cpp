@@ -4,9 +4,10 @@
 // cannot break: data and the new chain in both FATs, synced together (a
 // cut between them leaves clusters in use that no entry names), then the
 // one directory sector that switches first cluster and size, and only
-// once that is synced the old chain freed, synced. A new file's entry
-// names nothing that is not on the disk already, so it waits for the
-// next sync, as a new name in a host directory waits for the directory's.
+// once that is synced the old chain freed. A new file's entry names
+// nothing that is not on the disk already, so it waits for the next sync,
+// as a new name in a host directory waits for the directory's; so does
+// the free of an old chain, which only gives room back.
 #include "platform/fat/volume.h"
 
 #include <errno.h>
@@ -304,16 +305,16 @@ int fat_commit(fatfile *f)
     raw[31] = (unsigned char)(size >> 24);
     if (ent_write(v, off, raw))
         return -1;
-    // 4. the old content's clusters free again, once no entry names them
+    // 4. the old content's clusters free again, once no entry names them.
+    // The free goes to the disk with the next sync: a cut before it leaves
+    // them in use by no entry, which costs room and nothing else.
     if (!have_old)
         return 0;
     if (vol_sync(v))
         return -1;
     if (oldchain.empty())
         return 0;
-    if (tab_free(v, oldchain) || tab_flush(v) || vol_sync(v))
-        return -1;
-    return 0;
+    return tab_free(v, oldchain) || tab_flush(v) ? -1 : 0;
 }
 
 void fat_abandon(fatfile *f)

@@ -338,8 +338,11 @@ int fat_mount(int h, int part, int wr, fatvol **out, char *why, size_t n)
     v->part = num;
     v->base = base;
     v->room = room;
+    v->window = CHECK_WINDOW;
     for (fatsec &c : v->cache)
         c.sec = -1;
+    for (dirblock &b : v->dirs)
+        b.off = -1;
     r = read_boot(v, s, why, n);
     if (r == 0 && v->fsinfo) {
         // A sector without FSInfo's signatures is none: it is neither
@@ -417,6 +420,28 @@ int vol_read(fatvol *v, int64_t off, void *buf, int64_t n)
     return 0;
 }
 
+int dir_read(fatvol *v, int64_t off, void *buf, int64_t n, int keep)
+{
+    dirblock *pick = nullptr;
+    for (dirblock &b : v->dirs) {
+        if (b.off >= 0 && off >= b.off && off + n <= b.off + (int64_t)b.bytes.size()) {
+            memcpy(buf, b.bytes.data() + (off - b.off), (size_t)n);
+            b.used = ++v->clock;
+            return 0;
+        }
+        if (!pick || b.off < 0 || (pick->off >= 0 && b.used < pick->used))
+            pick = &b;
+    }
+    if (vol_read(v, off, buf, n))
+        return -1;
+    if (keep) {
+        pick->bytes.assign((const unsigned char *)buf, (const unsigned char *)buf + n);
+        pick->off = off;
+        pick->used = ++v->clock;
+    }
+    return 0;
+}
+
 int vol_write(fatvol *v, int64_t off, const void *buf, int64_t n)
 {
     if (off < v->base || off + n > v->base + v->room) {
@@ -424,7 +449,22 @@ int vol_write(fatvol *v, int64_t off, const void *buf, int64_t n)
         return -1;
     }
     v->unsynced = 1;
-    return host_pwrite(v->h, buf, n, off) == n ? 0 : -1;
+    v->fats_alike = 0;
+    // A kept directory block stays what the image holds, whatever the
+    // write's outcome: one that failed leaves it unknown, so it goes.
+    int ok = host_pwrite(v->h, buf, n, off) == n;
+    for (dirblock &b : v->dirs) {
+        int64_t end = b.off + (int64_t)b.bytes.size();
+        if (b.off < 0 || off >= end || off + n <= b.off)
+            continue;
+        if (!ok) {
+            b.off = -1;
+            continue;
+        }
+        int64_t lo = off > b.off ? off : b.off, hi = off + n < end ? off + n : end;
+        memcpy(b.bytes.data() + (lo - b.off), (const char *)buf + (lo - off), (size_t)(hi - lo));
+    }
+    return ok ? 0 : -1;
 }
 
 int vol_sync(fatvol *v)

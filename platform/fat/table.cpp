@@ -263,6 +263,26 @@ int tab_set(fatvol *v, uint32_t c, uint32_t x)
     return 0;
 }
 
+int tab_entries(fatvol *v, unsigned f, uint32_t from, uint32_t n, int cached, uint32_t *out)
+{
+    int64_t b0 = (int64_t)from * v->bits / 8;
+    int64_t b1 = ((int64_t)(from + n) * v->bits + 7) / 8;
+    std::vector<unsigned char> buf((size_t)(b1 - b0) + 4, 0);
+    if (vol_read(v, sec_off(v, v->reserved + (int64_t)f * v->fatsecs) + b0, buf.data(), b1 - b0))
+        return -1;
+    for (const fatsec &c : v->cache) {
+        if (!cached || f != 0 || c.sec < 0 || !c.dirty)
+            continue;
+        int64_t s0 = c.sec * v->bps, s1 = s0 + v->bps;
+        int64_t lo = s0 > b0 ? s0 : b0, hi = s1 < b1 ? s1 : b1;
+        if (lo < hi)
+            memcpy(buf.data() + (lo - b0), c.bytes.data() + (lo - s0), (size_t)(hi - lo));
+    }
+    for (uint32_t i = 0; i < n; i++)
+        out[i] = entry_in(v, buf.data(), i);
+    return 0;
+}
+
 int tab_flush(fatvol *v)
 {
     for (fatsec &c : v->cache) {
@@ -325,10 +345,16 @@ int tab_scan(fatvol *v)
     }
     v->next = first ? first : 2;
     v->fsinfo_stale = 0;
+    v->fats_alike = !v->after_cut;
     return 0;
 }
 
-int tab_take(fatvol *v, uint32_t *c)
+namespace {
+
+// The first free cluster from where the last search stopped whose low
+// bits (`mask`) are at least `least`; the search goes on from there next
+// time only when any cluster would do.
+int take(fatvol *v, uint32_t *c, uint32_t mask, uint32_t least)
 {
     uint32_t n = v->clusters;
     uint32_t at = v->next >= 2 && v->next <= n + 1 ? v->next : 2;
@@ -337,12 +363,15 @@ int tab_take(fatvol *v, uint32_t *c)
         return -1;
     }
     for (uint32_t i = 0; i < n; i++, at = at == n + 1 ? 2 : at + 1) {
+        if ((at & mask) < least)
+            continue;
         uint32_t x;
         if (tab_get(v, at, &x))
             return -1;
         if (x == 0 && !runs_get(v->taken, at, nullptr)) {
             runs_put(v->taken, at, 0);
-            v->next = at == n + 1 ? 2 : at + 1;
+            if (!mask)
+                v->next = at == n + 1 ? 2 : at + 1;
             v->fsinfo_stale = 1;
             *c = at;
             return 0;
@@ -350,6 +379,32 @@ int tab_take(fatvol *v, uint32_t *c)
     }
     errno = ENOSPC;
     return -1;
+}
+
+}  // namespace
+
+int tab_take(fatvol *v, uint32_t *c)
+{
+    return take(v, c, 0, 0);
+}
+
+int tab_take_fit(fatvol *v, uint32_t *c, uint32_t mask, uint32_t least)
+{
+    return take(v, c, mask, least);
+}
+
+int tab_flush_at(fatvol *v, int64_t off)
+{
+    for (fatsec &c : v->cache) {
+        if (c.sec != off / v->bps || !c.dirty)
+            continue;
+        for (unsigned f = 0; f < v->nfats; f++)
+            if (vol_write(v, sec_off(v, v->reserved + (int64_t)f * v->fatsecs + c.sec),
+                          c.bytes.data(), v->bps) != 0)
+                return -1;
+        c.dirty = 0;
+    }
+    return 0;
 }
 
 void tab_untake(fatvol *v, uint32_t c)

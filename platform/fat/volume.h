@@ -14,6 +14,9 @@
 #include "platform/fat/fat.h"
 
 enum { FAT_CACHE = 32 };  // FAT sectors kept in memory at once
+// The clusters fat_check marks in one walk of the volume: two bits each,
+// 4 MiB, so that a volume of up to 16 million clusters is walked once.
+enum { CHECK_WINDOW = 1 << 24 };
 
 // Clusters held as runs of consecutive ones, each run with one value: a
 // file's clusters mostly follow one another, so what this takes goes with
@@ -28,6 +31,16 @@ struct fatsec {
     int64_t sec;  // sector of the first FAT it holds, -1: unused
     int dirty;
     uint64_t used;  // when it was last wanted, for the choice of one to reuse
+    std::vector<unsigned char> bytes;
+};
+
+// Directory blocks (a cluster, or a run of the fixed root's sectors) as
+// last read, kept alike with the image by every write: a run looks up the
+// same few directories again and again.
+enum { DIR_CACHE = 8 };
+struct dirblock {
+    int64_t off;  // its first byte in the image, -1: unused
+    uint64_t used;
     std::vector<unsigned char> bytes;
 };
 
@@ -61,12 +74,15 @@ struct fatvol {
     char why[160];
 
     fatsec cache[FAT_CACHE];
+    dirblock dirs[DIR_CACHE];
     int last;  // the cache's entry wanted last: most often the next one wanted too
     uint64_t clock;
     uint32_t nfree;  // free clusters in the FAT
     uint32_t next;   // where the next free-cluster search starts
     int fsinfo_stale;
-    runs taken;  // given to writers, not in the FAT yet
+    int fats_alike;   // the mount found the FAT copies alike, and nothing is written since
+    uint32_t window;  // the clusters fat_check marks in one walk
+    runs taken;       // given to writers, not in the FAT yet
     // The chains followed so far, cluster to the chain's first: one seen
     // in two is a cross-link.
     runs seen;
@@ -84,6 +100,10 @@ int64_t clus_bytes(const fatvol *v);
 // -1 (EIO for a short read).
 int vol_read(fatvol *v, int64_t off, void *buf, int64_t n);
 int vol_write(fatvol *v, int64_t off, const void *buf, int64_t n);
+// Bytes of a directory: from a block of the directory cache that holds
+// them all, else from the image (and, with `keep`, kept as a block). 0 or
+// -1 as vol_read.
+int dir_read(fatvol *v, int64_t off, void *buf, int64_t n, int keep);
 // The image to the disk; nothing to do when nothing was written since.
 int vol_sync(fatvol *v);
 // The volume found damaged: the reason kept (printf form), FAT_DAMAGED.
@@ -104,6 +124,11 @@ int tab_get(fatvol *v, uint32_t c, uint32_t *x);  // 0 or -1
 int tab_set(fatvol *v, uint32_t c, uint32_t x);   // into the cache: 0 or -1
 // Entry c as FAT copy f (0 the first) holds it on the disk, past the cache.
 int tab_copy_get(fatvol *v, unsigned f, uint32_t c, uint32_t *x);
+// Entries from .. from + n - 1 of FAT copy f (0 the first) into out, read
+// in one piece: with `cached`, the first copy as the cache holds it (its
+// changes not yet written included), else as it stands on the disk.
+// `from` even. 0 or -1.
+int tab_entries(fatvol *v, unsigned f, uint32_t from, uint32_t n, int cached, uint32_t *out);
 // The changed FAT sectors into every FAT, and the FSInfo sector. 0 or -1.
 int tab_flush(fatvol *v);
 // Both FATs read whole: compared, the free clusters counted, entry 1's
@@ -112,7 +137,12 @@ int tab_scan(fatvol *v);
 // A free cluster taken for a writer (in v->taken, not yet in the FAT):
 // 0 with *c, or -1 with ENOSPC.
 int tab_take(fatvol *v, uint32_t *c);
+// The same, of the clusters whose low bits (`mask`) are at least `least`.
+int tab_take_fit(fatvol *v, uint32_t *c, uint32_t mask, uint32_t least);
 void tab_untake(fatvol *v, uint32_t c);
+// The FAT sector holding byte `off` of the FAT into every FAT, when it
+// changed (FSInfo and the other sectors wait for tab_flush). 0 or -1.
+int tab_flush_at(fatvol *v, int64_t off);
 // The chain from cluster `first`, checked: every link in range and in
 // use, no loop, at most `most` clusters (0: any). 0 with the clusters in
 // *out, -1 or FAT_DAMAGED.
@@ -133,6 +163,8 @@ struct fatent {
 };
 uint32_t ent_first(const fatvol *v, const unsigned char *raw);
 uint32_t ent_size(const unsigned char *raw);
+// The most clusters a directory may have.
+int dir_limit(const fatvol *v);
 // The clusters of directory d (empty for the fixed root), checked.
 int dir_chain(fatvol *v, uint32_t d, std::vector<uint32_t> *out);
 // The image offset of entry i of directory d with chain ch, or -1 past
@@ -161,7 +193,8 @@ int dir_find(fatvol *v, uint32_t d, const unsigned char *name11, fatent *e);
 // *off (*grow 0 when d did not grow); FAT_ROOTFULL, -1, FAT_DAMAGED.
 int dir_slot(fatvol *v, uint32_t d, int64_t *off, uint32_t *grow, uint32_t *last);
 // The cluster a directory grew by linked after its last one (none when
-// grow is 0), into the FAT cache.
+// grow is 0), into the FAT cache; a FAT12 entry that stands in two FAT
+// sectors has its first one written and synced here (see dir.cpp).
 int dir_link_grow(fatvol *v, uint32_t grow, uint32_t last);
 // A cluster dir_slot grew by, not linked after all: free again.
 void dir_drop_grow(fatvol *v, uint32_t grow);

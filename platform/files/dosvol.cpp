@@ -96,17 +96,12 @@ int dvol_take(char letter, char *why, size_t n)
     // when it is given), so damage anywhere it may go is found here. What
     // a power cut may leave (lost clusters, FAT copies that differ only
     // there, orphaned long-name slots) is not damage to the run.
+    // The check leaves the volume as the mount left it (the image is
+    // locked from before the mount on), so the run goes on with it.
     if (r == 0 && wr) {
         r = fat_check(d.v, 1);
         if (r == FAT_DAMAGED)
             snprintf(why, n, "%s", fat_why(d.v));
-        // The check follows every chain, which the volume remembers as
-        // met: the run's own reads start from a mount of their own.
-        if (r == 0) {
-            fat_unmount(d.v);
-            d.v = nullptr;
-            r = fat_mount(d.h, drv_part(letter), how, &d.v, why, n);
-        }
     }
     if (r == 0) {
         d.wr = wr;

@@ -259,7 +259,7 @@ int open_file(const char *p, int wr, int dir_err)
         errno = dir_err;
         return -1;
     }
-    if (wr && !nodes[(size_t)n].data.empty()) {
+    if (wr == 1 && !nodes[(size_t)n].data.empty()) {
         nodes[(size_t)n].data.clear();
         log_op(MEM_TRUNCATE, n, -1, std::string(), 0);
     }

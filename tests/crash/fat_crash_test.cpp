@@ -134,11 +134,63 @@ TEST(fat_crash, writes_and_removals_inside_an_image_leave_each_file_old_or_new)
     }
 }
 
+// A FAT12 directory grown from a cluster whose entry stands in two FAT
+// sectors (341 holds the last half byte of the first sector, 682 the last
+// byte of the second): in every state of the cut the directory's chain
+// still ends, or ends in the new cluster, and the new file is absent or
+// whole.
+TEST(fat_crash, a_fat12_directory_grows_from_an_entry_across_two_sectors)
+{
+    if (!have_fat_tools())
+        GTEST_SKIP() << "no dosfstools or mtools";
+    tmpdir t;
+    std::string img = t / "a.img";
+    ASSERT_EQ(sh("mkfs.fat -C -F 12 " + img + " 1440"), 0);
+    for (uint32_t at : {341u, 682u}) {
+        SCOPED_TRACE(at);
+        mem_reset();
+        ASSERT_EQ(mem_put("/hdd.img", get_file(img)), 0);
+        mem_sectors("/hdd.img");
+        int h = host_open_image("/hdd.img", 1);
+        fatvol *v = nullptr;
+        char why[200];
+        ASSERT_EQ(fat_mount(h, FAT_PART_FIRST, FAT_WRITE, &v, why, sizeof why), 0) << why;
+        // Clusters 2 to at - 1 taken, the directory in cluster `at`, its
+        // one cluster full ("." and ".." and 14 files).
+        ASSERT_EQ(vol_put(v, "\\DRAWINGS.DAT", std::string((at - 2) * 512, 'D')), 0);
+        ASSERT_EQ(fat_mkdir(v, "\\SUB"), 0);
+        fatstat st;
+        ASSERT_EQ(fat_stat(v, "\\SUB", &st), 0);
+        ASSERT_EQ(st.first, at);
+        for (int i = 0; i < 14; i++)
+            ASSERT_EQ(vol_put(v, ("\\SUB\\F" + std::to_string(i)).c_str(), "x"), 0);
+        ASSERT_EQ(fat_sync(v), 0);
+        mem_mark();
+        ASSERT_EQ(vol_put(v, "\\SUB\\NEW.TXT", "new"), 0);
+        ASSERT_EQ(fat_sync(v), 0);
+        EXPECT_EQ(fat_check(v, 0), 0) << fat_why(v);
+        fat_unmount(v);
+        host_close(h);
+
+        cut_figures fig;
+        std::string bad = each_choice(
+            [](size_t k, const std::vector<int> &c) {
+                return judge_cut(k, c, "/hdd.img", [](fatvol *s) {
+                    const std::string got = vol_get(s, "\\SUB\\NEW.TXT");
+                    return got == "" || got == "new" ? std::string() : "NEW.TXT: " + got;
+                });
+            },
+            &fig);
+        EXPECT_EQ(bad, "");
+    }
+}
+
 // The syncs a run pays for: a new file's bytes and chain are on the disk
 // when its commit returns and only its name waits, for the next change's
-// sync or fat_sync; a replaced file is all on the disk, its old chain
-// freed; a sync with nothing written since the last one costs nothing.
-TEST(fat_crash, a_new_name_waits_for_the_next_sync_and_nothing_else_does)
+// sync or fat_sync; a replaced file's new content is on the disk, only
+// the free of its old chain waits; a sync with nothing written since the
+// last one costs nothing.
+TEST(fat_crash, a_new_name_and_a_freed_chain_wait_for_the_next_sync_and_nothing_else_does)
 {
     if (!have_fat_tools())
         GTEST_SKIP() << "no dosfstools or mtools";
@@ -187,6 +239,26 @@ TEST(fat_crash, a_new_name_waits_for_the_next_sync_and_nothing_else_does)
     EXPECT_EQ(syncs(), 3);
 
     ASSERT_EQ(vol_put(v, "\\ACAD.LSP", new_lsp), 0);
+    EXPECT_EQ(syncs(), 5);
+    // A cut now: whichever of the free's sectors got there, the file is
+    // the new one.
+    size_t n = pending();
+    ASSERT_GT(n, 0u);
+    ASSERT_LE(n, 8u);
+    for (unsigned long m = 0; m < 1ul << n; m++) {
+        std::vector<int> keep(n);
+        for (size_t i = 0; i < n; i++)
+            keep[i] = (int)(m >> i & 1);
+        mem_put("/state.img", mem_crash_image(mem_log().size(), keep)["/hdd.img"]);
+        int s = host_open_image("/state.img", 0);
+        fatvol *c = nullptr;
+        ASSERT_EQ(fat_mount(s, FAT_PART_FIRST, FAT_READ | FAT_AFTER_CUT, &c, why, sizeof why), 0);
+        EXPECT_EQ(fat_check(c, 1), 0) << fat_why(c) << " " << m;
+        EXPECT_EQ(vol_get(c, "\\ACAD.LSP"), new_lsp) << m;
+        fat_unmount(c);
+        host_close(s);
+    }
+    ASSERT_EQ(fat_sync(v), 0);
     EXPECT_EQ(pending(), 0u);
     EXPECT_EQ(syncs(), 6);
     EXPECT_EQ(fat_check(v, 0), 0) << fat_why(v);
