@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/files/dosfile.h"
+#include "platform/files/dosvol.h"
 #include "platform/hooks/hooks.h"
 #include "platform/keys/keyboard.h"
 #include "platform/screen/textscr.h"
@@ -65,6 +66,12 @@ void con_end(int status)
     epilogue_out = epilogue ? epilogue : "";
     if (last)
         last(status);
+    // A process's end lets go of every file and lock it holds; this one
+    // goes on to the test, so its end does that here. A run ended at a key
+    // may still be reading a file under its lock, and on Windows an open
+    // file's name stays until its handle is closed.
+    dcloseall();
+    dvol_closeall();
     throw hl_end{status};
 }
 

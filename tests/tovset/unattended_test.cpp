@@ -1023,6 +1023,43 @@ TEST(unattended, a_long_removal_list_waits_before_rows_scroll_out_unseen)
     EXPECT_EQ(differ(world_tree(w), installed), "");
 }
 
+// A run ended at a key lets go of every file and lock it holds, as the
+// end of its process would: a removal whose list pauses is still reading
+// AUTOEXEC.BAT under its lock, and a handle left open there keeps the
+// file's name on Windows and its lock from the next run.
+TEST(unattended, a_removal_broken_at_a_key_leaves_nothing_open)
+{
+    struct {
+        const char *where;
+        int kept_lines;  // SET lines of other installations, a row each
+        const char *keys;
+    } cases[] = {
+        {"at a pause of a long list", 40, "\r\r\r\r\r\r\r\r"},
+        {"at the question", 0, "\r\r\r\r\r\r\r\r "},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.where);
+        install_world w;
+        ASSERT_EQ(unattended(w, "").status, 0);
+        std::string bat = get_file(w.bat(w.c));
+        for (int i = 0; i < k.kept_lines; i++)
+            bat += "SET RUVCAD=C:\\OLD" + std::to_string(i) + "\r\n";
+        put_file(w.bat(w.c), bat);
+        tree installed = world_tree(w);
+        start_world(w, k.keys);
+        hl_key(CON_BREAK);
+        opt = {};
+        opt.uninstall = 1;
+        tovset_options(&opt);
+        EXPECT_EQ(hl_run(tovset_main), 130);
+        tovset_options(nullptr);
+        EXPECT_EQ(hl_keys_left(), 0);
+        char open_path[HOST_PATH];
+        EXPECT_EQ(hook_open_files(open_path, sizeof open_path), 0) << open_path;
+        EXPECT_EQ(differ(world_tree(w), installed), "");
+    }
+}
+
 // A host that will not remove the running installer (Windows does not;
 // here its copy is a mount point, which no unlink takes): both roads say
 // that the removal was partial and why, the directory's reason naming
