@@ -51,6 +51,7 @@ struct edit {
     int user, slot;
     int locks;     // the work files' lock was had (0: no locks here)
     int lockfile;  // their lock file: held (1), none to be had (-1), not tried (0)
+    int64_t had;   // the user's file's length at the first pass, -1 unknown
     char *buf;
 };
 
@@ -183,7 +184,7 @@ void let_go(edit *e)
 void take_lockfile(edit *e)
 {
     char lk[NAME_BUF], shown[NAME_BUF], w[3 * NAME_BUF];
-    work_path("toviktmp.lck", lk, sizeof lk);
+    work_path("TOVIKTMP.LCK", lk, sizeof lk);
     full_of(lk, shown);
     snprintf(w, sizeof w,
              "The disk of %s gives no locks: runs that share it take turns through %s.", e->wname,
@@ -294,7 +295,7 @@ int take_slot(edit *e, int *found)
             // Locks here: a lock file a stopped run left when they failed
             // it is nobody's turn.
             char lk[NAME_BUF], shown[NAME_BUF];
-            work_path("toviktmp.lck", lk, sizeof lk);
+            work_path("TOVIKTMP.LCK", lk, sizeof lk);
             if (dexists(lk)) {
                 full_of(lk, shown);
                 lockfile_clear(lk, shown);
@@ -376,9 +377,23 @@ void left_elsewhere(edit *e, const char *wh, const char *rh)
     left_remove(rh, l.record);
 }
 
+// 1 when no run holds the work files' lock of the record at host path rh.
+int record_free(const char *rh)
+{
+    int h = host_open_lock(rh, 0);
+    if (h < 0)
+        return 0;
+    int held = host_trylock(h);
+    host_unlock(h);
+    host_close(h);
+    return held == 0;
+}
+
 // The markers of earlier runs that rewrote this file: the work files each
 // names, judged as the ones of this run's own place; a marker whose work
-// file is gone is that run's last trace, and goes.
+// file is gone is that run's last trace, and goes. Its record, when no
+// run holds it: a marker a power cut brought back after its run's end
+// may name the record of a run that is at work there now.
 void look_marked(edit *e)
 {
     char own[HOST_PATH];
@@ -394,7 +409,7 @@ void look_marked(edit *e)
             left_elsewhere(e, wh, rh);
             char shown[LEFT_NAME];
             left_shown(rh, shown, sizeof shown);
-            if (host_kind(rh) == HOST_FILE && host_kind(wh) == HOST_NONE)
+            if (host_kind(rh) == HOST_FILE && host_kind(wh) == HOST_NONE && record_free(rh))
                 left_remove(rh, shown);
         }
         char shown[LEFT_NAME];
@@ -508,6 +523,7 @@ void write_work(edit *e, short locat, const char *string, void (*look)(const dli
     // passes read about the file's length.
     stop_halfmade(temp, record);
     int64_t size = dlength(fp);
+    e->had = size;
     prog_begin(size > 0 ? 2LL * size : 0);
 
     // First pass, into the first pass's own file. Any failure here leaves
@@ -550,16 +566,35 @@ void write_work(edit *e, short locat, const char *string, void (*look)(const dli
     }
 }
 
-// The second part: the user's file emptied and written again from the
-// work file, which holds the only whole copy meanwhile. From the emptying
-// on a break waits (the caller lets it go), and a failure keeps the work
-// file for the user and names it.
+// The user's file opened for its rewrite: written over in place where its
+// new content is at least as long (the file keeps its blocks and its pages
+// in memory, and nothing of it is freed and taken again), emptied where
+// it is shorter, or where either length cannot be told, so that nothing
+// of its old end stays. Its length at the first pass decides; one that
+// has grown since is emptied too.
+dfile *open_over(edit *e, dfile *fp)
+{
+    int64_t want = dlength(fp);
+    int over = e->had >= 0 && want >= 0 && e->had <= want;
+    dfile *f = dopen(e->fname, over ? "wbo" : "wbf");
+    int64_t now = f && over ? dlength(f) : 0;
+    if (f && (now < 0 || now > want)) {
+        dclose(f);
+        f = dopen(e->fname, "wbf");
+    }
+    return f;
+}
+
+// The second part: the user's file written again from the work file,
+// which holds the only whole copy meanwhile. From its first new byte on a
+// break waits (the caller lets it go), and a failure keeps the work file
+// for the user and names it.
 void rewrite_user(edit *e)
 {
     const char *fname = e->fname;
-    // Until the user's file is emptied, the work file is only a copy: a
-    // failure here takes it away, so that nothing is left to stop the
-    // next run.
+    // Until the user's file is opened for its rewrite, the work file is
+    // only a copy: a failure here takes it away, so that nothing is left
+    // to stop the next run.
     dfile *fp = dopen(work, "rb");
     if (!fp) {
         stop_halfmade(nullptr);
@@ -571,13 +606,12 @@ void rewrite_user(edit *e)
         marker_drop();
         er_exit("Error - cannot open TOVIK.TMP, TOVSET cancelled.", en);
     }
-    // Here the user's file is emptied: from this open until its rewrite is
-    // whole below, the work file holds the only whole copy of its content.
-    // A break waits meanwhile: stopping in between would leave the file
-    // cut short.
+    // From this open until its rewrite is whole below, the work file holds
+    // the only whole copy of the user's file's content. A break waits
+    // meanwhile: stopping in between would leave the file half written.
     stop_halfmade(nullptr);
     stop_hold();
-    dfile *fpw = dopen(fname, "wbf");
+    dfile *fpw = open_over(e, fp);
     if (!fpw) {
         int en = errno;
         dclose(fp);
@@ -587,10 +621,10 @@ void rewrite_user(edit *e)
         stop(e, CANNOT_OPEN_WRITE, fname);
     }
 
-    // Second pass, back over the user's file; it is kept whenever this
-    // fails. A file system may put a file emptied and written again on the
-    // disk at its close (ext4 does); written through, it is on its way by
-    // then.
+    // Second pass, back over the user's file; the work file is kept
+    // whenever this fails. Handed to the disk as it goes, the file leaves
+    // the sync little to wait for (and ext4 writes an emptied file out at
+    // its close anyway).
     dwriteback(fpw);
     int r = copy_back(fp, fpw);
     dclose(fp);
@@ -694,9 +728,12 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
     e->lockfile = 0;
     e->user = e->slot = -1;
     e->locks = 0;
-    work_path("tovik.tmp", work, sizeof work);
-    work_path("toviknew.tmp", temp, sizeof temp);
-    work_path("toviktmp.rec", record, sizeof record);
+    e->had = -1;
+    // In capitals, as the disk holds the names it makes: a name looked up
+    // as it stands there is found without a search of its directory.
+    work_path("TOVIK.TMP", work, sizeof work);
+    work_path("TOVIKNEW.TMP", temp, sizeof temp);
+    work_path("TOVIKTMP.REC", record, sizeof record);
     full_of(work, e->wname);
     full_of(temp, e->tname);
     full_of(record, e->rname);
@@ -728,8 +765,8 @@ void addline(short locat, const char *fname, const char *string, void (*look)(co
     // be the only copy of something as well, and so may one a marker
     // beside the file leads to, wherever that run made it.
     char dw[HOST_PATH], dr[HOST_PATH], own[HOST_PATH];
-    if (work_dir[0] && dos_host("tovik.tmp", dw, sizeof dw) == 0 &&
-        dos_host("toviktmp.rec", dr, sizeof dr) == 0 && dos_host(work, own, sizeof own) == 0 &&
+    if (work_dir[0] && dos_host("TOVIK.TMP", dw, sizeof dw) == 0 &&
+        dos_host("TOVIKTMP.REC", dr, sizeof dr) == 0 && dos_host(work, own, sizeof own) == 0 &&
         strcmp(dw, own) != 0)
         left_elsewhere(e, dw, dr);
     look_marked(e);

@@ -75,8 +75,10 @@ void copyfile(const char *fpath, const char *fnme)
     _outtext("...");
 
     // Installing into the disk's own directory: opening the destination
-    // would empty the very file about to be read. It is already there.
-    if (dsame(fnme, buf)) {
+    // would empty the very file about to be read. It is already there (a
+    // destination not there yet is no such file).
+    int replaced = dexists(buf);
+    if (replaced && dsame(fnme, buf)) {
         _outtext("Completed.");
         give(buf);
         return;
@@ -87,7 +89,6 @@ void copyfile(const char *fpath, const char *fnme)
     dfile *inf = dopen(fnme, "rb");
     if (!inf)
         file_fail(CANNOT_OPEN_READ, fnme, buf);
-    int replaced = dexists(buf);
     dfile *lsp = dopen(buf, "wb");
     if (!lsp) {
         int e = errno;

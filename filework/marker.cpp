@@ -149,11 +149,11 @@ void marker_drop()
 {
     if (!made[0])
         return;
-    char dir[HOST_PATH];
-    if (host_remove(made) == 0) {
-        if (dir_of(made, dir, sizeof dir) == 0)
-            host_syncdir(dir);
-    } else if (errno != ENOENT) {
+    // Its removal needs no sync of its own: it goes once the work files
+    // are gone from the disk, and a marker that a power cut brings back
+    // then names work files that are not there, which the next run that
+    // changes the file sees and takes the marker away.
+    if (host_remove(made) != 0 && errno != ENOENT) {
         // One that stays is named; the next run that changes the file
         // finds it and takes it away.
         char w[HOST_PATH + 64];

@@ -62,8 +62,9 @@ int host_open_write(const char *p);  // emptied or created; handle or -1
 // under the name (a file, a link, even one to nothing, a directory), so
 // nothing is ever overwritten or followed.
 int host_open_new(const char *p);
-// An existing regular file, for reading (wr 0) or writing, emptied (wr 1);
-// refused as the two above refuse.
+// An existing regular file, for reading (wr 0) or writing, emptied (wr 1),
+// or for writing over its bytes from its start without emptying it first
+// (wr 2; Windows empties it as for 1); refused as the two above refuse.
 int host_open_plain(const char *p, int wr);
 // A regular file or a new name, opened to add to its end, each write
 // going there whole even while another process adds to it too. Nothing

@@ -508,25 +508,30 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
     int dirs = install_place(place, sizeof place);
     if (!removing) {
         // Each copy, less what the file it replaces held, and the
-        // directories to make for them.
-        if (dinside(path))
+        // directories to make for them. The copies are all on the install
+        // directory's drive, and while it is still to be made none of
+        // them is there: each is not looked up again.
+        const int inside = dinside(path);
+        if (inside)
             want_dirs_inside(path, PRODUCTS + 1);
         else
             want(place, 0, 0, dirs);
         for (const char *f : product_file) {
             char *full = full_name(path, f);
-            if (dinside(full))
-                want_inside(full, size_or_0(f), size_or_0(full));
+            int64_t had = dirs ? 0 : size_or_0(full);
+            if (inside)
+                want_inside(full, size_or_0(f), had);
             else
-                want(place, size_or_0(f), size_or_0(full));
+                want(place, size_or_0(f), had);
             give(full);
         }
         size_t n = lisp_text(ctname, tkname, nullptr, 0);
         char *full = full_name(path, "TOVIK.LSP");
-        if (dinside(full))
-            want_inside(full, (int64_t)n * 2, size_or_0(full));
+        int64_t had = dirs ? 0 : size_or_0(full);
+        if (inside)
+            want_inside(full, (int64_t)n * 2, had);
         else
-            want(place, (int64_t)n * 2, size_or_0(full));
+            want(place, (int64_t)n * 2, had);
         give(full);
     }
     // The work file holds one edited file at a time, whole, and beside it

@@ -256,7 +256,7 @@ void unlink_stream(dfile *f)
 
 dfile *dopen(const char *path, const char *mode)
 {
-    int bin = 0, text = 0, excl = 0, plain = 0;
+    int bin = 0, text = 0, excl = 0, plain = 0, over = 0;
     if (!path || !mode || (mode[0] != 'r' && mode[0] != 'w')) {
         errno = EINVAL;
         return nullptr;
@@ -266,6 +266,7 @@ dfile *dopen(const char *path, const char *mode)
                     : *m == 't' ? &text
                     : *m == 'x' ? &excl
                     : *m == 'f' ? &plain
+                    : *m == 'o' ? &over
                                 : nullptr;
         if (!flag || *flag) {
             errno = EINVAL;
@@ -273,7 +274,7 @@ dfile *dopen(const char *path, const char *mode)
         }
         *flag = 1;
     }
-    if ((bin && text) || ((excl || plain) && mode[0] != 'w') || (excl && plain)) {
+    if ((bin && text) || ((excl || plain || over) && mode[0] != 'w') || excl + plain + over > 1) {
         errno = EINVAL;
         return nullptr;
     }
@@ -298,12 +299,12 @@ dfile *dopen(const char *path, const char *mode)
     f->wr = mode[0] == 'w';
     f->text = !bin;
     switch (at.kind) {
-    case DRV_IMAGE: f->h = open_inside(f, at.letter, at.path, excl, plain); break;
+    case DRV_IMAGE: f->h = open_inside(f, at.letter, at.path, excl, plain || over); break;
     default:
         if (excl)
             f->h = host_open_new(at.path);
-        else if (plain)
-            f->h = host_open_plain(at.path, f->wr);
+        else if (plain || over)
+            f->h = host_open_plain(at.path, over ? 2 : f->wr);
         else
             f->h = f->wr ? host_open_write(at.path) : host_open_read(at.path);
         break;

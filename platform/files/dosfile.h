@@ -15,11 +15,14 @@
 struct dfile;
 
 // mode: "r", "w", "rb", "wb" ("rt", "wt" as "r", "w"), and after that
-// either of two letters:
+// one of three letters:
 //   x  (writing) make a new file: nothing is opened, and errno is EEXIST,
 //      when anything at all stands under the name (a file, a directory, a
 //      link, even one to nothing); no link is ever followed.
 //   f  (writing) only an existing file: one missing is not made.
+//   o  (writing) as f, but not emptied: the writes go over its bytes from
+//      its start, and what lies past the last of them stays (Windows, and
+//      a drive in an image, empty it as f does).
 // Opening for writing otherwise empties an existing file and creates a
 // missing one. Only a regular file is opened, and opening never waits: a
 // FIFO, a device or a socket is refused (EINVAL), and so is a directory.

@@ -364,8 +364,9 @@ int __wrap_host_open_plain(const char *p, int wr)
     if (int e = failing("host_open_plain", p))
         return fails(e);
     // The hold of an edit comes once a file that held something is
-    // emptied: its size is looked at first, only while the hold waits
-    // (the hold itself clears the variable).
+    // opened to be emptied or written over, before its first new byte:
+    // its size is looked at first, only while the hold waits (the hold
+    // itself clears the variable).
     int64_t before = 0;
     char v[HOST_PATH];
     if (wr && host_env("TOVSET_HOLD_EDIT", v, sizeof v) > 0 && v[0]) {

@@ -115,8 +115,8 @@ int not_plain(const struct stat *st)
 // The open of p with the flags `how`, which never waits, then the look
 // through the descriptor: anything but a regular file is let go again
 // (EINVAL) before anything is read or written; a regular file's reads and
-// writes wait as usual.
-int plain_open(const char *p, int how)
+// writes wait as usual. The descriptor's size into *size when asked.
+int plain_open(const char *p, int how, off_t *size = nullptr)
 {
     int h = open(p, how | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (h < 0)
@@ -130,20 +130,25 @@ int plain_open(const char *p, int how)
     int fl = fcntl(h, F_GETFL);
     if (fl >= 0)
         fcntl(h, F_SETFL, fl & ~O_NONBLOCK);
+    if (size)
+        *size = st.st_size;
     return h;
 }
 
 // Links are followed. A file opened for writing is emptied only once it
-// is known to be one (unless `empty` is 0); a missing one is made.
+// is known to be one (unless `empty` is 0); a missing one is made. One
+// that is empty already is not cut again: on ext4 a cut marks the file to
+// be written out at its close, and it costs a journal entry of its own.
 int open_regular(const char *p, int how, int empty)
 {
     struct stat st;
     if (stat(p, &st) == 0 && !S_ISREG(st.st_mode))
         return not_plain(&st);
-    int h = plain_open(p, how);
+    off_t size = 0;
+    int h = plain_open(p, how, &size);
     if (h < 0)
         return -1;
-    if (empty && (how & O_ACCMODE) != O_RDONLY && ftruncate(h, 0) != 0) {
+    if (empty && size > 0 && (how & O_ACCMODE) != O_RDONLY && ftruncate(h, 0) != 0) {
         int e = errno;
         close(h);
         errno = e;
@@ -173,7 +178,7 @@ int host_open_new(const char *p)
 
 int host_open_plain(const char *p, int wr)
 {
-    return open_regular(p, wr ? O_WRONLY : O_RDONLY, 1);
+    return open_regular(p, wr ? O_WRONLY : O_RDONLY, wr == 1);
 }
 
 int host_open_append(const char *p)

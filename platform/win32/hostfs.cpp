@@ -453,6 +453,8 @@ int host_open_plain(const char *p, int wr)
     int h = only_plain(open_file(p, access, OPEN_EXISTING));
     if (h < 0)
         return -1;
+    // Written over (wr 2) or not, it is emptied here: the rewrite's
+    // bytes go through the program on this host anyway.
     return wr ? emptied(h) : h;
 }
 

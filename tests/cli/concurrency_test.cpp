@@ -123,8 +123,8 @@ TEST(concurrency, eight_runs_at_once_onto_one_drive_lose_no_line)
     const std::string fifo = t / "hold";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    // Run 0 first, held inside its rewrite of AUTOEXEC.BAT, the file
-    // emptied; then the seven others, which must wait for it.
+    // Run 0 first, held inside its rewrite of AUTOEXEC.BAT, before its
+    // first new byte; then the seven others, which must wait for it.
     std::vector<pid_t> pid(runs);
     std::vector<std::string> out(runs), err(runs);
     int hold = -1;
@@ -142,7 +142,7 @@ TEST(concurrency, eight_runs_at_once_onto_one_drive_lose_no_line)
             // kept open, the run waits there for its byte.
             hold = open(fifo.c_str(), O_WRONLY);
             ASSERT_GE(hold, 0);
-            ASSERT_EQ(get_file(c + "/AUTOEXEC.BAT"), "") << "held with the file emptied";
+            ASSERT_EQ(get_file(c + "/AUTOEXEC.BAT"), bat) << "held at the rewrite's start";
         }
     }
     const std::string waiting =
@@ -232,6 +232,7 @@ TEST(concurrency, a_removal_beside_the_reinstall_of_the_other_installation)
     ASSERT_GT(removal, 0);
     int hold = open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(hold, 0);
+    // A removal's new content is shorter: the file is emptied first.
     ASSERT_EQ(get_file(c + "/AUTOEXEC.BAT"), "") << "held with the file emptied";
     pid_t reinstall = start(disk, {"--drive", "C=" + c, "--answers", first}, out1, err1, "");
     ASSERT_GT(reinstall, 0);

@@ -175,6 +175,66 @@ std::string text_whole(const image &img, const char *p, const std::vector<std::s
            ")";
 }
 
+// The marker beside the text file at p (as in a crash image).
+std::string marker_of(const std::string &p)
+{
+    return p.substr(0, p.rfind('/') + 1) + "toviktmp.whr";
+}
+
+// Wherever a cut leaves the text file at p neither old nor new (one of
+// `whole`), the marker beside it stands, whole, and names the file (its
+// host path `host`) and the work files' record: by it a run from another
+// disk finds the new content.
+std::string marker_leads(const image &img, const char *p, const char *host,
+                         const std::vector<std::string> &whole)
+{
+    auto it = img.find(p);
+    for (const std::string &o : whole)
+        if (it != img.end() && it->second == o)
+            return "";
+    auto m = img.find(marker_of(p));
+    if (m == img.end())
+        return std::string(p) + " cut, and no marker beside it";
+    if (cut_lower(m->second) != cut_lower(std::string(host) + "\n" + record + "\n"))
+        return marker_of(p) + " holds \"" + m->second + "\"";
+    return "";
+}
+
+// The state without its markers.
+image but_markers(image img)
+{
+    for (auto it = img.begin(); it != img.end();)
+        it = it->first.size() >= 13 &&
+                     it->first.compare(it->first.size() - 13, 13, "/toviktmp.whr") == 0
+                 ? img.erase(it)
+                 : std::next(it);
+    return img;
+}
+
+// The files of a crash image put back as the program made them (the
+// image names them in lower case): drive C: and D: in capitals, every name
+// below a drive's root in capitals, as the program and set_up make them.
+void load_image(const image &img)
+{
+    mem_reset();
+    ASSERT_EQ(mem_mkdirs("/D"), 0);
+    for (const auto &[p, bytes] : img) {
+        std::string q = p;
+        size_t top = q.find('/', 1);
+        for (size_t i = top; i < q.size(); i++)
+            if (q[i] >= 'a' && q[i] <= 'z')
+                q[i] = (char)(q[i] - 'a' + 'A');
+        if (q.compare(0, 3, "/c/") == 0 || q.compare(0, 3, "/d/") == 0)
+            q[1] = (char)(q[1] - 'a' + 'A');
+        ASSERT_EQ(mem_put(q.c_str(), bytes), 0) << q;
+    }
+    mem_cwd("/disk");
+    drv_clear();
+    drv_map('C', "/C");
+    drv_map('D', "/D");
+    drv_start("/disk");
+}
+
 // Each state a cut before each operation of the log can leave, given to
 // `check`, which says what is wrong ("" nothing). The number of states.
 long every_state(const std::function<std::string(size_t k, const image &)> &check)
@@ -281,6 +341,10 @@ TEST_F(crash, every_power_cut_of_the_default_installation_loses_nothing)
         if (bad.empty())
             bad = work_whole(img, changed);
         if (bad.empty())
+            bad = marker_leads(img, bat, bat_host, {old_bat, new_bat});
+        if (bad.empty())
+            bad = marker_leads(img, lsp, lsp_host, {old_lsp, new_lsp});
+        if (bad.empty())
             bad = text_whole(img, "/d/site.ans", {old_ans, ans}, {});
         // Reported done: whole, or, made new, absent until its name is on
         // the disk. At the end, and wherever a text file already names
@@ -303,6 +367,51 @@ TEST_F(crash, every_power_cut_of_the_default_installation_loses_nothing)
         }
         return bad;
     });
+}
+
+// A marker's removal has no sync of its own: a cut after the edits may
+// bring one back, naming work files that are gone. The next run that
+// changes the file, from this disk or with its work files elsewhere,
+// takes it away and does its edit.
+TEST_F(crash, a_marker_a_cut_brings_back_after_its_edit_is_taken_away)
+{
+    set_up(&old_bat, &old_lsp);
+    mem_mark();
+    ASSERT_EQ(unattended("", 0), 0);
+    const size_t end = mem_log().size();
+    std::vector<image> back;  // the states of a cut at the end with a marker
+    const std::vector<int> ranges = mem_crash_ranges(end);
+    std::vector<int> choice(ranges.size(), 0);
+    for (;;) {
+        image img = mem_crash_image(end, choice);
+        if (img.count(marker_of(bat)) || img.count(marker_of(lsp)))
+            back.push_back(img);
+        size_t i = 0;
+        for (; i < choice.size(); i++) {
+            if (++choice[i] < ranges[i])
+                break;
+            choice[i] = 0;
+        }
+        if (i == choice.size())
+            break;
+    }
+    ASSERT_FALSE(back.empty()) << "no cut at the end brings a marker back";
+    for (const char *answers : {"", "work_dir = D:\\\n"}) {
+        SCOPED_TRACE(answers[0] ? "work files on D:" : "work files on the disk");
+        for (const image &img : back) {
+            ASSERT_EQ(img.at(bat), new_bat);
+            ASSERT_EQ(img.at(lsp), new_lsp);
+            EXPECT_FALSE(img.count(work) || img.count(record));
+            load_image(img);
+            EXPECT_EQ(unattended(answers, 0), 0) << uerr;
+            EXPECT_EQ(uerr, "");
+            std::string got;
+            EXPECT_TRUE(mem_get(bat_host, &got) && got == new_bat);
+            EXPECT_TRUE(mem_get(lsp_host, &got) && got == new_lsp);
+            for (const char *m : {"/C/TOVIKTMP.WHR", "/C/ACADR13/COMMON/SUPPORT/TOVIKTMP.WHR"})
+                EXPECT_FALSE(mem_get(m, &got)) << m << " stays";
+        }
+    }
 }
 
 TEST_F(crash, an_unattended_installation_that_creates_both_text_files)
@@ -506,12 +615,16 @@ TEST_F(crash, a_removal_reported_done_stays_done)
     for (auto &r : removed)
         r.second = cut_lower(r.second);
     ASSERT_TRUE(done_rows.back().count("Removing directory C:\\RUVCAD...Completed."));
-    for (int r : mem_crash_ranges(log.size()))
-        ASSERT_EQ(r, 1) << "a cut after the end could still change the disk";
+    // After the end a cut changes nothing but may bring back a marker,
+    // whose removal has no sync of its own.
+    const image last = but_markers(
+        mem_crash_image(log.size(), std::vector<int>(mem_crash_ranges(log.size()).size(), 0)));
 
     cut_figures fig;
     std::string bad = each_cut(
         [&](size_t k, const image &img) {
+            if (k == log.size() && but_markers(img) != last)
+                return std::string("a cut after the end could still change the disk");
             auto b = img.find(bat), l = img.find(lsp), w = img.find(work);
             if (!((b != img.end() && (b->second == bat_before || b->second == bat_installed)) ||
                   (w != img.end() && w->second == bat_before)))

@@ -404,8 +404,8 @@ int child_of(int pid)
 }  // namespace
 
 // Two runs on one tree at once. The first is stopped inside its rewrite
-// of a large AUTOEXEC.BAT, the file cut and its whole new content in the
-// work file; the second comes to the same edit and waits, saying so after
+// of a large AUTOEXEC.BAT, the file half written and its whole new
+// content in the work file; the second comes to the same edit and waits, saying so after
 // its row, touching neither. Let go, the first finishes the rewrite whole,
 // and the second then reads the file afresh and finishes too.
 TEST(e2e_faults_mounts, two_runs_at_once)
@@ -455,10 +455,16 @@ TEST(e2e_faults_mounts, two_runs_at_once)
         << pane_dump(pa) << get_file(trace);
     const int held = child_of(e2e_pid(&a.s));
     ASSERT_GT(held, 0);
-    const std::string cut = get_file(a.at(fault_autoexec));
-    ASSERT_GT(cut.size(), 0u);
-    ASSERT_LT(cut.size(), old.size());
-    ASSERT_EQ(get_file(a.at(fault_work)), new_autoexec(old));
+    // Written over from its start: the new content's first bytes, then
+    // what is left of the old file.
+    const std::string cut = get_file(a.at(fault_autoexec)), neu = new_autoexec(old);
+    size_t same = 0;
+    while (same < cut.size() && same < neu.size() && cut[same] == neu[same])
+        same++;
+    ASSERT_GT(same, 0u);
+    ASSERT_LT(same, neu.size());
+    ASSERT_NE(cut, old);
+    ASSERT_EQ(get_file(a.at(fault_work)), neu);
 
     fault_sandbox b;
     fault_sandbox_init(&b, f);

@@ -155,7 +155,11 @@ TEST(e2e_file_work, a_break_in_the_rewrite_waits_until_the_file_is_whole)
             int fd = start_in_rewrite(&s, r, run);
             ASSERT_GE(fd, 0) << "never held in the rewrite";
             const std::string installed_bat = get_file(bat);
-            EXPECT_EQ(get_file(run == REMOVAL ? lsp : bat), "") << "held once the file is emptied";
+            // Held before the rewrite's first byte: a file whose new content
+            // is shorter (the removal's) is emptied, a longer one written
+            // over in place.
+            EXPECT_EQ(get_file(run == REMOVAL ? lsp : bat), run == REMOVAL ? "" : old_bat)
+                << "held at the rewrite's start";
             const int pid = e2e_pid(&s);
             ASSERT_GT(pid, 0);
             if (e.sig) {
@@ -163,7 +167,7 @@ TEST(e2e_file_work, a_break_in_the_rewrite_waits_until_the_file_is_whole)
                 // Taken by the handler, and the run still there.
                 ASSERT_TRUE(e2e_wait(
                     &s, [&](const pane &) { return !has_pending(pid, e.sig); }, nullptr));
-                EXPECT_TRUE(alive(pid)) << "ended with the file emptied";
+                EXPECT_TRUE(alive(pid)) << "ended in the rewrite";
             } else {
                 e2e_keys(&s, {"C-c"});
                 // Taken in, as a byte or as the terminal's SIGINT.
@@ -298,7 +302,7 @@ TEST(e2e_file_work, a_kill_in_the_rewrite_leaves_a_work_file_the_next_run_finds)
     ASSERT_TRUE(e2e_start(&s, r));
     int fd = held_at(&s, fifo);
     ASSERT_GE(fd, 0) << "never held in the rewrite";
-    ASSERT_EQ(get_file(bat), "");
+    ASSERT_EQ(get_file(bat), old_bat) << "held before the rewrite's first byte";
     const int pid = e2e_pid(&s);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGKILL), 0);
@@ -327,7 +331,7 @@ TEST(e2e_file_work, a_kill_in_the_rewrite_leaves_a_work_file_the_next_run_finds)
         EXPECT_EQ(err, "tovset: cannot install: C:\\TEMP\\TOVIK.TMP already exists: it holds the "
                        "whole new content of C:\\AUTOEXEC.BAT (" +
                            bat + "); copy it there, then delete it\n");
-        EXPECT_EQ(get_file(bat), "") << "the next run wrote over the cut file";
+        EXPECT_EQ(get_file(bat), old_bat) << "the next run wrote over the cut file";
         EXPECT_TRUE(get_file(temp + "/TOVIK.TMP") == whole);
     }
 }

@@ -482,3 +482,29 @@ TEST_F(turns, a_work_file_in_a_work_directory_is_found_by_a_later_run)
         marker_state_dir("");
     }
 }
+
+#ifndef _WIN32
+// A marker a power cut brought back after its run's end names a record
+// that another run, from that disk, may be using now, before its TOVIK.TMP
+// is there: the marker goes, the record that run holds stays.
+TEST_F(turns, a_stale_marker_leaves_a_live_run_its_record)
+{
+    world w;
+    const std::string bat = w.c + "/AUTOEXEC.BAT", far = w.t / "far";
+    put_file(bat, old);
+    mkdir(far.c_str(), 0755);
+    char real[4096];
+    ASSERT_NE(realpath(bat.c_str(), real), nullptr);
+    const std::string rec = far + "/TOVIKTMP.REC", rec_text = "C:\\ACAD.LSP /far/ACAD.LSP\r\n";
+    put_file(rec, rec_text);
+    put_file(w.c + "/TOVIKTMP.WHR", std::string(real) + "\n" + rec + "\n");
+    other = host_open_lock(rec.c_str(), 1);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(host_trylock(other), 0);
+
+    EXPECT_EQ(add("C:\\AUTOEXEC.BAT"), HL_RETURNED) << win_lines(2, 8);
+    EXPECT_EQ(get_file(bat), set_line + "\r\n" + old);
+    EXPECT_FALSE(path_exists(w.c + "/TOVIKTMP.WHR"));
+    EXPECT_EQ(get_file(rec), rec_text) << "the live run's record was taken";
+}
+#endif
