@@ -91,6 +91,14 @@ int entry(int n, const std::string &name)
     return it->second;
 }
 
+// The last directory found and its path, where a walk down a path that
+// goes on from it starts: the walk from DOS names to host paths looks each
+// name up in the directory of the names before it, and a walk from the
+// root for each was most of the time of the look-ups. Forgotten at every
+// change of a directory's names (set_name, drop_name, mem_reset).
+std::string last_dir;
+int last_node = -1;
+
 // The node at p, or -1 with errno set.
 int find(const char *p)
 {
@@ -98,8 +106,14 @@ int find(const char *p)
         errno = ENOENT;
         return -1;
     }
-    std::string name;
+    const char *path = p;
     int n = 0;
+    size_t k = last_dir.size();
+    if (last_node >= 0 && strncmp(p, last_dir.c_str(), k) == 0 && (p[k] == 0 || p[k] == '/')) {
+        n = last_node;
+        p += k;
+    }
+    std::string name;
     while (next_name(&p, &name)) {
         if (!nodes[(size_t)n].dir) {
             errno = ENOTDIR;
@@ -109,7 +123,19 @@ int find(const char *p)
         if (n < 0)
             return -1;
     }
+    size_t len = strlen(path);
+    if (nodes[(size_t)n].dir && len > 1 && path[len - 1] != '/') {
+        last_dir.assign(path, len);
+        last_node = n;
+    }
     return n;
+}
+
+// Name n `name` in directory d, over any entry of that name.
+void set_name(int d, const std::string &name, int n)
+{
+    nodes[(size_t)d].names[name] = n;
+    last_node = -1;
 }
 
 // The directory that would hold p and p's last name; -1 with errno set.
@@ -145,6 +171,7 @@ int named(const char *p, int *d, std::string *name)
 void drop_name(int d, const std::string &name, int n)
 {
     nodes[(size_t)d].names.erase(name);
+    last_node = -1;
     log_op(MEM_REMOVE, n, d, name, 0);
 }
 
@@ -217,7 +244,7 @@ int create(const char *p)
     if (d < 0)
         return -1;
     int n = new_node(false);
-    nodes[(size_t)d].names[name] = n;
+    set_name(d, name, n);
     log_op(MEM_CREATE, n, d, name, 0);
     return new_handle(n, 1);
 }
@@ -254,6 +281,7 @@ std::string lower(std::string s)
 void mem_reset()
 {
     nodes.clear();
+    last_node = -1;
     new_node(true);
     base = nodes;
     handles.clear();
@@ -282,7 +310,7 @@ int mem_mkdirs(const char *p)
         int next;
         if (it == nodes[(size_t)n].names.end()) {
             next = new_node(true);
-            nodes[(size_t)n].names[name] = next;
+            set_name(n, name, next);
         } else {
             next = it->second;
         }
@@ -306,7 +334,7 @@ int mem_put(const char *p, const std::string &bytes)
     int n = it == nodes[(size_t)d].names.end() ? new_node(false) : it->second;
     if (nodes[(size_t)n].dir)
         return -1;
-    nodes[(size_t)d].names[name] = n;
+    set_name(d, name, n);
     nodes[(size_t)n].data = bytes;
     return 0;
 }
@@ -825,7 +853,7 @@ int host_mkdir(const char *p)
         return -1;
     }
     int n = new_node(true);
-    nodes[(size_t)d].names[name] = n;
+    set_name(d, name, n);
     log_op(MEM_MKDIR, n, d, name, 0);
     return 0;
 }
@@ -998,7 +1026,7 @@ int host_rename_over(const char *from, const char *to)
     }
     // In the log the new name is one step of its own, so a cut leaves
     // either the old file or the new one under it.
-    nodes[(size_t)td].names[tname] = n;
+    set_name(td, tname, n);
     log_op(MEM_RENAME, n, td, tname, 0);
     drop_name(fd, fname, n);
     return 0;
@@ -1097,7 +1125,7 @@ int host_rename_new(const char *from, const char *to)
     }
     // The new name and the old one's going are two changes of the
     // directory, each on the disk or not until it is synced.
-    nodes[(size_t)td].names[tname] = n;
+    set_name(td, tname, n);
     log_op(MEM_RENAME, n, td, tname, 0);
     drop_name(fd, fname, n);
     return 0;

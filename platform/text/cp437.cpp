@@ -77,14 +77,48 @@ const struct {
 
 }  // namespace
 
+namespace {
+
+// The upper half of the page in the order of its code points, for the way
+// back: every character of every host name DOS reads is looked up, and a
+// walk along the chart took a hundred steps for a box or a Greek letter.
+struct by_uni {
+    unsigned short uni[128];
+    unsigned char code[128];
+};
+
+by_uni sorted_upper()
+{
+    by_uni t;
+    for (int i = 0; i < 128; i++) {
+        unsigned short u = cp437_uni[128 + i];
+        int j = i;
+        for (; j > 0 && t.uni[j - 1] > u; j--) {
+            t.uni[j] = t.uni[j - 1];
+            t.code[j] = t.code[j - 1];
+        }
+        t.uni[j] = u;
+        t.code[j] = (unsigned char)(128 + i);
+    }
+    return t;
+}
+
+}  // namespace
+
 int cp437_code(unsigned long u)
 {
     if (u < 128)
         return (int)u;
-    for (int c = 128; c < 256; c++)
-        if (cp437_uni[c] == u)
-            return c;
-    return -1;
+    static const by_uni t = sorted_upper();
+    int lo = 0, hi = 128;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (t.uni[mid] < u)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < 128 && t.uni[lo] == u ? t.code[lo] : -1;
 }
 
 int cp437_from_uni(unsigned long u)

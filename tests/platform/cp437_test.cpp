@@ -24,6 +24,9 @@ TEST(cp437, the_upper_half_goes_there_and_back)
     EXPECT_EQ(cp437_from_uni(0x03B2), 0xE1);  // beta typed for sharp s
     EXPECT_EQ(cp437_from_uni(0x20AC), -1);    // the euro is not on the page
     EXPECT_EQ(cp437_from_uni(0x263A), -1);    // a control picture is no key
+    // either side of every glyph of the upper half
+    EXPECT_EQ(cp437_code(0x80), -1);
+    EXPECT_EQ(cp437_code(0x10FFFF), -1);
 }
 
 TEST(cp437, ascii_stand_ins_are_printable)
