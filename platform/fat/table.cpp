@@ -94,6 +94,26 @@ uint32_t entry_in(const fatvol *v, const unsigned char *buf, uint32_t e)
     return e & 1 ? x >> 4 : x & 0xFFF;
 }
 
+// The n entries of a FAT held in buf from an entry's own start on, into
+// out: a loop of its own for each width, as the scans decode every entry
+// of the volume.
+void entries_in(const fatvol *v, const unsigned char *buf, uint32_t n, uint32_t *out)
+{
+    switch (v->bits) {
+    case 32:
+        for (uint32_t i = 0; i < n; i++)
+            out[i] = le32(buf + 4 * (size_t)i) & 0x0FFFFFFF;
+        break;
+    case 16:
+        for (uint32_t i = 0; i < n; i++)
+            out[i] = (uint32_t)buf[2 * (size_t)i] | (uint32_t)buf[2 * (size_t)i + 1] << 8;
+        break;
+    default:
+        for (uint32_t i = 0; i < n; i++)
+            out[i] = entry_in(v, buf, i);
+    }
+}
+
 int write_fsinfo(fatvol *v)
 {
     if (!v->fsinfo || !v->fsinfo_stale)
@@ -278,8 +298,7 @@ int tab_entries(fatvol *v, unsigned f, uint32_t from, uint32_t n, int cached, ui
         if (lo < hi)
             memcpy(buf.data() + (lo - b0), c.bytes.data() + (lo - s0), (size_t)(hi - lo));
     }
-    for (uint32_t i = 0; i < n; i++)
-        out[i] = entry_in(v, buf.data(), i);
+    entries_in(v, buf.data(), n, out);
     return 0;
 }
 
@@ -304,6 +323,7 @@ int tab_scan(fatvol *v)
     const int64_t RUN = 3 * 4 * 4096;
     int64_t need = ((int64_t)v->clusters + 2) * v->bits / 8 + (v->bits == 12 ? 1 : 0);
     std::vector<unsigned char> a((size_t)RUN + 4), b((size_t)RUN + 4);
+    std::vector<uint32_t> x((size_t)RUN * 8 / 12);
     v->nfree = 0;
     uint32_t first = 0, last = v->clusters + 1;
     for (int64_t at = 0; at < need; at += RUN) {
@@ -327,16 +347,16 @@ int tab_scan(fatvol *v)
         }
         uint32_t e0 = (uint32_t)(at * 8 / v->bits);
         uint32_t ek = (uint32_t)((at + k) * 8 / v->bits);
-        for (uint32_t e = e0; e < ek && e <= last; e++) {
-            uint32_t x = entry_in(v, a.data(), e - e0);
-            if (e == 1) {
-                // The clean bit: FAT16's bit 15, FAT32's bit 27.
-                if (v->bits == 16 && !(x & 0x8000))
-                    v->dirty = 1;
-                if (v->bits == 32 && !(x & 0x08000000))
-                    v->dirty = 1;
-            }
-            if (e >= 2 && x == 0) {
+        if (ek > last + 1)
+            ek = last + 1;
+        entries_in(v, a.data(), ek - e0, x.data());
+        if (e0 == 0) {
+            // The clean bit of entry 1: FAT16's bit 15, FAT32's bit 27.
+            if ((v->bits == 16 && !(x[1] & 0x8000)) || (v->bits == 32 && !(x[1] & 0x08000000)))
+                v->dirty = 1;
+        }
+        for (uint32_t e = e0 < 2 ? 2 : e0; e < ek; e++) {
+            if (x[e - e0] == 0) {
                 if (!first)
                     first = e;
                 v->nfree++;
