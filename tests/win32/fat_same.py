@@ -23,8 +23,9 @@ def main():
         if a[i] == b[i]:
             continue
         entry = a[i - i % 32:i - i % 32 + 32]
-        # an entry in use: a name, an attribute that is no long-name slot's
-        if i % 32 in TIMES and entry[0] not in (0, 0xE5) and entry[11] & 0x0F != 0x0F:
+        # a short entry, in use or deleted (a removal leaves its times
+        # behind): never a long-name slot's, whose bytes there are a name
+        if i % 32 in TIMES and entry[0] != 0 and entry[11] & 0x0F != 0x0F:
             continue
         bad.append(i)
     if bad:
