@@ -33,6 +33,8 @@ int is_device(const char *base, size_t n)
 {
     static const char *const devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                           "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+    if (n < 3 || n > 4)
+        return 0;  // no device's name is shorter or longer
     for (const char *d : devices)
         if (ascii_same_n(base, n, d))
             return 1;
