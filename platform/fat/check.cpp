@@ -47,14 +47,10 @@ int follow(walk *w, uint32_t first, uint64_t most, int dir, uint64_t *len,
     uint32_t crossed = 0;
     if (keep)
         keep->clear();
-    for (uint32_t c = first; c;) {
-        if (c < 2 || c > v->clusters + 1)
-            return damage(v, "a chain names cluster %lu, beyond the volume", (unsigned long)c);
-        if (n >= v->clusters || n >= most)
-            return damage(v,
-                          n < v->clusters ? "a chain is longer than its file (at cluster %lu)"
-                                          : "a chain loops (at cluster %lu)",
-                          (unsigned long)c);
+    for (uint32_t c = first, next; c; c = next) {
+        int r = tab_step(v, c, n, most, &next);
+        if (r)
+            return r;
         n++;
         if (keep)
             keep->push_back(c);
@@ -69,16 +65,6 @@ int follow(walk *w, uint32_t first, uint64_t most, int dir, uint64_t *len,
                     set_bit(w->dirs, i);
             }
         }
-        uint32_t x;
-        if (tab_get(v, c, &x))
-            return -1;
-        if (x == 0)
-            return damage(v, "a chain runs into free cluster %lu", (unsigned long)c);
-        if (is_bad(v, x))
-            return damage(v, "a chain runs into a bad cluster (after %lu)", (unsigned long)c);
-        if (is_eoc(v, x))
-            break;
-        c = x;
     }
     if (crossed)
         return damage(v, "cluster %lu is in two chains (cross-linked)", (unsigned long)crossed);

@@ -302,16 +302,28 @@ int tab_entries(fatvol *v, unsigned f, uint32_t from, uint32_t n, int cached, ui
     return 0;
 }
 
+namespace {
+
+// A changed FAT sector of the cache into every copy, each alike.
+int put_sec(fatvol *v, fatsec *c)
+{
+    for (unsigned f = 0; f < v->nfats; f++)
+        if (vol_write(v, sec_off(v, v->reserved + (int64_t)f * v->fatsecs + c->sec),
+                      c->bytes.data(), v->bps) != 0)
+            return -1;
+    c->dirty = 0;
+    return 0;
+}
+
+}  // namespace
+
 int tab_flush(fatvol *v)
 {
     for (fatsec &c : v->cache) {
         if (c.sec < 0 || !c.dirty)
             continue;
-        for (unsigned f = 0; f < v->nfats; f++)
-            if (vol_write(v, sec_off(v, v->reserved + (int64_t)f * v->fatsecs + c.sec),
-                          c.bytes.data(), v->bps) != 0)
-                return -1;
-        c.dirty = 0;
+        if (put_sec(v, &c))
+            return -1;
     }
     return write_fsinfo(v);
 }
@@ -418,11 +430,8 @@ int tab_flush_at(fatvol *v, int64_t off)
     for (fatsec &c : v->cache) {
         if (c.sec != off / v->bps || !c.dirty)
             continue;
-        for (unsigned f = 0; f < v->nfats; f++)
-            if (vol_write(v, sec_off(v, v->reserved + (int64_t)f * v->fatsecs + c.sec),
-                          c.bytes.data(), v->bps) != 0)
-                return -1;
-        c.dirty = 0;
+        if (put_sec(v, &c))
+            return -1;
     }
     return 0;
 }
@@ -432,30 +441,34 @@ void tab_untake(fatvol *v, uint32_t c)
     runs_drop(v->taken, c);
 }
 
+int tab_step(fatvol *v, uint32_t c, uint64_t n, uint64_t most, uint32_t *next)
+{
+    if (c < 2 || c > v->clusters + 1)
+        return damage(v, "a chain names cluster %lu, beyond the volume", (unsigned long)c);
+    if (n >= v->clusters || n >= most)
+        return damage(v,
+                      n < v->clusters ? "a chain is longer than its file (at cluster %lu)"
+                                      : "a chain loops (at cluster %lu)",
+                      (unsigned long)c);
+    uint32_t x;
+    if (tab_get(v, c, &x))
+        return -1;
+    if (x == 0)
+        return damage(v, "a chain runs into free cluster %lu", (unsigned long)c);
+    if (is_bad(v, x))
+        return damage(v, "a chain runs into a bad cluster (after %lu)", (unsigned long)c);
+    *next = is_eoc(v, x) ? 0 : x;
+    return 0;
+}
+
 int tab_chain(fatvol *v, uint32_t first, uint64_t most, std::vector<uint32_t> *out)
 {
     out->clear();
-    uint32_t c = first;
-    while (c) {
-        if (c < 2 || c > v->clusters + 1)
-            return damage(v, "a chain names cluster %lu, beyond the volume", (unsigned long)c);
-        if (out->size() >= v->clusters || (most && out->size() >= most))
-            return damage(v,
-                          most && out->size() < v->clusters
-                              ? "a chain is longer than its file (at cluster %lu)"
-                              : "a chain loops (at cluster %lu)",
-                          (unsigned long)c);
+    for (uint32_t c = first, next; c; c = next) {
+        int r = tab_step(v, c, out->size(), most, &next);
+        if (r)
+            return r;
         out->push_back(c);
-        uint32_t x;
-        if (tab_get(v, c, &x))
-            return -1;
-        if (x == 0)
-            return damage(v, "a chain runs into free cluster %lu", (unsigned long)c);
-        if (is_bad(v, x))
-            return damage(v, "a chain runs into a bad cluster (after %lu)", (unsigned long)c);
-        if (is_eoc(v, x))
-            break;
-        c = x;
     }
     for (uint32_t k : *out) {
         uint32_t was;

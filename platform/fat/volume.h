@@ -122,6 +122,10 @@ int is_eoc(const fatvol *v, uint32_t x);
 int is_bad(const fatvol *v, uint32_t x);
 int tab_get(fatvol *v, uint32_t c, uint32_t *x);  // 0 or -1
 int tab_set(fatvol *v, uint32_t c, uint32_t x);   // into the cache: 0 or -1
+// One step along a chain: cluster c, the n-th of a chain that may hold
+// `most` clusters, checked; 0 with the cluster after it in *next (0 at
+// the chain's end), -1 or FAT_DAMAGED.
+int tab_step(fatvol *v, uint32_t c, uint64_t n, uint64_t most, uint32_t *next);
 // Entry c as FAT copy f (0 the first) holds it on the disk, past the cache.
 int tab_copy_get(fatvol *v, unsigned f, uint32_t c, uint32_t *x);
 // Entries from .. from + n - 1 of FAT copy f (0 the first) into out, read
