@@ -43,19 +43,6 @@ const char lsp_dos[] = "C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP";
 const char bat_host[] = "/C/AUTOEXEC.BAT";
 const char lsp_host[] = "/C/ACADR13/COMMON/SUPPORT/ACAD.LSP";
 
-// Text files long enough that each rewrite takes several writes, so that
-// a cut can leave any number of them.
-std::string long_text(const char *first, int lines)
-{
-    std::string s = first;
-    for (int i = 0; i < lines; i++) {
-        char line[80];
-        snprintf(line, sizeof line, "REM drawing station %06d, plotter on LPT1\r\n", i);
-        s += line;
-    }
-    return s;
-}
-
 const std::string old_bat = long_text("@ECHO OFF\r\n", 6000);
 const std::string old_lsp = long_text("(setvar \"CMDECHO\" 0)\r\n", 4000) + "(princ)";
 const std::string new_bat = setline + "\r\n" + old_bat;

@@ -1,5 +1,7 @@
 #include "tests/crash/cuts.h"
 
+#include <stdio.h>
+
 #include <random>
 
 #include "platform/headless/headless.h"
@@ -109,6 +111,17 @@ std::string print_state(const cut_image &img)
     std::string s;
     for (const auto &f : img)
         s += "  " + f.first + ": " + std::to_string(f.second.size()) + " bytes\n";
+    return s;
+}
+
+std::string long_text(const char *first, int lines)
+{
+    std::string s = first;
+    for (int i = 0; i < lines; i++) {
+        char line[80];
+        snprintf(line, sizeof line, "REM drawing station %06d, plotter on LPT1\r\n", i);
+        s += line;
+    }
     return s;
 }
 

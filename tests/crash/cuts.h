@@ -40,6 +40,11 @@ std::string each_cut(const std::function<std::string(size_t k, const cut_image &
 std::string cut_lower(std::string s);  // ASCII letters in lower case, as the states' paths
 std::string print_state(const cut_image &img);
 
+// A text file of `lines` CR LF lines after the line `first`, long enough
+// that a rewrite of it takes several writes, so that a cut can leave any
+// number of them.
+std::string long_text(const char *first, int lines);
+
 // The rows seen: done_rows[k] holds the progress rows (trimmed) that said
 // "Completed." when operation k of the log came. rows_clear before a run,
 // rows_watch as mem_onop's observer during it, and once more with

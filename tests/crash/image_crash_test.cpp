@@ -36,20 +36,9 @@ const char image_path[] = "/img/hdd.img";
 const char bat[] = "\\AUTOEXEC.BAT";
 const char lsp[] = "\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP";
 
-std::string text(const char *first, int lines)
-{
-    std::string s = first;
-    for (int i = 0; i < lines; i++) {
-        char line[80];
-        snprintf(line, sizeof line, "REM drawing station %06d, plotter on LPT1\r\n", i);
-        s += line;
-    }
-    return s;
-}
-
 // Several clusters each, so that a rewrite's data is more than one sector.
-const std::string old_bat = text("@ECHO OFF\r\n", 40);
-const std::string old_lsp = text("(setvar \"CMDECHO\" 0)\r\n", 30) + "(princ)";
+const std::string old_bat = long_text("@ECHO OFF\r\n", 40);
+const std::string old_lsp = long_text("(setvar \"CMDECHO\" 0)\r\n", 30) + "(princ)";
 const std::string new_bat = "SET RUVCAD=C:\\RUVCAD\r\n" + old_bat;
 const std::string new_lsp =
     old_lsp + "\r\n(load (strcat (getenv \"RUVCAD\")\"/tovik.lsp\")) ; loads TOVIK\r\n";
