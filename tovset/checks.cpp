@@ -373,11 +373,52 @@ void root_full(char letter)
     failure(reason, fatal, strerror(ENOSPC));
 }
 
+// The directory a file goes into: its DOS path up to the last backslash,
+// which stays where it is the root's.
+void dir_of(const char *file, char *out, size_t n)
+{
+    snprintf(out, n, "%s", file);
+    char *bs = strrchr(out, '\\');
+    if (bs)
+        bs[bs - out <= 2 ? 1 : 0] = 0;
+}
+
+// The directory inside an image that a file still to be made goes into,
+// as the volume names it ("" the root), and its drive; -1 for a file
+// outside an image.
+int made_dir(const char *file, char *letter, char *out, size_t n)
+{
+    char d[ANS_BUF];
+    dir_of(file, d, sizeof d);
+    static dos_place p;
+    if (!dinside(d) || dos_place_of(d, &p, 0) < 0)
+        return -1;
+    *letter = p.letter;
+    snprintf(out, n, "%s", p.path);
+    return 0;
+}
+
+// How many of the first n of `made` (nullptr: none) go into directory
+// `dir` of the image of drive `letter`.
+int made_into(char letter, const char *dir, const char *const *made, int n)
+{
+    int k = 0;
+    char l, d[HOST_PATH];
+    for (int i = 0; i < n; i++)
+        k += made[i] && made_dir(made[i], &l, d, sizeof d) == 0 && l == letter && dos_same(d, dir);
+    return k;
+}
+
+// The directory of an image the last want_dirs_inside asked to grow.
+char asked_letter;
+char asked[HOST_PATH];
+
 // The directories the run makes inside an image, level by level, down to
 // `dir`, which then takes `entries` new entries: each new one a cluster
 // of its own (more when its entries need them), and the one it goes into
-// as much as it must grow by.
-void want_dirs_inside(const char *dir, int entries)
+// as much as it must grow by, for the files of `made` that go into it
+// too.
+void want_dirs_inside(const char *dir, int entries, const char *const *made)
 {
     char letter;
     fatvol *v = volume_of(dir, &letter);
@@ -401,12 +442,15 @@ void want_dirs_inside(const char *dir, int entries)
             break;  // the root, which is always there
     }
     int64_t need = 0, per = fat_cluster_bytes(v) / 32;
+    asked_letter = letter;
     if (cut == end) {
-        need = fat_dir_need(v, p.path, entries);
+        snprintf(asked, sizeof asked, "%s", p.path);
+        need = fat_dir_need(v, p.path, entries + made_into(letter, p.path, made, 2));
     } else {
         char keep = *cut;
         *cut = 0;
-        need = fat_dir_need(v, p.path, 1);
+        snprintf(asked, sizeof asked, "%s", p.path);
+        need = fat_dir_need(v, p.path, 1 + made_into(letter, p.path, made, 2));
         *cut = keep;
         for (char *c = cut + 1; c <= end && need >= 0; c++)
             if (c == end || *c == '\\')
@@ -499,11 +543,14 @@ int install_place(char *out, size_t n)
     }
 }
 
-void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, const char *line_l,
-                int dbx)
+// `made`: the text files still to be made, empty, before their edit.
+void check_room(const char *const *edited, const char *const *made, const char *line_a,
+                const char *line_l, int dbx)
 {
     nrooms = 0;
     memset(image_rooms, 0, sizeof image_rooms);
+    asked_letter = 0;
+    asked[0] = 0;
     char place[ANS_BUF];
     int dirs = install_place(place, sizeof place);
     if (!removing) {
@@ -513,7 +560,7 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
         // them is there: each is not looked up again.
         const int inside = dinside(path);
         if (inside)
-            want_dirs_inside(path, PRODUCTS + 1);
+            want_dirs_inside(path, PRODUCTS + 1, made);
         else
             want(place, 0, 0, dirs);
         for (const char *f : product_file) {
@@ -534,26 +581,47 @@ void check_room(const answers *a, int edit_a, int edit_l, const char *line_a, co
             want(place, (int64_t)n * 2, had);
         give(full);
     }
+    // A file to make inside an image takes an entry of its directory, once
+    // for the two where they go into one, and counted with the copies'
+    // where it goes where they do.
+    const char il = asked_letter;
+    char inst[HOST_PATH];
+    snprintf(inst, sizeof inst, "%s", asked);
+    for (int i = 0; i < 2; i++) {
+        char letter, d[HOST_PATH];
+        if (made[i] && made_dir(made[i], &letter, d, sizeof d) == 0 &&
+            !(letter == il && dos_same(d, inst)) && !(i == 1 && made_into(letter, d, made, 1))) {
+            char dos[ANS_BUF];
+            dir_of(made[i], dos, sizeof dos);
+            want_dirs_inside(dos, 0, made);
+        }
+    }
     // The work file holds one edited file at a time, whole, and beside it
-    // stands its record.
+    // stands its record. A file to make is edited as an empty one, its
+    // room counted on the file system of the directory it goes into.
     int64_t work = 0;
-    const char *const edited[2] = {edit_a ? a->apath : nullptr, edit_l ? a->lpath : nullptr};
     const char *const line[2] = {line_a, line_l};
     for (int i = 0; i < 2; i++) {
-        if (!edited[i])
+        const char *f = edited[i] ? edited[i] : made[i];
+        if (!f)
             continue;
-        int64_t was = size_or_0(edited[i]), now = was + (int64_t)strlen(line[i]) + 2;
-        if (dinside(edited[i])) {
+        int64_t was = size_or_0(f), now = was + (int64_t)strlen(line[i]) + 2;
+        if (dinside(f)) {
             // no work file there: the new copy beside the old one
-            want_inside(edited[i], now, was);
+            want_inside(f, now, was);
             continue;
         }
         if (now > work)
             work = now;
+        char at[ANS_BUF];
+        if (made[i])
+            dir_of(f, at, sizeof at);
+        else
+            snprintf(at, sizeof at, "%s", f);
         if (!removing)
-            want(edited[i], now, was);
+            want(at, now, was);
         // The marker beside it that says where its work file is.
-        want(edited[i], 2 * HOST_PATH, 0);
+        want(at, 2 * HOST_PATH, 0);
     }
     char wdir[ANS_BUF + 4];
     snprintf(wdir, sizeof wdir, "%s", work_dir[0] ? work_dir : ".");
@@ -630,6 +698,10 @@ int run_checks(const answers *a, int removal, int mode)
                  (!removing || scan_lines(a->lpath, line_l, NEAR_NONE, 0) > 0);
     int dbx =
         dosbox_conf() && a->modauto == 'Y' && (removing ? dosbox_has(line_a) : a->dosbox == 'Y');
+    // A missing file that create = yes makes is then edited as an empty
+    // one: the edit needs what any edit needs.
+    int make_a = !removing && a->modauto == 'Y' && a->create == 'Y' && !dexists(a->apath);
+    int make_l = !removing && a->autolsp == 'Y' && a->create == 'Y' && !dexists(a->lpath);
 
     const char *const read[2] = {edit_a ? a->apath : nullptr, edit_l ? a->lpath : nullptr};
     check_sound(read, 2);
@@ -642,7 +714,8 @@ int run_checks(const answers *a, int removal, int mode)
     // written. Without a record, a work file is compared with the first
     // file the edits rewrite through it, as the edit compares it; an edit
     // inside a disk image needs no work file.
-    int out_a = edit_a && !dinside(a->apath), out_l = edit_l && !dinside(a->lpath);
+    int out_a = (edit_a || make_a) && !dinside(a->apath),
+        out_l = (edit_l || make_l) && !dinside(a->lpath);
     char mine[HOST_PATH];
     const char *first = out_a ? a->apath : out_l ? a->lpath : nullptr;
     const char *m = first && dos_host(first, mine, sizeof mine) == 0 ? mine : nullptr;
@@ -657,7 +730,9 @@ int run_checks(const answers *a, int removal, int mode)
         check_marked(a->lpath, m);
     if (dbx)
         check_dosbox(dosbox_conf());
-    check_room(a, edit_a, edit_l, line_a, line_l, dbx);
+    const char *const edited[2] = {edit_a ? a->apath : nullptr, edit_l ? a->lpath : nullptr};
+    const char *const made[2] = {make_a ? a->apath : nullptr, make_l ? a->lpath : nullptr};
+    check_room(edited, made, line_a, line_l, dbx);
     check_damage();
     if (out_a || out_l)
         check_work_dir();

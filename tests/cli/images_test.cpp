@@ -389,6 +389,11 @@ TEST(images, what_an_image_cannot_take_is_found_before_the_first_write)
         {"a full root directory",
          "mkdir many && for i in $(seq 1 222); do : >many/F$i; done && mcopy -i IMG many/* ::/", "",
          1, "tovset: cannot install: the root directory of C: is full (No space left on device)\n"},
+        {"a root with one free entry, for the install directory, and AUTOEXEC.BAT to make",
+         "mdel -i IMG ::/AUTOEXEC.BAT && mkdir many && for i in $(seq 1 222); do : >many/F$i; "
+         "done && mcopy -i IMG many/* ::/",
+         "--set create=yes", 1,
+         "tovset: cannot install: the root directory of C: is full (No space left on device)\n"},
         {"a read-only AUTOEXEC.BAT", "mattrib -i IMG +r ::/AUTOEXEC.BAT", "", 1,
          "tovset: cannot install: C:\\AUTOEXEC.BAT cannot be opened for writing (Permission "
          "denied)\n"},

@@ -1,7 +1,8 @@
 // The room check against a disk that hands out room in blocks: for drive
 // sizes in 4 KiB steps across the size the installation needs, the dry
 // run and the real run agree, and a real run that the check lets through
-// never fails half way for want of room.
+// never fails half way for want of room, with the text files there or
+// made by the run.
 #include <gtest/gtest.h>
 
 #include <errno.h>
@@ -23,6 +24,10 @@ namespace {
 const char bat[] = "/C/AUTOEXEC.BAT";
 const char lsp[] = "/C/ACADR13/COMMON/SUPPORT/ACAD.LSP";
 
+// Which text files the run finds; a missing one it makes (create = yes).
+enum { BOTH_THERE, NO_AUTOEXEC, NEITHER };
+int world;
+
 // The installation disk and drive C: on one disk of `size` bytes (0: no
 // end) in blocks of `block`, the answers file on the disk.
 void set_up(int64_t size, int64_t block)
@@ -30,9 +35,14 @@ void set_up(int64_t size, int64_t block)
     mem_reset();
     for (const std::string &f : product_files)
         ASSERT_EQ(mem_put((std::string("/disk/") + f).c_str(), product_bytes(f)), 0);
-    ASSERT_EQ(mem_put(bat, old_autoexec), 0);
-    ASSERT_EQ(mem_put(lsp, old_acadlsp), 0);
-    ASSERT_EQ(mem_put("/disk/run.ans", ""), 0);
+    ASSERT_EQ(mem_mkdirs("/C/ACADR13/COMMON/SUPPORT"), 0);
+    if (world == BOTH_THERE) {
+        ASSERT_EQ(mem_put(bat, old_autoexec), 0);
+    }
+    if (world != NEITHER) {
+        ASSERT_EQ(mem_put(lsp, old_acadlsp), 0);
+    }
+    ASSERT_EQ(mem_put("/disk/run.ans", world == BOTH_THERE ? "" : "create = yes\n"), 0);
     mem_cwd("/disk");
     drv_clear();
     drv_map('C', "/C");
@@ -78,38 +88,45 @@ int64_t wanted(int64_t used, int64_t block)
 
 TEST(room, dry_run_and_real_run_agree_at_every_size_across_the_boundary)
 {
-    for (int64_t block : {4096, 32768}) {
-        SCOPED_TRACE("blocks of " + std::to_string(block));
-        const int64_t used = used_before(block);
-        const int64_t need = wanted(used, block);
-        ASSERT_GT(need, 0);
-        int passed = 0, refused = 0;
-        for (int k = -12; k <= 12; k++) {
-            const int64_t size = used + need + k * 4096;
-            SCOPED_TRACE("a disk of " + std::to_string(size) + " bytes");
-            set_up(size, block);
-            outcome dry = run(1);
-            outcome real = run(0);
-            EXPECT_EQ(dry.status, real.status) << dry.err << real.err;
-            std::string b;
-            ASSERT_TRUE(mem_get(bat, &b));
-            if (real.status == 0) {
-                passed++;
-                EXPECT_EQ(b, "SET RUVCAD=C:\\RUVCAD\r\n" + old_autoexec);
-                std::string copy;
-                EXPECT_TRUE(mem_get("/C/RUVCAD/RUV_LOGO.SLD", &copy) &&
-                            copy == product_bytes("RUV_LOGO.SLD"));
-            } else {
-                refused++;
-                EXPECT_NE(real.err.find("not enough room on the disk of"), std::string::npos)
-                    << real.err;
-                EXPECT_EQ(b, old_autoexec);
-                EXPECT_NE(host_kind("/C/RUVCAD"), HOST_DIR) << "written before the check failed";
+    for (int64_t block : {4096, 32768})
+        for (int w : {BOTH_THERE, NO_AUTOEXEC, NEITHER}) {
+            world = w;
+            SCOPED_TRACE("blocks of " + std::to_string(block) + ", world " + std::to_string(w));
+            const int64_t used = used_before(block);
+            const int64_t need = wanted(used, block);
+            ASSERT_GT(need, 0);
+            int passed = 0, refused = 0;
+            for (int k = -12; k <= 12; k++) {
+                const int64_t size = used + need + k * 4096;
+                SCOPED_TRACE("a disk of " + std::to_string(size) + " bytes");
+                set_up(size, block);
+                outcome dry = run(1);
+                outcome real = run(0);
+                EXPECT_EQ(dry.status, real.status) << dry.err << real.err;
+                std::string b;
+                const bool there = mem_get(bat, &b);
+                if (real.status == 0) {
+                    passed++;
+                    EXPECT_TRUE(there);
+                    EXPECT_EQ(b, "SET RUVCAD=C:\\RUVCAD\r\n" +
+                                     (world == BOTH_THERE ? old_autoexec : ""));
+                    std::string copy;
+                    EXPECT_TRUE(mem_get("/C/RUVCAD/RUV_LOGO.SLD", &copy) &&
+                                copy == product_bytes("RUV_LOGO.SLD"));
+                } else {
+                    refused++;
+                    EXPECT_NE(real.err.find("not enough room on the disk of"), std::string::npos)
+                        << real.err;
+                    // nothing made, nothing changed
+                    EXPECT_EQ(there, world == BOTH_THERE);
+                    EXPECT_EQ(b, there ? old_autoexec : "");
+                    EXPECT_NE(host_kind("/C/RUVCAD"), HOST_DIR)
+                        << "written before the check failed";
+                }
             }
+            EXPECT_GT(passed, 0);
+            EXPECT_GT(refused, 0);
         }
-        EXPECT_GT(passed, 0);
-        EXPECT_GT(refused, 0);
-    }
 }
 
 TEST(room, a_write_past_the_room_puts_what_fits_and_says_the_disk_is_full)
