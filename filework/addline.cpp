@@ -697,13 +697,17 @@ void drop_work(edit *e)
 
 }  // namespace
 
-int addline_scan(const char *fname, const char *string, void (*look)(const dline *))
+int addline_scan(const char *fname, const char *string, void (*look)(const dline *),
+                 const char *first, int64_t *lines)
 {
     // Read while no other run rewrites it, which would show half a file.
     int lk = lock_file(fname);
     dfile *f = dopen(fname, "r");
     int r = -1;
-    if (f && dcopy_lines(nullptr, f, string, (long)strlen(string), look) == 0) {
+    int64_t no = f ? dscan_lines(f, string, (long)strlen(string), first, look) : -1;
+    if (lines)
+        *lines = no < 0 ? 0 : no;
+    if (no >= 0) {
         // A Ctrl-Z that is the file's last byte is all the edit drops
         // after the text.
         int64_t z = dtext_cut(f) ? dcopy_tail(nullptr, f) : 1;

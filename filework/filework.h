@@ -5,6 +5,7 @@
 #define FILEWORK_FILEWORK_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 // A line of a text file as the edits and the removal read it: 500
 // characters and the terminator, the length DOS's own tools took. The
@@ -29,10 +30,12 @@ void addline(short locat, const char *fname, const char *string,
              void (*look)(const dline *l) = nullptr);
 
 // The edit's reading of the file without its writes, under the file's
-// lock: each line shown to `look` as addline shows it. 0, or 1 when the
-// edit would drop what follows the text (a Ctrl-Z that is the file's last
-// byte); -1 when the file cannot be read.
-int addline_scan(const char *fname, const char *string, void (*look)(const dline *l));
+// lock: each line shown to `look` as addline shows it, or with `first`
+// only those dscan_lines shows, and the count of lines in *lines. 0, or 1
+// when the edit would drop what follows the text (a Ctrl-Z that is the
+// file's last byte); -1 when the file cannot be read.
+int addline_scan(const char *fname, const char *string, void (*look)(const dline *l),
+                 const char *first = nullptr, int64_t *lines = nullptr);
 
 // The DOSBox configuration `file` (a host path) with `line` put into its
 // [autoexec] section (add 1) or taken out of it (add 0), on its own

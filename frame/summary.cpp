@@ -497,6 +497,8 @@ int set_other;
 
 }  // namespace
 
+const char set_first[] = " \t@Ss";
+
 void set_look_start(const char *value)
 {
     snprintf(set_value, sizeof set_value, "%s", value);
@@ -513,7 +515,7 @@ void set_look(const dline *l)
     // Most lines start with neither a blank, an @ nor an S: passed over
     // without a copy.
     char c = l->n > 0 ? l->text[0] : 0;
-    if (c != ' ' && c != '\t' && c != '@' && c != 'S' && c != 's')
+    if (!c || !strchr(set_first, c))
         return;
     char buf[DL_HEAD + 1];
     memcpy(buf, l->text, (size_t)l->n);

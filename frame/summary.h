@@ -40,6 +40,10 @@ struct dline;
 void set_look_start(const char *value);
 void set_look(const dline *l);
 void set_look_end(const char *apath);
+// The first bytes of the lines set_look may take for one setting RUVCAD:
+// it passes over every other line but a dropped one, and may be shown only
+// these (addline_scan's `first`).
+extern const char set_first[];
 
 // The DOSBox configuration `file` (its host name) got `line` (DOS text)
 // in its [autoexec] section, or with `taken_out` lost it.

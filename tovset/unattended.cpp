@@ -397,7 +397,6 @@ void dry_look(const dline *l)
 {
     if (dry.set)
         set_look(l);
-    dry.lines = l->no;
     if (l->end != DL_END_CRLF)
         dry.crlf = 0;
     if (!l->dropped)
@@ -425,7 +424,9 @@ void list_edit(const char *fname, const char *line, int locat, int set)
     _outtext(locat == LINE_FIRST ? ") as line 1: " : ") as the last line: ");
     _outtext(line);
     dry = {fname, line, set, 0, 0, 0, 1};
-    int tail = addline_scan(fname, line, dry_look);
+    // Shown only the lines that can matter: those that may set RUVCAD, the
+    // dropped ones and those not ended by CR LF; the rest are counted.
+    int tail = addline_scan(fname, line, dry_look, set ? set_first : "", &dry.lines);
     if (tail == 0 && dry.crlf && dry.drops == 1 &&
         dry.first == (locat == LINE_FIRST ? 1 : dry.lines))
         _outtext(": unchanged");

@@ -657,9 +657,13 @@ void show(void (*look)(const dline *), int64_t no, const char *p, int64_t len, i
     look(&l);
 }
 
-}  // namespace
-
-int dcopy_lines(dfile *to, dfile *from, const char *drop, long n, void (*look)(const dline *))
+// The line copy, and with `to` nullptr its pass without writes. With
+// `some`, a line ended by CR LF whose start is in the buffer, that is not
+// the one dropped and whose first byte `some` leaves out, is only counted:
+// most lines of a long text are of no interest to a look that wants a few.
+// The lines read, or -1.
+int64_t copy_lines(dfile *to, dfile *from, const char *drop, long n, void (*look)(const dline *),
+                   const unsigned char *some)
 {
     if ((to && (!to->wr || !to->text)) || !from || from->wr || !from->text || n < 0 ||
         n >= SMALL_BUF - 96) {
@@ -691,6 +695,12 @@ int dcopy_lines(dfile *to, dfile *from, const char *drop, long n, void (*look)(c
             if (i < 0)
                 break;
             int cr = i > p && b[i - 1] == '\r';
+            if (some && cr && !mid && i - cr - p != n && !some[(unsigned char)b[p]]) {
+                // only counted; with `to`, it goes out with its run
+                no++;
+                p = i + 1;
+                continue;
+            }
             int gone = !mid && i - cr - p == n && !memcmp(b + p, drop, (size_t)n);
             if (gone) {
                 if (lines_out(to, b + run, p - run) < 0)
@@ -748,8 +758,25 @@ int dcopy_lines(dfile *to, dfile *from, const char *drop, long n, void (*look)(c
             }
         }
         from->pos = e;
-        return 0;
+        return no;
     }
+}
+
+}  // namespace
+
+int dcopy_lines(dfile *to, dfile *from, const char *drop, long n, void (*look)(const dline *))
+{
+    return copy_lines(to, from, drop, n, look, nullptr) < 0 ? -1 : 0;
+}
+
+int64_t dscan_lines(dfile *from, const char *drop, long n, const char *first,
+                    void (*look)(const dline *))
+{
+    unsigned char some[256];
+    memset(some, 0, sizeof some);
+    for (const char *c = first; c && *c; c++)
+        some[(unsigned char)*c] = 1;
+    return copy_lines(nullptr, from, drop, n, look, first ? some : nullptr);
 }
 
 int dtext_cut(dfile *f)

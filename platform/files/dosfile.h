@@ -86,6 +86,14 @@ struct dline {
 int dcopy_lines(dfile *to, dfile *from, const char *drop, long n,
                 void (*look)(const dline *l) = nullptr);
 
+// The pass of dcopy_lines without its writes, for a look that needs only
+// some lines: it is shown every line whose first byte is one of `first`
+// (every line with `first` nullptr), every line equal to the n characters
+// at `drop`, every line not ended by CR LF, and maybe others; the numbers
+// are those of dcopy_lines. The count of lines read, or -1 as dcopy_lines.
+int64_t dscan_lines(dfile *from, const char *drop, long n, const char *first,
+                    void (*look)(const dline *l));
+
 // 1 when text stream f's text ended at a Ctrl-Z that dcopy_tail has not
 // passed on yet (what follows it is no text).
 int dtext_cut(dfile *f);
