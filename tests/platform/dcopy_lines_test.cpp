@@ -49,8 +49,11 @@ void look(const dline *l)
         seen_line(l->no, std::string(l->text, (size_t)l->n), l->whole, l->end, l->dropped));
 }
 
-// The lines as read a character at a time, as the look must be shown them.
-std::vector<std::string> model_looks(const std::string &raw, const char *drop, size_t dn)
+// The lines as read a character at a time, as the look must be shown them;
+// with `first`, only those a scan for lines starting with one of its bytes
+// must show.
+std::vector<std::string> model_looks(const std::string &raw, const char *drop, size_t dn,
+                                     const char *first = nullptr)
 {
     std::string text = raw.substr(0, raw.find('\x1a'));
     std::vector<std::string> v;
@@ -63,11 +66,26 @@ std::vector<std::string> model_looks(const std::string &raw, const char *drop, s
             kind = DL_END_CRLF;
         std::string line = text.substr(at, end - at - (kind == DL_END_CRLF));
         int dropped = drop && line == std::string(drop, dn);
-        v.push_back(
-            seen_line(++no, line.substr(0, DL_HEAD), line.size() <= DL_HEAD, kind, dropped));
+        ++no;
+        if (first && !dropped && kind == DL_END_CRLF &&
+            (line.empty() || !strchr(first, line[0]) || !line[0])) {
+            at = end + 1;
+            continue;
+        }
+        v.push_back(seen_line(no, line.substr(0, DL_HEAD), line.size() <= DL_HEAD, kind, dropped));
         at = end + 1;
     }
     return v;
+}
+
+// Every line of a among those of b, in the same order.
+bool in_order(const std::vector<std::string> &a, const std::vector<std::string> &b)
+{
+    size_t k = 0;
+    for (const std::string &x : b)
+        if (k < a.size() && a[k] == x)
+            k++;
+    return k == a.size();
 }
 
 // dcopy_lines from IN.TXT to OUT.TXT; the status and what OUT.TXT holds.
@@ -96,6 +114,15 @@ int run(const std::string &raw, const char *drop, size_t dn, std::string *out)
     EXPECT_EQ(dtext_cut(in), raw.find('\x1a') != std::string::npos);
     dclose(in);
     EXPECT_TRUE(looked == want) << "the pass without its writes shows other lines";
+
+    // The scan for some lines shows at least those and counts them all;
+    // whatever else it shows, it shows as they are.
+    in = dopen("IN.TXT", "r");
+    looked.clear();
+    EXPECT_EQ(dscan_lines(in, drop, (long)dn, "A@", look), r < 0 ? -1 : (int64_t)want.size());
+    dclose(in);
+    EXPECT_TRUE(in_order(model_looks(raw, drop, dn, "A@"), looked) && in_order(looked, want))
+        << "the scan for some lines shows " << looked.size() << " lines";
     return r;
 }
 

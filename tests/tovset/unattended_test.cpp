@@ -657,6 +657,46 @@ TEST(unattended, a_dry_run_finds_what_the_edit_finds)
     }
 }
 
+// ACAD.LSP's line goes last: "unchanged" needs the one line equal to it to
+// be the last of the file, which the dry run tells among lines it only
+// counts, as the edit would find it.
+TEST(unattended, a_dry_run_finds_the_last_line_as_the_edit_does)
+{
+    auto row = [](const install_world &w) {
+        return "Insert into C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP (" +
+               host(w.c, "/ACADR13/COMMON/SUPPORT/ACAD.LSP") + ") as the last line: ";
+    };
+    install_world first;
+    outcome o = unattended(first, "autoexec = no\n", 1);
+    size_t at = o.out.find(row(first));
+    ASSERT_NE(at, std::string::npos) << o.out;
+    at += row(first).size();
+    const std::string l = o.out.substr(at, o.out.find('\n', at) - at);
+    const std::string drop = "\nDrop from C:\\ACADR13\\COMMON\\SUPPORT\\ACAD.LSP line ";
+    struct {
+        const char *what;
+        std::string lsp;
+        std::string rows;
+    } cases[] = {
+        {"last", "(a)\r\n(b)\r\n" + l + "\r\n", ": unchanged\n"},
+        {"first of three", l + "\r\n(a)\r\n(b)\r\n", drop + "1: " + l + "\n"},
+        {"an empty line after it", "(a)\r\n" + l + "\r\n\r\n", drop + "2: " + l + "\n"},
+        {"no line end after it", "(a)\r\n" + l, drop + "2: " + l + "\n"},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        install_world w;
+        put_file(w.lsp(w.c), k.lsp);
+        outcome dry = unattended(w, "autoexec = no\n", 1);
+        EXPECT_EQ(dry.status, 0) << dry.err;
+        at = dry.out.find(row(w));
+        ASSERT_NE(at, std::string::npos) << dry.out;
+        EXPECT_EQ(dry.out.substr(at + row(w).size() + l.size()), k.rows);
+        EXPECT_EQ(unattended(w, "autoexec = no\n").status, 0);
+        EXPECT_EQ(get_file(w.lsp(w.c)) == k.lsp, k.rows == ": unchanged\n");
+    }
+}
+
 // A long name is cut to 8.3, and a user's own file under the cut name is
 // what the copy would overwrite: the dry run says both.
 TEST(unattended, a_dry_run_names_what_a_cut_name_reaches)
