@@ -1031,13 +1031,18 @@ int host_alive(long pid)
 {
     if (pid <= 0)
         return 0;
-    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, (DWORD)pid);
-    if (!p)
-        return GetLastError() == ERROR_INVALID_PARAMETER ? 0 : -1;
-    DWORD code = 0;
-    int alive = GetExitCodeProcess(p, &code) ? code == STILL_ACTIVE : -1;
+    // Whether it has ended is whether its handle is signalled: an exit
+    // code cannot tell, a process may end with the one that means "still
+    // running". One of another user, which this process may not open, is
+    // there all the same.
+    HANDLE p = OpenProcess(SYNCHRONIZE, FALSE, (DWORD)pid);
+    if (!p) {
+        DWORD e = GetLastError();
+        return e == ERROR_INVALID_PARAMETER ? 0 : e == ERROR_ACCESS_DENIED ? 1 : -1;
+    }
+    DWORD w = WaitForSingleObject(p, 0);
     CloseHandle(p);
-    return alive;
+    return w == WAIT_TIMEOUT ? 1 : w == WAIT_OBJECT_0 ? 0 : -1;
 }
 
 // ---- the process ----

@@ -263,3 +263,35 @@ TEST(hostfs, removes_renames_and_locks_against_what_stands_in_their_way)
         SetFileAttributesW(wb.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
 }
+
+// A lock file names a process by its id; whether that one still runs
+// decides whether the file is taken away. A process that ended with the
+// code that also means "still running" (259) is gone all the same, and
+// so is one whose handle another process still holds.
+TEST(hostfs, a_process_is_alive_while_it_runs_and_not_once_it_has_ended)
+{
+    EXPECT_EQ(host_alive(host_pid()), 1);
+    for (long pid : {0L, -1L, 0x7ffffffcL}) {
+        EXPECT_EQ(host_alive(pid), 0) << pid;
+    }
+    wchar_t self[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    for (UINT code : {0u, 1u, (UINT)STILL_ACTIVE}) {
+        SCOPED_TRACE(code);
+        // This program, made and kept from running: it lives until ended.
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        wchar_t line[] = L"child --gtest_list_tests";
+        ASSERT_TRUE(CreateProcessW(self, line, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                   nullptr, &si, &pi));
+        const long pid = (long)pi.dwProcessId;
+        EXPECT_EQ(host_alive(pid), 1);
+        ASSERT_TRUE(TerminateProcess(pi.hProcess, code));
+        ASSERT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
+        // its handle still held here: the id names the ended process
+        EXPECT_EQ(host_alive(pid), 0);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+}
