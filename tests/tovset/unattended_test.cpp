@@ -327,7 +327,7 @@ std::string host(const std::string &root, std::string rel)
 // run writes nothing.
 TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
 {
-    enum { DISK_RO, BAT_RO, FULL, LEFTOVER };
+    enum { DISK_RO, DISK_RO_NEW, BAT_RO, FULL, LEFTOVER };
     const struct {
         const char *what;
         int where;
@@ -339,6 +339,9 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
          "tovset: cannot install: the installation disk A:\\ takes no new file A:\\TOVIKPRB.TMP; "
          "--work-dir DIR puts the work file elsewhere (Read-only file system)\n"},
         {"a read-only disk, the work file elsewhere", DISK_RO, "work_dir = C:\\TEMP\n", 0, ""},
+        {"a read-only disk, both text files to make", DISK_RO_NEW, "create = yes\n", 1,
+         "tovset: cannot install: the installation disk A:\\ takes no new file A:\\TOVIKPRB.TMP; "
+         "--work-dir DIR puts the work file elsewhere (Read-only file system)\n"},
         {"an AUTOEXEC.BAT that cannot be written", BAT_RO, "", 1,
          "tovset: cannot install: C:\\AUTOEXEC.BAT cannot be opened for writing (Read-only file "
          "system)\n"},
@@ -354,6 +357,10 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
         SCOPED_TRACE(k.what);
         install_world w;
         mkdir((w.c + "/TEMP").c_str(), 0755);
+        if (k.where == DISK_RO_NEW) {
+            ASSERT_EQ(unlink(w.bat(w.c).c_str()), 0);
+            ASSERT_EQ(unlink(w.lsp(w.c).c_str()), 0);
+        }
         if (k.where == LEFTOVER) {
             put_file(w.disk + "/TOVIK.TMP", "SET RUVCAD=C:\\OLD\r\n" + old_autoexec);
             put_file(w.disk + "/TOVIKTMP.REC", "C:\\AUTOEXEC.BAT " + w.bat(w.c) + "\n");
@@ -386,7 +393,7 @@ TEST(unattended, what_cannot_be_done_is_found_before_anything_is_written)
             }
         };
         int r = 1;
-        if (k.where == DISK_RO)
+        if (k.where == DISK_RO || k.where == DISK_RO_NEW)
             r = on_readonly(w.disk, both);
         else if (k.where == BAT_RO)
             r = on_readonly(w.bat(w.c), both);
