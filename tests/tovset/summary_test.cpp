@@ -165,6 +165,27 @@ TEST(summary, the_later_set_line_is_looked_for_in_the_whole_file)
 }
 
 #ifndef _WIN32
+namespace {
+
+// A 1.44 MB floppy image beside the world's files, holding its AUTOEXEC.BAT
+// in the root and, `with_lsp`, its ACAD.LSP where the defaults look: the
+// image's path, or "" when it could not be made.
+std::string floppy(const install_world &w, bool with_lsp)
+{
+    const std::string img = w.t / "c.img";
+    std::string cmd = "mkfs.fat -F 12 -C '" + img + "' 1440 >/dev/null && mcopy -i '" + img +
+                      "' '" + w.bat(w.c) + "' ::/";
+    if (with_lsp)
+        cmd += " && mmd -i '" + img +
+               "' ::/ACADR13 ::/ACADR13/COMMON ::/ACADR13/COMMON/SUPPORT && mcopy -i '" + img +
+               "' '" + w.lsp(w.c) + "' ::/ACADR13/COMMON/SUPPORT/";
+    return system(cmd.c_str()) == 0 ? img : "";
+}
+
+}  // namespace
+#endif
+
+#ifndef _WIN32
 // The screen's road into a drive that is a disk image: the same run, and a
 // summary that names each file there by the image it is in.
 TEST(summary, names_the_image_a_drive_stands_for)
@@ -172,13 +193,8 @@ TEST(summary, names_the_image_a_drive_stands_for)
     if (system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null") != 0)
         GTEST_SKIP() << "no dosfstools or mtools (scripts/deps test installs them)";
     install_world w;
-    const std::string img = w.t / "c.img";
-    ASSERT_EQ(system(("mkfs.fat -F 12 -C '" + img + "' 1440 >/dev/null && mcopy -i '" + img +
-                      "' '" + w.bat(w.c) + "' ::/ && mmd -i '" + img +
-                      "' ::/ACADR13 ::/ACADR13/COMMON ::/ACADR13/COMMON/SUPPORT && mcopy -i '" +
-                      img + "' '" + w.lsp(w.c) + "' ::/ACADR13/COMMON/SUPPORT/")
-                         .c_str()),
-              0);
+    const std::string img = floppy(w, true);
+    ASSERT_FALSE(img.empty());
     start_world(w, "\r\r\r\r\r\r\r\r\r");
     char why[200];
     ASSERT_EQ(drv_map_image('C', img.c_str(), PART_FIRST_FAT), 0);
@@ -234,11 +250,8 @@ TEST(summary, fat_copies_that_differ_only_in_a_lost_cluster_are_no_damage)
     if (system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null") != 0)
         GTEST_SKIP() << "no dosfstools or mtools (scripts/deps test installs them)";
     install_world w;
-    const std::string img = w.t / "c.img";
-    ASSERT_EQ(system(("mkfs.fat -F 12 -C '" + img + "' 1440 >/dev/null && mcopy -i '" + img +
-                      "' '" + w.bat(w.c) + "' ::/")
-                         .c_str()),
-              0);
+    const std::string img = floppy(w, false);
+    ASSERT_FALSE(img.empty());
     const std::string good = get_file(img);
     // Entry n of the floppy's FAT copy k (at sectors 1 and 10) set to x.
     auto set = [](std::string &b, int k, unsigned n, unsigned x) {
@@ -290,11 +303,8 @@ TEST(summary, a_damaged_image_is_refused_before_anything_is_written)
     if (system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null") != 0)
         GTEST_SKIP() << "no dosfstools or mtools (scripts/deps test installs them)";
     install_world w;
-    const std::string img = w.t / "c.img";
-    ASSERT_EQ(system(("mkfs.fat -F 12 -C '" + img + "' 1440 >/dev/null && mcopy -i '" + img +
-                      "' '" + w.bat(w.c) + "' ::/")
-                         .c_str()),
-              0);
+    const std::string img = floppy(w, false);
+    ASSERT_FALSE(img.empty());
     // AUTOEXEC.BAT is the first file, in cluster 2: its chain made to loop
     // there in both FATs (sectors 1 and 10 of the floppy).
     std::string bytes = get_file(img);
