@@ -7,6 +7,7 @@
 
 #include "platform/files/dosname.h"
 #include "platform/files/dospath.h"
+#include "platform/files/hostwalk.h"
 #include "platform/hostfs.h"
 #include "frame/notes.h"
 
@@ -17,23 +18,6 @@ char made[HOST_PATH];  // the marker this run made, "" for none
 
 const char BESIDE[] = "TOVIKTMP.WHR";
 const char RECORD[] = "TOVIKTMP.REC";
-
-// The directory of the host path p into out, without its last separator
-// (a root keeps its own). 0, or -1 when p has no directory.
-int dir_of(const char *p, char *out, size_t n)
-{
-    char root[HOST_PATH];
-    int r = host_root(p, root, sizeof root);
-    if (r <= 0 || snprintf(out, n, "%s", p) >= (int)n)
-        return -1;
-    size_t k = strlen(out);
-    while (k > (size_t)r && !host_is_sep(out[k - 1]))
-        k--;
-    while (k > (size_t)r && host_is_sep(out[k - 1]))
-        k--;
-    out[k] = 0;
-    return 0;
-}
 
 int join(const char *dir, const char *name, char *out, size_t n)
 {
@@ -57,7 +41,7 @@ int marker_path(const char *file, int where, char *out, size_t n)
 {
     if (where == 0) {
         char dir[HOST_PATH];
-        return dir_of(file, dir, sizeof dir) == 0 ? join(dir, BESIDE, out, n) : -1;
+        return host_dir_of(file, dir, sizeof dir) == 0 ? join(dir, BESIDE, out, n) : -1;
     }
     if (!state[0])
         return -1;
@@ -75,7 +59,7 @@ int make_dirs(const char *p)
     if (host_kind(p) == HOST_DIR)
         return 0;
     char up[HOST_PATH];
-    if (dir_of(p, up, sizeof up) != 0 || strcmp(up, p) == 0 || make_dirs(up) != 0)
+    if (host_dir_of(p, up, sizeof up) != 0 || strcmp(up, p) == 0 || make_dirs(up) != 0)
         return -1;
     return host_mkdir(p) == 0 || host_kind(p) == HOST_DIR ? 0 : -1;
 }
@@ -116,7 +100,7 @@ int marker_make(const char *fname, const char *record_host)
         return -1;
     for (int where = 0; where < 2; where++) {
         char p[HOST_PATH], dir[HOST_PATH];
-        if (marker_path(file, where, p, sizeof p) != 0 || dir_of(p, dir, sizeof dir) != 0)
+        if (marker_path(file, where, p, sizeof p) != 0 || host_dir_of(p, dir, sizeof dir) != 0)
             continue;
         if (where == 1 && make_dirs(dir) != 0)
             continue;

@@ -4,35 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/files/hostwalk.h"
 #include "platform/hostfs.h"
-
-namespace {
-
-// The directory holding the absolute path p, into out: its root stays
-// whole ("/", "C:\"). 0, or -1 when p has no directory or does not fit.
-int dir_of(const char *p, char *out, size_t n)
-{
-    char root[HOST_PATH];
-    int r = host_root(p, root, sizeof root);
-    if (r <= 0 || snprintf(out, n, "%s", p) >= (int)n) {
-        errno = r < 0 ? ENAMETOOLONG : EINVAL;
-        return -1;
-    }
-    size_t k = strlen(out);
-    while (k > (size_t)r && !host_is_sep(out[k - 1]))
-        k--;
-    while (k > (size_t)r && host_is_sep(out[k - 1]))
-        k--;
-    if (k < (size_t)r)
-        k = (size_t)r;
-    // a root written without its separator ("C:") is given its clean form
-    if (k == (size_t)r)
-        return snprintf(out, n, "%s", root) < (int)n ? 0 : -1;
-    out[k] = 0;
-    return 0;
-}
-
-}  // namespace
 
 int host_replace(const char *p, const char *bytes, int64_t n)
 {
@@ -52,7 +25,7 @@ int host_replace(const char *p, const char *bytes, int64_t n)
         errno = ENAMETOOLONG;
         return -1;
     }
-    if (dir_of(target, dir, sizeof dir) != 0)
+    if (host_dir_of(target, dir, sizeof dir) != 0)
         return -1;
     int h = host_open_beside(target, tmp, sizeof tmp);
     if (h < 0)

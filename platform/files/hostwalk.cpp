@@ -5,6 +5,7 @@
 // in one directory (host_sep, host_is_sep, host_root, host_find_entry),
 // and the real form of a path (host_real).
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "platform/files/dosname.h"
@@ -100,6 +101,28 @@ int host_below(const char *root, const char *dir, char *rel, size_t n)
             return -1;
     }
     return (int)depth;
+}
+
+int host_dir_of(const char *p, char *out, size_t n)
+{
+    char root[HOST_PATH];
+    int r = host_root(p, root, sizeof root);
+    if (r <= 0 || snprintf(out, n, "%s", p) >= (int)n) {
+        errno = r < 0 ? ENAMETOOLONG : EINVAL;
+        return -1;
+    }
+    size_t k = strlen(out);
+    while (k > (size_t)r && !host_is_sep(out[k - 1]))
+        k--;
+    while (k > (size_t)r && host_is_sep(out[k - 1]))
+        k--;
+    if (k < (size_t)r)
+        k = (size_t)r;
+    // a root written without its separator ("C:") is given its clean form
+    if (k == (size_t)r)
+        return snprintf(out, n, "%s", root) < (int)n ? 0 : -1;
+    out[k] = 0;
+    return 0;
 }
 
 int host_join(const char *root, const char *rel, char *out, size_t n)

@@ -29,6 +29,9 @@ int host_below(const char *root, const char *dir, char *rel, size_t n);
 // are put in DOS's capitals. 0, or -1 when the result does not fit in n
 // bytes.
 int host_join(const char *root, const char *rel, char *out, size_t n);
+// The directory holding the absolute path p, into out: its root stays
+// whole ("/", "C:\"). 0, or -1 when p has no directory or does not fit.
+int host_dir_of(const char *p, char *out, size_t n);
 
 }  // extern "C"
 
