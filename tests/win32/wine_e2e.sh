@@ -59,7 +59,14 @@ names=("$(printf 'Diskette\u00e9')" "$(printf '\u0141\u00f3d\u017a')"
        "$(printf '\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0438')" "$(printf '\u4e0b\u8f7d')")
 ruv=$(printf 'RUV\u00e9')
 
-fail() { echo "FAIL: $*"; [ -f "$work/screen" ] && cat "$work/screen"; exit 1; }
+# What the console and the terminal last showed go with the failure: an
+# empty console read means the installer's console was never found.
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/screen" ] && { echo "-- the console, as condump read it last:"; cat "$work/screen"; }
+  [ -S "$sock" ] && { echo "-- the terminal:"; tmux -S "$sock" capture-pane -p -t 0 2>/dev/null || true; }
+  exit 1
+}
 
 if [ "$what" = image ]; then
   # The same installation and removal into the same disk image under both
